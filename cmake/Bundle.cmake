@@ -1,0 +1,44 @@
+# Shared build helpers for every deliverable.
+
+# The marker for symbols a shared library exports.
+add_compile_definitions(BUNDLE_EXPORT=__attribute__\(\(visibility\(\"default\"\)\)\))
+
+# bundle_test(<name> SOURCES ... [LIBS ...] [ENV VAR=VALUE ...] [FIXTURES ...])
+# One GoogleTest executable; every test case becomes a CTest test. Tests run
+# in their own scratch folder under the build tree.
+function(bundle_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set(work ${CMAKE_BINARY_DIR}/testwork/${name})
+  file(MAKE_DIRECTORY ${work})
+  set(props ENVIRONMENT "BUNDLE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;BUNDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR};BUNDLE_TEST_WORK=${work};TZ=UTC;${T_ENV}")
+  if(T_FIXTURES)
+    list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${work}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
+endfunction()
+
+# bundle_fuzzer(<name> SOURCES ... [LIBS ...]) - built only in the fuzz preset.
+function(bundle_fuzzer name)
+  if(NOT BUNDLE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# bundle_benchmark(<name> SOURCES ... [LIBS ...]) - never part of CTest.
+function(bundle_benchmark name)
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()

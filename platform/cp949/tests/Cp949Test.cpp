@@ -1,0 +1,94 @@
+#include "Cp949.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace {
+
+using testing_support::RunCommand;
+
+std::string Utf16LeBytes(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
+// Every assigned double-byte code, decoded by us and by iconv, must agree.
+TEST(Cp949Table, WholeDecodeTableAgreesWithIconv) {
+  std::string all;
+  for (int lead = 0x81; lead <= 0xFE; ++lead)
+    for (int trail = 0x41; trail <= 0xFE; ++trail)
+      if (cp949::DecodePair(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)) != 0) {
+        all.push_back(static_cast<char>(lead));
+        all.push_back(static_cast<char>(trail));
+      }
+  EXPECT_EQ(all.size(), 17048u * 2);
+  auto r = RunCommand("iconv -f CP949 -t UTF-16LE", all);
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.output, Utf16LeBytes(cp949::ToUtf16(all)));
+}
+
+// Every BMP character: what we encode iconv encodes the same way, and what we
+// refuse iconv refuses too.
+TEST(Cp949Table, WholeEncodeTableAgreesWithIconv) {
+  std::u16string held, refused;
+  for (uint32_t c = 0x80; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    uint8_t b[2];
+    (cp949::EncodeChar(static_cast<char16_t>(c), b) ? held : refused).push_back(static_cast<char16_t>(c));
+  }
+  auto r = RunCommand("iconv -f UTF-16LE -t CP949", Utf16LeBytes(held));
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.output, cp949::FromUtf16(held));
+  auto none = RunCommand("iconv -c -f UTF-16LE -t CP949", Utf16LeBytes(refused));
+  EXPECT_EQ(none.output, "");
+}
+
+TEST(Cp949Convert, Cases) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string cp949;
+  };
+  const Case cases[] = {
+      {"ascii", "abc 123", "abc 123"},
+      {"hangul", "\xEA\xB0\x80", "\xB0\xA1"},                 // 가
+      {"hanja", "\xE4\xB8\x80", "\xEC\xE9"},                  // 一
+      {"symbol", "\xE3\x88\x9C", "\xA2\xDF"},                 // ㈜
+      {"extended hangul", "\xEA\xB0\x82", "\x81\x41"},        // 갂, outside KS X 1001
+      {"not in cp949", "\xC3\xA9", "?"},                      // é
+      {"beyond bmp", "\xF0\x9F\x98\x80", "?"},
+      {"overlong", "\xC0\xAF", "??"},
+      {"surrogate", "\xED\xA0\x80", "?"},
+      {"truncated", "a\xEA\xB0", "a?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cp949::FromUtf8(c.utf8), c.cp949);
+  }
+}
+
+TEST(Cp949Convert, BadBytesBecomeQuestionMarks) {
+  EXPECT_EQ(cp949::ToUtf8("\xB0"), "?");                 // lead byte at the end
+  EXPECT_EQ(cp949::ToUtf8("\xFF" "a"), "?a");            // never a lead byte
+  EXPECT_EQ(cp949::ToUtf8("\xC9\x41" "b"), "?Ab");       // unassigned pair keeps its trail
+  EXPECT_EQ(cp949::ToUtf8("\xB0\xA1"), "\xEA\xB0\x80");
+}
+
+TEST(Cp949Convert, CutOnCharBoundary) {
+  const std::string s = "a\xB0\xA1\xB0\xA1";  // a가가
+  EXPECT_EQ(cp949::CutOnCharBoundary(s, 10), 5u);
+  EXPECT_EQ(cp949::CutOnCharBoundary(s, 4), 3u);
+  EXPECT_EQ(cp949::CutOnCharBoundary(s, 3), 3u);
+  EXPECT_EQ(cp949::CutOnCharBoundary(s, 2), 1u);
+}
+
+TEST(Cp949Convert, KoreanLiteralMacro) {
+  EXPECT_EQ(KS("가나"), "\xB0\xA1\xB3\xAA");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "TestSupport.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace testing_support {
+
+CommandResult RunCommand(const std::string& command, std::string_view input) {
+  CommandResult result;
+  const std::string in_path = ScratchDir("run-input") + "/stdin";
+  WriteFile(in_path, input);
+  const std::string full = "(" + command + ") < " + ShellQuote(in_path);
+  FILE* p = popen(full.c_str(), "r");
+  if (!p) return result;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) result.output.append(buf, n);
+  const int status = pclose(p);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string ScratchDir(const std::string& name) {
+  const char* base = std::getenv("BUNDLE_TEST_WORK");
+  std::filesystem::path dir = base ? base : std::filesystem::temp_directory_path().string();
+  dir /= name + "." + std::to_string(getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+std::string BinDir() {
+  const char* v = std::getenv("BUNDLE_BIN_DIR");
+  return v ? v : ".";
+}
+
+std::string SourceDir() {
+  const char* v = std::getenv("BUNDLE_SOURCE_DIR");
+  return v ? v : ".";
+}
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + path);
+  return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const void* data, size_t size) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) throw std::runtime_error("cannot write " + path);
+  f.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+Bytes FromHex(std::string_view hex) {
+  Bytes out;
+  int hi = -1;
+  for (char c : hex) {
+    int v;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    else if (c == ' ' || c == '\n' || c == '\t' || c == ':') continue;
+    else throw std::invalid_argument("bad hex text");
+    if (hi < 0) {
+      hi = v;
+    } else {
+      out.push_back(static_cast<uint8_t>(hi << 4 | v));
+      hi = -1;
+    }
+  }
+  if (hi >= 0) throw std::invalid_argument("odd hex text");
+  return out;
+}
+
+std::string ToHex(const uint8_t* data, size_t size, bool upper) {
+  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string out;
+  out.reserve(size * 2);
+  for (size_t i = 0; i < size; ++i) {
+    out.push_back(digits[data[i] >> 4]);
+    out.push_back(digits[data[i] & 15]);
+  }
+  return out;
+}
+
+std::string ShellQuote(std::string_view s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += "'\\''";
+    else out.push_back(c);
+  }
+  return out + "'";
+}
+
+}  // namespace testing_support

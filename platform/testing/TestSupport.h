@@ -1,0 +1,43 @@
+// Helpers for the test suites: running oracle commands, scratch folders and
+// byte/hex conversions. Test code only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+using Bytes = std::vector<uint8_t>;
+
+struct CommandResult {
+  int exit_code = -1;   // the command's exit status, or -1 if it did not run
+  std::string output;   // what it wrote on standard output
+};
+
+// Runs `command` through /bin/sh, feeding `input` on its standard input.
+CommandResult RunCommand(const std::string& command, std::string_view input = {});
+
+// A fresh, empty folder for one test, under the suite's scratch folder.
+std::string ScratchDir(const std::string& name);
+
+// The folder of the built deliverables and of the source tree.
+std::string BinDir();
+std::string SourceDir();
+
+Bytes ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const void* data, size_t size);
+inline void WriteFile(const std::string& path, std::string_view data) {
+  WriteFile(path, data.data(), data.size());
+}
+
+// Hex with or without blanks between bytes; throws std::invalid_argument on bad text.
+Bytes FromHex(std::string_view hex);
+std::string ToHex(const uint8_t* data, size_t size, bool upper = false);
+inline std::string ToHex(const Bytes& b, bool upper = false) { return ToHex(b.data(), b.size(), upper); }
+
+// Quotes a string for the shell.
+std::string ShellQuote(std::string_view s);
+
+}  // namespace testing_support
