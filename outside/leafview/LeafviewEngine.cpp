@@ -253,6 +253,7 @@ std::string Handle(Engine* e, const std::string& msg, const std::map<std::string
   if (msg == "CheckVersion") return VersionCompare(kVersion, get("VER")) >= 0 ? "1" : "0";
   if (msg == "SetTitle") {
     e->properties["Title"] = get("Title");
+    RaiseEvent(e, "TitleChanged", get("Title"));
     return "0";
   }
   if (msg == "EnableEvent") {
@@ -307,6 +308,9 @@ extern "C" {
 LEAFVIEW_HANDLE LEAFVIEW_Alloc(int reserved) {
   static LEAFVIEW_HANDLE next = 1;
   Trace("Alloc", {std::to_string(reserved)});
+  // Lets a host's tests see how it copes with an engine that cannot start.
+  const char* refuse = std::getenv("LEAFVIEW_REFUSE_ALLOC");
+  if (refuse && *refuse == '1') return 0;
   LEAFVIEW_HANDLE h = next++;
   if (next == 0) next = 1;
   engines()[h] = std::make_unique<Engine>();

@@ -9,6 +9,7 @@
 // numbers answer -1 (or 0 for counts), texts answer "". Returned texts stay
 // valid until the next call on the same engine.
 //
+// With LEAFVIEW_REFUSE_ALLOC=1 in the environment, LEAFVIEW_Alloc answers 0.
 // When the environment variable LEAFVIEW_TRACE names a file, every call is
 // appended to it as one line "Function|argument|argument...".
 #pragma once
