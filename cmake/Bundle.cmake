@@ -12,7 +12,12 @@ function(bundle_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${work})
-  set(props ENVIRONMENT "BUNDLE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;BUNDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR};BUNDLE_TEST_WORK=${work};TZ=UTC;${T_ENV}")
+  set(env "BUNDLE_BIN_DIR=${CMAKE_BINARY_DIR}/bin" "BUNDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+          "BUNDLE_TEST_WORK=${work}" "TZ=UTC" ${T_ENV})
+  # The list goes through the discovery script as one property value: its
+  # separators must survive one more round of list splitting.
+  string(REPLACE ";" "\\;" env "${env}")
+  set(props ENVIRONMENT "${env}")
   if(T_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
