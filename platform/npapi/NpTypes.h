@@ -14,15 +14,13 @@ typedef uint8_t NPBool;
 typedef void* NPIdentifier;
 typedef char NPUTF8;
 
-enum : NPError {
-  NPERR_NO_ERROR = 0,
-  NPERR_GENERIC_ERROR = 1,
-  NPERR_INVALID_INSTANCE_ERROR = 2,
-  NPERR_INVALID_FUNCTABLE_ERROR = 3,
-  NPERR_MODULE_LOAD_FAILED_ERROR = 4,
-  NPERR_OUT_OF_MEMORY_ERROR = 5,
-  NPERR_INCOMPATIBLE_VERSION_ERROR = 8,
-};
+constexpr NPError NPERR_NO_ERROR = 0;
+constexpr NPError NPERR_GENERIC_ERROR = 1;
+constexpr NPError NPERR_INVALID_INSTANCE_ERROR = 2;
+constexpr NPError NPERR_INVALID_FUNCTABLE_ERROR = 3;
+constexpr NPError NPERR_MODULE_LOAD_FAILED_ERROR = 4;
+constexpr NPError NPERR_OUT_OF_MEMORY_ERROR = 5;
+constexpr NPError NPERR_INCOMPATIBLE_VERSION_ERROR = 8;
 
 // The plug-in interface version this plug-in speaks, and the first minor
 // version that carries scriptable objects.
