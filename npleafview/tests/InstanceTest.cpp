@@ -79,6 +79,8 @@ TEST_F(PluginTest, EachInstanceRestoresItsOwnWindowProcedure) {
   host_->plugin().setwindow(&a->npp, &wa);
   host_->plugin().setwindow(&b->npp, &wb);
   EXPECT_NE(GetWindowLongPtrA(a->window, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(OriginalA));
+  host_->Release(a->script);
+  host_->Release(b->script);
   host_->Destroy(*a);  // the first one goes first: it must not take b's procedure
   host_->Destroy(*b);
   EXPECT_EQ(SendMessageA(a->window, WM_USER, 0, 0), 'A');
@@ -184,6 +186,7 @@ TEST_F(PluginTest, AnInstanceWithoutEngineClosesNothingAndStillRestoresTheWindow
   NPWindow w{};
   w.window = inst->window;
   ASSERT_EQ(host_->plugin().setwindow(&inst->npp, &w), NPERR_NO_ERROR);
+  host_->Release(inst->script);
   NPObject* o = nullptr;
   ASSERT_EQ(host_->plugin().getvalue(&inst->npp, NPPVpluginScriptableNPObject, &o), NPERR_NO_ERROR);
   inst->script = o;
