@@ -19,9 +19,9 @@ constexpr DecodeTable MakeDecodeTable() {
   DecodeTable t{};
   for (int i = 0; i < 128; ++i) t.value[i] = kBad;
   for (int i = 0; i < 64; ++i) t.value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
-  t.value['\r'] = kSkip;
-  t.value['\n'] = kSkip;
-  t.value['='] = kSkip;
+  t.value[static_cast<unsigned char>('\r')] = kSkip;
+  t.value[static_cast<unsigned char>('\n')] = kSkip;
+  t.value[static_cast<unsigned char>('=')] = kSkip;
   return t;
 }
 

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r.Parse(text)) {
     int budget = 10000;
     Walk(r, 0, budget);
-    if (!r.FindElement("p") && r.Enter()) __builtin_trap();   // nothing current: no way down
+    // Parsing again starts over at the document level: nothing current yet.
+    if (!r.Parse(text) || r.Enter() || r.Leave()) __builtin_trap();
   } else if (r.FindElement("")) {
     __builtin_trap();   // a failed parse leaves an empty table
   }
