@@ -84,23 +84,18 @@ size_t ScanName(std::string_view doc, size_t pos) {
   return pos;
 }
 
-Token Unterminated(size_t start, const char* kind) {
+// An error token whose text is `format` filled with `what` and the offset.
+Token ErrorToken(size_t start, const char* format, const char* what) {
   Token t;
   t.kind = Kind::kError;
   t.start = start;
   t.end = start;
-  t.error = Format(msg::kUnterminated, kind, start);
+  t.error = Format(format, what, start);
   return t;
 }
 
-Token Incorrect(size_t start, const char* what) {
-  Token t;
-  t.kind = Kind::kError;
-  t.start = start;
-  t.end = start;
-  t.error = Format(msg::kIncorrect, what, start);
-  return t;
-}
+Token Unterminated(size_t start, const char* kind) { return ErrorToken(start, msg::kUnterminated, kind); }
+Token Incorrect(size_t start, const char* what) { return ErrorToken(start, msg::kIncorrect, what); }
 
 // Ends a markup token at the first `close` after `from`.
 Token UpTo(std::string_view doc, Kind kind, size_t start, size_t from, std::string_view close,

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Oracles.h"
+#include "ControlTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -16,15 +16,9 @@ using testing_support::ToHex;
 
 const std::string kKeyHex = "28dbc3bc49ffd87dcfa509b11d422be7";
 
-struct Buffer {
-  unsigned char* p = nullptr;
-  int length = -1;
-  ~Buffer() { FreeCipherBuffer(p); }
-  std::string str() const { return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(length)); }
-};
-
-const unsigned char* U(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
-int L(const std::string& s) { return static_cast<int>(s.size()); }
+using oracles::Buffer;
+using oracles::L;
+using oracles::U;
 
 TEST(CipherRoutines, TheFixedIvIsTheControlsText) {
   EXPECT_EQ(ToHex(kControlIv, 16), oracles::kIvHex);

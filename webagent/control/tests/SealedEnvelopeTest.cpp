@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CipherRoutines.h"
-#include "Oracles.h"
+#include "ControlTestSupport.h"
 #include "Registry.h"
 #include "TestSupport.h"
 #include "WinPath.h"
@@ -18,15 +18,9 @@ using testing_support::ToHex;
 
 constexpr char kSettingsKey[] = "Software\\NVL\\WebAgent";
 
-struct Buffer {
-  unsigned char* p = nullptr;
-  int length = -1;
-  ~Buffer() { FreeCipherBuffer(p); }
-  std::string str() const { return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(length)); }
-};
-
-const unsigned char* U(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
-int L(const std::string& s) { return static_cast<int>(s.size()); }
+using oracles::Buffer;
+using oracles::L;
+using oracles::U;
 
 // Every test gets a machine of its own, so the registry setting starts absent.
 winpath::Machine FreshMachine(const std::string& name) {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Oracles.h"
+#include "ControlTestSupport.h"
 #include "TestSupport.h"
 
 namespace {

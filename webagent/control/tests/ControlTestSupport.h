@@ -1,7 +1,10 @@
-// The outside programs the control's tests check against.
+// What the control's tests share: the outside programs they check against
+// and an owner for the buffers the routines hand out.
 #pragma once
 
 #include <string>
+
+#include "CipherRoutines.h"
 
 #include "TestSupport.h"
 
@@ -22,5 +25,16 @@ inline std::string OpensslSeed(const std::string& mode, const std::string& key_h
 constexpr char kIvHex[] = "37333935313834363230373331393538";
 
 inline std::string Bytes(const testing_support::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// A buffer handed out by the cipher routines, released at the end of scope.
+struct Buffer {
+  unsigned char* p = nullptr;
+  int length = -1;
+  ~Buffer() { FreeCipherBuffer(p); }
+  std::string str() const { return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(length)); }
+};
+
+inline const unsigned char* U(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+inline int L(const std::string& s) { return static_cast<int>(s.size()); }
 
 }  // namespace oracles
