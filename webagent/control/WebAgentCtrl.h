@@ -1,0 +1,159 @@
+// The web control object: what a page creates by its ProgID and drives
+// through one dispatch interface. It holds the page's data, the results of
+// the flows and the last error; every script method returns 0 or -1 (or a
+// text, empty on failure) and leaves the error code and text for
+// GetErrCode/GetErrString.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Dispatch.h"
+#include "Unknown.h"
+
+// A data block of the control. Empty is "not set".
+using ControlBuffer = std::vector<uint8_t>;
+
+// Output types of the flows and of GetData.
+constexpr int16_t kOutBase64 = 1;
+constexpr int16_t kOutBytes = 2;
+constexpr int16_t kOutFile = 3;
+
+// The selection cache: three groups of entries switched by option bits.
+constexpr int kCacheEntries = 11;
+constexpr int kSignKeyPath = 0, kSignCertPath = 1, kSignPassword = 2, kSignIssuer = 3, kSignSerial = 4;
+constexpr int kRecipientCertPath = 5;
+constexpr int kOpenKeyPath = 6, kOpenCertPath = 7, kOpenPassword = 8, kOpenIssuer = 9, kOpenSerial = 10;
+constexpr int32_t kCacheSign = 1, kCacheRecipient = 2, kCacheOpen = 4;
+
+class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
+ public:
+  CWebAgentCtrl();
+  ~CWebAgentCtrl();
+  CWebAgentCtrl(const CWebAgentCtrl&) = delete;
+  CWebAgentCtrl& operator=(const CWebAgentCtrl&) = delete;
+
+  // IUnknown: IUnknown, IDispatch, the control's dispatch interface and
+  // IObjectSafety. A new object starts with no reference; the class factory
+  // takes the first through QueryInterface.
+  HRESULT QueryInterface(const IID& riid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  // IDispatch over the method table.
+  HRESULT GetTypeInfoCount(uint32_t* count) override;
+  HRESULT GetIDsOfNames(const IID& riid, OLECHAR** names, uint32_t count, LCID lcid, DISPID* ids) override;
+  HRESULT Invoke(DISPID id, const IID& riid, LCID lcid, uint16_t flags, DISPPARAMS* params,
+                 VARIANT* result, EXCEPINFO* excep, uint32_t* arg_err) override;
+
+  // IObjectSafety: the control is safe for untrusted callers and data.
+  HRESULT GetInterfaceSafetyOptions(const IID& riid, DWORD* supported, DWORD* enabled) override;
+  HRESULT SetInterfaceSafetyOptions(const IID& riid, DWORD mask, DWORD enabled) override;
+
+  // Script methods. BSTR arguments may be null (an absent text); BSTR
+  // results are new strings owned by the caller.
+  int32_t SetDataBase64(BSTR text);
+  int32_t SetDataBin(const VARIANT& bytes);
+  int32_t SetDataPath(BSTR path);
+  int32_t SetResultPath(BSTR path);
+  int32_t GetErrCode() const { return err_code_; }
+  BSTR GetErrString() const;
+  int32_t GetData(int32_t* result_type, VARIANT* result);
+  int32_t SetContextOption(BSTR ini_name, int16_t path_validation, int16_t crl_check,
+                           int16_t valid_time_check, int16_t use_old_crl);
+  int32_t SetOrgDataBase64(BSTR text);
+  int32_t SetOrgDataBin(const VARIANT& bytes);
+  int32_t SetOrgDataPath(BSTR path);
+  int32_t SetBarcodeDataBase64(BSTR text);
+  int32_t SetBarcodeDataBin(const VARIANT& bytes);
+  int32_t SetBarcodeDataPath(BSTR path);
+  int32_t SetBarcodeResultPath(BSTR path);
+  int32_t GetBarcodeData(int32_t* result_type, VARIANT* result);
+  int32_t SetCertDataBin(const VARIANT& bytes);
+  int32_t SetCertDataBase64(BSTR text);
+  int32_t SetCertDataHex(BSTR text);
+  int32_t SetSignedDataBase64(BSTR text);
+  int32_t SetSignedDataBin(const VARIANT& bytes);
+  int32_t SetSignedDataHex(BSTR text);
+  void SetSelectCertOption(int16_t flag);
+  BSTR ExecEncrypt(BSTR key_text, BSTR text);
+  BSTR ExecDecrypt(BSTR key_text, BSTR cipher_text);
+  void AboutBox();
+
+  // For the flows: the error state, the results they leave, the cache.
+  void SetErrCode(int32_t code) { err_code_ = code; }
+  // Keeps at most 1023 bytes, cut on a character boundary.
+  void SetErrText(std::string_view text);
+  // Both, with the control's own text for the code.
+  int32_t Fail(int32_t code);
+  const std::string& err_text() const { return err_text_; }
+  void StoreResult(ControlBuffer bytes, int16_t type);
+  void StoreBarcodeResult(ControlBuffer bytes, int16_t type);
+  const ControlBuffer& in_data() const { return in_data_; }
+  const ControlBuffer& org_data() const { return org_data_; }
+  const ControlBuffer& barcode_data() const { return barcode_data_; }
+  const ControlBuffer& cert_data() const { return cert_data_; }
+  const ControlBuffer& signed_data() const { return signed_data_; }
+  const std::string& result_path() const { return result_path_; }
+  const std::string& barcode_result_path() const { return barcode_result_path_; }
+  const std::string& ini_name() const { return ini_name_; }
+  std::array<int32_t, 4> context_options() const {
+    return {path_validation_, crl_check_, valid_time_check_, use_old_crl_};
+  }
+  int32_t select_option() const { return select_option_; }
+  // Seals `text` into cache entry `index`; false when sealing failed.
+  bool PutCacheEntry(int index, std::string_view text);
+  // The text of a cache entry; nothing when it is empty or does not open.
+  std::optional<std::string> GetCacheEntry(int index) const;
+  // Deciphers a string made by ExecEncrypt under `key_text` (the flows that
+  // take enciphered passwords); nothing when it does not decipher.
+  std::optional<std::string> DecryptString(std::string_view key_text, std::string_view cipher_text) const;
+
+  static const DispatchTable<CWebAgentCtrl>& Table();
+
+ private:
+  enum class Family { kData, kOrg, kBarcode, kCert, kSigned };
+  ControlBuffer& BufferOf(Family family);
+  void Reset(Family family);
+  int32_t SetFromBase64(Family family, BSTR text);
+  int32_t SetFromBytes(Family family, const VARIANT& bytes);
+  int32_t SetFromPath(Family family, BSTR path);
+  int32_t SetFromHex(Family family, BSTR text);
+  int32_t SetPath(std::string& field, BSTR path);
+  int32_t HandOut(ControlBuffer& result, int16_t type, VARIANT* out, bool barcode);
+
+  void ClearInputState();
+  void ClearOrgData();
+  void ClearBarcodeState();
+  void ClearCertData();
+  void ClearSignedData();
+  void ClearCacheGroup(int first, int count);
+
+  std::atomic<ULONG> refs_{0};
+
+  int32_t err_code_ = 0;
+  std::string err_text_;
+  ControlBuffer org_data_;
+  ControlBuffer in_data_;
+  ControlBuffer result_;
+  int16_t result_type_ = 0;
+  std::string result_path_;
+  std::string ini_name_ = "sign_rx.ini";
+  int32_t path_validation_ = 1, crl_check_ = 1, valid_time_check_ = 1, use_old_crl_ = 1;
+  ControlBuffer barcode_data_;
+  ControlBuffer barcode_result_;
+  int16_t barcode_result_type_ = 0;
+  std::string barcode_result_path_;
+  ControlBuffer cert_data_;
+  int32_t cert_info_valid_ = 0;
+  ControlBuffer signed_data_;
+  int32_t signed_info_valid_ = 0;
+  // Sealed envelopes; never plain text.
+  std::array<ControlBuffer, kCacheEntries> cache_;
+  int32_t select_option_ = 0;
+};

@@ -1,0 +1,96 @@
+// The control's dispatch interface: every method with its fixed DISPID. A
+// method whose flow is not part of this build stays listed with no handler,
+// so that its name resolves and invoking it answers "member not found".
+#include "WebAgentCtrl.h"
+
+namespace {
+
+using A = DispArg;
+using R = DispResult;
+using C = CWebAgentCtrl;
+using Call = DispatchCall;
+
+VARIANT Long(int32_t v) { return MakeLongVariant(v); }
+
+VARIANT Text(BSTR owned) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = owned;
+  return v;
+}
+
+VARIANT Nothing() {
+  VARIANT v;
+  VariantInit(&v);
+  return v;
+}
+
+}  // namespace
+
+const DispatchTable<CWebAgentCtrl>& CWebAgentCtrl::Table() {
+  static const DispatchTable<CWebAgentCtrl> table({
+      {1, "SetDataBase64", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetDataBase64(a.Bstr(0))); }},
+      {2, "SetDataBin", R::kLong, {A::kVariant}, [](C& c, const Call& a) { return Long(c.SetDataBin(a.Variant(0))); }},
+      {3, "SetDataPath", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetDataPath(a.Bstr(0))); }},
+      {4, "SetResultPath", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetResultPath(a.Bstr(0))); }},
+      {5, "ExecSign", R::kLong, {A::kLong, A::kLong, A::kBstr, A::kBstr, A::kBstr}, nullptr},
+      {6, "GetErrCode", R::kLong, {}, [](C& c, const Call&) { return Long(c.GetErrCode()); }},
+      {7, "GetErrString", R::kBstr, {}, [](C& c, const Call&) { return Text(c.GetErrString()); }},
+      {8, "ExecVerify", R::kLong, {A::kLong, A::kLong}, nullptr},
+      {9, "GetData", R::kLong, {A::kLongOut, A::kVariantOut},
+       [](C& c, const Call& a) { return Long(c.GetData(a.LongOut(0), a.VariantOut(1))); }},
+      {10, "SetContextOption", R::kLong, {A::kBstr, A::kShort, A::kShort, A::kShort, A::kShort},
+       [](C& c, const Call& a) {
+         return Long(c.SetContextOption(a.Bstr(0), a.Short(1), a.Short(2), a.Short(3), a.Short(4)));
+       }},
+      {11, "SetOrgDataBase64", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetOrgDataBase64(a.Bstr(0))); }},
+      {12, "SetOrgDataBin", R::kLong, {A::kVariant}, [](C& c, const Call& a) { return Long(c.SetOrgDataBin(a.Variant(0))); }},
+      {13, "SetOrgDataPath", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetOrgDataPath(a.Bstr(0))); }},
+      {14, "SetCreateBarcodeOption", R::kLong, {A::kLong, A::kLong, A::kLong, A::kLong}, nullptr},
+      {15, "ExecCreateBarcode", R::kLong, {A::kLong, A::kBstr, A::kBstr, A::kBstr, A::kBstr}, nullptr},
+      {16, "SetBarcodeDataBase64", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetBarcodeDataBase64(a.Bstr(0))); }},
+      {17, "SetBarcodeDataBin", R::kLong, {A::kVariant}, [](C& c, const Call& a) { return Long(c.SetBarcodeDataBin(a.Variant(0))); }},
+      {18, "SetBarcodeDataPath", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetBarcodeDataPath(a.Bstr(0))); }},
+      {19, "SetBarcodeResultPath", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetBarcodeResultPath(a.Bstr(0))); }},
+      {20, "GetBarcodeData", R::kLong, {A::kLongOut, A::kVariantOut},
+       [](C& c, const Call& a) { return Long(c.GetBarcodeData(a.LongOut(0), a.VariantOut(1))); }},
+      {21, "SetCertDataBin", R::kLong, {A::kVariant}, [](C& c, const Call& a) { return Long(c.SetCertDataBin(a.Variant(0))); }},
+      {22, "SetCertDataBase64", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetCertDataBase64(a.Bstr(0))); }},
+      {23, "SetCertDataHex", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetCertDataHex(a.Bstr(0))); }},
+      {24, "ExecGetInfoFromCert", R::kLong, {A::kLong, A::kVariantOut}, nullptr},
+      {25, "SetSignedDataBase64", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetSignedDataBase64(a.Bstr(0))); }},
+      {26, "SetSignedDataBin", R::kLong, {A::kVariant}, [](C& c, const Call& a) { return Long(c.SetSignedDataBin(a.Variant(0))); }},
+      {27, "SetSignedDataHex", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetSignedDataHex(a.Bstr(0))); }},
+      {28, "ExecGetInfoFromSignedData", R::kLong, {A::kLong, A::kVariantOut}, nullptr},
+      {29, "SetSelectCertOption", R::kVoid, {A::kShort},
+       [](C& c, const Call& a) {
+         c.SetSelectCertOption(a.Short(0));
+         return Nothing();
+       }},
+      {30, "IsSupportPrinter", R::kLong, {A::kBstr, A::kBstr}, nullptr},
+      {31, "CreateCopyProtectionMark", R::kLong, {A::kBstr, A::kBstr, A::kVariantOut, A::kVariantOut, A::kVariantOut}, nullptr},
+      {32, "ExecEncrypt", R::kBstr, {A::kBstr, A::kBstr}, [](C& c, const Call& a) { return Text(c.ExecEncrypt(a.Bstr(0), a.Bstr(1))); }},
+      {33, "ExecDecrypt", R::kBstr, {A::kBstr, A::kBstr}, [](C& c, const Call& a) { return Text(c.ExecDecrypt(a.Bstr(0), a.Bstr(1))); }},
+      {34, "ExecSignHidden", R::kLong, {A::kLong, A::kLong, A::kBstr, A::kBstr, A::kBstr, A::kBstr}, nullptr},
+      {38, "ExecEnvelop", R::kLong, {A::kBstr, A::kLong, A::kBstr, A::kBstr}, nullptr},
+      {39, "ExecCreateVoxgrid", R::kLong, {A::kVariant, A::kBstr, A::kLong, A::kLong, A::kVariantOut}, nullptr},
+      {40, "SetBarcodeHeight", R::kLong, {A::kLong, A::kLong}, nullptr},
+      {41, "ExecEnvelopSelectCert", R::kLong, {A::kLong, A::kBstr, A::kBstr}, nullptr},
+      {42, "ExecDevelop", R::kLong, {A::kLong, A::kBstr, A::kBstr, A::kBstr, A::kBstr}, nullptr},
+      {43, "ExecDevelopSelectCert", R::kLong, {A::kLong}, nullptr},
+      {44, "ExecEncryptFile", R::kLong, {A::kShort, A::kBstr, A::kBstr, A::kBstr}, nullptr},
+      {45, "ExecDecryptFile", R::kLong, {A::kShort, A::kBstr, A::kBstr, A::kBstr}, nullptr},
+      {46, "ExecCreateVoxgridEx", R::kLong, {A::kVariant, A::kVariant, A::kVariant, A::kLongOut}, nullptr},
+      {47, "GetVoxgridData", R::kLong, {A::kShort, A::kVariantOut}, nullptr},
+      {48, "ExchangePrinterInfo", R::kLong, {A::kBstr, A::kBstr}, nullptr},
+      {49, "RestorePrinterInfo", R::kLong, {A::kBstr, A::kBstr}, nullptr},
+      {50, "ExecInit", R::kLong, {A::kBstr, A::kBstr, A::kBstr}, nullptr},
+      {DISPID_ABOUTBOX, "AboutBox", R::kVoid, {},
+       [](C& c, const Call&) {
+         c.AboutBox();
+         return Nothing();
+       }},
+  });
+  return table;
+}

@@ -1,0 +1,19 @@
+// The control's calls into the outside crypto core, in one place: what the
+// setters and flows need, with the core's error taken over on failure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace crypto_core {
+
+// Decodes Base64 text with the core. False on failure; the core's last error
+// is then what LastError reports.
+bool Base64Decode(std::string_view text, std::vector<uint8_t>* bytes);
+
+// The core's last error: its number and its text (at most 1023 bytes).
+void LastError(int32_t* code, std::string* text);
+
+}  // namespace crypto_core
