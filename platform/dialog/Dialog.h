@@ -3,6 +3,9 @@
 // environment variable BUNDLE_DIALOG_ANSWER (a button id, for every dialog),
 // else the dialog's default button. Nothing here ever waits for a person; a
 // host that has one at a terminal installs a handler that asks.
+//
+// One shared library, so that a host and the controls it loads share the
+// handler.
 #pragma once
 
 #include <functional>
@@ -33,13 +36,13 @@ struct DialogRequest {
 // Answers with the id of the button pressed.
 using DialogHandler = std::function<int(const DialogRequest&)>;
 
-void SetDialogHandler(DialogHandler handler);
+BUNDLE_EXPORT void SetDialogHandler(DialogHandler handler);
 
 // Runs a modal dialog: the id of the button that closed it. An answer that is
 // not one of the request's buttons counts as the default button.
-int RunModal(const DialogRequest& request);
+BUNDLE_EXPORT int RunModal(const DialogRequest& request);
 
-class ScopedDialogHandler {
+class BUNDLE_EXPORT ScopedDialogHandler {
  public:
   explicit ScopedDialogHandler(DialogHandler handler);
   ~ScopedDialogHandler();

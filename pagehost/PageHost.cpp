@@ -1,0 +1,141 @@
+// The page host: runs a page script on an embedded JavaScript engine the way
+// a browser page runs, with `new ActiveXObject(progid)` creating controls
+// through their registration and every method call going through their
+// dispatch interface.
+//
+//   pagehost <page.js> [--out <dir>] [--root <machine root>] [--control <lib.so>]...
+//
+// The controls named (by default every control library beside the host) are
+// registered first, as their installer would. Results the page writes land
+// in the output folder; dialogs are answered by the page's
+// pagehost.onDialog, else asked at the terminal, else closed with their
+// default button.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <duktape.h>
+
+#include "ComRegistry.h"
+#include "Dialog.h"
+#include "Dispatch.h"
+#include "ScriptBridge.h"
+
+namespace {
+
+struct Options {
+  std::string script;
+  std::string out;
+  std::string root;
+  std::vector<std::string> controls;
+};
+
+void Usage() {
+  std::fprintf(stderr, "usage: pagehost <page.js> [--out <dir>] [--root <machine root>] [--control <lib.so>]...\n");
+}
+
+bool ParseArguments(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--out" || a == "--root" || a == "--control") && i + 1 < argc) {
+      const std::string v = argv[++i];
+      if (a == "--out") o->out = v;
+      else if (a == "--root") o->root = v;
+      else o->controls.push_back(v);
+    } else if (!a.empty() && a[0] != '-' && o->script.empty()) {
+      o->script = a;
+    } else {
+      return false;
+    }
+  }
+  return !o->script.empty();
+}
+
+std::string HostFolder() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, static_cast<size_t>(n));
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// Runs a control library's own registration.
+bool RegisterControl(const std::string& path) {
+  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    std::fprintf(stderr, "pagehost: cannot load %s: %s\n", path.c_str(), dlerror());
+    return false;
+  }
+  auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(lib, "DllRegisterServer"));
+  const HRESULT hr = reg ? reg() : E_FAIL;
+  if (FAILED(hr)) std::fprintf(stderr, "pagehost: registering %s failed (0x%08X)\n", path.c_str(), static_cast<unsigned>(hr));
+  return SUCCEEDED(hr);
+}
+
+// Asks the person at the terminal.
+int AskAtTerminal(const dialog::DialogRequest& r) {
+  std::printf("\n[%s]\n", r.caption.c_str());
+  for (const auto& line : r.lines) std::printf("  %s\n", line.c_str());
+  for (const auto& b : r.buttons) std::printf("  (%d) %s\n", b.id, b.label.c_str());
+  std::printf("> ");
+  std::fflush(stdout);
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return r.default_button;
+  for (const auto& b : r.buttons)
+    if (answer == b.label || answer == std::to_string(b.id)) return b.id;
+  return r.default_button;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!ParseArguments(argc, argv, &o)) {
+    Usage();
+    return 2;
+  }
+  std::ifstream in(o.script, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "pagehost: cannot read %s\n", o.script.c_str());
+    return 2;
+  }
+  std::stringstream source;
+  source << in.rdbuf();
+
+  if (!o.out.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.out, ec);
+    if (ec) {
+      std::fprintf(stderr, "pagehost: cannot make %s\n", o.out.c_str());
+      return 2;
+    }
+    char resolved[4096];
+    if (realpath(o.out.c_str(), resolved)) o.out = resolved;
+    // The page's machine lives beside its results unless one is named.
+    if (o.root.empty()) o.root = o.out + "/machine";
+  }
+  // Host and controls find the machine through the environment.
+  if (!o.root.empty()) setenv("BUNDLE_WINROOT", o.root.c_str(), 1);
+
+  if (o.controls.empty()) o.controls.push_back(HostFolder() + "/libWebAgent.so");
+  for (const auto& c : o.controls)
+    if (!RegisterControl(c)) return 3;
+
+  pagehost::ScriptBridge bridge(o.out);
+  const bool interactive = isatty(0) && isatty(1);
+  dialog::ScopedDialogHandler dialogs([&](const dialog::DialogRequest& r) {
+    if (const auto answer = bridge.AnswerDialog(r)) return *answer;
+    return interactive ? AskAtTerminal(r) : r.default_button;
+  });
+  return bridge.Run(o.script, source.str()) ? 0 : 1;
+}

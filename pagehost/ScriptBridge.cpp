@@ -1,0 +1,379 @@
+#include "ScriptBridge.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <duktape.h>
+
+#include "ComRegistry.h"
+#include "Cp949.h"
+#include "Dispatch.h"
+
+namespace pagehost {
+namespace {
+
+constexpr const char* kDispatchKey = DUK_HIDDEN_SYMBOL("dispatch");
+constexpr const char* kBridgeKey = "bridge";
+
+// Wraps a dispatch handle so that any property name of the script becomes a
+// method call through the object's dispatch interface.
+constexpr char kPrelude[] = R"JS(
+(function (g, native) {
+  function wrap(handle) {
+    return new Proxy(handle, {
+      get: function (target, key) {
+        if (typeof key !== 'string') return undefined;
+        var id = native.dispid(target, key);
+        if (id === undefined) return undefined;
+        return function () {
+          return native.invoke(target, id, key, Array.prototype.slice.call(arguments));
+        };
+      }
+    });
+  }
+  g.ActiveXObject = function (progid) { return wrap(native.create(String(progid))); };
+})
+)JS";
+
+ScriptBridge* BridgeOf(duk_context* ctx) {
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, kBridgeKey);
+  auto* bridge = static_cast<ScriptBridge*>(duk_get_pointer(ctx, -1));
+  duk_pop_2(ctx);
+  return bridge;
+}
+
+IDispatch* DispatchOf(duk_context* ctx, duk_idx_t idx) {
+  if (!duk_is_object(ctx, idx)) return nullptr;
+  duk_get_prop_string(ctx, idx, kDispatchKey);
+  auto* p = static_cast<IDispatch*>(duk_get_pointer(ctx, -1));
+  duk_pop(ctx);
+  return p;
+}
+
+duk_ret_t ReleaseHandle(duk_context* ctx) {
+  duk_get_prop_string(ctx, 0, kDispatchKey);
+  if (auto* p = static_cast<IDispatch*>(duk_get_pointer(ctx, -1))) p->Release();
+  duk_pop(ctx);
+  duk_push_pointer(ctx, nullptr);
+  duk_put_prop_string(ctx, 0, kDispatchKey);
+  return 0;
+}
+
+void PushHandle(duk_context* ctx, IDispatch* object) {
+  duk_push_object(ctx);
+  duk_push_pointer(ctx, object);
+  duk_put_prop_string(ctx, -2, kDispatchKey);
+  duk_push_c_function(ctx, ReleaseHandle, 1);
+  duk_set_finalizer(ctx, -2);
+}
+
+const char* HresultName(HRESULT hr) {
+  switch (hr) {
+    case DISP_E_MEMBERNOTFOUND: return "member not found";
+    case DISP_E_TYPEMISMATCH: return "type mismatch";
+    case DISP_E_BADPARAMCOUNT: return "wrong number of arguments";
+    case DISP_E_OVERFLOW: return "number out of range";
+    case DISP_E_UNKNOWNNAME: return "unknown name";
+    case CO_E_CLASSSTRING: return "class not registered";
+    case REGDB_E_CLASSNOTREG: return "class not registered";
+    case CO_E_DLLNOTFOUND: return "control library not found";
+    case E_OUTOFMEMORY: return "out of memory";
+    default: return "failed";
+  }
+}
+
+// A script value as a VARIANT the host owns. Out-argument holders are
+// handled by the caller.
+void ToVariant(duk_context* ctx, duk_idx_t idx, VARIANT* v) {
+  VariantInit(v);
+  if (duk_is_undefined(ctx, idx)) return;
+  if (duk_is_null(ctx, idx)) {
+    v->vt = VT_NULL;
+  } else if (duk_is_boolean(ctx, idx)) {
+    v->vt = VT_BOOL;
+    v->boolVal = duk_get_boolean(ctx, idx) ? VARIANT_TRUE : VARIANT_FALSE;
+  } else if (duk_is_number(ctx, idx)) {
+    const double d = duk_get_number(ctx, idx);
+    if (std::trunc(d) == d && d >= -2147483648.0 && d <= 2147483647.0) {
+      v->vt = VT_I4;
+      v->lVal = static_cast<int32_t>(d);
+    } else {
+      v->vt = VT_R8;
+      v->dblVal = d;
+    }
+  } else if (duk_is_buffer_data(ctx, idx)) {
+    duk_size_t size = 0;
+    const void* p = duk_get_buffer_data(ctx, idx, &size);
+    *v = MakeBytesVariant(static_cast<const uint8_t*>(p), size);
+  } else {
+    duk_size_t len = 0;
+    const char* s = duk_safe_to_lstring(ctx, idx, &len);
+    v->vt = VT_BSTR;
+    v->bstrVal = BstrFromUtf8(std::string_view(s, len));
+  }
+}
+
+void PushVariant(duk_context* ctx, const VARIANT& v) {
+  switch (v.vt) {
+    case VT_NULL: duk_push_null(ctx); break;
+    case VT_I2: duk_push_int(ctx, v.iVal); break;
+    case VT_I4: duk_push_int(ctx, v.lVal); break;
+    case VT_UI1: duk_push_uint(ctx, v.bVal); break;
+    case VT_R8: duk_push_number(ctx, v.dblVal); break;
+    case VT_BOOL: duk_push_boolean(ctx, v.boolVal != 0); break;
+    case VT_BSTR: {
+      const std::string s = Utf8FromBstr(v.bstrVal);
+      duk_push_lstring(ctx, s.data(), s.size());
+      break;
+    }
+    case VT_ARRAY | VT_UI1: {
+      const std::vector<uint8_t> bytes = BytesOfVariant(v);
+      void* p = duk_push_fixed_buffer(ctx, bytes.size());
+      if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+      duk_push_buffer_object(ctx, -1, 0, bytes.size(), DUK_BUFOBJ_UINT8ARRAY);
+      duk_remove(ctx, -2);
+      break;
+    }
+    default: duk_push_undefined(ctx); break;
+  }
+}
+
+bool IsHolder(duk_context* ctx, duk_idx_t idx) {
+  return duk_is_object(ctx, idx) && !duk_is_function(ctx, idx) && !duk_is_buffer_data(ctx, idx) &&
+         !duk_is_array(ctx, idx);
+}
+
+// native.create(progid)
+duk_ret_t Create(duk_context* ctx) {
+  HRESULT hr = S_OK;
+  IDispatch* object = nullptr;
+  char message[256];
+  {
+    const std::string progid = duk_require_string(ctx, 0);
+    CLSID clsid{};
+    hr = CLSIDFromProgID(progid, &clsid);
+    if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object));
+    std::snprintf(message, sizeof message, "cannot create %s: %s (0x%08X)", progid.c_str(), HresultName(hr),
+                  static_cast<unsigned>(hr));
+  }
+  if (FAILED(hr)) return duk_error(ctx, DUK_ERR_ERROR, "%s", message);
+  PushHandle(ctx, object);
+  return 1;
+}
+
+// native.dispid(handle, name): the DISPID, or undefined for an unknown name.
+duk_ret_t DispId(duk_context* ctx) {
+  IDispatch* object = DispatchOf(ctx, 0);
+  DISPID id = DISPID_UNKNOWN;
+  const bool found = object && SUCCEEDED(DispatchGetId(object, duk_require_string(ctx, 1), &id));
+  if (!found) return 0;
+  duk_push_int(ctx, id);
+  return 1;
+}
+
+// native.invoke(handle, dispid, name, args)
+duk_ret_t Invoke(duk_context* ctx) {
+  IDispatch* object = DispatchOf(ctx, 0);
+  const DISPID id = duk_require_int(ctx, 1);
+  const char* name = duk_require_string(ctx, 2);
+  if (!object) return duk_error(ctx, DUK_ERR_TYPE_ERROR, "%s: not a control", name);
+  const duk_size_t count = duk_get_length(ctx, 3);
+  HRESULT hr = S_OK;
+  {
+    std::vector<VARIANT> args(count);
+    std::vector<VARIANT> holders(count);
+    std::vector<bool> is_holder(count, false);
+    for (duk_size_t i = 0; i < count; ++i) {
+      duk_get_prop_index(ctx, 3, static_cast<duk_uarridx_t>(i));
+      VariantInit(&holders[i]);
+      if (IsHolder(ctx, -1)) {
+        // An out-argument: { value: ... } passed by reference.
+        is_holder[i] = true;
+        duk_get_prop_string(ctx, -1, "value");
+        ToVariant(ctx, -1, &holders[i]);
+        duk_pop(ctx);
+        VariantInit(&args[i]);
+        args[i].vt = VT_BYREF | VT_VARIANT;
+        args[i].pvarVal = &holders[i];
+      } else {
+        ToVariant(ctx, -1, &args[i]);
+      }
+      duk_pop(ctx);
+    }
+    VARIANT result;
+    VariantInit(&result);
+    hr = DispatchInvoke(object, id, args, &result);
+    for (duk_size_t i = 0; i < count; ++i) {
+      if (!is_holder[i]) {
+        VariantClear(&args[i]);
+        continue;
+      }
+      duk_get_prop_index(ctx, 3, static_cast<duk_uarridx_t>(i));
+      PushVariant(ctx, holders[i]);
+      duk_put_prop_string(ctx, -2, "value");
+      duk_pop(ctx);
+      VariantClear(&holders[i]);
+    }
+    if (SUCCEEDED(hr)) PushVariant(ctx, result);
+    VariantClear(&result);
+  }
+  if (FAILED(hr))
+    return duk_error(ctx, DUK_ERR_ERROR, "%s: %s (0x%08X)", name, HresultName(hr), static_cast<unsigned>(hr));
+  return 1;
+}
+
+// pagehost.log(...)
+duk_ret_t LogLine(duk_context* ctx) {
+  const duk_idx_t n = duk_get_top(ctx);
+  for (duk_idx_t i = 0; i < n; ++i) duk_safe_to_string(ctx, i);
+  duk_push_string(ctx, " ");
+  duk_insert(ctx, 0);
+  duk_join(ctx, n);
+  BridgeOf(ctx)->Log(duk_get_string(ctx, -1));
+  return 0;
+}
+
+// A plain file name inside the output folder.
+bool SafeName(const std::string& name) {
+  if (name.empty() || name[0] == '.' || name.size() > 128) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-')) return false;
+  return true;
+}
+
+// pagehost.writeFile(name, text or bytes)
+duk_ret_t WriteFile(duk_context* ctx) {
+  ScriptBridge* bridge = BridgeOf(ctx);
+  const char* name = duk_require_string(ctx, 0);
+  bool ok = false;
+  {
+    const std::string file = name;
+    if (!bridge->out_dir().empty() && SafeName(file)) {
+      std::string data;
+      if (duk_is_buffer_data(ctx, 1)) {
+        duk_size_t size = 0;
+        const void* p = duk_get_buffer_data(ctx, 1, &size);
+        data.assign(static_cast<const char*>(p), size);
+      } else {
+        duk_size_t size = 0;
+        const char* s = duk_safe_to_lstring(ctx, 1, &size);
+        data.assign(s, size);
+      }
+      std::ofstream out(bridge->out_dir() + "/" + file, std::ios::binary | std::ios::trunc);
+      out.write(data.data(), static_cast<std::streamsize>(data.size()));
+      ok = static_cast<bool>(out);
+    }
+  }
+  if (!ok) return duk_error(ctx, DUK_ERR_ERROR, "writeFile: cannot write %s", name);
+  return 0;
+}
+
+void PutFunction(duk_context* ctx, const char* name, duk_c_function fn, duk_idx_t args) {
+  duk_push_c_function(ctx, fn, args);
+  duk_put_prop_string(ctx, -2, name);
+}
+
+}  // namespace
+
+ScriptBridge::ScriptBridge(std::string out_dir) : out_dir_(std::move(out_dir)) {
+  ctx_ = duk_create_heap_default();
+  duk_push_global_stash(ctx_);
+  duk_push_pointer(ctx_, this);
+  duk_put_prop_string(ctx_, -2, kBridgeKey);
+  duk_pop(ctx_);
+
+  duk_push_global_object(ctx_);
+  duk_push_object(ctx_);
+  PutFunction(ctx_, "log", LogLine, DUK_VARARGS);
+  PutFunction(ctx_, "writeFile", WriteFile, 2);
+  duk_push_string(ctx_, out_dir_.c_str());
+  duk_put_prop_string(ctx_, -2, "outDir");
+  duk_put_prop_string(ctx_, -2, "pagehost");
+  duk_pop(ctx_);
+
+  // The prelude gets the global object and the natives.
+  duk_push_string(ctx_, "prelude");
+  if (duk_pcompile_lstring_filename(ctx_, DUK_COMPILE_EVAL, kPrelude, sizeof kPrelude - 1) == 0 &&
+      duk_pcall(ctx_, 0) == 0) {
+    duk_push_global_object(ctx_);
+    duk_push_object(ctx_);
+    PutFunction(ctx_, "create", Create, 1);
+    PutFunction(ctx_, "dispid", DispId, 2);
+    PutFunction(ctx_, "invoke", Invoke, 4);
+    if (duk_pcall(ctx_, 2) != 0) std::fprintf(stderr, "pagehost: %s\n", duk_safe_to_string(ctx_, -1));
+  } else {
+    std::fprintf(stderr, "pagehost: %s\n", duk_safe_to_string(ctx_, -1));
+  }
+  duk_pop(ctx_);
+}
+
+ScriptBridge::~ScriptBridge() {
+  // Runs the finalizers, which release the controls.
+  duk_destroy_heap(ctx_);
+}
+
+void ScriptBridge::Log(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  if (out_dir_.empty()) return;
+  std::ofstream log(out_dir_ + "/page.log", std::ios::app);
+  log << line << "\n";
+}
+
+bool ScriptBridge::Run(const std::string& name, const std::string& source) {
+  duk_push_string(ctx_, name.c_str());
+  if (duk_pcompile_lstring_filename(ctx_, 0, source.data(), source.size()) != 0 || duk_pcall(ctx_, 0) != 0) {
+    std::fprintf(stderr, "pagehost: %s\n", duk_safe_to_stacktrace(ctx_, -1));
+    duk_pop(ctx_);
+    return false;
+  }
+  duk_pop(ctx_);
+  duk_gc(ctx_, 0);
+  return true;
+}
+
+std::optional<int> ScriptBridge::AnswerDialog(const dialog::DialogRequest& request) {
+  std::optional<int> answer;
+  duk_push_global_object(ctx_);
+  duk_get_prop_string(ctx_, -1, "pagehost");
+  duk_get_prop_string(ctx_, -1, "onDialog");
+  if (duk_is_function(ctx_, -1)) {
+    duk_push_object(ctx_);
+    duk_push_int(ctx_, request.template_id);
+    duk_put_prop_string(ctx_, -2, "templateId");
+    duk_push_string(ctx_, cp949::ToUtf8(request.caption).c_str());
+    duk_put_prop_string(ctx_, -2, "caption");
+    duk_push_array(ctx_);
+    for (size_t i = 0; i < request.lines.size(); ++i) {
+      duk_push_string(ctx_, cp949::ToUtf8(request.lines[i]).c_str());
+      duk_put_prop_index(ctx_, -2, static_cast<duk_uarridx_t>(i));
+    }
+    duk_put_prop_string(ctx_, -2, "lines");
+    duk_push_array(ctx_);
+    for (size_t i = 0; i < request.buttons.size(); ++i) {
+      duk_push_string(ctx_, cp949::ToUtf8(request.buttons[i].label).c_str());
+      duk_put_prop_index(ctx_, -2, static_cast<duk_uarridx_t>(i));
+    }
+    duk_put_prop_string(ctx_, -2, "buttons");
+    if (duk_pcall(ctx_, 1) == 0) {
+      if (duk_is_number(ctx_, -1)) {
+        answer = duk_get_int(ctx_, -1);
+      } else if (duk_is_string(ctx_, -1)) {
+        const std::string label = cp949::FromUtf8(duk_get_string(ctx_, -1));
+        for (const auto& b : request.buttons)
+          if (b.label == label) answer = b.id;
+        if (!answer) answer = request.default_button;
+      }
+    } else {
+      std::fprintf(stderr, "pagehost: onDialog: %s\n", duk_safe_to_string(ctx_, -1));
+    }
+  }
+  duk_pop_3(ctx_);
+  return answer;
+}
+
+}  // namespace pagehost

@@ -1,0 +1,36 @@
+// The page script's world: the engine, ActiveXObject, the pagehost object
+// and the conversions between script values and VARIANTs.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Dialog.h"
+
+struct duk_hthread;
+
+namespace pagehost {
+
+class ScriptBridge {
+ public:
+  // `out_dir` is where pagehost.writeFile writes ("" : nowhere).
+  explicit ScriptBridge(std::string out_dir);
+  ~ScriptBridge();
+  ScriptBridge(const ScriptBridge&) = delete;
+  ScriptBridge& operator=(const ScriptBridge&) = delete;
+
+  // Runs the page; false when it threw (the error is printed).
+  bool Run(const std::string& name, const std::string& source);
+
+  // The page's answer through pagehost.onDialog, when it set one.
+  std::optional<int> AnswerDialog(const dialog::DialogRequest& request);
+
+  const std::string& out_dir() const { return out_dir_; }
+  void Log(const std::string& line);
+
+ private:
+  duk_hthread* ctx_ = nullptr;
+  std::string out_dir_;
+};
+
+}  // namespace pagehost
