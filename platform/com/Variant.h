@@ -91,6 +91,7 @@ struct ScopedVariant {
   ScopedVariant() { VariantInit(&v); }
   explicit ScopedVariant(const VARIANT& owned) : v(owned) {}
   ~ScopedVariant() { VariantClear(&v); }
+  ScopedVariant(ScopedVariant&& other) : v(other.v) { VariantInit(&other.v); }
   ScopedVariant(const ScopedVariant&) = delete;
   ScopedVariant& operator=(const ScopedVariant&) = delete;
   VARIANT* operator&() { return &v; }

@@ -1,0 +1,142 @@
+// The string cipher of ExecEncrypt/ExecDecrypt, checked against the openssl
+// command line under the configured session key.
+#include <gtest/gtest.h>
+
+#include "ControlErrors.h"
+#include "ControlTestSupport.h"
+#include "Cp949.h"
+#include "PageDriver.h"
+#include "Registry.h"
+#include "WebAgentCtrl.h"
+
+namespace {
+
+using page::Call;
+using page::Null;
+using page::Reply;
+using page::Str;
+using testing_support::FromHex;
+using testing_support::ToHex;
+
+constexpr char kSettingsKey[] = "Software\\NVL\\WebAgent";
+
+void ConfigureSessionKey(const testing_support::Bytes& key) {
+  using namespace winpath;
+  ASSERT_TRUE(registry::CreateKey(Hive::kLocalMachine, kSettingsKey));
+  ASSERT_TRUE(registry::SetValue(Hive::kLocalMachine, kSettingsKey, "SessionKey", RegValue{kRegBinary, key}));
+}
+
+struct Control {
+  IDispatch* disp = nullptr;
+  Control() { (new CWebAgentCtrl())->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)); }
+  ~Control() { disp->Release(); }
+  std::string Text(const std::string& method, std::vector<VARIANT> args, HRESULT* hr = nullptr) {
+    Reply r;
+    Call(disp, method, std::move(args), &r);
+    if (hr) *hr = r.hr;
+    return r.Text();
+  }
+  int32_t ErrCode() {
+    Reply r;
+    Call(disp, "GetErrCode", {}, &r);
+    return r.Long();
+  }
+};
+
+// The key openssl gets: the key text padded with "0" (16 bytes count), mixed
+// with the session key.
+std::string CipherKeyHex(const std::string& key_text, const testing_support::Bytes& session) {
+  testing_support::Bytes key(16);
+  for (size_t i = 0; i < 16; ++i)
+    key[i] = static_cast<uint8_t>((i < key_text.size() ? key_text[i] : '0') ^ session[i]);
+  return ToHex(key);
+}
+
+TEST(StringCipher, AgreesWithOpensslUnderTheConfiguredKey) {
+  page::ScopedRoot root("cipher-openssl");
+  const auto session = FromHex("00112233445566778899aabbccddeeff");
+  ConfigureSessionKey(session);
+  struct Case {
+    const char* name;
+    std::string key_text;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"one-character key", "K", "secret"},
+      {"sixteen-character key", "0123456789ABCDEF", "password!"},
+      {"longer key counts 16", "0123456789ABCDEF-and-more", "x"},
+      {"empty text is one block", "page", ""},
+      {"text of a whole block", "page", std::string(16, 'a')},
+      {"Korean key and text", KS("키"), KS("인증서 암호 1234")},
+  };
+  Control c;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string base64 = c.Text("ExecEncrypt", {Str(k.key_text), Str(k.text)});
+    const std::string expected =
+        oracles::OpensslSeed("seed-cbc", CipherKeyHex(k.key_text, session), oracles::kIvHex, k.text, "-a -A");
+    EXPECT_EQ(base64, expected);
+    EXPECT_EQ(c.Text("ExecDecrypt", {Str(k.key_text), Str(base64)}), k.text);
+    // What openssl enciphers, the control deciphers.
+    EXPECT_EQ(c.Text("ExecDecrypt", {Str(k.key_text), Str(expected)}), k.text);
+  }
+}
+
+TEST(StringCipher, KeyTextsAndFailures) {
+  page::ScopedRoot root("cipher-keys");
+  Control c;
+  const std::string sealed = c.Text("ExecEncrypt", {Str("abc"), Str("text")});
+  ASSERT_FALSE(sealed.empty());
+  struct Case {
+    const char* name;
+    const char* method;
+    std::vector<VARIANT> (*args)(const std::string& sealed);
+    std::string expected;
+    int32_t err;
+  };
+  const Case cases[] = {
+      {"padding with zeros gives the same key", "ExecDecrypt",
+       [](const std::string& s) { return std::vector<VARIANT>{Str("abc0000"), Str(s)}; }, "text", 0},
+      {"the first 16 characters count", "ExecDecrypt",
+       [](const std::string& s) { return std::vector<VARIANT>{Str("abc0000000000000zzz"), Str(s)}; }, "text", 0},
+      {"another key text fails", "ExecDecrypt",
+       [](const std::string& s) { return std::vector<VARIANT>{Str("abd"), Str(s)}; }, "", ctl_err::kDecrypt},
+      {"a cipher text that is not Base64 fails", "ExecDecrypt",
+       [](const std::string&) { return std::vector<VARIANT>{Str("abc"), Str("not base64!")}; }, "", ctl_err::kDecrypt},
+      {"a cipher text of a partial block fails", "ExecDecrypt",
+       [](const std::string&) { return std::vector<VARIANT>{Str("abc"), Str("AAAA")}; }, "", ctl_err::kDecrypt},
+      {"an empty key text is refused", "ExecEncrypt",
+       [](const std::string&) { return std::vector<VARIANT>{Str(""), Str("t")}; }, "", ctl_err::kBadArgument},
+      {"an absent text is refused", "ExecEncrypt",
+       [](const std::string&) { return std::vector<VARIANT>{Str("k"), Null()}; }, "", ctl_err::kBadArgument},
+      {"an absent cipher text is refused", "ExecDecrypt",
+       [](const std::string&) { return std::vector<VARIANT>{Str("k"), Null()}; }, "", ctl_err::kBadArgument},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Control fresh;
+    HRESULT hr = E_FAIL;
+    EXPECT_EQ(fresh.Text(k.method, k.args(sealed), &hr), k.expected);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(fresh.ErrCode(), k.err);
+  }
+}
+
+// The built-in key serves until the setting names another; a setting that is
+// not 16 bytes of binary makes the cipher fail rather than fall back.
+TEST(StringCipher, SessionKeySetting) {
+  page::ScopedRoot root("cipher-setting");
+  Control c;
+  const std::string built_in = c.Text("ExecEncrypt", {Str("k"), Str("t")});
+  ConfigureSessionKey(FromHex("0102030405060708090a0b0c0d0e0f10"));
+  const std::string configured = c.Text("ExecEncrypt", {Str("k"), Str("t")});
+  EXPECT_NE(built_in, configured);
+  EXPECT_EQ(c.Text("ExecDecrypt", {Str("k"), Str(configured)}), "t");
+  ConfigureSessionKey(FromHex("0102"));
+  EXPECT_EQ(c.Text("ExecEncrypt", {Str("k"), Str("t")}), "");
+  EXPECT_EQ(c.ErrCode(), ctl_err::kEncrypt);
+  EXPECT_EQ(c.Text("ExecDecrypt", {Str("k"), Str(configured)}), "");
+  EXPECT_EQ(c.ErrCode(), ctl_err::kDecrypt);
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+// The control's script interface, driven through its dispatch interface as a
+// page drives it.
+#include "WebAgentCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "ControlErrors.h"
+#include "Cp949.h"
+#include "PageDriver.h"
+#include "WebAgentModule.h"
+
+namespace {
+
+using page::Bytes;
+using page::Call;
+using page::Null;
+using page::Num;
+using page::Ref;
+using page::Reply;
+using page::Str;
+
+struct Page {
+  CWebAgentCtrl* ctl = nullptr;
+  IDispatch* disp = nullptr;
+  std::string dir;
+  Page() {
+    ctl = new CWebAgentCtrl();
+    ctl->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp));
+  }
+  ~Page() { disp->Release(); }
+  Reply Do(const std::string& name, std::vector<VARIANT> args = {}) {
+    Reply r;
+    Call(disp, name, std::move(args), &r);
+    return r;
+  }
+  int32_t ErrCode() { return Do("GetErrCode").Long(); }
+  std::string ErrText() { return Do("GetErrString").Text(); }
+};
+
+void ExpectCall(Page& p, const std::string& name, std::vector<VARIANT> args, int32_t ret, int32_t err) {
+  Reply r = p.Do(name, std::move(args));
+  ASSERT_EQ(r.hr, S_OK) << name;
+  EXPECT_EQ(r.Long(), ret) << name;
+  EXPECT_EQ(p.ErrCode(), err) << name;
+}
+
+std::vector<uint8_t> U8(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// The edge cases of the script interface, each a short page run.
+TEST(WebAgentCtrl, EdgeCasesThroughDispatch) {
+  page::ScopedRoot root("edges");
+  testing_support::WriteFile(root.dir() + "/input.bin", std::string("\x01\x02\x00\x03", 4));
+  const std::string file = root.dir() + "/input.bin";
+  struct Case {
+    const char* name;
+    std::function<void(Page&)> run;
+  };
+  const Case cases[] = {
+      {"result path of 259 characters is kept",
+       [](Page& p) {
+         ExpectCall(p, "SetResultPath", {Str(std::string(259, 'r'))}, 0, 0);
+         EXPECT_EQ(p.ctl->result_path(), std::string(259, 'r'));
+       }},
+      {"result path of 260 characters is refused and leaves the field empty",
+       [](Page& p) {
+         ExpectCall(p, "SetResultPath", {Str("C:\\keep")}, 0, 0);
+         ExpectCall(p, "SetResultPath", {Str(std::string(260, 'r'))}, -1, 0);
+         EXPECT_EQ(p.ctl->result_path(), "");
+         ExpectCall(p, "SetBarcodeResultPath", {Str(std::string(300, 'b'))}, -1, 0);
+         EXPECT_EQ(p.ctl->barcode_result_path(), "");
+       }},
+      {"result path set before the data is lost",
+       [&](Page& p) {
+         ExpectCall(p, "SetResultPath", {Str("C:\\out.bin")}, 0, 0);
+         ExpectCall(p, "SetDataPath", {Str(file)}, 0, 0);
+         EXPECT_EQ(p.ctl->result_path(), "");
+         EXPECT_EQ(p.ctl->in_data(), std::vector<uint8_t>({1, 2, 0, 3}));
+       }},
+      {"byte array held by reference is refused",
+       [](Page& p) {
+         ScopedVariant held(Bytes({1, 2, 3}));
+         VARIANT ref;
+         VariantInit(&ref);
+         ref.vt = VT_BYREF | VT_ARRAY | VT_UI1;
+         ref.pparray = &held.v.parray;
+         ExpectCall(p, "SetDataBin", {ref}, -1, ctl_err::kBadArgument);
+         EXPECT_EQ(p.ErrText(), KS("입력값이 올바르지 않습니다."));
+       }},
+      {"a value of another type is refused by the byte-array setters",
+       [](Page& p) {
+         ExpectCall(p, "SetDataBin", {Str("AQID")}, -1, ctl_err::kBadArgument);
+         ExpectCall(p, "SetCertDataBin", {Num(5)}, -1, ctl_err::kBadArgument);
+       }},
+      {"an empty byte array is accepted as empty input",
+       [](Page& p) {
+         ExpectCall(p, "SetDataBin", {Bytes({})}, 0, 0);
+         EXPECT_TRUE(p.ctl->in_data().empty());
+         ExpectCall(p, "SetSignedDataBin", {Bytes({9, 8})}, 0, 0);
+         EXPECT_EQ(p.ctl->signed_data(), std::vector<uint8_t>({9, 8}));
+       }},
+      {"a folder given as data file cannot be read",
+       [&](Page& p) {
+         ExpectCall(p, "SetDataPath", {Str(p.dir)}, -1, ctl_err::kFileRead);
+         EXPECT_EQ(p.ErrText(), KS("파일 읽기에 실패하였습니다."));
+       }},
+      {"a missing file and an over-long path are refused as missing",
+       [&](Page& p) {
+         ExpectCall(p, "SetOrgDataPath", {Str(p.dir + "/absent")}, -1, ctl_err::kFileMissing);
+         ExpectCall(p, "SetBarcodeDataPath", {Str(p.dir + "/" + std::string(261, 'x'))}, -1, ctl_err::kFileMissing);
+         ExpectCall(p, "SetDataPath", {Null()}, -1, ctl_err::kFileMissing);
+       }},
+      {"hexadecimal text 3082 gives two bytes",
+       [](Page& p) {
+         ExpectCall(p, "SetCertDataHex", {Str("3082")}, 0, 0);
+         EXPECT_EQ(p.ctl->cert_data(), std::vector<uint8_t>({0x30, 0x82}));
+         ExpectCall(p, "SetSignedDataHex", {Str("a0Ff")}, 0, 0);
+         EXPECT_EQ(p.ctl->signed_data(), std::vector<uint8_t>({0xA0, 0xFF}));
+       }},
+      {"odd or non-hexadecimal text and empty text are refused",
+       [](Page& p) {
+         ExpectCall(p, "SetCertDataHex", {Str("308")}, -1, ctl_err::kBadArgument);
+         EXPECT_TRUE(p.ctl->cert_data().empty());
+         ExpectCall(p, "SetSignedDataHex", {Str("30 2")}, -1, ctl_err::kBadArgument);
+         ExpectCall(p, "SetSignedDataHex", {Str("3g")}, -1, ctl_err::kBadArgument);
+         ExpectCall(p, "SetCertDataHex", {Str("")}, -1, ctl_err::kBadArgument);
+       }},
+      {"Base64 text is decoded; empty or absent text is refused",
+       [](Page& p) {
+         ExpectCall(p, "SetDataBase64", {Str("AQID")}, 0, 0);
+         EXPECT_EQ(p.ctl->in_data(), std::vector<uint8_t>({1, 2, 3}));
+         ExpectCall(p, "SetBarcodeDataBase64", {Str("")}, -1, ctl_err::kBadArgument);
+         ExpectCall(p, "SetOrgDataBase64", {Null()}, -1, ctl_err::kBadArgument);
+       }},
+      {"an error text over 1023 bytes is cut on a character boundary",
+       [](Page& p) {
+         p.ctl->SetErrCode(99);
+         p.ctl->SetErrText(std::string(1022, 'e') + KS("한글"));
+         EXPECT_EQ(p.ErrText(), std::string(1022, 'e'));
+         p.ctl->SetErrText(std::string(1021, 'e') + KS("한글"));
+         EXPECT_EQ(p.ErrText(), std::string(1021, 'e') + KS("한"));
+         EXPECT_EQ(p.ErrCode(), 99);
+       }},
+      {"GetData hands out Base64 text once, then reports no output",
+       [](Page& p) {
+         ExpectCall(p, "SetDataBase64", {Str("AQID")}, 0, 0);
+         ExpectCall(p, "SetOrgDataBase64", {Str("AQID")}, 0, 0);
+         p.ctl->StoreResult(U8(KS("서명값")), kOutBase64);
+         ScopedVariant type, value;
+         // An earlier value in the page's variant is released, not leaked.
+         value.v = Str("earlier");
+         ExpectCall(p, "GetData", {Ref(&type.v), Ref(&value.v)}, 0, 0);
+         EXPECT_EQ(type.v.vt, VT_I4);
+         EXPECT_EQ(type.v.lVal, 1);
+         ASSERT_EQ(value.v.vt, VT_BSTR);
+         EXPECT_EQ(AnsiFromBstr(value.v.bstrVal), KS("서명값"));
+         EXPECT_TRUE(p.ctl->in_data().empty());
+         EXPECT_TRUE(p.ctl->org_data().empty());
+         ExpectCall(p, "GetData", {Ref(&type.v), Ref(&value.v)}, -1, ctl_err::kNoOutput);
+         EXPECT_EQ(p.ErrText(), KS("출력데이터가 없습니다."));
+       }},
+      {"GetData hands out bytes as a byte array",
+       [](Page& p) {
+         p.ctl->StoreResult({0, 1, 0, 2}, kOutBytes);
+         ScopedVariant type, value;
+         ExpectCall(p, "GetData", {Ref(&type.v), Ref(&value.v)}, 0, 0);
+         EXPECT_EQ(value.v.vt, VT_ARRAY | VT_UI1);
+         EXPECT_EQ(BytesOfVariant(value.v), std::vector<uint8_t>({0, 1, 0, 2}));
+       }},
+      {"GetData of a path result cuts at the first zero byte",
+       [](Page& p) {
+         p.ctl->StoreResult(U8(std::string("C:\\r.bin\0junk", 13)), kOutFile);
+         ScopedVariant type, value;
+         ExpectCall(p, "GetData", {Ref(&type.v), Ref(&value.v)}, 0, 0);
+         EXPECT_EQ(AnsiFromBstr(value.v.bstrVal), "C:\\r.bin");
+       }},
+      {"GetData with an unknown output type fails, clears and keeps its error",
+       [](Page& p) {
+         p.ctl->StoreResult({1, 2}, 7);
+         ScopedVariant type, value;
+         ExpectCall(p, "GetData", {Ref(&type.v), Ref(&value.v)}, -1, ctl_err::kBadArgument);
+         EXPECT_EQ(type.v.lVal, 7);
+         ExpectCall(p, "GetData", {Ref(&type.v), Ref(&value.v)}, -1, ctl_err::kNoOutput);
+       }},
+      {"GetData without a variant to write fails and keeps the result",
+       [](Page& p) {
+         p.ctl->StoreResult({1}, kOutBytes);
+         ScopedVariant type;
+         ExpectCall(p, "GetData", {Ref(&type.v), Null()}, -1, ctl_err::kBadArgument);
+         EXPECT_EQ(type.v.lVal, 2);
+         ScopedVariant value;
+         ExpectCall(p, "GetData", {Ref(&type.v), Ref(&value.v)}, 0, 0);
+         EXPECT_EQ(BytesOfVariant(value.v), std::vector<uint8_t>({1}));
+       }},
+      {"GetBarcodeData clears the barcode state only",
+       [](Page& p) {
+         ExpectCall(p, "SetDataBin", {Bytes({7})}, 0, 0);
+         ExpectCall(p, "SetBarcodeDataBin", {Bytes({8})}, 0, 0);
+         ExpectCall(p, "SetBarcodeResultPath", {Str("C:\\bc")}, 0, 0);
+         p.ctl->StoreBarcodeResult({'P', 'G'}, kOutBase64);
+         ScopedVariant type, value;
+         ExpectCall(p, "GetBarcodeData", {Ref(&type.v), Ref(&value.v)}, 0, 0);
+         EXPECT_EQ(AnsiFromBstr(value.v.bstrVal), "PG");
+         EXPECT_TRUE(p.ctl->barcode_data().empty());
+         EXPECT_EQ(p.ctl->barcode_result_path(), "");
+         EXPECT_EQ(p.ctl->in_data(), std::vector<uint8_t>({7}));
+         ExpectCall(p, "GetBarcodeData", {Ref(&type.v), Ref(&value.v)}, -1, ctl_err::kNoOutput);
+       }},
+      {"a success leaves an earlier error in place",
+       [](Page& p) {
+         ExpectCall(p, "SetDataBase64", {Str("")}, -1, ctl_err::kBadArgument);
+         Reply r = p.Do("ExecEncrypt", {Str("k"), Str("t")});
+         EXPECT_NE(r.Text(), "");
+         ExpectCall(p, "SetResultPath", {Str("C:\\x")}, 0, ctl_err::kBadArgument);
+         ExpectCall(p, "SetOrgDataBin", {Bytes({1})}, 0, ctl_err::kBadArgument);
+       }},
+      {"the certificate and signed-data setters zero the code and keep the text",
+       [](Page& p) {
+         ExpectCall(p, "SetDataBase64", {Str("")}, -1, ctl_err::kBadArgument);
+         ExpectCall(p, "SetCertDataBin", {Bytes({1})}, 0, 0);
+         EXPECT_EQ(p.ErrText(), KS("입력값이 올바르지 않습니다."));
+         ExpectCall(p, "SetDataBin", {Bytes({1})}, 0, 0);
+         EXPECT_EQ(p.ErrText(), "");
+       }},
+      {"SetContextOption stores the name and the four options",
+       [](Page& p) {
+         ExpectCall(p, "SetContextOption", {Str("my.ini"), Num(0), Num(2), Num(-1), Num(7)}, 0, 0);
+         EXPECT_EQ(p.ctl->ini_name(), "my.ini");
+         EXPECT_EQ(p.ctl->context_options(), (std::array<int32_t, 4>{0, 2, -1, 7}));
+         Reply r = p.Do("SetContextOption", {Str("x"), Num(70000), Num(1), Num(1), Num(1)});
+         EXPECT_EQ(r.hr, DISP_E_OVERFLOW);
+       }},
+      {"a method whose flow is not built answers member not found",
+       [](Page& p) {
+         Reply r = p.Do("ExecSign", {Num(1), Num(0), Str(""), Str(""), Str("")});
+         EXPECT_EQ(r.hr, DISP_E_MEMBERNOTFOUND);
+         EXPECT_EQ(r.value.v.vt, VT_EMPTY);
+         EXPECT_EQ(p.Do("NoSuchMethod").hr, DISP_E_UNKNOWNNAME);
+       }},
+      {"a wrong number of arguments is refused before the method runs",
+       [](Page& p) {
+         EXPECT_EQ(p.Do("SetDataBin", {}).hr, DISP_E_BADPARAMCOUNT);
+         EXPECT_EQ(p.Do("GetErrCode", {Num(1)}).hr, DISP_E_BADPARAMCOUNT);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p;
+    p.dir = root.dir();
+    c.run(p);
+  }
+}
+
+// Every method keeps its DISPID; names resolve without regard to case; the
+// methods of this build run and the others answer member not found.
+TEST(WebAgentCtrl, DispatchIdsAreFixed) {
+  struct Case {
+    const char* name;
+    DISPID id;
+    bool built;
+  };
+  const Case cases[] = {
+      {"SetDataBase64", 1, true}, {"SetDataBin", 2, true}, {"SetDataPath", 3, true},
+      {"SetResultPath", 4, true}, {"ExecSign", 5, false}, {"GetErrCode", 6, true},
+      {"GetErrString", 7, true}, {"ExecVerify", 8, false}, {"GetData", 9, true},
+      {"SetContextOption", 10, true}, {"SetOrgDataBase64", 11, true}, {"SetOrgDataBin", 12, true},
+      {"SetOrgDataPath", 13, true}, {"SetCreateBarcodeOption", 14, false}, {"ExecCreateBarcode", 15, false},
+      {"SetBarcodeDataBase64", 16, true}, {"SetBarcodeDataBin", 17, true}, {"SetBarcodeDataPath", 18, true},
+      {"SetBarcodeResultPath", 19, true}, {"GetBarcodeData", 20, true}, {"SetCertDataBin", 21, true},
+      {"SetCertDataBase64", 22, true}, {"SetCertDataHex", 23, true}, {"ExecGetInfoFromCert", 24, false},
+      {"SetSignedDataBase64", 25, true}, {"SetSignedDataBin", 26, true}, {"SetSignedDataHex", 27, true},
+      {"ExecGetInfoFromSignedData", 28, false}, {"SetSelectCertOption", 29, true}, {"IsSupportPrinter", 30, false},
+      {"CreateCopyProtectionMark", 31, false}, {"ExecEncrypt", 32, true}, {"ExecDecrypt", 33, true},
+      {"ExecSignHidden", 34, false}, {"ExecEnvelop", 38, false}, {"ExecCreateVoxgrid", 39, false},
+      {"SetBarcodeHeight", 40, false}, {"ExecEnvelopSelectCert", 41, false}, {"ExecDevelop", 42, false},
+      {"ExecDevelopSelectCert", 43, false}, {"ExecEncryptFile", 44, false}, {"ExecDecryptFile", 45, false},
+      {"ExecCreateVoxgridEx", 46, false}, {"GetVoxgridData", 47, false}, {"ExchangePrinterInfo", 48, false},
+      {"RestorePrinterInfo", 49, false}, {"ExecInit", 50, false}, {"AboutBox", -552, true},
+  };
+  page::ScopedRoot root("dispids");
+  Page p;
+  EXPECT_EQ(CWebAgentCtrl::Table().entries().size(), std::size(cases));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string lower = c.name, upper = c.name;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (const std::string& spelling : {std::string(c.name), lower, upper}) {
+      DISPID id = 0;
+      EXPECT_EQ(DispatchGetId(p.disp, spelling, &id), S_OK);
+      EXPECT_EQ(id, c.id);
+    }
+    // Zero arguments: a built method refuses the count, an unbuilt one is not found.
+    std::vector<VARIANT> none;
+    ScopedVariant result;
+    const HRESULT hr = DispatchInvoke(p.disp, c.id, none, &result.v);
+    if (c.built)
+      EXPECT_NE(hr, DISP_E_MEMBERNOTFOUND);
+    else
+      EXPECT_EQ(hr, DISP_E_MEMBERNOTFOUND);
+  }
+  std::vector<VARIANT> none;
+  EXPECT_EQ(DispatchInvoke(p.disp, 35, none, nullptr), DISP_E_MEMBERNOTFOUND);
+}
+
+// The safety interface: both option words are 3 whatever the interface;
+// setting succeeds only for interfaces the control has and known bits that
+// are also enabled.
+TEST(WebAgentCtrl, ObjectSafetyOptions) {
+  page::ScopedRoot root("safety");
+  Page p;
+  IObjectSafety* safety = nullptr;
+  ASSERT_EQ(p.disp->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(&safety)), S_OK);
+  const IID unknown_iid = {0x12345678, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
+  struct Case {
+    const char* name;
+    const IID* iid;
+    HRESULT get;
+    DWORD mask, enabled;
+    HRESULT set;
+  };
+  const Case cases[] = {
+      {"dispatch, both bits", &IID_IDispatch, S_OK, 3, 3, S_OK},
+      {"control's interface, caller bit", &DIID__DWebAgent, S_OK, 1, 3, S_OK},
+      {"unknown interface", &unknown_iid, E_NOINTERFACE, 1, 1, E_NOINTERFACE},
+      {"unknown bit in mask", &IID_IUnknown, S_OK, 4, 4, E_FAIL},
+      {"mask bit not enabled", &IID_IObjectSafety, S_OK, 2, 1, E_FAIL},
+      {"empty mask", &IID_IDispatch, S_OK, 0, 0, S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DWORD supported = 0, enabled = 0;
+    EXPECT_EQ(safety->GetInterfaceSafetyOptions(*c.iid, &supported, &enabled), c.get);
+    EXPECT_EQ(supported, 3u);
+    EXPECT_EQ(enabled, 3u);
+    EXPECT_EQ(safety->SetInterfaceSafetyOptions(*c.iid, c.mask, c.enabled), c.set);
+  }
+  safety->Release();
+}
+
+}  // namespace
