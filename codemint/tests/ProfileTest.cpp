@@ -9,6 +9,7 @@
 #include "Profile.h"
 #include "ProfileStore.h"
 #include "TestSupport.h"
+#include "VXTCore.h"
 #include "WinPath.h"
 
 namespace {
@@ -206,6 +207,42 @@ TEST_F(ProfileTest, SignprofileWithoutYesBecomesNone) {
   ASSERT_NE(c->next, nullptr);
   EXPECT_STREQ(c->next->signprofile, "yes");
   EXPECT_STREQ(c->next->id, "b");
+}
+
+// passwdc is the password enciphered under the crypto core's shared key
+// (its built-in default here), made by openssl as the issuing side would.
+TEST_F(ProfileTest, EncipheredPasswordsAreOpenedByTheCore) {
+  ASSERT_EQ(QXInit(nullptr), 0);
+  auto enc = testing_support::RunCommand(
+      "openssl enc -e -seed-cbc -provider legacy -provider default -a -A "
+      "-K " + testing_support::ToHex(reinterpret_cast<const uint8_t*>("VXTCoreSharedKey"), 16) +
+      " -iv " + testing_support::ToHex(reinterpret_cast<const uint8_t*>("VXTCoreSharedIV0"), 16),
+      "secret-pw");
+  ASSERT_EQ(enc.exit_code, 0);
+  const std::string passwdc = enc.output;
+  ASSERT_STREQ(LoadProfileData(Utf8Profile("<Cert id=\"a\" certPath=\"c\" keyPath=\"k\" passwdc=\"" + passwdc + "\"/>"
+                                           "<Module version=\"v\"><CryptoModule certPath=\"c\" keyPath=\"k\" "
+                                           "passwd=\"ignored\" passwdc=\"" + passwdc + "\"/></Module>")
+                                   .c_str()),
+               "OK$");
+  EXPECT_STREQ(GlobalProfile()->first_cert->passwd, "secret-pw");
+  EXPECT_STREQ(GlobalProfile()->passwd, "secret-pw") << "a deciphered passwdc takes the place of passwd";
+
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* reply_utf8;
+  };
+  const Case cases[] = {
+      {"Cert", "<Cert certPath=\"c\" keyPath=\"k\" passwd=\"p\" passwdc=\"bm90LWNpcGhlcg==\"/>",
+       "FAIL$Cert 노드의 passwdc 복호화에 실패하였습니다 $0X11000001$"},
+      {"CryptoModule", "<Module version=\"v\"><CryptoModule certPath=\"c\" keyPath=\"k\" passwdc=\"@@\"/></Module>",
+       "FAIL$CryptoModule 노드의 passwdc 복호화에 실패하였습니다 $0X11000001$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(std::string(LoadProfileData(Utf8Profile(c.body).c_str())), cp949::FromUtf8(c.reply_utf8));
+  }
 }
 
 TEST_F(ProfileTest, HandlesAndTheFlatProfile) {
