@@ -77,12 +77,6 @@ void sha1_compress(uint32_t state[5], uint32_t w[16]) {
 
 #undef SHA1_FIVE_STEPS
 
-// Turns the 64 bytes of the buffer into sixteen big-endian words in place.
-inline void ToBigEndianWords(uint32_t words[16]) {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(words);
-  for (int i = 0; i < 16; ++i) words[i] = LoadBE32(bytes + 4 * i);
-}
-
 struct SHA1Traits {
   using Context = SHA1_CTX;
   static constexpr bool kBigEndianLength = true;

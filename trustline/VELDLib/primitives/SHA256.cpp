@@ -76,11 +76,6 @@ void sha256_compress(uint32_t state[8], uint32_t w[16]) {
   for (int i = 0; i < 8; ++i) state[i] += s[i];
 }
 
-inline void ToBigEndianWords(uint32_t words[16]) {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(words);
-  for (int i = 0; i < 16; ++i) words[i] = LoadBE32(bytes + 4 * i);
-}
-
 struct SHA256Traits {
   using Context = SHA256_CTX;
   static constexpr bool kBigEndianLength = true;
