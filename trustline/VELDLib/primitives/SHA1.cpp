@@ -41,7 +41,7 @@ __attribute__((always_inline)) inline uint32_t Word(uint32_t* w, int i) {
 
 // Compresses one block of big-endian words; the block is used as the
 // message schedule and does not survive.
-void sha1_compress(uint32_t state[5], uint32_t w[16]) {
+PRIMITIVES_CPU_CLONES void sha1_compress(uint32_t state[5], uint32_t w[16]) {
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
   SHA1_FIVE_STEPS(Choose, 0x5a827999, false, 0)
   SHA1_FIVE_STEPS(Choose, 0x5a827999, false, 5)

@@ -62,7 +62,7 @@ __attribute__((always_inline)) inline void EightRounds(uint32_t s[8], uint32_t* 
 
 // Compresses one block of big-endian words; the block is used as the
 // message schedule and does not survive.
-void sha256_compress(uint32_t state[8], uint32_t w[16]) {
+PRIMITIVES_CPU_CLONES void sha256_compress(uint32_t state[8], uint32_t w[16]) {
   uint32_t s[8];
   for (int i = 0; i < 8; ++i) s[i] = state[i];
   EightRounds<false>(s, w, 0);

@@ -5,6 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// Compression functions are built twice on x86-64: for the baseline and for
+// processors with BMI2 and AVX2 (three-operand rotations, and-not), picked
+// once at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PRIMITIVES_CPU_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define PRIMITIVES_CPU_CLONES
+#endif
+
 namespace primitives_internal {
 
 inline uint32_t RotateLeft(uint32_t x, unsigned n) { return (x << (n & 31)) | (x >> ((32 - n) & 31)); }
