@@ -127,6 +127,7 @@ void has160_digest(uint8_t digest[20], const uint8_t* data, uint32_t length) {
   has160_init(&ctx);
   has160_update(&ctx, data, length);
   has160_final(&ctx, digest);
+  Wipe(&ctx, sizeof ctx);  // the data may be a key (HMAC hashes long keys)
 }
 
 int has160_expand(uint8_t* out, int bits, const uint8_t* seed, int seedLength) {

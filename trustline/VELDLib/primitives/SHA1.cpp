@@ -109,6 +109,7 @@ void sha1_digest(uint8_t digest[20], const uint8_t* data, uint32_t length) {
   sha1_init(&ctx);
   sha1_update(&ctx, data, length);
   sha1_final(&ctx, digest);
+  Wipe(&ctx, sizeof ctx);  // the data may be a key (HMAC hashes long keys)
 }
 
 void sha1_g_function(uint8_t output[20], const uint8_t block[64]) {
@@ -118,4 +119,5 @@ void sha1_g_function(uint8_t output[20], const uint8_t block[64]) {
   ToBigEndianWords(ctx.buffer);
   sha1_compress(ctx.state, ctx.buffer);
   for (int i = 0; i < 5; ++i) StoreBE32(output + 4 * i, ctx.state[i]);
+  Wipe(&ctx, sizeof ctx);  // the block is secret generator state
 }

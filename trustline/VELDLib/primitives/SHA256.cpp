@@ -107,4 +107,5 @@ void sha256_digest(uint8_t digest[32], const uint8_t* data, uint32_t length) {
   sha256_init(&ctx);
   sha256_update(&ctx, data, length);
   sha256_final(&ctx, digest);
+  Wipe(&ctx, sizeof ctx);  // the data may be a key (HMAC hashes long keys)
 }
