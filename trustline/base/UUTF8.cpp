@@ -1,15 +1,13 @@
 #include "UUTF8.h"
 
-#include <new>
-#include <string_view>
-
 #include "Cp949.h"
 #include "UUniCode.h"
 #include "internal/Ucs2.h"
 
-using trustline_base::Store;
+using trustline_base::ConvertInto;
 using trustline_base::Ucs2FromBytes;
 using trustline_base::Ucs2ToBytes;
+using trustline_base::View;
 
 namespace {
 constexpr int kNoMemory = 3;
@@ -17,20 +15,11 @@ constexpr int kNoMemory = 3;
 
 int UUTF8::Unicode2UTF8(const ByteString& ucs2, ByteString& utf8) {
   if (ucs2.getLength() % 2 != 0) return 1;
-  try {
-    return Store(cp949::Utf16ToUtf8(Ucs2FromBytes(ucs2)), utf8) ? 0 : kNoMemory;
-  } catch (const std::bad_alloc&) {
-    return kNoMemory;
-  }
+  return ConvertInto(utf8, kNoMemory, [&] { return cp949::Utf16ToUtf8(Ucs2FromBytes(ucs2)); });
 }
 
 int UUTF8::UTF82Unicode(const ByteString& utf8, ByteString& ucs2) {
-  try {
-    const std::string_view text(utf8.getString(), static_cast<size_t>(utf8.getLength() > 0 ? utf8.getLength() : 0));
-    return Store(Ucs2ToBytes(cp949::Utf8ToUtf16(text)), ucs2) ? 0 : kNoMemory;
-  } catch (const std::bad_alloc&) {
-    return kNoMemory;
-  }
+  return ConvertInto(ucs2, kNoMemory, [&] { return Ucs2ToBytes(cp949::Utf8ToUtf16(View(utf8))); });
 }
 
 int UUTF8::KSC2UTF8(const ByteString& ksc, ByteString& utf8) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <climits>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "ByteString.h"
 
@@ -44,6 +46,22 @@ inline bool Store(const std::string& bytes, ByteString& out) {
   if (result.getLastError() != 0) return false;
   out = result;
   return out.getLastError() == 0;
+}
+
+// The bytes of a string as a view.
+inline std::string_view View(const ByteString& s) {
+  return std::string_view(s.getString(), static_cast<size_t>(s.getLength() > 0 ? s.getLength() : 0));
+}
+
+// Runs one conversion (a callable giving the output bytes) and stores its
+// result in `out`; `noMemory` when memory fails, and `out` is then unchanged.
+template <typename Convert>
+int ConvertInto(ByteString& out, int noMemory, Convert convert) {
+  try {
+    return Store(convert(), out) ? 0 : noMemory;
+  } catch (const std::bad_alloc&) {
+    return noMemory;
+  }
 }
 
 }  // namespace trustline_base
