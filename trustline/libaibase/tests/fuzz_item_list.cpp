@@ -26,9 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // Whatever the declared count, a few indexes around it must stay inside.
-  for (int i : {-1, 0, 1, declared - 1, declared, declared + 1}) {
+  for (long long i : {-1LL, 0LL, 1LL, declared - 1LL, 0LL + declared, declared + 1LL}) {
+    if (i < INT32_MIN || i > INT32_MAX) continue;
     ByteString out;
-    buffer.GetItem(wire, i, out);
+    buffer.GetItem(wire, static_cast<int>(i), out);
   }
   return 0;
 }

@@ -9,13 +9,15 @@
 
 #include "CLRoamingMessage.h"
 
+// The parser leaves malformed messages in the working folder: work in a
+// scratch folder of our own.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char dir[] = "/tmp/fuzz_roaming.XXXXXX";
+  if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool inScratch = [] {
-    // The parser leaves malformed messages in the working folder.
-    char dir[] = "/tmp/fuzz_roaming.XXXXXX";
-    return mkdtemp(dir) && chdir(dir) == 0;
-  }();
-  (void)inScratch;
   if (size > 1 << 20) return 0;
   const ByteString wire(data, static_cast<int>(size));
   CLRoamingMessage shortForm;
