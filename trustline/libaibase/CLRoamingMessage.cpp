@@ -49,13 +49,7 @@ CLRoamingMessage::~CLRoamingMessage() = default;
 
 int CLRoamingMessage::MakeRoamingMessage(unsigned char type, unsigned char result, const ByteString* shortId,
                                          const ByteString* longId, const ByteString* body) {
-  // A longer identifier cannot be announced in one byte; writing its length
-  // cut to 8 bits would give the server a message it reads wrongly.
-  if (!FitsLengthByte(shortId)) {
-    resultCode = kWrongLength;
-    CL_TRACE(cltext::kRoamingMake, cltext::RoamingLengthError(), kWrongLength, cltext::kDetailFieldTooLong);
-    return kWrongLength;
-  }
+  if (!FitsLengthByte(shortId)) return FailMake();
   ByteString message;
   clwire::AppendByte(message, type);
   clwire::AppendByte(message, result);
@@ -71,11 +65,7 @@ int CLRoamingMessage::MakeRoamingMessage(unsigned char type, unsigned char resul
                                          const ByteString* secondAddress, uint16_t secondPort,
                                          const ByteString* longId, const ByteString* extraId,
                                          const ByteString* body) {
-  if (!FitsLengthByte(firstAddress) || !FitsLengthByte(secondAddress)) {
-    resultCode = kWrongLength;
-    CL_TRACE(cltext::kRoamingMake, cltext::RoamingLengthError(), kWrongLength, cltext::kDetailFieldTooLong);
-    return kWrongLength;
-  }
+  if (!FitsLengthByte(firstAddress) || !FitsLengthByte(secondAddress)) return FailMake();
   ByteString message;
   clwire::AppendByte(message, type);
   clwire::AppendByte(message, result);
@@ -88,6 +78,12 @@ int CLRoamingMessage::MakeRoamingMessage(unsigned char type, unsigned char resul
   clwire::AppendCounted(message, OrEmpty(body));
   m_bsMessage = message;
   return 0;
+}
+
+int CLRoamingMessage::FailMake() {
+  resultCode = kWrongLength;
+  CL_TRACE(cltext::kRoamingMake, cltext::RoamingLengthError(), kWrongLength, cltext::kDetailFieldTooLong);
+  return kWrongLength;
 }
 
 int CLRoamingMessage::FailParse(int code, const char* step, const ByteString* dump) {

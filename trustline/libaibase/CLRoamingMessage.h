@@ -46,6 +46,9 @@ class CLRoamingMessage : public CLErrorBase {
   ByteString& GetShortID() { return m_bsShortID; }
 
  private:
+  // A field too long for its one-byte length is refused rather than
+  // announced with its length cut to 8 bits, which the server would misread.
+  int FailMake();
   int FailParse(int code, const char* step, const ByteString* dump);
 
   int m_nType;

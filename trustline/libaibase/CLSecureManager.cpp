@@ -33,48 +33,35 @@ bool CLSecureManager::IsPlain(const ByteString& record) {
 int CLSecureManager::MakePlainData(const ByteString& payload) {
   CLPlain plain;
   const int r = plain.MakePlain(1, payload);
-  if (r > 0) {
-    resultCode = r;
-    CL_TRACE(cltext::kManagerMakePlain, cltext::kStepPlainMake, r, plain.GetErrorTrace().getString());
-    return r;
-  }
-  m_bsOutput = plain.GetRecord();
-  return 0;
+  return Keep(r, plain, cltext::kManagerMakePlain, cltext::kStepPlainMake, plain.GetRecord());
 }
 
 int CLSecureManager::ParsePlain(const ByteString& record) {
   CLPlain plain;
   const int r = plain.ParsePlain(record);
-  if (r > 0) {
-    resultCode = r;
-    CL_TRACE(cltext::kManagerParsePlain, cltext::kStepPlainParse, r, plain.GetErrorTrace().getString());
-    return r;
-  }
-  m_bsOutput = plain.GetBody();
-  return 0;
+  return Keep(r, plain, cltext::kManagerParsePlain, cltext::kStepPlainParse, plain.GetBody());
 }
 
 int CLSecureManager::MakeAlert(const ByteString& text) {
   CLAlert alert;
   const int r = alert.MakeAlert(1, text);
-  if (r > 0) {
-    resultCode = r;
-    CL_TRACE(cltext::kManagerMakeAlert, cltext::kStepAlertMake, r, alert.GetErrorTrace().getString());
-    return r;
-  }
-  m_bsOutput = alert.GetRecord();
-  return 0;
+  return Keep(r, alert, cltext::kManagerMakeAlert, cltext::kStepAlertMake, alert.GetRecord());
 }
 
 int CLSecureManager::ParseAlert(const ByteString& record) {
   CLAlert alert;
   const int r = alert.ParseAlert(record);
+  return Keep(r, alert, cltext::kManagerParseAlert, cltext::kStepAlertParse, alert.GetBody());
+}
+
+int CLSecureManager::Keep(int r, CLErrorBase& record, const char* location, const char* step,
+                          const ByteString& result) {
   if (r > 0) {
     resultCode = r;
-    CL_TRACE(cltext::kManagerParseAlert, cltext::kStepAlertParse, r, alert.GetErrorTrace().getString());
+    CL_TRACE(location, step, r, record.GetErrorTrace().getString());
     return r;
   }
-  m_bsOutput = alert.GetBody();
+  m_bsOutput = result;
   return 0;
 }
 

@@ -30,6 +30,10 @@ class CLSecureManager : public CLErrorBase {
   void ClearAll();
 
  private:
+  // The output becomes `result` on success; a failure keeps the output and
+  // puts its line in front of the record's trace.
+  int Keep(int r, CLErrorBase& record, const char* location, const char* step, const ByteString& result);
+
   ByteString m_bsKeyMaterial;
   ByteString m_bsOutput;
   ByteString m_bsSessionKey;

@@ -301,6 +301,32 @@ TEST_F(CvaExports, ConnectionFailuresTraceBothAttempts) {
   }
 }
 
+// A peer that takes no bytes makes the send wait until the time-out; an
+// identifier too long for its length byte never leaves the client.
+TEST_F(CvaExports, SendTimeOutAndOverlongServiceId) {
+  const std::vector<unsigned char> bigCertificate(8 << 20, 0x5A);
+  PeerProcess peer({"sleep:60000"});  // ended by the test when done
+  setenv("TRUSTLINE_CVA_IO_TIMEOUT", "1", 1);
+  void* h = nullptr;
+  ASSERT_EQ(api_.initialize(&h, "127.0.0.1", peer.port(), "x"), 0);
+  EXPECT_EQ(api_.verify(h, "1", bigCertificate.data(), static_cast<int>(bigCertificate.size())), 152);
+  EXPECT_EQ(Message(h, true), RequestChain(152, Tunnel("m_pSocketClient->Send fail", 152) +
+                                                    Line("CSocketClient::Send", "Send", 152) +
+                                                    Line("CSocketClient::Write", "send fail", 152) +
+                                                    "Connection timed out"));
+  api_.release(h);
+
+  const std::string id256(256, 's');
+  ASSERT_EQ(api_.initialize(&h, "127.0.0.1", RefusingPort(), id256.c_str()), 0);
+  EXPECT_EQ(api_.verify(h, "1", kCert, 2), 191);
+  EXPECT_EQ(Message(h, true), Top(191) + Pm("roamingMessage.MakeRoamingMessage", 191) +
+                                  Line("CLRoamingMessage::MakeRoamingMessage",
+                                       Cp949("로밍 메시지 길이가 잘못 되어 있습니다."), 191) +
+                                  "a field longer than 255 bytes does not fit its length byte");
+  EXPECT_FALSE(std::filesystem::exists("wrongRoamingMessage.txt"));
+  api_.release(h);
+}
+
 // The argument checks and the message buffers.
 TEST_F(CvaExports, ArgumentsAndMessageBuffers) {
   void* h = reinterpret_cast<void*>(0x1);

@@ -8,6 +8,8 @@
 //   raw:<hex>     send the bytes as they are
 //   sleep:<ms>    wait
 //   hold          answer nothing; wait until the client gives up and closes
+// Its receive buffer is kept small, so that a client sending a large request
+// to a peer that only sleeps soon has to wait.
 // It exits after the last line, or when no client comes for a while.
 //
 //   cva_test_peer <script> <capture-folder>
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof address;
+  const int small = 8192;
+  setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
   if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       listen(listener, 16) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
     std::perror("cva_test_peer");
