@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -126,18 +127,20 @@ TEST(HiddenWord, CopyShowsTheWordAndNothingElse) {
   }
 }
 
-// The spread of grey over the inner dot half as the eye sees it from reading
-// distance, in grey levels.
-int GlanceSpread(const std::string& topDown) {
-  int lo = 255, hi = 0;
-  // Two cells in from the frame and from the other half, where the blur
-  // takes in nothing but dots.
+// How far apart the greys of the word and of its ground are as the eye sees
+// them from reading distance, in grey levels. Only the inner dot half counts,
+// two cells in from the frame and the other half, where the blur takes in
+// nothing but dots.
+double GlanceContrast(const std::string& topDown) {
+  double sum[2] = {0, 0};
+  size_t n[2] = {0, 0};
   for (size_t r = 2 * kCellSize; r < 15 * kCellSize; ++r)
     for (size_t c = 2 * kCellSize; c < 18 * kCellSize; ++c) {
-      lo = std::min<int>(lo, At(topDown, r, c));
-      hi = std::max<int>(hi, At(topDown, r, c));
+      const int word = WordMask()[r * kImageWidth + c] == kMaskWord;
+      sum[word] += At(topDown, r, c);
+      ++n[word];
     }
-  return hi - lo;
+  return std::abs(sum[1] / static_cast<double>(n[1]) - sum[0] / static_cast<double>(n[0]));
 }
 
 // Pairs whose patterns cover the same share of a cell in black hide the word
@@ -165,9 +168,9 @@ TEST(HiddenWord, MatchedPairsAreOneEvenGreyAtAGlance) {
   ASSERT_EQ(seen.size(), paths.size());
   for (size_t i = 0; i < matched.size(); ++i) {
     SCOPED_TRACE("pattern " + std::to_string(matched[i].a) + ", pattern 2 " + std::to_string(matched[i].b));
-    EXPECT_LE(GlanceSpread(seen[i]), 10);  // 4 % of the grey scale
+    EXPECT_LE(GlanceContrast(seen[i]), 8.0);  // 3 % of the grey scale
   }
-  EXPECT_GT(GlanceSpread(seen.back()), 40);
+  EXPECT_GT(GlanceContrast(seen.back()), 40.0);
 }
 
 }  // namespace
