@@ -181,19 +181,21 @@ TEXTURES = [
     ("basket weave", lambda x, y: (0.6 + 0.4 * wave((y if (x // 8 + y // 8) % 2 else x) / 4.0)), None),
     ("clouds", lambda x, y: 0.35 + 0.65 * value_noise(x, y, 5), None),
     ("grey dots", lambda x, y: min(1.0, torus_dist(x % 8, y % 8, 4, 4) / 3.5), None),
-    ("cross hatching", lambda x, y: 0.6 if (x % 6 == 0 or y % 6 == 0) else 1.0, None),
+    ("cross hatching", lambda x, y: 0.6 if (x % 8 == 0 or y % 8 == 0) else 1.0, None),
     ("moire", lambda x, y: 0.45 + 0.55 * wave(3 * x / TEX + y / TEX) * wave(x / TEX - 3 * y / TEX), None),
     ("bricks", lambda x, y: 0.55 if (y % 8 == 0 or (x + (4 if (y // 8) % 2 else 0)) % 16 == 0) else 0.9, None),
-    ("clouds with black specks", lambda x, y: 0.55 + 0.45 * value_noise(x, y, 11), (8, 3)),
-    ("wavy lines with black specks", lambda x, y: 0.6 + 0.4 * wave(3 * x / TEX + 0.3 * math.sin(2 * math.pi * y / TEX)), (6, 1)),
+    ("clouds with black specks", lambda x, y: 0.55 + 0.45 * value_noise(x, y, 11), (8, 2)),
+    ("wavy lines with black specks", lambda x, y: 0.6 + 0.4 * wave(3 * x / TEX + 0.3 * math.sin(2 * math.pi * y / TEX)), (8, 4)),
 ]
 
 
 def texture(light, specks):
     levels = [[158 + round(97 * max(0.0, min(1.0, light(x, y)))) for x in range(TEX)] for y in range(TEX)]
     if specks:
-        # A sheared lattice of single black pixels, one per step x step block.
+        # A sheared lattice of single black pixels, one per step x step block;
+        # step and shear keep it whole across the tile's edges.
         step, shear = specks
+        assert TEX % step == 0 and (shear * TEX // step) % step == 0
         for y in range(0, TEX, step):
             for x in range(0, TEX, step):
                 levels[y][(x + shear * (y // step)) % TEX] = 0
