@@ -111,7 +111,8 @@ int ReadWholeFile(const char* path, unsigned char** data, int* length, unsigned 
   }
   const std::string host = winpath::ToHost(chosen);
   if (host.empty()) return -2;
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO or device under that name must not hold the caller up.
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -2;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= INT_MAX) {
@@ -162,7 +163,7 @@ int WriteWholeFile(const char* path, const unsigned char* data, int length, unsi
   if (a.directory || (a.exists && a.read_only)) return -2;   // Windows refuses both
   const std::string host = winpath::ToHost(chosen);
   if (host.empty()) return -2;
-  int oflags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  int oflags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK;
   if (!(flags & kFileModeNoTruncate)) oflags |= O_TRUNC;
   const int fd = open(host.c_str(), oflags, 0666);
   if (fd < 0) return -2;

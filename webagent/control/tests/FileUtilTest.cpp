@@ -123,6 +123,7 @@ TEST(FileUtil, ReadWholeFileAsksWhenThereIsNoPath) {
   const std::string bytes("\x30\x82\x00\x0a\r\n\x00\xff", 8);
   testing_support::WriteFile(m.root + "/c/certs/signCert.der", bytes);
   testing_support::WriteFile(m.root + "/c/certs/empty", "");
+  ASSERT_EQ(mkfifo((m.root + "/c/certs/fifo").c_str(), 0644), 0);
   struct Case {
     const char* name;
     const char* path;
@@ -135,6 +136,7 @@ TEST(FileUtil, ReadWholeFileAsksWhenThereIsNoPath) {
       {"empty file", "C:\\certs\\empty", std::nullopt, 0, ""},
       {"missing file", "C:\\certs\\none", std::nullopt, -2, ""},
       {"a folder", "C:\\certs", std::nullopt, -2, ""},
+      {"a pipe nobody writes to", "C:\\certs\\fifo", std::nullopt, -2, ""},
       {"dialog cancelled", "", std::nullopt, 1, ""},
       {"dialog picks a file", "", std::string("C:\\certs\\signCert.der"), 0, bytes},
       {"dialog picks a missing file", "", std::string("C:\\certs\\none"), 1, ""},

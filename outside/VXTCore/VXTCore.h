@@ -1,0 +1,295 @@
+/* The crypto core (libVXTCore.so): signing, verifying, enveloping and opening
+ * CMS messages with certificate files, certificate information, digests,
+ * symmetric ciphers and Base64, on OpenSSL 3.
+ *
+ * Contract:
+ * - Every function returns 0 on success. On failure it returns non-zero and
+ *   leaves the code and a text in the calling thread's error store
+ *   (QXGetErrorNum, QXGetErrorString, QXGetErrorMsg).
+ * - Until QXInit succeeds, every call except the Base64 and time helpers,
+ *   QXSetDefaultContext, QXFreeContext, QXFree and the error functions fails
+ *   with QX_ERR_NOT_INITIALISED (0x3001).
+ * - Every block the core hands out (output pointers) is allocated by the core
+ *   with one zero byte after the reported length and released with QXFree.
+ * - "form" arguments: 0 = binary, 1 = Base64 text (no line breaks). For
+ *   outputs, form 1 hands out text; for inputs of verifying, opening and
+ *   QXDecrypt/QXDecryptSK, form 1 means the input is Base64 text.
+ * - "dataType" arguments (the first argument of the certificate-information,
+ *   recipient and certificate-check functions): 2 = Base64 text, any other
+ *   value (callers pass 1) = binary; certificates may be DER or PEM.
+ * - Paths may be Windows paths ("C:\...") or host paths; they are mapped
+ *   through the platform's path layer.
+ * - Texts are code page 949.
+ */
+#ifndef VXTCORE_H
+#define VXTCORE_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifndef BUNDLE_EXPORT
+#define BUNDLE_EXPORT
+#endif
+
+/* Error codes the callers test, and the others the core reports. */
+enum {
+  QX_ERR_MEMORY = 0x1001,             /* out of memory */
+  QX_ERR_ARGUMENT = 0x2001,           /* a null or out-of-range argument */
+  QX_ERR_BUFFER_TOO_SMALL = 0x2002,   /* an output buffer or record field is too small */
+  QX_ERR_PATH_TOO_LONG = 0x2003,      /* a path does not fit its QX_PATH_MAX field */
+  QX_ERR_NOT_INITIALISED = 0x3001,    /* QXInit has not succeeded */
+  QX_ERR_CONFIG = 0x3002,             /* the configuration file cannot be read or holds a bad value */
+  QX_ERR_FILE_READ = 0x4001,          /* a file is missing or unreadable */
+  QX_ERR_FILE_WRITE = 0x4002,         /* a file cannot be written */
+  QX_ERR_CERT_DECODE = 0x5001,        /* not a certificate */
+  QX_ERR_KEY_DECODE = 0x5002,         /* not an encrypted private key */
+  QX_ERR_KEY_MISMATCH = 0x5003,       /* the key does not belong to the certificate */
+  QX_ERR_WRONG_PASSWORD = 0x5011,     /* the password does not open the private key */
+  QX_ERR_SIGN = 0x6001,               /* signing failed */
+  QX_ERR_SIGNATURE = 0x6002,          /* the signature does not verify */
+  QX_ERR_SIGNED_DATA = 0x6003,        /* not CMS SignedData */
+  QX_ERR_NO_CONTENT = 0x6004,         /* detached signature without content */
+  QX_ERR_ENVELOP = 0x6011,            /* enveloping failed */
+  QX_ERR_ENVELOPED_DATA = 0x6012,     /* not CMS EnvelopedData */
+  QX_ERR_NOT_RECIPIENT = 0x6013,      /* the certificate is not a recipient */
+  QX_ERR_DEVELOP = 0x6014,            /* the key does not open the enveloped data */
+  QX_ERR_CERT_EXPIRED = 0x7001,       /* the certificate has expired */
+  QX_ERR_CERT_NOT_YET_VALID = 0x7002, /* the certificate is not yet valid */
+  QX_ERR_CERT_UNTRUSTED = 0x7003,     /* no chain to a trusted CA certificate */
+  QX_ERR_CERT_REVOKED = 0x7004,       /* the certificate is revoked */
+  QX_ERR_CRL = 0x7005,                /* no usable CRL for a revocation check */
+  QX_ERR_CERT_VERIFY = 0x7006,        /* any other certificate check failure */
+  QX_ERR_ALGORITHM = 0x8001,          /* unknown or unavailable algorithm number */
+  QX_ERR_CIPHER = 0x8002,             /* the cipher failed (wrong key, bad padding) */
+  QX_ERR_KEY_LENGTH = 0x8003,         /* a key of the wrong length for the algorithm */
+  QX_ERR_BASE64 = 0x8004,             /* not Base64 text */
+  QX_ERR_TIME_TEXT = 0x8005,          /* not a "YYYY-MM-DD hh:mm:ss" text */
+  QX_ERR_TOKEN_LOCKED = 0x900C        /* the token is locked (token functions) */
+};
+
+#define QX_PATH_MAX 260
+
+/* Context kinds of QXSetDefaultContext. */
+enum { QX_CONTEXT_SIGN = 0, QX_CONTEXT_VERIFY = 1, QX_CONTEXT_ENVELOP = 2, QX_CONTEXT_DEVELOP = 3 };
+
+/* Option codes of the check fields. */
+enum {
+  QX_SIGNFORMAT_SIGNEDDATA = 33,   /* signFormat: CMS SignedData, the only format */
+  QX_PATH_VALIDATION_ON = 35,
+  QX_PATH_VALIDATION_OFF = 36,
+  QX_CRL_CHECK_ON = 37,
+  QX_CRL_CHECK_OFF = 38,
+  QX_OLD_CRL_REFUSE = 39,
+  QX_OLD_CRL_ACCEPT = 40,
+  QX_TIME_CHECK_OFF = 41,
+  QX_TIME_CHECK_ON = 42,
+  QX_OLD_CRL_DEFAULT = 48,         /* same as QX_OLD_CRL_REFUSE */
+  QX_SIGNER_CERT_NONE = 0,         /* signerCertOption: no certificate in the message */
+  QX_SIGNER_CERT_INCLUDE = -1,     /* signerCertOption: the signer's certificate (default) */
+  QX_SIGNER_CERT_CHAIN = 2,        /* signerCertOption: signer and CA certificates of the trust folder */
+  QX_SIGNED_ATTRS_TIME = 23,       /* signedAttrOption: with the signing-time attribute (default) */
+  QX_SIGNED_ATTRS_NO_TIME = 24,    /* signedAttrOption: without it */
+  QX_KEY_STORAGE_DISK = 3,         /* keyStorage: certificate and key files at the paths (default) */
+  QX_KEY_STORAGE_MEMORY = -1       /* keyStorage: certificate and key bytes in the record */
+};
+
+/* The operation record. The caller keeps it (on its stack), QXSetDefaultContext
+ * fills the defaults, the caller writes what it needs, and the operation
+ * reads it. The core never frees what the caller placed in it: certBytes and
+ * keyBytes stay the caller's (release them after the call; wipe the key). */
+typedef struct QXContext {
+  int32_t signFormat;        /* QX_SIGNFORMAT_SIGNEDDATA (default); any other value is refused */
+  int32_t kind;              /* set by QXSetDefaultContext; informational */
+  int64_t signingTime;       /* seconds since 1970 (UTC) for the signing-time attribute; 0 = now (default) */
+  int32_t pathValidation;    /* QX_PATH_VALIDATION_ON/OFF: chain to the trust folder of the configuration */
+  int32_t validityCheck;     /* QX_TIME_CHECK_ON/OFF: certificate validity period at the current time */
+  int32_t crlCheck;          /* QX_CRL_CHECK_ON/OFF: revocation through the CRLs of the trust folder */
+  int32_t oldCrl;            /* QX_OLD_CRL_REFUSE/ACCEPT/DEFAULT: whether a CRL past its next update counts */
+  int32_t signerCertOption;  /* QX_SIGNER_CERT_*: certificates put into signed data */
+  int32_t signedAttrOption;  /* QX_SIGNED_ATTRS_*: whether signed data carries the signing time */
+  int32_t keyStorage;        /* QX_KEY_STORAGE_DISK or QX_KEY_STORAGE_MEMORY */
+  char keyPath[QX_PATH_MAX];   /* private-key file (signing, opening), NUL-terminated */
+  char certPath[QX_PATH_MAX];  /* certificate file (signing, opening; the recipient when enveloping) */
+  uint32_t certLength;                  /* keyStorage MEMORY: the certificate's DER bytes */
+  const unsigned char* certBytes;
+  uint32_t keyLength;                   /* keyStorage MEMORY: the encrypted private key's bytes */
+  const unsigned char* keyBytes;
+} QXContext;
+
+/* Certificate information: NUL-terminated texts at fixed places. Texts that
+ * are longer than their field are cut on a character boundary. */
+typedef struct CertFullInfo {
+  char version[15];               /* "V3" */
+  char serialNumber[65];          /* upper-case hex, two digits per byte ("01A2B3") */
+  char signatureAlgorithm[30];    /* "sha256WithRSAEncryption" */
+  char issuerDN[512];             /* "cn=...,ou=...,o=...,c=KR" most specific first, names in lower case */
+  char subjectDN[512];
+  char publicKey[64];             /* "RSA(2048 Bits)" */
+  char validFrom[64];             /* local time "YYYY-MM-DD hh:mm:ss" */
+  char validTo[64];
+  char signatureValue[513];       /* the certificate's signature as upper-case hex */
+  char subjectAltName[512];       /* extension texts, one line each */
+  char keyUsage[300];
+  char extKeyUsage[300];
+  char certificatePolicies[512];  /* policy OIDs, dotted, joined by "," */
+  char policyOid[300];            /* the first policy OID */
+  char policyMappings[64];
+  char basicConstraints[100];
+  char policyConstraints[100];
+  char crlDistributionPoints[512];
+  char authorityKeyId[100];
+  char subjectKeyId[100];
+  char authorityInfoAccess[300];
+  char publicKeyValue[2048];      /* the subject public key as upper-case hex */
+} CertFullInfo;
+
+/* One signer of signed data (648 bytes). */
+typedef struct SignerInfoRecord {
+  int32_t version;             /* 1 issuer and serial, 3 key identifier */
+  int32_t digestAlgorithm;     /* QXHash numbers: 2 MD5, 3 RIPEMD160, 4 SHA-1, 6 SHA-256, 7 SHA-384, 8 SHA-512, -1 other */
+  int32_t signatureAlgorithm;  /* 1 MD5WithRSA, 2 SHA1WithRSA, 3 SHA256WithRSA, 4 SHA384WithRSA, 5 SHA512WithRSA, 32 rsaEncryption, -1 other */
+  int32_t signerIdKind;        /* 1 issuer and serial number, 2 subject key identifier */
+  char issuerDN[256];          /* kind 1: the issuer's name text, cut to the field */
+  unsigned char subjectKeyId[20];
+  int32_t subjectKeyIdLength;
+  unsigned char serialNumber[64];
+  int32_t serialNumberLength;
+  int32_t reserved1;
+  int64_t signingTime;         /* seconds since 1970 (UTC); 0 = none */
+  unsigned char signature[256];
+  int32_t signatureLength;
+  int32_t reserved2[3];
+} SignerInfoRecord;
+
+/* Reads the configuration file (INI text) at configPath, or takes the
+ * built-in defaults for null or "". Settings, under [VXTCore]:
+ *   TrustFolder   folder of trusted CA certificates (*.der, *.cer, *.crt,
+ *                 *.pem) and CRLs (*.crl) for path validation
+ *                 (default "C:\Program Files\NVL\CaCert")
+ *   EnvelopCipher content cipher of enveloped data: SEED-CBC (default),
+ *                 AES-128-CBC, AES-256-CBC or DES-EDE3-CBC
+ *   DigestAlgorithm signing digest by QXHash number (default 6, SHA-256)
+ *   CipherIV      hex IV of QXEncrypt/QXDecrypt/QXEncryptFile/QXDecryptFile
+ *                 (16 bytes; DES uses the first 8)
+ *   SharedKey     hex key of QXDecryptSK (16 bytes)
+ *   SharedKeyIV   hex IV of QXDecryptSK (16 bytes) */
+BUNDLE_EXPORT int QXInit(const char* configPath);
+
+BUNDLE_EXPORT int QXSetDefaultContext(QXContext* context, int kind);
+BUNDLE_EXPORT int QXFreeContext(QXContext* context);
+
+/* CMS SignedData over the data with the certificate and key the record
+ * names. inData non-zero: the content travels inside, 0: detached.
+ * reserved must be 0. */
+BUNDLE_EXPORT int QXSignContext(QXContext* context, int form, int reserved, const char* password,
+                                int inData, const unsigned char* data, int length,
+                                unsigned char** out, int* outLength);
+/* The same with the certificate and key named by a profile file: an INI text
+ * whose [Context] section holds SignCertFilePath= and SignPrivKeyPath=
+ * (profilePath as given, or with ".spf" appended). */
+BUNDLE_EXPORT int QXSign(const char* profilePath, int form, int reserved, const char* password,
+                         int inData, const unsigned char* data, int length,
+                         unsigned char** out, int* outLength);
+/* Checks the signature and, by the record's options, the signer's
+ * certificate; hands out the content (the detached content when the message
+ * has none of its own; inData 0 requires it). */
+BUNDLE_EXPORT int QXVerifyContext(QXContext* context, int form, int inData,
+                                  const unsigned char* signedData, int length,
+                                  const unsigned char* content, int contentLength,
+                                  unsigned char** out, int* outLength);
+
+/* CMS EnvelopedData of the input file for the certificate at certPath (or
+ * certBytes), written to the output file; form 1 writes Base64 text. */
+BUNDLE_EXPORT int QXEnvelopContextFile(QXContext* context, int form, const char* inPath,
+                                       const char* outPath);
+/* Opens enveloped data with the key and certificate of the record. */
+BUNDLE_EXPORT int QXDevelopContext(QXContext* context, int form, const char* password,
+                                   const unsigned char* data, int length,
+                                   unsigned char** out, int* outLength);
+/* The recipients of enveloped data as "issuer$serial|" per recipient (issuer
+ * and serial as in CertFullInfo). With text null, *length receives the text's
+ * length (no terminator); with a buffer, *length is its capacity and exactly
+ * the text is written (no terminator). */
+BUNDLE_EXPORT int QXGetDNsFromEnvelopedData(int dataType, const unsigned char* data, int length,
+                                            char* text, int* textLength);
+
+BUNDLE_EXPORT int QXGetCertFullInfoFromCert(int dataType, const unsigned char* cert, int length,
+                                            CertFullInfo* info);
+BUNDLE_EXPORT int QXGetCertFullInfoFromSignedData(int dataType, const unsigned char* signedData,
+                                                  int length, CertFullInfo* info);
+/* One CertFullInfo field by its number (1 version ... 20 public key value,
+ * as the record's order), as a new text released with QXFree. */
+BUNDLE_EXPORT int QXGetCertPartialInfoFromCert(int dataType, const unsigned char* cert, int length,
+                                               int item, char** text);
+/* With records null, *count receives the number of signers; otherwise *count
+ * is the number of records given and receives the number filled. */
+BUNDLE_EXPORT int QXGetSignerInfosFromSignedData(int dataType, const unsigned char* signedData,
+                                                 int length, SignerInfoRecord* records, int* count);
+/* The certificate in the file (DER or PEM) as DER. reserved must be 0. */
+BUNDLE_EXPORT int QXGetCertificateFromDisk(const char* path, int reserved, unsigned char** cert,
+                                           int* length);
+/* Opens the encrypted key with oldPassword; with newPassword null only
+ * checks (0 when it opens, QX_ERR_WRONG_PASSWORD when not), otherwise hands
+ * out the key encrypted under newPassword in its own protection scheme. */
+BUNDLE_EXPORT int QXChangePrivateKeyPassword(const char* oldPassword, const char* newPassword,
+                                             const unsigned char* key, int length,
+                                             unsigned char** newKey, int* newLength);
+
+/* Certificate check. trustFolder adds its certificates and CRLs to the
+ * configured trust folder (may be null). Each check flag is on when it is 1
+ * or the matching _ON code, off when 0 or the _OFF code. */
+BUNDLE_EXPORT int QXVerifyCert(int dataType, const unsigned char* cert, int length,
+                               const char* trustFolder, int pathValidation, int crlCheck,
+                               int timeCheck);
+/* The same at a given time (seconds since 1970, UTC; 0 = now). */
+BUNDLE_EXPORT int QXVerifyCertWithTime(int dataType, const unsigned char* cert, int length,
+                                       const char* trustFolder, int pathValidation, int crlCheck,
+                                       int timeCheck, int64_t when);
+/* "YYYY-MM-DD hh:mm:ss" (UTC) to seconds since 1970. */
+BUNDLE_EXPORT int QXStr2Time(const char* text, int64_t* when);
+
+/* Digest: 1 MD4, 2 MD5, 3 RIPEMD160, 4 SHA-1, 6 SHA-256, 7 SHA-384,
+ * 8 SHA-512, 9 SHA-224. */
+BUNDLE_EXPORT int QXHash(int algorithm, int form, const unsigned char* data, int length,
+                         unsigned char** out, int* outLength);
+/* count random bytes (form 1: their Base64 text). kind must be 0. */
+BUNDLE_EXPORT int QXRandom(int kind, int form, int count, unsigned char** out);
+/* CBC with PKCS#7 padding and the configured IV: algorithm 10 SEED (16-byte
+ * key), 0 DES (8-byte key). */
+BUNDLE_EXPORT int QXEncrypt(int algorithm, int form, const unsigned char* key, int keyLength,
+                            const unsigned char* data, int length, unsigned char** out,
+                            int* outLength);
+BUNDLE_EXPORT int QXDecrypt(int algorithm, int form, const unsigned char* key, int keyLength,
+                            const unsigned char* data, int length, unsigned char** out,
+                            int* outLength);
+BUNDLE_EXPORT int QXEncryptFile(int algorithm, int form, const unsigned char* key, int keyLength,
+                                const char* inPath, const char* outPath);
+BUNDLE_EXPORT int QXDecryptFile(int algorithm, int form, const unsigned char* key, int keyLength,
+                                const char* inPath, const char* outPath);
+/* Deciphers with the configured shared key (algorithm 10, SEED-CBC). */
+BUNDLE_EXPORT int QXDecryptSK(int algorithm, int form, const unsigned char* data, int length,
+                              unsigned char** out, int* outLength);
+
+/* Base64 without line breaks. *outLength on entry: the buffer's capacity, or
+ * 0 when the caller sized the buffer with QXBase64GetEncodeLength (+1 for
+ * the terminator the encoder writes). Decoding skips line breaks. */
+BUNDLE_EXPORT int QXBase64Encode(const unsigned char* data, int length, char* text, int* textLength);
+BUNDLE_EXPORT int QXBase64Decode(const char* text, int length, unsigned char* data, int* dataLength);
+BUNDLE_EXPORT int QXBase64GetEncodeLength(int length);
+
+BUNDLE_EXPORT void QXFree(void* block);
+
+BUNDLE_EXPORT int QXGetErrorNum(int* code);
+/* The last error's text, cut to size - 1 bytes and terminated. */
+BUNDLE_EXPORT int QXGetErrorString(char* text, int size);
+/* The core's fixed text for an error code ("" for an unknown one). */
+BUNDLE_EXPORT const char* QXGetErrorMsg(int code);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VXTCORE_H */

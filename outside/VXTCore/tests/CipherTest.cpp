@@ -1,0 +1,174 @@
+// Digests, ciphers and random bytes by algorithm number, against openssl
+// dgst/enc and coreutils base64.
+#include "CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace coretest;
+using testing_support::FromHex;
+using testing_support::ReadFile;
+using testing_support::ScratchDir;
+using testing_support::ShellQuote;
+using testing_support::ToHex;
+using testing_support::WriteFile;
+
+namespace {
+
+std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+const unsigned char* U(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const char kLegacy[] = " -provider legacy -provider default";
+
+}  // namespace
+
+TEST(CoreCipher, HashNumbersMatchOpensslDgst) {
+  ASSERT_EQ(InitCore(), 0);
+  struct Case {
+    int algorithm;
+    const char* dgst;
+  } cases[] = {{2, "md5"}, {3, "rmd160"}, {4, "sha1"}, {6, "sha256"}, {7, "sha384"}, {8, "sha512"}, {9, "sha224"}};
+  for (const std::string& data : {std::string(), std::string("abc"), std::string("\x00\xff key text", 11)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.dgst) + " of " + std::to_string(data.size()) + " bytes");
+      unsigned char* out = nullptr;
+      int n = 0;
+      ASSERT_EQ(QXHash(c.algorithm, 0, data.empty() ? nullptr : U(data), static_cast<int>(data.size()), &out, &n), 0)
+          << LastError();
+      const std::string hex = ToHex(Take(out, n));
+      std::string expected = Oracle(std::string("openssl dgst -r -") + c.dgst + kLegacy, data);
+      expected = expected.substr(0, expected.find(' '));
+      EXPECT_EQ(hex, expected);
+      ASSERT_EQ(QXHash(c.algorithm, 1, U(data), static_cast<int>(data.size()), &out, &n), 0);
+      EXPECT_EQ(Str(Take(out, n)) + "\n", Oracle("base64 -w0; echo", Str(FromHex(expected))));
+    }
+  }
+  unsigned char* out = nullptr;
+  int n = 0;
+  EXPECT_EQ(QXHash(5, 0, U("a"), 1, &out, &n), QX_ERR_ALGORITHM);
+  EXPECT_EQ(QXHash(99, 0, U("a"), 1, &out, &n), QX_ERR_ALGORITHM);
+}
+
+TEST(CoreCipher, DataCiphersMatchOpensslEnc) {
+  const std::string iv = "00112233445566778899aabbccddeeff";
+  ASSERT_EQ(InitCore("CipherIV=" + iv + "\n"), 0);
+  struct Case {
+    const char* name;
+    int algorithm;
+    std::string key_hex;
+    const char* enc;
+    std::string iv_hex;
+  } cases[] = {
+      {"SEED", 10, "0f1e2d3c4b5a69788796a5b4c3d2e1f0", "seed-cbc", iv},
+      {"DES", 0, "133457799bbcdff1", "des-cbc", iv.substr(0, 16)},
+  };
+  for (const std::string& data : {std::string("x"), std::string(16, 'a'), std::string("plain text of the page")}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " over " + std::to_string(data.size()) + " bytes");
+      const Bytes key = FromHex(c.key_hex);
+      const std::string expected =
+          Oracle(std::string("openssl enc -") + c.enc + " -K " + c.key_hex + " -iv " + c.iv_hex + kLegacy, data);
+      unsigned char* out = nullptr;
+      int n = 0;
+      ASSERT_EQ(QXEncrypt(c.algorithm, 0, key.data(), static_cast<int>(key.size()), U(data),
+                          static_cast<int>(data.size()), &out, &n),
+                0)
+          << LastError();
+      EXPECT_EQ(Str(Take(out, n)), expected);
+      ASSERT_EQ(QXEncrypt(c.algorithm, 1, key.data(), static_cast<int>(key.size()), U(data),
+                          static_cast<int>(data.size()), &out, &n),
+                0);
+      const std::string text = Str(Take(out, n));
+      EXPECT_EQ(Oracle("base64 -d", text), expected);
+      ASSERT_EQ(QXDecrypt(c.algorithm, 1, key.data(), static_cast<int>(key.size()), U(text),
+                          static_cast<int>(text.size()), &out, &n),
+                0);
+      EXPECT_EQ(Str(Take(out, n)), data);
+      ASSERT_EQ(QXDecrypt(c.algorithm, 0, key.data(), static_cast<int>(key.size()), U(expected),
+                          static_cast<int>(expected.size()), &out, &n),
+                0);
+      EXPECT_EQ(Str(Take(out, n)), data);
+    }
+  }
+  const Bytes k16(16, 7), k8(8, 7);
+  unsigned char* out = nullptr;
+  int n = 0;
+  struct Refusal {
+    const char* name;
+    int result;
+    int expected;
+  } refusals[] = {
+      {"SEED with an 8-byte key", QXEncrypt(10, 0, k8.data(), 8, U("abc"), 3, &out, &n), QX_ERR_KEY_LENGTH},
+      {"DES with a 16-byte key", QXEncrypt(0, 0, k16.data(), 16, U("abc"), 3, &out, &n), QX_ERR_KEY_LENGTH},
+      {"unknown algorithm", QXEncrypt(77, 0, k16.data(), 16, U("abc"), 3, &out, &n), QX_ERR_ALGORITHM},
+      {"not whole blocks", QXDecrypt(10, 0, k16.data(), 16, U("abc"), 3, &out, &n), QX_ERR_CIPHER},
+      {"not Base64", QXDecrypt(10, 1, k16.data(), 16, U("a*c="), 4, &out, &n), QX_ERR_BASE64},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.result, r.expected);
+  }
+}
+
+TEST(CoreCipher, FileCiphersMatchOpensslEnc) {
+  ASSERT_EQ(InitCore(), 0);
+  const std::string dir = ScratchDir("files");
+  std::string content;
+  for (int i = 0; i < 5000; ++i) content += static_cast<char>(i * 7);
+  WriteFile(dir + "/org", content);
+  // The web control's file cipher: the first 16 bytes of SHA-1 of the key text.
+  unsigned char* digest = nullptr;
+  int dn = 0;
+  ASSERT_EQ(QXHash(4, 0, U("key text"), 8, &digest, &dn), 0);
+  const Bytes key = Take(digest, dn);
+  ASSERT_EQ(QXEncryptFile(10, 0, key.data(), 16, (dir + "/org").c_str(), (dir + "/enc").c_str()), 0);
+  const std::string key_hex = ToHex(key.data(), 16);
+  EXPECT_EQ(Oracle("openssl enc -d -seed-cbc -K " + key_hex + " -iv 00000000000000000000000000000000 -in " +
+                   ShellQuote(dir + "/enc") + kLegacy),
+            content);
+  ASSERT_EQ(QXDecryptFile(10, 0, key.data(), 16, (dir + "/enc").c_str(), (dir + "/dec").c_str()), 0);
+  EXPECT_EQ(Str(ReadFile(dir + "/dec")), content);
+  EXPECT_EQ(QXDecryptFile(10, 0, key.data(), 16, (dir + "/missing").c_str(), (dir + "/dec").c_str()), QX_ERR_FILE_READ);
+  EXPECT_EQ(QXEncryptFile(10, 0, key.data(), 16, (dir + "/org").c_str(), (dir + "/no/such/folder/x").c_str()),
+            QX_ERR_FILE_WRITE);
+}
+
+TEST(CoreCipher, SharedKeyDeciphersWithTheConfiguredKey) {
+  struct Case {
+    const char* name;
+    std::string setting;
+    std::string key_hex;
+    std::string iv_hex;
+  } cases[] = {
+      // "VXTCoreSharedKey" / "VXTCoreSharedIV0": the built-in defaults.
+      {"built-in default", "", ToHex(Bytes{'V', 'X', 'T', 'C', 'o', 'r', 'e', 'S', 'h', 'a', 'r', 'e', 'd', 'K', 'e', 'y'}),
+       ToHex(Bytes{'V', 'X', 'T', 'C', 'o', 'r', 'e', 'S', 'h', 'a', 'r', 'e', 'd', 'I', 'V', '0'})},
+      {"configured", "SharedKey=000102030405060708090a0b0c0d0e0f\nSharedKeyIV=f0e0d0c0b0a090807060504030201000\n",
+       "000102030405060708090a0b0c0d0e0f", "f0e0d0c0b0a090807060504030201000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(InitCore(c.setting), 0);
+    const std::string password = "profile password";
+    const std::string text = Oracle("openssl enc -seed-cbc -K " + c.key_hex + " -iv " + c.iv_hex + kLegacy +
+                                        " | base64 -w0",
+                                    password);
+    unsigned char* out = nullptr;
+    int n = 0;
+    ASSERT_EQ(QXDecryptSK(10, 1, U(text), static_cast<int>(text.size()), &out, &n), 0) << LastError();
+    EXPECT_EQ(Str(Take(out, n)), password);
+  }
+}
+
+TEST(CoreCipher, RandomBytesAndText) {
+  ASSERT_EQ(InitCore(), 0);
+  unsigned char* a = nullptr;
+  unsigned char* b = nullptr;
+  ASSERT_EQ(QXRandom(0, 0, 16, &a), 0);
+  ASSERT_EQ(QXRandom(0, 0, 16, &b), 0);
+  EXPECT_NE(Take(a, 16), Take(b, 16));
+  ASSERT_EQ(QXRandom(0, 1, 16, &a), 0);
+  const std::string text = reinterpret_cast<char*>(a);
+  QXFree(a);
+  EXPECT_EQ(Oracle("base64 -d | wc -c", text), "16\n");
+  EXPECT_EQ(QXRandom(0, 0, 0, &a), QX_ERR_ARGUMENT);
+  EXPECT_EQ(QXRandom(1, 0, 8, &a), QX_ERR_ARGUMENT);
+}

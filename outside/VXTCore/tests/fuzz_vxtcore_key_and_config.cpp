@@ -1,0 +1,31 @@
+// Private-key files and configuration files from outside. The first byte
+// chooses which.
+#include "VXTCore.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = QXInit(nullptr) == 0;
+  if (!ready || size < 2 || size > INT_MAX) return 0;
+  const uint8_t* body = data + 1;
+  const int n = static_cast<int>(size - 1);
+  if (data[0] & 1) {
+    unsigned char* out = nullptr;
+    int len = 0;
+    QXChangePrivateKeyPassword("test1234!", nullptr, body, n, &out, &len);
+    if (QXChangePrivateKeyPassword("test1234!", "other", body, n, &out, &len) == 0) QXFree(out);
+    return 0;
+  }
+  static const std::string path = "/tmp/fuzz_vxtcore_config." + std::to_string(getpid());
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(body, 1, static_cast<size_t>(n), f);
+    std::fclose(f);
+    QXInit(path.c_str());
+  }
+  return 0;
+}
