@@ -1,31 +1,29 @@
-// Interim binding until the crypto core joins the build: Base64 through the
-// control's own decoder, with a generic failure.
 #include <climits>
+#include <cstring>
 
-#include "Base64.h"
+#include "VXTCore.h"
 #include "internal/CryptoCore.h"
 
 namespace crypto_core {
-namespace {
-int32_t g_code = 0;
-}
 
 bool Base64Decode(std::string_view text, std::vector<uint8_t>* bytes) {
-  if (text.empty() || text.size() > INT_MAX) return false;
-  std::vector<uint8_t> out(text.size());
-  int count = 0;
-  if (::Base64Decode(text.data(), static_cast<int>(text.size()), out.data(), &count) != 0) {
-    g_code = 0x1001;
-    return false;
-  }
-  out.resize(static_cast<size_t>(count));
+  if (text.size() > INT_MAX) return false;
+  // The decoded bytes never outnumber the characters.
+  std::vector<uint8_t> out(text.size() + 1);
+  int length = static_cast<int>(out.size());
+  if (QXBase64Decode(text.data(), static_cast<int>(text.size()), out.data(), &length) != 0) return false;
+  out.resize(static_cast<size_t>(length));
   *bytes = std::move(out);
   return true;
 }
 
 void LastError(int32_t* code, std::string* text) {
-  *code = g_code;
-  *text = "Base64 decoding failed";
+  int number = 0;
+  QXGetErrorNum(&number);
+  char buffer[1024] = {};
+  QXGetErrorString(buffer, sizeof buffer);
+  *code = number;
+  text->assign(buffer, strnlen(buffer, sizeof buffer));
 }
 
 }  // namespace crypto_core

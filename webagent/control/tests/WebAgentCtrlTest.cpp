@@ -10,6 +10,7 @@
 #include "ControlErrors.h"
 #include "Cp949.h"
 #include "PageDriver.h"
+#include "VXTCore.h"
 #include "WebAgentModule.h"
 
 namespace {
@@ -133,6 +134,18 @@ TEST(WebAgentCtrl, EdgeCasesThroughDispatch) {
          EXPECT_EQ(p.ctl->in_data(), std::vector<uint8_t>({1, 2, 3}));
          ExpectCall(p, "SetBarcodeDataBase64", {Str("")}, -1, ctl_err::kBadArgument);
          ExpectCall(p, "SetOrgDataBase64", {Null()}, -1, ctl_err::kBadArgument);
+       }},
+      {"Base64 text the crypto core refuses leaves the core's code and text",
+       [](Page& p) {
+         ExpectCall(p, "SetCertDataBase64", {Str("A@B=")}, -1, 0x8004);
+         int code = 0;
+         char text[1024] = {};
+         QXGetErrorNum(&code);
+         QXGetErrorString(text, sizeof text);
+         EXPECT_EQ(code, 0x8004);
+         EXPECT_NE(std::string(text), "");
+         EXPECT_EQ(p.ErrText(), text);
+         EXPECT_TRUE(p.ctl->cert_data().empty());
        }},
       {"an error text over 1023 bytes is cut on a character boundary",
        [](Page& p) {
