@@ -1,0 +1,97 @@
+// The page host runs page scripts: controls created by ProgID through their
+// registration, calls through the dispatch interface, values converted both
+// ways, dialogs answered by the page.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestSupport.h"
+
+namespace {
+
+using testing_support::RunCommand;
+using testing_support::ShellQuote;
+
+struct PageRun {
+  int exit_code;
+  std::string out;
+  std::string dir;
+};
+
+PageRun RunPage(const std::string& name, const std::string& script) {
+  const std::string dir = testing_support::ScratchDir(name);
+  testing_support::WriteFile(dir + "/page.js", script);
+  // Nothing waits for a person: standard input is not a terminal here.
+  const auto r = RunCommand(ShellQuote(testing_support::BinDir() + "/pagehost") + " " + ShellQuote(dir + "/page.js") +
+                            " --out " + ShellQuote(dir + "/out") + " 2>&1");
+  return {r.exit_code, r.output, dir};
+}
+
+TEST(PageHost, RunsPageScripts) {
+  struct Case {
+    const char* name;
+    const char* script;
+    int exit_code;
+    const char* expected;   // what the page logs (or the host prints)
+  };
+  const Case cases[] = {
+      {"creates the control by ProgID and reads its error",
+       "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1');"
+       "pagehost.log(c.SetCertDataHex('30g2'), c.GetErrCode(), c.GetErrString());",
+       0, "-1 28675 입력값이 올바르지 않습니다."},
+      {"byte arrays go in as Uint8Array",
+       "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1');"
+       "pagehost.log(c.SetDataBin(new Uint8Array([1,2,3])), c.SetDataBin('text'), c.GetErrCode());",
+       0, "0 -1 28675"},
+      {"out-arguments come back through holder objects",
+       "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1');"
+       "var t = {value: 5}, v = {value: 'old'};"
+       "pagehost.log(c.GetData(t, v), typeof t.value, t.value, c.GetErrCode());",
+       0, "-1 number 0 19"},
+      {"Korean text survives the string cipher round trip",
+       "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1');"
+       "var e = c.ExecEncrypt('키', '비밀 123'); pagehost.log(c.ExecDecrypt('키', e));",
+       0, "비밀 123"},
+      {"unknown names are undefined, unbuilt methods throw",
+       "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1');"
+       "pagehost.log(typeof c.NoSuchThing);"
+       "try { c.ExecVerify(1, 0); } catch (e) { pagehost.log(e.message); }",
+       0, "undefined\nExecVerify: member not found (0x80020003)"},
+      {"the page answers the About box",
+       "pagehost.onDialog = function (d) { pagehost.log(d.caption, d.lines[0], d.buttons[0]); return 1; };"
+       "new ActiveXObject('WEBAGENT.WebAgentCtrl.1').AboutBox();",
+       0, "About WebAgent Control WebAgent Control, Version 1.0 OK"},
+      {"without an answer the About box closes by itself",
+       "new ActiveXObject('WEBAGENT.WebAgentCtrl.1').AboutBox(); pagehost.log('closed');", 0, "closed"},
+      {"an unregistered ProgID fails the page",
+       "new ActiveXObject('NO.SuchControl.1');", 1, "cannot create NO.SuchControl.1: class not registered"},
+      {"a wrong argument count throws",
+       "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1'); c.SetDataBin();", 1,
+       "SetDataBin: wrong number of arguments"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PageRun r = RunPage("page", c.script);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+  }
+}
+
+// The sample page of the README's main job runs through and writes its
+// results.
+TEST(PageHost, SamplePageWritesItsResults) {
+  const std::string dir = testing_support::ScratchDir("sample");
+  const auto r = RunCommand(ShellQuote(testing_support::BinDir() + "/pagehost") + " " +
+                            ShellQuote(testing_support::SourceDir() + "/examples/sample.js") + " --out " +
+                            ShellQuote(dir) + " 2>&1");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  const auto check = RunCommand(
+      "/usr/bin/python3 -c " +
+      ShellQuote("import json,sys; r=json.load(open(sys.argv[1])); "
+                 "print(r['SetDataBase64'], r['SetDataBin'], r['SetDataPath'], r['SetCertDataHex'], "
+                 "r['round trip'], r['error after odd hex']['code'], r['error after GetData']['code'])") +
+      " " + ShellQuote(dir + "/results.json"));
+  EXPECT_EQ(check.output, "0 0 0 0 True 28675 19\n");
+}
+
+}  // namespace
