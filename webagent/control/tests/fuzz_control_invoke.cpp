@@ -1,0 +1,90 @@
+// Feeds arbitrary calls to the control's dispatch interface: any method of
+// the table, any number of arguments of any kind, in any order.
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "WebAgentCtrl.h"
+
+namespace {
+
+struct Cursor {
+  const uint8_t* p;
+  size_t n;
+  uint8_t Byte() {
+    if (!n) return 0;
+    --n;
+    return *p++;
+  }
+  std::string Take(size_t want) {
+    const size_t k = want < n ? want : n;
+    std::string s(reinterpret_cast<const char*>(p), k);
+    p += k;
+    n -= k;
+    return s;
+  }
+};
+
+VARIANT MakeArg(Cursor& c, std::vector<VARIANT>& held) {
+  VARIANT v;
+  VariantInit(&v);
+  switch (c.Byte() % 8) {
+    case 0: break;
+    case 1: v.vt = VT_NULL; break;
+    case 2: v = MakeLongVariant(static_cast<int32_t>(c.Byte() << 24 | c.Byte() << 16 | c.Byte() << 8 | c.Byte())); break;
+    case 3: v = MakeBstrVariant(c.Take(c.Byte())); break;
+    case 4: {
+      const std::string b = c.Take(c.Byte());
+      v = MakeBytesVariant(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+      break;
+    }
+    case 5:
+    case 6: {
+      // An out-argument holding something already.
+      held.push_back(MakeBstrVariant(c.Take(c.Byte() % 8)));
+      v.vt = VT_BYREF | VT_VARIANT;
+      v.pvarVal = &held.back();
+      break;
+    }
+    default: v.vt = static_cast<VARTYPE>(c.Byte() | c.Byte() << 8); v.vt &= ~VT_BYREF; v.lVal = 0; break;
+  }
+  return v;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static std::string root = "/tmp/fuzz_control_invoke." + std::to_string(getpid());
+  setenv("BUNDLE_WINROOT", root.c_str(), 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Cursor c{data, size};
+  auto* ctl = new CWebAgentCtrl();
+  ctl->AddRef();
+  const auto& entries = CWebAgentCtrl::Table().entries();
+  for (int calls = 0; calls < 16 && c.n; ++calls) {
+    const auto& e = entries[c.Byte() % entries.size()];
+    // The file setters would read whatever host file the input names.
+    if (e.id == 3 || e.id == 13 || e.id == 18) continue;
+    const size_t count = c.Byte() % 7;
+    std::vector<VARIANT> held;
+    held.reserve(count);
+    std::vector<VARIANT> args;
+    for (size_t i = 0; i < count; ++i) args.push_back(MakeArg(c, held));
+    DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, static_cast<uint32_t>(args.size()), 0};
+    VARIANT result;
+    VariantInit(&result);
+    uint32_t arg_err = 0;
+    ctl->Invoke(e.id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, &arg_err);
+    VariantClear(&result);
+    for (VARIANT& v : args)
+      if (!(v.vt & VT_BYREF) && (v.vt == VT_BSTR || v.vt == (VT_ARRAY | VT_UI1))) VariantClear(&v);
+    for (VARIANT& v : held) VariantClear(&v);
+  }
+  ctl->Release();
+  return 0;
+}
