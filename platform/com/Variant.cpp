@@ -110,13 +110,15 @@ SAFEARRAY* SafeArrayCopyBytes(const SAFEARRAY* array) {
   return copy;
 }
 
-VARIANT MakeBstrVariant(std::string_view cp949) {
+VARIANT TakeBstrVariant(BSTR owned) {
   VARIANT v;
   VariantInit(&v);
   v.vt = VT_BSTR;
-  v.bstrVal = BstrFromAnsi(cp949);
+  v.bstrVal = owned;
   return v;
 }
+
+VARIANT MakeBstrVariant(std::string_view cp949) { return TakeBstrVariant(BstrFromAnsi(cp949)); }
 
 VARIANT MakeBytesVariant(const uint8_t* data, size_t size) {
   VARIANT v;

@@ -82,6 +82,8 @@ uint32_t SafeArrayCount(const SAFEARRAY* array);
 VARIANT MakeBstrVariant(std::string_view cp949);
 VARIANT MakeBytesVariant(const uint8_t* data, size_t size);
 VARIANT MakeLongVariant(int32_t value);
+// A VT_BSTR variant that takes over `owned`.
+VARIANT TakeBstrVariant(BSTR owned);
 // The bytes of a VT_ARRAY|VT_UI1 variant; empty for anything else.
 std::vector<uint8_t> BytesOfVariant(const VARIANT& v);
 

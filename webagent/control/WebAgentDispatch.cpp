@@ -12,13 +12,7 @@ using Call = DispatchCall;
 
 VARIANT Long(int32_t v) { return MakeLongVariant(v); }
 
-VARIANT Text(BSTR owned) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = owned;
-  return v;
-}
+VARIANT Text(BSTR owned) { return TakeBstrVariant(owned); }
 
 VARIANT Nothing() {
   VARIANT v;
