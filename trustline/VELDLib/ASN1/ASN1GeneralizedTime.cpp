@@ -1,7 +1,7 @@
 #include "ASN1GeneralizedTime.h"
 
+#include "UDateTime.h"
 #include "internal/ASN1Texts.h"
-#include "internal/Calendar.h"
 #include "internal/TimeText.h"
 
 namespace {
@@ -43,16 +43,17 @@ int ASN1GeneralizedTime::setValue(const void* data, int length) {
 }
 
 int ASN1GeneralizedTime::setGMTTime(int64_t seconds, int fraction) {
-  const veld::calendar::Civil c = veld::calendar::civilFromSeconds(seconds);
-  if (c.year < 1 || c.year > 9999) {
+  UDateTime c;  // fields stay 0 when the value cannot be broken down
+  c.setTime(static_cast<time_t>(seconds), 0);
+  if (c.getYear() < 1 || c.getYear() > 9999) {
     SET_ERROR(kClass, "setGMTTime", "m_GMTTime", 1,
               veld::textf(veld::text::kOutsideGeneralizedYears, static_cast<long long>(seconds)).c_str());
     return 1;
   }
   m_GMTTime = seconds;
   m_nFraction = fraction;
-  const std::string text = veld::textf("%04d%02d%02d%02d%02d%02dZ", static_cast<int>(c.year), c.month,
-                                       c.day, c.hour, c.minute, c.second);
+  const std::string text = veld::textf("%04d%02d%02d%02d%02d%02dZ", c.getYear(), c.getMonth(),
+                                       c.getDay(), c.getHour(), c.getMinute(), c.getSecond());
   m_bsValue.setData(text.data(), static_cast<int>(text.size()));
   return 0;
 }
@@ -92,7 +93,7 @@ int ASN1GeneralizedTime::checkGMTTime(const char* text, int length, int flag) {
   }
   const int year = field(text, 0, 4);
   const int day = field(text, 6, 2);
-  if (day < 1 || day > veld::calendar::daysInMonth(year, month)) {
+  if (day < 1 || day > veld::timetext::daysInMonth(year, month)) {
     const int code = month == 2 ? 6 : 7;
     SET_ERROR(kClass, kMethod, "nDay", code, shown(text, size, veld::text::kDayError).c_str());
     return code;
@@ -109,6 +110,6 @@ int ASN1GeneralizedTime::checkGMTTime(const char* text, int length, int flag) {
     m_GMTTime = -1;
     return 0;
   }
-  m_GMTTime = veld::calendar::secondsFromCivil(year, month, day, hour, minute, second);
+  m_GMTTime = static_cast<int64_t>(UDateTime(year, month, day, hour, minute, second).getGMTTime());
   return 0;
 }

@@ -1,7 +1,7 @@
 #include "ASN1UTCTime.h"
 
+#include "UDateTime.h"
 #include "internal/ASN1Texts.h"
-#include "internal/Calendar.h"
 #include "internal/TimeText.h"
 
 namespace {
@@ -37,15 +37,16 @@ int ASN1UTCTime::setValue(const void* data, int length) {
 }
 
 int ASN1UTCTime::setGMTTime(int64_t seconds) {
-  const veld::calendar::Civil c = veld::calendar::civilFromSeconds(seconds);
-  if (c.year < 1950 || c.year > 2049) {
+  UDateTime c;  // fields stay 0 when the value cannot be broken down
+  c.setTime(static_cast<time_t>(seconds), 0);
+  if (c.getYear() < 1950 || c.getYear() > 2049) {
     SET_ERROR(kClass, "setGMTTime", "m_GMTTime", 1,
               veld::textf(veld::text::kOutsideUTCYears, static_cast<long long>(seconds)).c_str());
     return 1;
   }
   m_GMTTime = seconds;
-  const std::string text = veld::textf("%02d%02d%02d%02d%02d%02dZ", static_cast<int>(c.year % 100),
-                                       c.month, c.day, c.hour, c.minute, c.second);
+  const std::string text = veld::textf("%02d%02d%02d%02d%02d%02dZ", c.getYear() % 100,
+                                       c.getMonth(), c.getDay(), c.getHour(), c.getMinute(), c.getSecond());
   m_bsValue.setData(text.data(), static_cast<int>(text.size()));
   return 0;
 }
@@ -75,7 +76,7 @@ int ASN1UTCTime::checkUTCTime(const char* text, int length) {
   const int twoDigitYear = field(text, 0, 2);
   const int year = twoDigitYear < 50 ? 2000 + twoDigitYear : 1900 + twoDigitYear;
   const int day = field(text, 4, 2);
-  if (day < 1 || day > veld::calendar::daysInMonth(year, month)) {
+  if (day < 1 || day > veld::timetext::daysInMonth(year, month)) {
     const int code = month == 2 ? 5 : 6;
     SET_ERROR(kClass, kMethod, "nDay", code, shown(text, size, veld::text::kDayError).c_str());
     return code;
@@ -125,6 +126,6 @@ int ASN1UTCTime::checkUTCTime(const char* text, int length) {
     SET_ERROR(kClass, kMethod, "length", code, shown(text, size, veld::text::kUTCFormatError).c_str());
     return code;
   }
-  m_GMTTime = veld::calendar::secondsFromCivil(year, month, day, hour, minute, second) - offset;
+  m_GMTTime = static_cast<int64_t>(UDateTime(year, month, day, hour, minute, second).getGMTTime()) - offset;
   return 0;
 }
