@@ -34,7 +34,22 @@ void NormaliseMonth(long long& year, long long& month) {
 // timegm/mktime return -1 both for failure and for the second before 1970.
 bool Converted(time_t value) { return value != static_cast<time_t>(-1) || errno == 0; }
 
-// Reads the 14-digit form YYYYMMDDhhmmss into a struct tm.
+// Year, month, day, hour, minute, second as a struct tm for the platform's
+// conversions; false when the year or month does not fit.
+bool TmFromFields(const int f[6], struct tm& t) {
+  if (f[0] < INT_MIN + 1900 || f[1] < INT_MIN + 1) return false;
+  t = {};
+  t.tm_year = f[0] - 1900;
+  t.tm_mon = f[1] - 1;
+  t.tm_mday = f[2];
+  t.tm_hour = f[3];
+  t.tm_min = f[4];
+  t.tm_sec = f[5];
+  t.tm_isdst = -1;  // the platform decides per instant
+  return true;
+}
+
+// Reads the 14-digit form YYYYMMDDhhmmss.
 bool ParseCompact(const char* text, struct tm& t) {
   if (text == nullptr || std::strlen(text) != 14) return false;
   int v[6];
@@ -47,15 +62,7 @@ bool ParseCompact(const char* text, struct tm& t) {
       v[i] = v[i] * 10 + (*p - '0');
     }
   }
-  t = {};
-  t.tm_year = v[0] - 1900;
-  t.tm_mon = v[1] - 1;
-  t.tm_mday = v[2];
-  t.tm_hour = v[3];
-  t.tm_min = v[4];
-  t.tm_sec = v[5];
-  t.tm_isdst = -1;
-  return true;
+  return TmFromFields(v, t);
 }
 
 }  // namespace
@@ -77,16 +84,8 @@ bool UDateTime::setFields(const struct tm& t) {
 }
 
 bool UDateTime::toTm(struct tm& t) const {
-  if (m_year < INT_MIN + 1900 || m_month < INT_MIN + 1) return false;
-  t = {};
-  t.tm_year = m_year - 1900;
-  t.tm_mon = m_month - 1;
-  t.tm_mday = m_day;
-  t.tm_hour = m_hour;
-  t.tm_min = m_minute;
-  t.tm_sec = m_second;
-  t.tm_isdst = -1;  // the platform decides per instant
-  return true;
+  const int fields[6] = {m_year, m_month, m_day, m_hour, m_minute, m_second};
+  return TmFromFields(fields, t);
 }
 
 int UDateTime::getGMTOffset() const {
@@ -246,44 +245,32 @@ time_t UDateTime::parseTime(const char* text) {
     }
     fields[i] = static_cast<int>(v);
   }
-  struct tm t = {};
-  t.tm_year = fields[0] - 1900;
-  t.tm_mon = fields[1] - 1;
-  t.tm_mday = fields[2];
-  t.tm_hour = fields[3];
-  t.tm_min = fields[4];
-  t.tm_sec = fields[5];
+  struct tm t;
+  if (!TmFromFields(fields, t)) return 6;
   errno = 0;
   const time_t value = timegm(&t);
   return Converted(value) ? value : 6;
 }
 
 const ByteString& UDateTime::convertGMTToLocal(const char* text, const char* fmt) {
-  struct tm t;
-  if (!ParseCompact(text, t)) {
-    m_text = kFormatErrorText;
-    return m_text;
-  }
-  errno = 0;
-  const time_t instant = timegm(&t);
-  struct tm local;
-  if (!Converted(instant) || localtime_r(&instant, &local) == nullptr || !setFields(local)) {
-    m_text.clear();
-    return m_text;
-  }
-  return format(fmt);
+  return convertCompact(text, fmt, true);
 }
 
 const ByteString& UDateTime::convertLocalToGMT(const char* text, const char* fmt) {
+  return convertCompact(text, fmt, false);
+}
+
+const ByteString& UDateTime::convertCompact(const char* text, const char* fmt, bool fromGmt) {
   struct tm t;
   if (!ParseCompact(text, t)) {
     m_text = kFormatErrorText;
     return m_text;
   }
   errno = 0;
-  const time_t instant = mktime(&t);
-  struct tm utc;
-  if (!Converted(instant) || gmtime_r(&instant, &utc) == nullptr || !setFields(utc)) {
+  const time_t instant = fromGmt ? timegm(&t) : mktime(&t);
+  struct tm other;
+  const bool split = fromGmt ? localtime_r(&instant, &other) != nullptr : gmtime_r(&instant, &other) != nullptr;
+  if (!Converted(instant) || !split || !setFields(other)) {
     m_text.clear();
     return m_text;
   }

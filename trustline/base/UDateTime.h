@@ -81,6 +81,8 @@ class UDateTime {
   // The fields as a struct tm for the platform's conversions; false when the
   // year does not fit.
   bool toTm(struct tm& t) const;
+  // The two 14-digit conversions: from UTC to local time or the other way.
+  const ByteString& convertCompact(const char* text, const char* fmt, bool fromGmt);
 
   int m_year = 0;
   int m_month = 0;
