@@ -5,6 +5,7 @@
 #include "ASN1NumericString.h"
 #include "ASN1PrintableString.h"
 #include "ASN1T61String.h"
+#include "ASN1UTF8String.h"
 #include "ASN1VisibleString.h"
 #include "AsnTestUtil.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -25,6 +27,7 @@ std::unique_ptr<ASN1Object> make(const std::string& type) {
   if (type == "Numeric") return std::make_unique<ASN1NumericString>();
   if (type == "Visible") return std::make_unique<ASN1VisibleString>();
   if (type == "T61") return std::make_unique<ASN1T61String>();
+  if (type == "UTF8") return std::make_unique<ASN1UTF8String>();
   return std::make_unique<ASN1BMPString>();
 }
 
@@ -56,6 +59,7 @@ TEST(ASN1Strings, SetterCharacterChecks) {
       {"Visible", "}", 1, "Char (7d2d)does not in ASN1_TAG_VISIBLESTRING"},
       {"T61", std::string("\x00\xFF\x1B", 3), 0, nullptr},
       {"BMP", std::string("\x00\x41\xAC\x00", 4), 0, nullptr},
+      {"UTF8", std::string("\xEA\xB0\x80\x00\xFF", 5), 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + hex(ByteString(c.text.data(), static_cast<int>(c.text.size()))));
@@ -101,6 +105,8 @@ TEST(ASN1Strings, DecodersCheckTheTagOnly) {
       {"Visible", "040141", 2, "Tag(42d) is not ASN1_TAG_VISIBLESTRING"},
       {"T61", "130141", 2, "TagType(19) is not ASN1_TAG_T61STRING"},
       {"BMP", "0C0141", 2, "TagType(12) is not ASN1_TAG_BMPSTRING"},
+      {"UTF8", "0C02C3A9", 0, nullptr},
+      {"UTF8", "040141", 2, "Tag(42d) is not ASN1_TAG_UTF8STRING"},
       {"Printable", "860140", 0, nullptr},  // IMPLICIT [6]: any context number
   };
   for (const Case& c : cases) {
@@ -115,6 +121,57 @@ TEST(ASN1Strings, DecodersCheckTheTagOnly) {
       EXPECT_EQ(t.substr(t.rfind(',') + 1), c.tail);
     }
   }
+}
+
+TEST(ASN1UTF8String, UnicodeConversions) {
+  struct Case {
+    const char* name;
+    const char* ucs2;  // little-endian units given to setUnicode
+    int code;
+    const char* utf8;  // the value afterwards
+    const char* back;  // getUnicode of that value
+  };
+  const Case cases[] = {
+      {"Hangul and ASCII", "00AC4100", 0, "EAB08041", "00AC4100"},
+      {"two-byte unit", "E900", 0, "C3A9", "E900"},
+      {"last Hangul syllable", "A3D7", 0, "ED9EA3", "A3D7"},
+      {"other three-byte unit", "AC20", 0, "E282AC", "AC20"},
+      {"empty", "", 0, "", ""},
+      {"odd length", "00AC41", 1, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASN1UTF8String s;
+    s.setValue("old");
+    EXPECT_EQ(s.setUnicode(bs(c.ucs2)), c.code);
+    EXPECT_EQ(hex(s.getValue()), c.utf8);
+    EXPECT_EQ(hex(s.getUnicode()), c.back);
+    EXPECT_EQ(s.getError(), 0);
+  }
+}
+
+// Python's codecs agree with the conversions over the whole BMP.
+TEST(ASN1UTF8String, AgreesWithPythonCodecs) {
+  const auto run = asn1test::python(R"(
+import random
+r = random.Random(5)
+for _ in range(200):
+    pick = lambda: r.choice([r.randint(0x20, 0x7E), r.randint(0xAC00, 0xD7A3), r.randint(0x80, 0x7FF),
+                             r.randint(0x800, 0xD7FF), r.randint(0xE000, 0xFFFF)])
+    t = ''.join(chr(pick()) for _ in range(r.randint(1, 40)))
+    print(t.encode('utf-16-le').hex(), t.encode('utf-8').hex())
+)");
+  ASSERT_EQ(run.exit_code, 0);
+  std::istringstream in(run.output);
+  int seen = 0;
+  for (std::string ucs2, utf8; in >> ucs2 >> utf8; ++seen) {
+    SCOPED_TRACE(ucs2);
+    ASN1UTF8String s;
+    ASSERT_EQ(s.setUnicode(bs(ucs2)), 0);
+    EXPECT_EQ(hex(s.getValue()), hex(bs(utf8)));
+    EXPECT_EQ(hex(s.getUnicode()), hex(bs(ucs2)));
+  }
+  EXPECT_EQ(seen, 200);
 }
 
 }  // namespace
