@@ -8,7 +8,43 @@
 using veld::ber::Length;
 
 namespace {
+
 constexpr const char kClass[] = "ASN1Object";
+
+// The decoder's failure codes of one length site.
+struct LengthCodes {
+  int longForm;   // long form past the data, cut, or too long
+  int noEnd;      // indefinite content without its end
+  int endPast;    // indefinite content and its end past the data
+  int shortForm;  // short form past the data, or no length octet
+};
+
+// Reads the length octets at data[pos] (pos moves past them) and the length
+// of the content that follows, all within data[0 .. end - 1].
+int readContentLength(ASN1Object& self, const unsigned char* data, size_t end, size_t& pos,
+                      size_t& length, const LengthCodes& codes) {
+  static constexpr char kMethod[] = "fromASN1Object";
+  const bool longForm = veld::ber::isLongForm(data, end, pos);
+  Length kind = veld::ber::readLength(data, end, pos, length);
+  if (kind == Length::Indefinite) {
+    int found = 0;
+    if (self.findIndefiniteLengEnd(data + pos, static_cast<int>(end - pos), found) != 0) {
+      self.SET_ERROR(kClass, kMethod, "Value Length", codes.noEnd, self.getErrorMessage().getString());
+      return codes.noEnd;
+    }
+    length = static_cast<size_t>(found);
+    if (length + 2 > end - pos) {
+      self.SET_ERROR(kClass, kMethod, "nValueLen", codes.endPast, veld::text::kLengthError);
+      return codes.endPast;
+    }
+  } else if (kind != Length::Definite || length > end - pos) {
+    const int code = longForm ? codes.longForm : codes.shortForm;
+    self.SET_ERROR(kClass, kMethod, "nValueLen", code, veld::text::kLengthError);
+    return code;
+  }
+  return 0;
+}
+
 }  // namespace
 
 ASN1Object::ASN1Object()
@@ -265,25 +301,9 @@ int ASN1Object::fromASN1Object(const ByteString& der) {
 
   size_t end = total;
   if (m_ucTaggedType == ASN1_EXPLICIT) {
-    const bool longForm = veld::ber::isLongForm(data, total, pos);
     size_t outer = 0;
-    Length kind = veld::ber::readLength(data, total, pos, outer);
-    if (kind == Length::Indefinite) {
-      int found = 0;
-      if (findIndefiniteLengEnd(data + pos, static_cast<int>(total - pos), found) != 0) {
-        SET_ERROR(kClass, kMethod, "Value Length", 5, m_bsErrorMsg.getString());
-        return 5;
-      }
-      outer = static_cast<size_t>(found);
-      if (outer + 2 > total - pos) {
-        SET_ERROR(kClass, kMethod, "nValueLen", 6, veld::text::kLengthError);
-        return 6;
-      }
-    } else if (kind != Length::Definite || outer > total - pos) {
-      int code = longForm ? 4 : 7;
-      SET_ERROR(kClass, kMethod, "nValueLen", code, veld::text::kLengthError);
-      return code;
-    }
+    const int code = readContentLength(*this, data, total, pos, outer, {4, 5, 6, 7});
+    if (code != 0) return code;
     if (outer == 0) {
       m_bsValue.clear();
       return 0;
@@ -306,25 +326,9 @@ int ASN1Object::fromASN1Object(const ByteString& der) {
     m_ucConstructed = data[0] & 0x20;
   }
 
-  const bool longForm = veld::ber::isLongForm(data, end, pos);
   size_t length = 0;
-  Length kind = veld::ber::readLength(data, end, pos, length);
-  if (kind == Length::Indefinite) {
-    int found = 0;
-    if (findIndefiniteLengEnd(data + pos, static_cast<int>(end - pos), found) != 0) {
-      SET_ERROR(kClass, kMethod, "Value Length", 10, m_bsErrorMsg.getString());
-      return 10;
-    }
-    length = static_cast<size_t>(found);
-    if (length + 2 > end - pos) {
-      SET_ERROR(kClass, kMethod, "nValueLen", 11, veld::text::kLengthError);
-      return 11;
-    }
-  } else if (kind != Length::Definite || length > end - pos) {
-    int code = longForm ? 9 : 12;
-    SET_ERROR(kClass, kMethod, "nValueLen", code, veld::text::kLengthError);
-    return code;
-  }
+  const int code = readContentLength(*this, data, end, pos, length, {9, 10, 11, 12});
+  if (code != 0) return code;
   m_bsValue.setData(data + pos, static_cast<int>(length));
   return 0;
 }

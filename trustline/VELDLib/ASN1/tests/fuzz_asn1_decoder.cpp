@@ -17,6 +17,7 @@
 #include "ASN1Set.h"
 #include "ASN1T61String.h"
 #include "ASN1UTCTime.h"
+#include "ASN1UTF8String.h"
 #include "ASN1VisibleString.h"
 
 #include <cstddef>
@@ -68,6 +69,9 @@ void decodeAll(const ByteString& der) {
   exercise(t61, der);
   ASN1BMPString bmp;
   exercise(bmp, der);
+  ASN1UTF8String utf8;
+  exercise(utf8, der);
+  utf8.getUnicode();
   ASN1UTCTime utc;
   exercise(utc, der);
   ASN1GeneralizedTime generalized;
@@ -112,5 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   printable.setValue(data, length);
   ASN1BitString bits;
   bits.setBitString(data, length, 1);
+  ASN1UTF8String utf8;
+  utf8.setUnicode(der);
   return 0;
 }
