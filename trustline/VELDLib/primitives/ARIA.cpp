@@ -1,0 +1,209 @@
+#include "ARIA.h"
+
+#include <cstring>
+
+namespace {
+
+#include "ARIATables.inc"
+
+inline uint32_t Load(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+inline void Store(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+inline uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+inline uint32_t SwapBytePairs(uint32_t x) {
+  return ((x << 8) & 0xff00ff00) ^ ((x >> 8) & 0x00ff00ff);
+}
+
+// The four 32-bit words of one 128-bit state, the first word holding bytes
+// 0-3 most significant first.
+struct State {
+  uint32_t w[4];
+};
+
+inline void XorKey(State& s, const uint32_t* k) {
+  s.w[0] ^= k[0];
+  s.w[1] ^= k[1];
+  s.w[2] ^= k[2];
+  s.w[3] ^= k[3];
+}
+
+// Each table lookup yields the S-box value in three bytes of the word, so the
+// four lookups of a word give every output byte the sum of the other three
+// substituted bytes of its group. Word mixing (Mix), a byte permutation
+// inside words (Permute) and word mixing again complete the diffusion layer.
+inline void Mix(State& s) {
+  s.w[1] ^= s.w[2];
+  s.w[2] ^= s.w[3];
+  s.w[0] ^= s.w[1];
+  s.w[3] ^= s.w[1];
+  s.w[2] ^= s.w[0];
+  s.w[1] ^= s.w[2];
+}
+
+inline void Permute(uint32_t& a, uint32_t& b, uint32_t& c) {
+  a = SwapBytePairs(a);
+  b = Rotr(b, 16);
+  c = __builtin_bswap32(c);
+}
+
+inline uint32_t Bytes(const uint32_t* t0, const uint32_t* t1, const uint32_t* t2,
+                      const uint32_t* t3, uint32_t x) {
+  return t0[x >> 24] ^ t1[(x >> 16) & 0xff] ^ t2[(x >> 8) & 0xff] ^ t3[x & 0xff];
+}
+
+// Odd rounds: substitution layer 1 (SB1, SB2, SB3, SB4 by byte position)
+// followed by the diffusion layer.
+inline void OddRound(State& s, const uint32_t* k) {
+  XorKey(s, k);
+  for (uint32_t& w : s.w) w = Bytes(kS1, kS2, kX1, kX2, w);
+  Mix(s);
+  Permute(s.w[1], s.w[2], s.w[3]);
+  Mix(s);
+}
+
+// Even rounds: substitution layer 2 (SB3, SB4, SB1, SB2) and diffusion; the
+// lookups leave each group's bytes in half-rotated order, which the
+// permutation step absorbs by working on the words in rotated roles.
+inline void EvenRound(State& s, const uint32_t* k) {
+  XorKey(s, k);
+  for (uint32_t& w : s.w) w = Bytes(kX1, kX2, kS1, kS2, w);
+  Mix(s);
+  Permute(s.w[3], s.w[0], s.w[1]);
+  Mix(s);
+}
+
+// The last round: key, substitution layer 2, key, with no diffusion. The
+// single S-box byte is taken from the table word where it sits.
+inline uint32_t LastBytes(uint32_t x) {
+  return (kX1[x >> 24] & 0xff000000) ^ (kX2[(x >> 16) & 0xff] & 0x00ff0000) ^
+         (kS1[(x >> 8) & 0xff] & 0x0000ff00) ^ (kS2[x & 0xff] & 0x000000ff);
+}
+
+// The diffusion layer alone: the lookups' spreading done arithmetically.
+State Diffuse(State s) {
+  for (uint32_t& w : s.w) w = Rotr(w, 8) ^ Rotr(w, 16) ^ Rotr(w, 24);
+  Mix(s);
+  Permute(s.w[1], s.w[2], s.w[3]);
+  Mix(s);
+  return s;
+}
+
+// 128-bit rotation right by n bits (0 < n < 128) of a state.
+State RotateRight(const State& s, int n) {
+  int words = n / 32, bits = n % 32;
+  State r;
+  for (int i = 0; i < 4; ++i) {
+    uint32_t hi = s.w[(i - words + 4) % 4];
+    uint32_t lo = s.w[(i - words + 3) % 4];
+    r.w[i] = bits == 0 ? hi : (hi >> bits) | (lo << (32 - bits));
+  }
+  return r;
+}
+
+void StoreKey(uint32_t* slot, const State& w, const State& rotated) {
+  for (int i = 0; i < 4; ++i) slot[i] = w.w[i] ^ rotated.w[i];
+}
+
+void Crypt(const uint32_t (*keys)[4], int rounds, const uint8_t* in, uint8_t* out) {
+  State s{{Load(in), Load(in + 4), Load(in + 8), Load(in + 12)}};
+  OddRound(s, keys[0]);
+  EvenRound(s, keys[1]);
+  OddRound(s, keys[2]);
+  EvenRound(s, keys[3]);
+  OddRound(s, keys[4]);
+  EvenRound(s, keys[5]);
+  OddRound(s, keys[6]);
+  EvenRound(s, keys[7]);
+  OddRound(s, keys[8]);
+  EvenRound(s, keys[9]);
+  OddRound(s, keys[10]);
+  if (rounds > 12) {
+    EvenRound(s, keys[11]);
+    OddRound(s, keys[12]);
+    if (rounds > 14) {
+      EvenRound(s, keys[13]);
+      OddRound(s, keys[14]);
+    }
+  }
+  const uint32_t* k = keys[rounds - 1];
+  const uint32_t* last = keys[rounds];
+  for (int i = 0; i < 4; ++i) {
+    Store(out + 4 * i, LastBytes(s.w[i] ^ k[i]) ^ last[i]);
+  }
+}
+
+// (bits + 256) / 32 for the three key lengths. A context that did not come
+// from the key schedule gets 12 rounds rather than an index past its keys.
+int RoundsFor(int keyBits) {
+  if (keyBits == 192) return 14;
+  if (keyBits == 256) return 16;
+  return 12;
+}
+
+}  // namespace
+
+int ARIA_KeySchedule(ARIA_KeyContext* context, const uint8_t* key, int keyBits) {
+  if (keyBits != 128 && keyBits != 192 && keyBits != 256) return -1;
+  const int rounds = RoundsFor(keyBits);
+  context->keyBits = keyBits;
+
+  uint8_t right[16] = {};
+  std::memcpy(right, key + 16, size_t(keyBits / 8 - 16));
+  const State kl{{Load(key), Load(key + 4), Load(key + 8), Load(key + 12)}};
+  const State kr{{Load(right), Load(right + 4), Load(right + 8), Load(right + 12)}};
+
+  // The constants start at C1, C2 or C3 by key length and run cyclically.
+  const int first = (keyBits - 128) / 64;
+  const uint32_t* ck[3];
+  for (int i = 0; i < 3; ++i) ck[i] = kC + 4 * ((first + i) % 3);
+
+  State w[4];
+  w[0] = kl;
+  State t = w[0];
+  OddRound(t, ck[0]);
+  for (int i = 0; i < 4; ++i) w[1].w[i] = t.w[i] ^ kr.w[i];
+  t = w[1];
+  EvenRound(t, ck[1]);
+  for (int i = 0; i < 4; ++i) w[2].w[i] = t.w[i] ^ w[0].w[i];
+  t = w[2];
+  OddRound(t, ck[2]);
+  for (int i = 0; i < 4; ++i) w[3].w[i] = t.w[i] ^ w[1].w[i];
+
+  uint32_t(*ek)[4] = context->encryptKeys;
+  for (int i = 0; i < 4; ++i) {
+    const State& next = w[(i + 1) % 4];
+    StoreKey(ek[i], w[i], RotateRight(next, 19));
+    StoreKey(ek[i + 4], w[i], RotateRight(next, 31));
+    StoreKey(ek[i + 8], w[i], RotateRight(next, 128 - 61));
+    if (i + 12 <= rounds) StoreKey(ek[i + 12], w[i], RotateRight(next, 128 - 31));
+  }
+  if (rounds == 16) StoreKey(ek[16], w[0], RotateRight(w[1], 128 - 19));
+
+  // Decryption runs the encryption rounds over the keys in reverse order,
+  // with the inner keys passed through the diffusion layer.
+  uint32_t(*dk)[4] = context->decryptKeys;
+  std::memcpy(dk[0], ek[rounds], sizeof dk[0]);
+  std::memcpy(dk[rounds], ek[0], sizeof dk[0]);
+  for (int i = 1; i < rounds; ++i) {
+    State e{{ek[rounds - i][0], ek[rounds - i][1], ek[rounds - i][2], ek[rounds - i][3]}};
+    State d = Diffuse(e);
+    std::memcpy(dk[i], d.w, sizeof dk[i]);
+  }
+  return rounds;
+}
+
+void ARIA_EncryptBlock(const ARIA_KeyContext* context, const uint8_t* in, uint8_t* out) {
+  Crypt(context->encryptKeys, RoundsFor(context->keyBits), in, out);
+}
+
+void ARIA_DecryptBlock(const ARIA_KeyContext* context, const uint8_t* in, uint8_t* out) {
+  Crypt(context->decryptKeys, RoundsFor(context->keyBits), in, out);
+}

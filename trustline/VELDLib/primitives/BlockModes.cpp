@@ -1,0 +1,185 @@
+#include "BlockModes.h"
+
+#include <cstring>
+
+namespace {
+
+inline uint32_t LoadLittleEndian(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void StoreLittleEndian(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+// Byte-block form of a block function that works on little-endian words.
+template <class Key, size_t Words, void (*Fn)(const Key*, uint32_t*)>
+void WordBlock(const Key* key, const uint8_t* in, uint8_t* out) {
+  uint32_t w[Words];
+  for (size_t i = 0; i < Words; ++i) w[i] = LoadLittleEndian(in + 4 * i);
+  Fn(key, w);
+  for (size_t i = 0; i < Words; ++i) StoreLittleEndian(out + 4 * i, w[i]);
+}
+
+// The modes over one cipher: B-byte blocks and the two directions of its
+// block function in byte form. The chaining value lives in a local block and
+// goes back to the IV buffer once, at exit.
+template <class Key, size_t B, void (*Encrypt)(const Key*, const uint8_t*, uint8_t*),
+          void (*Decrypt)(const Key*, const uint8_t*, uint8_t*)>
+struct Modes {
+  static int ECB(const Key* key, uint8_t* out, const uint8_t* in, size_t length, bool encrypt) {
+    if (length % B != 0) return BLOCKMODE_BAD_LENGTH;
+    for (size_t n = 0; n < length; n += B) {
+      if (encrypt) {
+        Encrypt(key, in + n, out + n);
+      } else {
+        Decrypt(key, in + n, out + n);
+      }
+    }
+    return BLOCKMODE_SUCCESS;
+  }
+
+  static int CBCEncrypt(const Key* key, uint8_t* out, const uint8_t* in, size_t length,
+                        uint8_t* iv) {
+    if (length % B != 0) return BLOCKMODE_BAD_LENGTH;
+    if (length == 0) return BLOCKMODE_SUCCESS;
+    uint8_t chain[B];
+    std::memcpy(chain, iv, B);
+    for (size_t n = 0; n < length; n += B) {
+      uint8_t x[B];
+      for (size_t k = 0; k < B; ++k) x[k] = in[n + k] ^ chain[k];
+      Encrypt(key, x, chain);
+      std::memcpy(out + n, chain, B);
+    }
+    std::memcpy(iv, chain, B);
+    return BLOCKMODE_SUCCESS;
+  }
+
+  static int CBCDecrypt(const Key* key, uint8_t* out, const uint8_t* in, size_t length,
+                        uint8_t* iv) {
+    if (length % B != 0) return BLOCKMODE_BAD_LENGTH;
+    if (length == 0) return BLOCKMODE_SUCCESS;
+    uint8_t chain[B];
+    std::memcpy(chain, iv, B);
+    for (size_t n = 0; n < length; n += B) {
+      uint8_t cipher[B], x[B];
+      std::memcpy(cipher, in + n, B);
+      Decrypt(key, cipher, x);
+      for (size_t k = 0; k < B; ++k) out[n + k] = x[k] ^ chain[k];
+      std::memcpy(chain, cipher, B);
+    }
+    std::memcpy(iv, chain, B);
+    return BLOCKMODE_SUCCESS;
+  }
+
+  enum class Feedback { kCipherOut, kCipherIn, kKeystream };
+
+  // CFB and OFB share one loop: the register drops its first w bytes and
+  // takes w new ones after every unit; only where those come from differs.
+  static int Stream(const Key* key, uint8_t* out, const uint8_t* in, size_t length, uint8_t* iv,
+                    size_t w, Feedback feedback) {
+    if (w == 0 || w > B || length % w != 0) return BLOCKMODE_BAD_LENGTH;
+    if (length == 0) return BLOCKMODE_SUCCESS;
+    uint8_t reg[B];
+    std::memcpy(reg, iv, B);
+    for (size_t n = 0; n < length; n += w) {
+      uint8_t o[B];
+      Encrypt(key, reg, o);
+      std::memmove(reg, reg + w, B - w);
+      uint8_t* tail = reg + (B - w);
+      for (size_t k = 0; k < w; ++k) {
+        const uint8_t c = in[n + k];
+        const uint8_t p = uint8_t(c ^ o[k]);
+        out[n + k] = p;
+        tail[k] = feedback == Feedback::kCipherIn ? c : feedback == Feedback::kCipherOut ? p : o[k];
+      }
+    }
+    std::memcpy(iv, reg, B);
+    return BLOCKMODE_SUCCESS;
+  }
+
+  static int CFBEncrypt(const Key* key, uint8_t* out, const uint8_t* in, size_t length,
+                        uint8_t* iv, size_t w) {
+    return Stream(key, out, in, length, iv, w, Feedback::kCipherOut);
+  }
+  static int CFBDecrypt(const Key* key, uint8_t* out, const uint8_t* in, size_t length,
+                        uint8_t* iv, size_t w) {
+    return Stream(key, out, in, length, iv, w, Feedback::kCipherIn);
+  }
+  static int OFB(const Key* key, uint8_t* out, const uint8_t* in, size_t length, uint8_t* iv,
+                 size_t w) {
+    return Stream(key, out, in, length, iv, w, Feedback::kKeystream);
+  }
+};
+
+using RC2Modes = Modes<RC2_KeyContext, 8, WordBlock<RC2_KeyContext, 2, RC2_EncryptBlock>,
+                       WordBlock<RC2_KeyContext, 2, RC2_DecryptBlock>>;
+using SEEDModes = Modes<SEED_KeyContext, 16, WordBlock<SEED_KeyContext, 4, SEED_EncryptBlock>,
+                        WordBlock<SEED_KeyContext, 4, SEED_DecryptBlock>>;
+using ARIAModes = Modes<ARIA_KeyContext, 16, ARIA_EncryptBlock, ARIA_DecryptBlock>;
+
+}  // namespace
+
+int RC2_ECBEncrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
+  return RC2Modes::ECB(key, out, in, length, true);
+}
+int RC2_ECBDecrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
+  return RC2Modes::ECB(key, out, in, length, false);
+}
+int RC2_CBCEncrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv) {
+  return RC2Modes::CBCEncrypt(key, out, in, length, iv);
+}
+int RC2_CBCDecrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv) {
+  return RC2Modes::CBCDecrypt(key, out, in, length, iv);
+}
+int RC2_CFBEncrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv, size_t feedbackBytes) {
+  return RC2Modes::CFBEncrypt(key, out, in, length, iv, feedbackBytes);
+}
+int RC2_CFBDecrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv, size_t feedbackBytes) {
+  return RC2Modes::CFBDecrypt(key, out, in, length, iv, feedbackBytes);
+}
+
+int SEED_ECBEncrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
+  return SEEDModes::ECB(key, out, in, length, true);
+}
+int SEED_ECBDecrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
+  return SEEDModes::ECB(key, out, in, length, false);
+}
+int SEED_CBCEncrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv) {
+  return SEEDModes::CBCEncrypt(key, out, in, length, iv);
+}
+int SEED_CBCDecrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv) {
+  return SEEDModes::CBCDecrypt(key, out, in, length, iv);
+}
+int SEED_CFBEncrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv, size_t feedbackBytes) {
+  return SEEDModes::CFBEncrypt(key, out, in, length, iv, feedbackBytes);
+}
+int SEED_CFBDecrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv, size_t feedbackBytes) {
+  return SEEDModes::CFBDecrypt(key, out, in, length, iv, feedbackBytes);
+}
+
+int ARIA_ECBEncrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
+  return ARIAModes::ECB(key, out, in, length, true);
+}
+int ARIA_ECBDecrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
+  return ARIAModes::ECB(key, out, in, length, false);
+}
+int ARIA_CBCEncrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv) {
+  return ARIAModes::CBCEncrypt(key, out, in, length, iv);
+}
+int ARIA_CBCDecrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv) {
+  return ARIAModes::CBCDecrypt(key, out, in, length, iv);
+}

@@ -1,0 +1,55 @@
+// ECB, CBC, CFB and OFB over the block ciphers.
+//
+// Every function takes the cipher's key context, the output, the input and
+// the length in bytes; CBC, CFB and OFB also take the IV buffer (one block),
+// which holds the chaining value on entry and receives the new one on exit,
+// so consecutive calls continue one chain. CFB and OFB take the feedback
+// width in bytes (1 to the block size) and use the cipher's encryption
+// direction both ways.
+//
+// Each returns BLOCKMODE_SUCCESS, or BLOCKMODE_BAD_LENGTH without touching
+// any buffer when the length is not a whole number of blocks (ECB, CBC) or
+// of feedback units (CFB, OFB), or the feedback width is out of range.
+// Input and output must not overlap unless they are the same buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ARIA.h"
+#include "RC2.h"
+#include "SEED.h"
+
+enum : int {
+  BLOCKMODE_SUCCESS = 0,
+  BLOCKMODE_BAD_LENGTH = 1,
+};
+
+int RC2_ECBEncrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length);
+int RC2_ECBDecrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length);
+int RC2_CBCEncrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv);
+int RC2_CBCDecrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv);
+int RC2_CFBEncrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv, size_t feedbackBytes);
+int RC2_CFBDecrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv, size_t feedbackBytes);
+
+int SEED_ECBEncrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length);
+int SEED_ECBDecrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length);
+int SEED_CBCEncrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv);
+int SEED_CBCDecrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv);
+int SEED_CFBEncrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv, size_t feedbackBytes);
+int SEED_CFBDecrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv, size_t feedbackBytes);
+
+int ARIA_ECBEncrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length);
+int ARIA_ECBDecrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length);
+int ARIA_CBCEncrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv);
+int ARIA_CBCDecrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv);
