@@ -18,9 +18,9 @@ inline void Store(uint8_t* p, uint32_t v) {
 }
 
 inline uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-inline uint32_t SwapBytePairs(uint32_t x) {
-  return ((x << 8) & 0xff00ff00) ^ ((x >> 8) & 0x00ff00ff);
-}
+// Bytes (a, b, c, d) to (b, a, d, c), in two steps rather than masks and
+// shifts: the round is a dependency chain.
+inline uint32_t SwapBytePairs(uint32_t x) { return Rotr(__builtin_bswap32(x), 16); }
 
 // The four 32-bit words of one 128-bit state, the first word holding bytes
 // 0-3 most significant first.
@@ -28,24 +28,21 @@ struct State {
   uint32_t w[4];
 };
 
-inline void XorKey(State& s, const uint32_t* k) {
-  s.w[0] ^= k[0];
-  s.w[1] ^= k[1];
-  s.w[2] ^= k[2];
-  s.w[3] ^= k[3];
-}
-
 // Each table lookup yields the S-box value in three bytes of the word, so the
 // four lookups of a word give every output byte the sum of the other three
 // substituted bytes of its group. Word mixing (Mix), a byte permutation
 // inside words (Permute) and word mixing again complete the diffusion layer.
-inline void Mix(State& s) {
-  s.w[1] ^= s.w[2];
-  s.w[2] ^= s.w[3];
-  s.w[0] ^= s.w[1];
-  s.w[3] ^= s.w[1];
-  s.w[2] ^= s.w[0];
-  s.w[1] ^= s.w[2];
+// The rounds work on four named words: kept apart, they stay in registers.
+// Every word becomes the XOR of the three others (t0 takes t1 ^ t2 ^ t3 with
+// t3's and t0's roles crossed: (t0, t1, t2, t3) -> (s^t3, s^t1, s^t2, s^t0)
+// for s the XOR of all four), which takes two XOR levels instead of four.
+inline void Mix(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3) {
+  const uint32_t s = (t0 ^ t1) ^ (t2 ^ t3);
+  const uint32_t n0 = s ^ t3;
+  t3 = s ^ t0;
+  t0 = n0;
+  t1 ^= s;
+  t2 ^= s;
 }
 
 inline void Permute(uint32_t& a, uint32_t& b, uint32_t& c) {
@@ -59,25 +56,55 @@ inline uint32_t Bytes(const uint32_t* t0, const uint32_t* t1, const uint32_t* t2
   return t0[x >> 24] ^ t1[(x >> 16) & 0xff] ^ t2[(x >> 8) & 0xff] ^ t3[x & 0xff];
 }
 
+// The second mixing step also adds the next round's key `n`: XORed into the
+// words while their sum is still being formed, it costs the round no step.
+inline void MixAndKey(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3, const uint32_t* n) {
+  const uint32_t s = (t0 ^ t1) ^ (t2 ^ t3);
+  const uint32_t n0 = s ^ (t3 ^ n[0]);
+  t3 = s ^ (t0 ^ n[3]);
+  t0 = n0;
+  t1 = s ^ (t1 ^ n[1]);
+  t2 = s ^ (t2 ^ n[2]);
+}
+
 // Odd rounds: substitution layer 1 (SB1, SB2, SB3, SB4 by byte position)
-// followed by the diffusion layer.
-inline void OddRound(State& s, const uint32_t* k) {
-  XorKey(s, k);
-  for (uint32_t& w : s.w) w = Bytes(kS1, kS2, kX1, kX2, w);
-  Mix(s);
-  Permute(s.w[1], s.w[2], s.w[3]);
-  Mix(s);
+// and the diffusion layer, on words that already hold the round key; the
+// next round's key `n` goes in at the end.
+inline void OddRound(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3, const uint32_t* n) {
+  t0 = Bytes(kS1, kS2, kX1, kX2, t0);
+  t1 = Bytes(kS1, kS2, kX1, kX2, t1);
+  t2 = Bytes(kS1, kS2, kX1, kX2, t2);
+  t3 = Bytes(kS1, kS2, kX1, kX2, t3);
+  Mix(t0, t1, t2, t3);
+  Permute(t1, t2, t3);
+  MixAndKey(t0, t1, t2, t3, n);
 }
 
 // Even rounds: substitution layer 2 (SB3, SB4, SB1, SB2) and diffusion; the
 // lookups leave each group's bytes in half-rotated order, which the
 // permutation step absorbs by working on the words in rotated roles.
-inline void EvenRound(State& s, const uint32_t* k) {
-  XorKey(s, k);
-  for (uint32_t& w : s.w) w = Bytes(kX1, kX2, kS1, kS2, w);
-  Mix(s);
-  Permute(s.w[3], s.w[0], s.w[1]);
-  Mix(s);
+inline void EvenRound(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3, const uint32_t* n) {
+  t0 = Bytes(kX1, kX2, kS1, kS2, t0);
+  t1 = Bytes(kX1, kX2, kS1, kS2, t1);
+  t2 = Bytes(kX1, kX2, kS1, kS2, t2);
+  t3 = Bytes(kX1, kX2, kS1, kS2, t3);
+  Mix(t0, t1, t2, t3);
+  Permute(t3, t0, t1);
+  MixAndKey(t0, t1, t2, t3, n);
+}
+
+const uint32_t kNoKey[4] = {0, 0, 0, 0};
+
+// FO and FE of the key schedule: key, substitution, diffusion.
+State KeyedOddRound(State s, const uint32_t* k) {
+  for (int i = 0; i < 4; ++i) s.w[i] ^= k[i];
+  OddRound(s.w[0], s.w[1], s.w[2], s.w[3], kNoKey);
+  return s;
+}
+State KeyedEvenRound(State s, const uint32_t* k) {
+  for (int i = 0; i < 4; ++i) s.w[i] ^= k[i];
+  EvenRound(s.w[0], s.w[1], s.w[2], s.w[3], kNoKey);
+  return s;
 }
 
 // The last round: key, substitution layer 2, key, with no diffusion. The
@@ -90,9 +117,9 @@ inline uint32_t LastBytes(uint32_t x) {
 // The diffusion layer alone: the lookups' spreading done arithmetically.
 State Diffuse(State s) {
   for (uint32_t& w : s.w) w = Rotr(w, 8) ^ Rotr(w, 16) ^ Rotr(w, 24);
-  Mix(s);
+  Mix(s.w[0], s.w[1], s.w[2], s.w[3]);
   Permute(s.w[1], s.w[2], s.w[3]);
-  Mix(s);
+  Mix(s.w[0], s.w[1], s.w[2], s.w[3]);
   return s;
 }
 
@@ -113,31 +140,34 @@ void StoreKey(uint32_t* slot, const State& w, const State& rotated) {
 }
 
 void Crypt(const uint32_t (*keys)[4], int rounds, const uint8_t* in, uint8_t* out) {
-  State s{{Load(in), Load(in + 4), Load(in + 8), Load(in + 12)}};
-  OddRound(s, keys[0]);
-  EvenRound(s, keys[1]);
-  OddRound(s, keys[2]);
-  EvenRound(s, keys[3]);
-  OddRound(s, keys[4]);
-  EvenRound(s, keys[5]);
-  OddRound(s, keys[6]);
-  EvenRound(s, keys[7]);
-  OddRound(s, keys[8]);
-  EvenRound(s, keys[9]);
-  OddRound(s, keys[10]);
+  uint32_t t0 = Load(in) ^ keys[0][0], t1 = Load(in + 4) ^ keys[0][1];
+  uint32_t t2 = Load(in + 8) ^ keys[0][2], t3 = Load(in + 12) ^ keys[0][3];
+  OddRound(t0, t1, t2, t3, keys[1]);
+  EvenRound(t0, t1, t2, t3, keys[2]);
+  OddRound(t0, t1, t2, t3, keys[3]);
+  EvenRound(t0, t1, t2, t3, keys[4]);
+  OddRound(t0, t1, t2, t3, keys[5]);
+  EvenRound(t0, t1, t2, t3, keys[6]);
+  OddRound(t0, t1, t2, t3, keys[7]);
+  EvenRound(t0, t1, t2, t3, keys[8]);
+  OddRound(t0, t1, t2, t3, keys[9]);
+  EvenRound(t0, t1, t2, t3, keys[10]);
+  OddRound(t0, t1, t2, t3, keys[11]);
   if (rounds > 12) {
-    EvenRound(s, keys[11]);
-    OddRound(s, keys[12]);
+    EvenRound(t0, t1, t2, t3, keys[12]);
+    OddRound(t0, t1, t2, t3, keys[13]);
     if (rounds > 14) {
-      EvenRound(s, keys[13]);
-      OddRound(s, keys[14]);
+      EvenRound(t0, t1, t2, t3, keys[14]);
+      OddRound(t0, t1, t2, t3, keys[15]);
     }
   }
-  const uint32_t* k = keys[rounds - 1];
+  // The last round's first key is already in; substitution layer 2 and the
+  // final key remain.
   const uint32_t* last = keys[rounds];
-  for (int i = 0; i < 4; ++i) {
-    Store(out + 4 * i, LastBytes(s.w[i] ^ k[i]) ^ last[i]);
-  }
+  Store(out, LastBytes(t0) ^ last[0]);
+  Store(out + 4, LastBytes(t1) ^ last[1]);
+  Store(out + 8, LastBytes(t2) ^ last[2]);
+  Store(out + 12, LastBytes(t3) ^ last[3]);
 }
 
 // (bits + 256) / 32 for the three key lengths. A context that did not come
@@ -167,14 +197,11 @@ int ARIA_KeySchedule(ARIA_KeyContext* context, const uint8_t* key, int keyBits) 
 
   State w[4];
   w[0] = kl;
-  State t = w[0];
-  OddRound(t, ck[0]);
+  State t = KeyedOddRound(w[0], ck[0]);
   for (int i = 0; i < 4; ++i) w[1].w[i] = t.w[i] ^ kr.w[i];
-  t = w[1];
-  EvenRound(t, ck[1]);
+  t = KeyedEvenRound(w[1], ck[1]);
   for (int i = 0; i < 4; ++i) w[2].w[i] = t.w[i] ^ w[0].w[i];
-  t = w[2];
-  OddRound(t, ck[2]);
+  t = KeyedOddRound(w[2], ck[2]);
   for (int i = 0; i < 4; ++i) w[3].w[i] = t.w[i] ^ w[1].w[i];
 
   uint32_t(*ek)[4] = context->encryptKeys;

@@ -15,17 +15,46 @@ inline uint32_t G(uint32_t x) {
   return kSS0[x & 0xff] ^ kSS1[(x >> 8) & 0xff] ^ kSS2[(x >> 16) & 0xff] ^ kSS3[x >> 24];
 }
 
-// One round: the half (x0, x1) with the round's keys mixes into (y0, y1).
-#define SEED_ROUND(y0, y1, x0, x1, k)   \
-  do {                                  \
-    uint32_t t0 = (x0) ^ (k)[0];        \
-    uint32_t t1 = (x1) ^ (k)[1];        \
-    t1 = G(t1 ^ t0);                    \
-    t0 = G(t0 + t1);                    \
-    t1 = G(t1 + t0);                    \
-    t0 += t1;                           \
-    (y0) ^= t0;                         \
-    (y1) ^= t1;                         \
+// One round: the half (x0, x1) with the round's keys k mixes into (y0, y1).
+// The rounds are one chain of G calls, so the round is arranged to keep that
+// chain short: `u` arrives as this round's first G argument,
+// (x0 ^ k[0]) ^ (x1 ^ k[1]), and leaves as the next round's, computed from
+// the XOR of the next round's keys `kn` and its source half (y0, y1) before
+// this round's result is known, so the result needs one XOR into it instead
+// of three.
+#define SEED_ROUND(y0, y1, x0, x1, k, kn)              \
+  do {                                                 \
+    const uint32_t t0 = (x0) ^ (k)[0];                 \
+    const uint32_t next = (y0) ^ (y1) ^ (kn)[0] ^ (kn)[1]; \
+    const uint32_t g1 = G(u);                          \
+    const uint32_t g2 = G(t0 + g1);                    \
+    const uint32_t g3 = G(g1 + g2);                    \
+    const uint32_t f0 = g2 + g3;                       \
+    u = (next ^ g3) ^ f0;                              \
+    (y0) ^= f0;                                        \
+    (y1) ^= g3;                                        \
+  } while (0)
+
+// Sixteen rounds with the round keys in the order `at(1)` ... `at(16)`.
+#define SEED_ROUNDS(at)                                 \
+  do {                                                  \
+    uint32_t u = r0 ^ r1 ^ at(1)[0] ^ at(1)[1];          \
+    SEED_ROUND(l0, l1, r0, r1, at(1), at(2));           \
+    SEED_ROUND(r0, r1, l0, l1, at(2), at(3));           \
+    SEED_ROUND(l0, l1, r0, r1, at(3), at(4));           \
+    SEED_ROUND(r0, r1, l0, l1, at(4), at(5));           \
+    SEED_ROUND(l0, l1, r0, r1, at(5), at(6));           \
+    SEED_ROUND(r0, r1, l0, l1, at(6), at(7));           \
+    SEED_ROUND(l0, l1, r0, r1, at(7), at(8));           \
+    SEED_ROUND(r0, r1, l0, l1, at(8), at(9));           \
+    SEED_ROUND(l0, l1, r0, r1, at(9), at(10));          \
+    SEED_ROUND(r0, r1, l0, l1, at(10), at(11));         \
+    SEED_ROUND(l0, l1, r0, r1, at(11), at(12));         \
+    SEED_ROUND(r0, r1, l0, l1, at(12), at(13));         \
+    SEED_ROUND(l0, l1, r0, r1, at(13), at(14));         \
+    SEED_ROUND(r0, r1, l0, l1, at(14), at(15));         \
+    SEED_ROUND(l0, l1, r0, r1, at(15), at(16));         \
+    SEED_ROUND(r0, r1, l0, l1, at(16), at(16));         \
   } while (0)
 
 }  // namespace
@@ -59,22 +88,9 @@ void SEED_EncryptBlock(const SEED_KeyContext* context, uint32_t block[4]) {
   const uint32_t* k = context->roundKeys;
   uint32_t l0 = Bswap(block[0]), l1 = Bswap(block[1]);
   uint32_t r0 = Bswap(block[2]), r1 = Bswap(block[3]);
-  SEED_ROUND(l0, l1, r0, r1, k + 0);
-  SEED_ROUND(r0, r1, l0, l1, k + 2);
-  SEED_ROUND(l0, l1, r0, r1, k + 4);
-  SEED_ROUND(r0, r1, l0, l1, k + 6);
-  SEED_ROUND(l0, l1, r0, r1, k + 8);
-  SEED_ROUND(r0, r1, l0, l1, k + 10);
-  SEED_ROUND(l0, l1, r0, r1, k + 12);
-  SEED_ROUND(r0, r1, l0, l1, k + 14);
-  SEED_ROUND(l0, l1, r0, r1, k + 16);
-  SEED_ROUND(r0, r1, l0, l1, k + 18);
-  SEED_ROUND(l0, l1, r0, r1, k + 20);
-  SEED_ROUND(r0, r1, l0, l1, k + 22);
-  SEED_ROUND(l0, l1, r0, r1, k + 24);
-  SEED_ROUND(r0, r1, l0, l1, k + 26);
-  SEED_ROUND(l0, l1, r0, r1, k + 28);
-  SEED_ROUND(r0, r1, l0, l1, k + 30);
+#define SEED_FORWARD(i) (k + 2 * ((i)-1))
+  SEED_ROUNDS(SEED_FORWARD);
+#undef SEED_FORWARD
   block[0] = Bswap(r0);
   block[1] = Bswap(r1);
   block[2] = Bswap(l0);
@@ -85,22 +101,9 @@ void SEED_DecryptBlock(const SEED_KeyContext* context, uint32_t block[4]) {
   const uint32_t* k = context->roundKeys;
   uint32_t l0 = Bswap(block[0]), l1 = Bswap(block[1]);
   uint32_t r0 = Bswap(block[2]), r1 = Bswap(block[3]);
-  SEED_ROUND(l0, l1, r0, r1, k + 30);
-  SEED_ROUND(r0, r1, l0, l1, k + 28);
-  SEED_ROUND(l0, l1, r0, r1, k + 26);
-  SEED_ROUND(r0, r1, l0, l1, k + 24);
-  SEED_ROUND(l0, l1, r0, r1, k + 22);
-  SEED_ROUND(r0, r1, l0, l1, k + 20);
-  SEED_ROUND(l0, l1, r0, r1, k + 18);
-  SEED_ROUND(r0, r1, l0, l1, k + 16);
-  SEED_ROUND(l0, l1, r0, r1, k + 14);
-  SEED_ROUND(r0, r1, l0, l1, k + 12);
-  SEED_ROUND(l0, l1, r0, r1, k + 10);
-  SEED_ROUND(r0, r1, l0, l1, k + 8);
-  SEED_ROUND(l0, l1, r0, r1, k + 6);
-  SEED_ROUND(r0, r1, l0, l1, k + 4);
-  SEED_ROUND(l0, l1, r0, r1, k + 2);
-  SEED_ROUND(r0, r1, l0, l1, k + 0);
+#define SEED_BACKWARD(i) (k + 2 * (16 - (i)))
+  SEED_ROUNDS(SEED_BACKWARD);
+#undef SEED_BACKWARD
   block[0] = Bswap(r0);
   block[1] = Bswap(r1);
   block[2] = Bswap(l0);
