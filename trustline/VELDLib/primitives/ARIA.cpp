@@ -2,25 +2,20 @@
 
 #include <cstring>
 
+#include "internal/Words.h"
+
 namespace {
+
+using primitives_internal::LoadBE32;
+using primitives_internal::RotateRight;
+using primitives_internal::StoreBE32;
+using primitives_internal::Wipe;
 
 #include "ARIATables.inc"
 
-inline uint32_t Load(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-inline void Store(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
-
-inline uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 // Bytes (a, b, c, d) to (b, a, d, c), in two steps rather than masks and
 // shifts: the round is a dependency chain.
-inline uint32_t SwapBytePairs(uint32_t x) { return Rotr(__builtin_bswap32(x), 16); }
+inline uint32_t SwapBytePairs(uint32_t x) { return RotateRight(__builtin_bswap32(x), 16); }
 
 // The four 32-bit words of one 128-bit state, the first word holding bytes
 // 0-3 most significant first.
@@ -47,7 +42,7 @@ inline void Mix(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3) {
 
 inline void Permute(uint32_t& a, uint32_t& b, uint32_t& c) {
   a = SwapBytePairs(a);
-  b = Rotr(b, 16);
+  b = RotateRight(b, 16);
   c = __builtin_bswap32(c);
 }
 
@@ -116,7 +111,7 @@ inline uint32_t LastBytes(uint32_t x) {
 
 // The diffusion layer alone: the lookups' spreading done arithmetically.
 State Diffuse(State s) {
-  for (uint32_t& w : s.w) w = Rotr(w, 8) ^ Rotr(w, 16) ^ Rotr(w, 24);
+  for (uint32_t& w : s.w) w = RotateRight(w, 8) ^ RotateRight(w, 16) ^ RotateRight(w, 24);
   Mix(s.w[0], s.w[1], s.w[2], s.w[3]);
   Permute(s.w[1], s.w[2], s.w[3]);
   Mix(s.w[0], s.w[1], s.w[2], s.w[3]);
@@ -124,7 +119,7 @@ State Diffuse(State s) {
 }
 
 // 128-bit rotation right by n bits (0 < n < 128) of a state.
-State RotateRight(const State& s, int n) {
+State Rotate128Right(const State& s, int n) {
   int words = n / 32, bits = n % 32;
   State r;
   for (int i = 0; i < 4; ++i) {
@@ -140,8 +135,8 @@ void StoreKey(uint32_t* slot, const State& w, const State& rotated) {
 }
 
 void Crypt(const uint32_t (*keys)[4], int rounds, const uint8_t* in, uint8_t* out) {
-  uint32_t t0 = Load(in) ^ keys[0][0], t1 = Load(in + 4) ^ keys[0][1];
-  uint32_t t2 = Load(in + 8) ^ keys[0][2], t3 = Load(in + 12) ^ keys[0][3];
+  uint32_t t0 = LoadBE32(in) ^ keys[0][0], t1 = LoadBE32(in + 4) ^ keys[0][1];
+  uint32_t t2 = LoadBE32(in + 8) ^ keys[0][2], t3 = LoadBE32(in + 12) ^ keys[0][3];
   OddRound(t0, t1, t2, t3, keys[1]);
   EvenRound(t0, t1, t2, t3, keys[2]);
   OddRound(t0, t1, t2, t3, keys[3]);
@@ -164,10 +159,10 @@ void Crypt(const uint32_t (*keys)[4], int rounds, const uint8_t* in, uint8_t* ou
   // The last round's first key is already in; substitution layer 2 and the
   // final key remain.
   const uint32_t* last = keys[rounds];
-  Store(out, LastBytes(t0) ^ last[0]);
-  Store(out + 4, LastBytes(t1) ^ last[1]);
-  Store(out + 8, LastBytes(t2) ^ last[2]);
-  Store(out + 12, LastBytes(t3) ^ last[3]);
+  StoreBE32(out, LastBytes(t0) ^ last[0]);
+  StoreBE32(out + 4, LastBytes(t1) ^ last[1]);
+  StoreBE32(out + 8, LastBytes(t2) ^ last[2]);
+  StoreBE32(out + 12, LastBytes(t3) ^ last[3]);
 }
 
 // (bits + 256) / 32 for the three key lengths. A context that did not come
@@ -187,8 +182,8 @@ int ARIA_KeySchedule(ARIA_KeyContext* context, const uint8_t* key, int keyBits) 
 
   uint8_t right[16] = {};
   std::memcpy(right, key + 16, size_t(keyBits / 8 - 16));
-  const State kl{{Load(key), Load(key + 4), Load(key + 8), Load(key + 12)}};
-  const State kr{{Load(right), Load(right + 4), Load(right + 8), Load(right + 12)}};
+  State kl{{LoadBE32(key), LoadBE32(key + 4), LoadBE32(key + 8), LoadBE32(key + 12)}};
+  State kr{{LoadBE32(right), LoadBE32(right + 4), LoadBE32(right + 8), LoadBE32(right + 12)}};
 
   // The constants start at C1, C2 or C3 by key length and run cyclically.
   const int first = (keyBits - 128) / 64;
@@ -207,12 +202,12 @@ int ARIA_KeySchedule(ARIA_KeyContext* context, const uint8_t* key, int keyBits) 
   uint32_t(*ek)[4] = context->encryptKeys;
   for (int i = 0; i < 4; ++i) {
     const State& next = w[(i + 1) % 4];
-    StoreKey(ek[i], w[i], RotateRight(next, 19));
-    StoreKey(ek[i + 4], w[i], RotateRight(next, 31));
-    StoreKey(ek[i + 8], w[i], RotateRight(next, 128 - 61));
-    if (i + 12 <= rounds) StoreKey(ek[i + 12], w[i], RotateRight(next, 128 - 31));
+    StoreKey(ek[i], w[i], Rotate128Right(next, 19));
+    StoreKey(ek[i + 4], w[i], Rotate128Right(next, 31));
+    StoreKey(ek[i + 8], w[i], Rotate128Right(next, 128 - 61));
+    if (i + 12 <= rounds) StoreKey(ek[i + 12], w[i], Rotate128Right(next, 128 - 31));
   }
-  if (rounds == 16) StoreKey(ek[16], w[0], RotateRight(w[1], 128 - 19));
+  if (rounds == 16) StoreKey(ek[16], w[0], Rotate128Right(w[1], 128 - 19));
 
   // Decryption runs the encryption rounds over the keys in reverse order,
   // with the inner keys passed through the diffusion layer.
@@ -224,6 +219,13 @@ int ARIA_KeySchedule(ARIA_KeyContext* context, const uint8_t* key, int keyBits) 
     State d = Diffuse(e);
     std::memcpy(dk[i], d.w, sizeof dk[i]);
   }
+
+  // Only the context keeps key material.
+  Wipe(right, sizeof right);
+  Wipe(&kl, sizeof kl);
+  Wipe(&kr, sizeof kr);
+  Wipe(w, sizeof w);
+  Wipe(&t, sizeof t);
   return rounds;
 }
 

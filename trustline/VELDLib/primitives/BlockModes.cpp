@@ -2,26 +2,20 @@
 
 #include <cstring>
 
+#include "internal/Words.h"
+
 namespace {
 
-inline uint32_t LoadLittleEndian(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void StoreLittleEndian(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
+using primitives_internal::LoadLE32;
+using primitives_internal::StoreLE32;
 
 // Byte-block form of a block function that works on little-endian words.
 template <class Key, size_t Words, void (*Fn)(const Key*, uint32_t*)>
 void WordBlock(const Key* key, const uint8_t* in, uint8_t* out) {
   uint32_t w[Words];
-  for (size_t i = 0; i < Words; ++i) w[i] = LoadLittleEndian(in + 4 * i);
+  for (size_t i = 0; i < Words; ++i) w[i] = LoadLE32(in + 4 * i);
   Fn(key, w);
-  for (size_t i = 0; i < Words; ++i) StoreLittleEndian(out + 4 * i, w[i]);
+  for (size_t i = 0; i < Words; ++i) StoreLE32(out + 4 * i, w[i]);
 }
 
 // The modes over one cipher: B-byte blocks and the two directions of its
@@ -115,6 +109,10 @@ struct Modes {
   }
 };
 
+using DESModes = Modes<DES_KeyContext, 8, WordBlock<DES_KeyContext, 2, DES_EncryptBlock>,
+                       WordBlock<DES_KeyContext, 2, DES_DecryptBlock>>;
+using TDESModes = Modes<TDES_KeyContext, 8, WordBlock<TDES_KeyContext, 2, TDES_EncryptBlock>,
+                        WordBlock<TDES_KeyContext, 2, TDES_DecryptBlock>>;
 using RC2Modes = Modes<RC2_KeyContext, 8, WordBlock<RC2_KeyContext, 2, RC2_EncryptBlock>,
                        WordBlock<RC2_KeyContext, 2, RC2_DecryptBlock>>;
 using SEEDModes = Modes<SEED_KeyContext, 16, WordBlock<SEED_KeyContext, 4, SEED_EncryptBlock>,
@@ -122,6 +120,64 @@ using SEEDModes = Modes<SEED_KeyContext, 16, WordBlock<SEED_KeyContext, 4, SEED_
 using ARIAModes = Modes<ARIA_KeyContext, 16, ARIA_EncryptBlock, ARIA_DecryptBlock>;
 
 }  // namespace
+
+int DES_ECBEncrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
+  return DESModes::ECB(key, out, in, length, true);
+}
+int DES_ECBDecrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
+  return DESModes::ECB(key, out, in, length, false);
+}
+int DES_CBCEncrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv) {
+  return DESModes::CBCEncrypt(key, out, in, length, iv);
+}
+int DES_CBCDecrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv) {
+  return DESModes::CBCDecrypt(key, out, in, length, iv);
+}
+int DES_CFBEncrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv, size_t feedbackBytes) {
+  return DESModes::CFBEncrypt(key, out, in, length, iv, feedbackBytes);
+}
+int DES_CFBDecrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv, size_t feedbackBytes) {
+  return DESModes::CFBDecrypt(key, out, in, length, iv, feedbackBytes);
+}
+int DES_OFBCrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                 uint8_t* iv, size_t feedbackBytes) {
+  return DESModes::OFB(key, out, in, length, iv, feedbackBytes);
+}
+int DES_OFBEncrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv, size_t feedbackBytes) {
+  return DES_OFBCrypt(key, out, in, length, iv, feedbackBytes);
+}
+int DES_OFBDecrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv, size_t feedbackBytes) {
+  return DES_OFBCrypt(key, out, in, length, iv, feedbackBytes);
+}
+
+int TDES_ECBEncrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
+  return TDESModes::ECB(key, out, in, length, true);
+}
+int TDES_ECBDecrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
+  return TDESModes::ECB(key, out, in, length, false);
+}
+int TDES_CBCEncrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv) {
+  return TDESModes::CBCEncrypt(key, out, in, length, iv);
+}
+int TDES_CBCDecrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv) {
+  return TDESModes::CBCDecrypt(key, out, in, length, iv);
+}
+int TDES_CFBEncrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv, size_t feedbackBytes) {
+  return TDESModes::CFBEncrypt(key, out, in, length, iv, feedbackBytes);
+}
+int TDES_CFBDecrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv, size_t feedbackBytes) {
+  return TDESModes::CFBDecrypt(key, out, in, length, iv, feedbackBytes);
+}
 
 int RC2_ECBEncrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
   return RC2Modes::ECB(key, out, in, length, true);

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "ARIA.h"
+#include "DES.h"
 #include "RC2.h"
 #include "SEED.h"
 
@@ -24,6 +25,35 @@ enum : int {
   BLOCKMODE_SUCCESS = 0,
   BLOCKMODE_BAD_LENGTH = 1,
 };
+
+int DES_ECBEncrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length);
+int DES_ECBDecrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length);
+int DES_CBCEncrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv);
+int DES_CBCDecrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv);
+int DES_CFBEncrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv, size_t feedbackBytes);
+int DES_CFBDecrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv, size_t feedbackBytes);
+// Output feedback: encryption and decryption are one operation.
+int DES_OFBCrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                 uint8_t* iv, size_t feedbackBytes);
+int DES_OFBEncrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv, size_t feedbackBytes);
+int DES_OFBDecrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                   uint8_t* iv, size_t feedbackBytes);
+
+int TDES_ECBEncrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length);
+int TDES_ECBDecrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length);
+int TDES_CBCEncrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv);
+int TDES_CBCDecrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv);
+int TDES_CFBEncrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv, size_t feedbackBytes);
+int TDES_CFBDecrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
+                    uint8_t* iv, size_t feedbackBytes);
 
 int RC2_ECBEncrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length);
 int RC2_ECBDecrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "internal/Words.h"
+
 namespace {
 
 // The permutation of RFC 2268 built from the digits of pi.
@@ -46,6 +48,7 @@ int RC2_KeySchedule(RC2_KeyContext* context, const uint8_t* key, size_t keyLengt
   for (int i = 127 - t8; i >= 0; --i) l[i] = kPiTable[l[i + 1] ^ l[i + t8]];
 
   for (int i = 0; i < 64; ++i) context->K[i] = uint16_t(l[2 * i] | l[2 * i + 1] << 8);
+  primitives_internal::Wipe(l, sizeof l);
   return 1;
 }
 

@@ -1,14 +1,14 @@
 #include "SEED.h"
 
+#include "internal/Words.h"
+
 namespace {
+
+using primitives_internal::LoadBE32;
 
 #include "SEEDTables.inc"
 
 inline uint32_t Bswap(uint32_t x) { return __builtin_bswap32(x); }
-
-inline uint32_t LoadBigEndian(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 // The G function: each byte of x selects one of the four combined tables.
 inline uint32_t G(uint32_t x) {
@@ -60,10 +60,10 @@ inline uint32_t G(uint32_t x) {
 }  // namespace
 
 void SEED_KeySchedule(SEED_KeyContext* context, const uint8_t* key) {
-  uint32_t a = LoadBigEndian(key);
-  uint32_t b = LoadBigEndian(key + 4);
-  uint32_t c = LoadBigEndian(key + 8);
-  uint32_t d = LoadBigEndian(key + 12);
+  uint32_t a = LoadBE32(key);
+  uint32_t b = LoadBE32(key + 4);
+  uint32_t c = LoadBE32(key + 8);
+  uint32_t d = LoadBE32(key + 12);
   uint32_t* k = context->roundKeys;
   for (int i = 0; i < 16; ++i) {
     if (i > 0) {

@@ -1,5 +1,5 @@
-// Known-answer tests of the SEED, ARIA, RC2 and RC4 primitives against the
-// published vectors of their standards.
+// The SEED, ARIA, RC2 and RC4 primitives against the published vectors of
+// their standards, and RC4 against openssl and pycryptodome.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,14 +9,12 @@
 #include "ARIA.h"
 #include "RC2.h"
 #include "RC4.h"
+#include "OracleCommands.h"
 #include "SEED.h"
-#include "TestSupport.h"
 
 namespace {
 
-using testing_support::Bytes;
-using testing_support::FromHex;
-using testing_support::ToHex;
+using namespace primitives_tests;
 
 // The block functions take little-endian words, as the mode functions pack
 // them; the tests pack the bytes the same way.
@@ -200,6 +198,54 @@ TEST(Rc4Stream, ReturnedStateContinuesTheKeystreamAndDecryptionIsTheSameOperatio
   Bytes back(once.size());
   RC4_Crypt(&fresh, back.data(), once.data(), once.size());
   EXPECT_EQ(back, message);
+}
+
+// Keystreams long enough to wrap the state many times, fed in the 999-byte
+// pieces the drivers use. A key of up to 256 bytes is used cyclically, so it
+// equals its repetition to 256 bytes, which lets pycryptodome (5 to 256
+// bytes) check short keys too; longer keys count by their first 256 bytes.
+TEST(Rc4Stream, AgreesWithOpensslAndPycryptodomeOverKeyLengths) {
+  struct Case {
+    const char* name;
+    size_t keyLength;
+    const char* oracle;  // "openssl:<cipher>" or "python"
+  };
+  const Case cases[] = {
+      {"5-byte key", 5, "openssl:rc4-40"},   {"16-byte key", 16, "openssl:rc4"},
+      {"1-byte key", 1, "python"},           {"3-byte key", 3, "python"},
+      {"7-byte key", 7, "python"},           {"256-byte key", 256, "python"},
+      {"300-byte key", 300, "python"},
+  };
+  const std::string script =
+      "import sys\n"
+      "from Cryptodome.Cipher import ARC4\n"
+      "key = bytes.fromhex(sys.argv[1])\n"
+      "key = (key * 256)[:256]\n"
+      "sys.stdout.buffer.write(ARC4.new(key).encrypt(sys.stdin.buffer.read()))\n";
+  uint32_t seed = 40;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes key = PseudoRandomBytes(c.keyLength, seed++);
+    const Bytes plain = PseudoRandomBytes(5000, seed++);
+    const std::string oracle = c.oracle;
+    const Bytes expected =
+        oracle == "python"
+            ? AsBytes(RunOracle("/usr/bin/python3 -c " + ShellQuote(script) + " " +
+                                    ToHex(Bytes(key.begin(), key.begin() + long(std::min<size_t>(key.size(), 256)))),
+                                plain))
+            : AsBytes(RunOracle("openssl enc -" + oracle.substr(8) +
+                                    " -provider legacy -provider default -K " + ToHex(key),
+                                plain));
+
+    RC4_KeyContext state;
+    ASSERT_EQ(RC4_KeySchedule(&state, key.data(), key.size()), 1);
+    Bytes out(plain.size());
+    for (size_t n = 0; n < plain.size(); n += 999) {
+      const size_t piece = std::min<size_t>(999, plain.size() - n);
+      RC4_Crypt(&state, out.data() + n, plain.data() + n, piece);
+    }
+    EXPECT_EQ(ToHex(out), ToHex(expected));
+  }
 }
 
 TEST(Rc4Stream, RefusesAnEmptyKey) {
