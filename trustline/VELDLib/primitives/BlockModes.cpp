@@ -121,28 +121,44 @@ using ARIAModes = Modes<ARIA_KeyContext, 16, ARIA_EncryptBlock, ARIA_DecryptBloc
 
 }  // namespace
 
-int DES_ECBEncrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
-  return DESModes::ECB(key, out, in, length, true);
-}
-int DES_ECBDecrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
-  return DESModes::ECB(key, out, in, length, false);
-}
-int DES_CBCEncrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                   uint8_t* iv) {
-  return DESModes::CBCEncrypt(key, out, in, length, iv);
-}
-int DES_CBCDecrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                   uint8_t* iv) {
-  return DESModes::CBCDecrypt(key, out, in, length, iv);
-}
-int DES_CFBEncrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                   uint8_t* iv, size_t feedbackBytes) {
-  return DESModes::CFBEncrypt(key, out, in, length, iv, feedbackBytes);
-}
-int DES_CFBDecrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                   uint8_t* iv, size_t feedbackBytes) {
-  return DESModes::CFBDecrypt(key, out, in, length, iv, feedbackBytes);
-}
+// The exported names of each cipher's modes, forwarding to its instance of
+// the shared implementation.
+#define BLOCK_MODES_ECB_CBC(prefix, Key, Impl)                                                    \
+  int prefix##_ECBEncrypt(const Key* key, uint8_t* out, const uint8_t* in, size_t length) {       \
+    return Impl::ECB(key, out, in, length, true);                                                 \
+  }                                                                                               \
+  int prefix##_ECBDecrypt(const Key* key, uint8_t* out, const uint8_t* in, size_t length) {       \
+    return Impl::ECB(key, out, in, length, false);                                                \
+  }                                                                                               \
+  int prefix##_CBCEncrypt(const Key* key, uint8_t* out, const uint8_t* in, size_t length,         \
+                          uint8_t* iv) {                                                          \
+    return Impl::CBCEncrypt(key, out, in, length, iv);                                            \
+  }                                                                                               \
+  int prefix##_CBCDecrypt(const Key* key, uint8_t* out, const uint8_t* in, size_t length,         \
+                          uint8_t* iv) {                                                          \
+    return Impl::CBCDecrypt(key, out, in, length, iv);                                            \
+  }
+
+#define BLOCK_MODES_CFB(prefix, Key, Impl)                                                        \
+  int prefix##_CFBEncrypt(const Key* key, uint8_t* out, const uint8_t* in, size_t length,         \
+                          uint8_t* iv, size_t feedbackBytes) {                                    \
+    return Impl::CFBEncrypt(key, out, in, length, iv, feedbackBytes);                             \
+  }                                                                                               \
+  int prefix##_CFBDecrypt(const Key* key, uint8_t* out, const uint8_t* in, size_t length,         \
+                          uint8_t* iv, size_t feedbackBytes) {                                    \
+    return Impl::CFBDecrypt(key, out, in, length, iv, feedbackBytes);                             \
+  }
+
+BLOCK_MODES_ECB_CBC(DES, DES_KeyContext, DESModes)
+BLOCK_MODES_CFB(DES, DES_KeyContext, DESModes)
+BLOCK_MODES_ECB_CBC(TDES, TDES_KeyContext, TDESModes)
+BLOCK_MODES_CFB(TDES, TDES_KeyContext, TDESModes)
+BLOCK_MODES_ECB_CBC(RC2, RC2_KeyContext, RC2Modes)
+BLOCK_MODES_CFB(RC2, RC2_KeyContext, RC2Modes)
+BLOCK_MODES_ECB_CBC(SEED, SEED_KeyContext, SEEDModes)
+BLOCK_MODES_CFB(SEED, SEED_KeyContext, SEEDModes)
+BLOCK_MODES_ECB_CBC(ARIA, ARIA_KeyContext, ARIAModes)
+
 int DES_OFBCrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
                  uint8_t* iv, size_t feedbackBytes) {
   return DESModes::OFB(key, out, in, length, iv, feedbackBytes);
@@ -154,88 +170,4 @@ int DES_OFBEncrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, s
 int DES_OFBDecrypt(const DES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
                    uint8_t* iv, size_t feedbackBytes) {
   return DES_OFBCrypt(key, out, in, length, iv, feedbackBytes);
-}
-
-int TDES_ECBEncrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
-  return TDESModes::ECB(key, out, in, length, true);
-}
-int TDES_ECBDecrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
-  return TDESModes::ECB(key, out, in, length, false);
-}
-int TDES_CBCEncrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                    uint8_t* iv) {
-  return TDESModes::CBCEncrypt(key, out, in, length, iv);
-}
-int TDES_CBCDecrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                    uint8_t* iv) {
-  return TDESModes::CBCDecrypt(key, out, in, length, iv);
-}
-int TDES_CFBEncrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                    uint8_t* iv, size_t feedbackBytes) {
-  return TDESModes::CFBEncrypt(key, out, in, length, iv, feedbackBytes);
-}
-int TDES_CFBDecrypt(const TDES_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                    uint8_t* iv, size_t feedbackBytes) {
-  return TDESModes::CFBDecrypt(key, out, in, length, iv, feedbackBytes);
-}
-
-int RC2_ECBEncrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
-  return RC2Modes::ECB(key, out, in, length, true);
-}
-int RC2_ECBDecrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
-  return RC2Modes::ECB(key, out, in, length, false);
-}
-int RC2_CBCEncrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                   uint8_t* iv) {
-  return RC2Modes::CBCEncrypt(key, out, in, length, iv);
-}
-int RC2_CBCDecrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                   uint8_t* iv) {
-  return RC2Modes::CBCDecrypt(key, out, in, length, iv);
-}
-int RC2_CFBEncrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                   uint8_t* iv, size_t feedbackBytes) {
-  return RC2Modes::CFBEncrypt(key, out, in, length, iv, feedbackBytes);
-}
-int RC2_CFBDecrypt(const RC2_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                   uint8_t* iv, size_t feedbackBytes) {
-  return RC2Modes::CFBDecrypt(key, out, in, length, iv, feedbackBytes);
-}
-
-int SEED_ECBEncrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
-  return SEEDModes::ECB(key, out, in, length, true);
-}
-int SEED_ECBDecrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
-  return SEEDModes::ECB(key, out, in, length, false);
-}
-int SEED_CBCEncrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                    uint8_t* iv) {
-  return SEEDModes::CBCEncrypt(key, out, in, length, iv);
-}
-int SEED_CBCDecrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                    uint8_t* iv) {
-  return SEEDModes::CBCDecrypt(key, out, in, length, iv);
-}
-int SEED_CFBEncrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                    uint8_t* iv, size_t feedbackBytes) {
-  return SEEDModes::CFBEncrypt(key, out, in, length, iv, feedbackBytes);
-}
-int SEED_CFBDecrypt(const SEED_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                    uint8_t* iv, size_t feedbackBytes) {
-  return SEEDModes::CFBDecrypt(key, out, in, length, iv, feedbackBytes);
-}
-
-int ARIA_ECBEncrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
-  return ARIAModes::ECB(key, out, in, length, true);
-}
-int ARIA_ECBDecrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length) {
-  return ARIAModes::ECB(key, out, in, length, false);
-}
-int ARIA_CBCEncrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                    uint8_t* iv) {
-  return ARIAModes::CBCEncrypt(key, out, in, length, iv);
-}
-int ARIA_CBCDecrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
-                    uint8_t* iv) {
-  return ARIAModes::CBCDecrypt(key, out, in, length, iv);
 }

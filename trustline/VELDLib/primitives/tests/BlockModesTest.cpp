@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "OracleCommands.h"
+#include "CipherOracles.h"
 
 namespace {
 
@@ -24,26 +24,14 @@ using Runner = std::function<int(Mode, bool encrypt, uint8_t* out, const uint8_t
                                  uint8_t* iv, size_t feedback)>;
 
 template <class Key>
-struct Functions {
-  int (*ecbE)(const Key*, uint8_t*, const uint8_t*, size_t);
-  int (*ecbD)(const Key*, uint8_t*, const uint8_t*, size_t);
-  int (*cbcE)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*);
-  int (*cbcD)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*);
-  int (*cfbE)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
-  int (*cfbD)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
-  int (*ofbE)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
-  int (*ofbD)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
-};
-
-template <class Key>
-Runner MakeRunner(std::shared_ptr<Key> key, Functions<Key> f) {
+Runner MakeRunner(std::shared_ptr<Key> key, ModeFunctions<Key> f) {
   return [key, f](Mode m, bool e, uint8_t* out, const uint8_t* in, size_t n, uint8_t* iv,
                   size_t w) -> int {
     switch (m) {
-      case Mode::kECB: return (e ? f.ecbE : f.ecbD)(key.get(), out, in, n);
-      case Mode::kCBC: return (e ? f.cbcE : f.cbcD)(key.get(), out, in, n, iv);
-      case Mode::kCFB: return (e ? f.cfbE : f.cfbD)(key.get(), out, in, n, iv, w);
-      case Mode::kOFB: return (e ? f.ofbE : f.ofbD)(key.get(), out, in, n, iv, w);
+      case Mode::kECB: return (e ? f.ecbEncrypt : f.ecbDecrypt)(key.get(), out, in, n);
+      case Mode::kCBC: return (e ? f.cbcEncrypt : f.cbcDecrypt)(key.get(), out, in, n, iv);
+      case Mode::kCFB: return (e ? f.cfbEncrypt : f.cfbDecrypt)(key.get(), out, in, n, iv, w);
+      case Mode::kOFB: return (e ? f.ofbEncrypt : f.ofbDecrypt)(key.get(), out, in, n, iv, w);
     }
     return -1;
   };
@@ -103,12 +91,6 @@ Bytes RunMode(const Engine& e, Mode m, bool encrypt, const Bytes& in, Bytes& iv,
   Bytes out(in.size());
   EXPECT_EQ(e.run(m, encrypt, out.data(), in.data(), in.size(), iv.data(), w), BLOCKMODE_SUCCESS);
   return out;
-}
-
-Bytes OpensslEnc(const std::string& cipher, const Bytes& key, const Bytes& iv, const Bytes& data) {
-  std::string cmd = "openssl enc -" + cipher + " -nopad -provider legacy -provider default -K " +
-                    ToHex(key) + (iv.empty() ? "" : " -iv " + ToHex(iv));
-  return AsBytes(RunOracle(cmd, data));
 }
 
 struct OpensslCase {
@@ -261,8 +243,7 @@ TEST(BlockModes, DesOfb8MatchesTheModeComposedFromPycryptodomeDesEcb) {
       "    out.append(b ^ o[0])\n"
       "    reg = reg[1:] + o[:1]\n"
       "sys.stdout.buffer.write(bytes(out) + reg)\n";
-  const Bytes oracle = AsBytes(RunOracle(
-      "/usr/bin/python3 -c " + ShellQuote(script) + " " + ToHex(key) + " " + ToHex(iv0), plain));
+  const Bytes oracle = RunPython(script, ToHex(key) + " " + ToHex(iv0), plain);
   ASSERT_EQ(oracle.size(), plain.size() + 8);
 
   const Engine e = Expand(Cipher::kDES, key);
@@ -297,10 +278,8 @@ TEST(BlockModes, Rc2CbcAgreesWithPycryptodomeOverKeySizesAndEffectiveBits) {
     const Bytes key = PseudoRandomBytes(c.keyBytes, seed++);
     const Bytes iv0 = PseudoRandomBytes(8, seed++);
     const Bytes plain = PseudoRandomBytes(992, seed++);
-    const Bytes expected =
-        AsBytes(RunOracle("/usr/bin/python3 -c " + ShellQuote(script) + " " + ToHex(key) + " " +
-                              ToHex(iv0) + " " + std::to_string(c.effectiveBits),
-                          plain));
+    const Bytes expected = RunPython(
+        script, ToHex(key) + " " + ToHex(iv0) + " " + std::to_string(c.effectiveBits), plain);
     const Engine e = Expand(Cipher::kRC2, key, c.effectiveBits);
     Bytes iv = iv0;
     const Bytes cipher = RunMode(e, Mode::kCBC, true, plain, iv);

@@ -9,7 +9,7 @@
 #include "ARIA.h"
 #include "RC2.h"
 #include "RC4.h"
-#include "OracleCommands.h"
+#include "CipherOracles.h"
 #include "SEED.h"
 
 namespace {
@@ -228,14 +228,9 @@ TEST(Rc4Stream, AgreesWithOpensslAndPycryptodomeOverKeyLengths) {
     const Bytes key = PseudoRandomBytes(c.keyLength, seed++);
     const Bytes plain = PseudoRandomBytes(5000, seed++);
     const std::string oracle = c.oracle;
-    const Bytes expected =
-        oracle == "python"
-            ? AsBytes(RunOracle("/usr/bin/python3 -c " + ShellQuote(script) + " " +
-                                    ToHex(Bytes(key.begin(), key.begin() + long(std::min<size_t>(key.size(), 256)))),
-                                plain))
-            : AsBytes(RunOracle("openssl enc -" + oracle.substr(8) +
-                                    " -provider legacy -provider default -K " + ToHex(key),
-                                plain));
+    const Bytes first256(key.begin(), key.begin() + long(std::min<size_t>(key.size(), 256)));
+    const Bytes expected = oracle == "python" ? RunPython(script, ToHex(first256), plain)
+                                              : OpensslEnc(oracle.substr(8), key, {}, plain);
 
     RC4_KeyContext state;
     ASSERT_EQ(RC4_KeySchedule(&state, key.data(), key.size()), 1);

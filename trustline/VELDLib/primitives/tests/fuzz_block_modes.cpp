@@ -10,6 +10,9 @@
 
 #include "BlockModes.h"
 #include "RC4.h"
+#include "ModeFunctions.h"
+
+using primitives_tests::ModeFunctions;
 
 namespace {
 
@@ -30,18 +33,7 @@ struct Input {
 };
 
 template <class Key>
-struct Functions {
-  int (*ecbE)(const Key*, uint8_t*, const uint8_t*, size_t);
-  int (*ecbD)(const Key*, uint8_t*, const uint8_t*, size_t);
-  int (*cbcE)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*);
-  int (*cbcD)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*);
-  int (*cfbE)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
-  int (*cfbD)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
-  int (*ofb)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
-};
-
-template <class Key>
-void Exercise(const Key& key, size_t block, const Functions<Key>& f, Input& in) {
+void Exercise(const Key& key, size_t block, const ModeFunctions<Key>& f, Input& in) {
   const uint8_t mode = in.Byte() % 4;
   const size_t feedback = in.Byte() % (block + 2);  // includes the refused 0 and B + 1
   const std::vector<uint8_t> iv0 = in.Take(block);
@@ -52,22 +44,22 @@ void Exercise(const Key& key, size_t block, const Functions<Key>& f, Input& in) 
   int rc = 0, rc2 = 0;
   switch (mode) {
     case 0:
-      rc = f.ecbE(&key, cipher.data(), plain.data(), length);
-      rc2 = f.ecbD(&key, back.data(), cipher.data(), length);
+      rc = f.ecbEncrypt(&key, cipher.data(), plain.data(), length);
+      rc2 = f.ecbDecrypt(&key, back.data(), cipher.data(), length);
       break;
     case 1:
-      rc = f.cbcE(&key, cipher.data(), plain.data(), length, iv.data());
-      rc2 = f.cbcD(&key, back.data(), cipher.data(), length, iv2.data());
+      rc = f.cbcEncrypt(&key, cipher.data(), plain.data(), length, iv.data());
+      rc2 = f.cbcDecrypt(&key, back.data(), cipher.data(), length, iv2.data());
       break;
     case 2:
-      if (!f.cfbE) return;
-      rc = f.cfbE(&key, cipher.data(), plain.data(), length, iv.data(), feedback);
-      rc2 = f.cfbD(&key, back.data(), cipher.data(), length, iv2.data(), feedback);
+      if (!f.cfbEncrypt) return;
+      rc = f.cfbEncrypt(&key, cipher.data(), plain.data(), length, iv.data(), feedback);
+      rc2 = f.cfbDecrypt(&key, back.data(), cipher.data(), length, iv2.data(), feedback);
       break;
     case 3:
-      if (!f.ofb) return;
-      rc = f.ofb(&key, cipher.data(), plain.data(), length, iv.data(), feedback);
-      rc2 = f.ofb(&key, back.data(), cipher.data(), length, iv2.data(), feedback);
+      if (!f.ofbEncrypt) return;
+      rc = f.ofbEncrypt(&key, cipher.data(), plain.data(), length, iv.data(), feedback);
+      rc2 = f.ofbDecrypt(&key, back.data(), cipher.data(), length, iv2.data(), feedback);
       break;
   }
   const size_t unit = mode < 2 ? block : feedback;
@@ -87,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (DES_KeySchedule(&key, in.Take(8).data()) != DES_SUCCESS) return 0;
       Exercise<DES_KeyContext>(key, 8,
                                {DES_ECBEncrypt, DES_ECBDecrypt, DES_CBCEncrypt, DES_CBCDecrypt,
-                                DES_CFBEncrypt, DES_CFBDecrypt, DES_OFBCrypt},
+                                DES_CFBEncrypt, DES_CFBDecrypt, DES_OFBEncrypt, DES_OFBDecrypt},
                                in);
       break;
     }
@@ -96,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (TDES_KeySchedule(&key, in.Take(24).data()) != DES_SUCCESS) return 0;
       Exercise<TDES_KeyContext>(key, 8,
                                 {TDES_ECBEncrypt, TDES_ECBDecrypt, TDES_CBCEncrypt,
-                                 TDES_CBCDecrypt, TDES_CFBEncrypt, TDES_CFBDecrypt, nullptr},
+                                 TDES_CBCDecrypt, TDES_CFBEncrypt, TDES_CFBDecrypt, nullptr, nullptr},
                                 in);
       break;
     }
@@ -108,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (RC2_KeySchedule(&key, keyBytes.data(), keyBytes.size(), bits) != 1) return 0;
       Exercise<RC2_KeyContext>(key, 8,
                                {RC2_ECBEncrypt, RC2_ECBDecrypt, RC2_CBCEncrypt, RC2_CBCDecrypt,
-                                RC2_CFBEncrypt, RC2_CFBDecrypt, nullptr},
+                                RC2_CFBEncrypt, RC2_CFBDecrypt, nullptr, nullptr},
                                in);
       break;
     }
@@ -117,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       SEED_KeySchedule(&key, in.Take(16).data());
       Exercise<SEED_KeyContext>(key, 16,
                                 {SEED_ECBEncrypt, SEED_ECBDecrypt, SEED_CBCEncrypt,
-                                 SEED_CBCDecrypt, SEED_CFBEncrypt, SEED_CFBDecrypt, nullptr},
+                                 SEED_CBCDecrypt, SEED_CFBEncrypt, SEED_CFBDecrypt, nullptr, nullptr},
                                 in);
       break;
     }
@@ -127,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (ARIA_KeySchedule(&key, in.Take(32).data(), bits) != (bits + 256) / 32) abort();
       Exercise<ARIA_KeyContext>(key, 16,
                                 {ARIA_ECBEncrypt, ARIA_ECBDecrypt, ARIA_CBCEncrypt,
-                                 ARIA_CBCDecrypt, nullptr, nullptr, nullptr},
+                                 ARIA_CBCDecrypt, nullptr, nullptr, nullptr, nullptr},
                                 in);
       break;
     }
