@@ -64,7 +64,7 @@ constexpr uint8_t kOrder[4][20] = {
     {18, 7, 2, 13, 8, 19, 3, 14, 9, 4, 16, 15, 10, 5, 0, 17, 11, 6, 1, 12},
 };
 
-void has160_compress(uint32_t state[5], const uint8_t block[64]) {
+PRIMITIVES_CPU_CLONES void has160_compress(uint32_t state[5], const uint8_t block[64]) {
   uint32_t x[20];
   for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
@@ -127,6 +127,7 @@ void has160_digest(uint8_t digest[20], const uint8_t* data, uint32_t length) {
   has160_init(&ctx);
   has160_update(&ctx, data, length);
   has160_final(&ctx, digest);
+  Wipe(&ctx, sizeof ctx);  // the data may be a key (HMAC hashes long keys)
 }
 
 int has160_expand(uint8_t* out, int bits, const uint8_t* seed, int seedLength) {

@@ -132,4 +132,5 @@ void md5_digest(uint8_t digest[16], const uint8_t* data, uint32_t length) {
   md5_init(&ctx);
   md5_update(&ctx, data, length);
   md5_final(&ctx, digest);
+  Wipe(&ctx, sizeof ctx);  // the data may be a key (HMAC hashes long keys)
 }

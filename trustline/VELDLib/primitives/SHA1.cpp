@@ -41,7 +41,7 @@ __attribute__((always_inline)) inline uint32_t Word(uint32_t* w, int i) {
 
 // Compresses one block of big-endian words; the block is used as the
 // message schedule and does not survive.
-void sha1_compress(uint32_t state[5], uint32_t w[16]) {
+PRIMITIVES_CPU_CLONES void sha1_compress(uint32_t state[5], uint32_t w[16]) {
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
   SHA1_FIVE_STEPS(Choose, 0x5a827999, false, 0)
   SHA1_FIVE_STEPS(Choose, 0x5a827999, false, 5)
@@ -77,12 +77,6 @@ void sha1_compress(uint32_t state[5], uint32_t w[16]) {
 
 #undef SHA1_FIVE_STEPS
 
-// Turns the 64 bytes of the buffer into sixteen big-endian words in place.
-inline void ToBigEndianWords(uint32_t words[16]) {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(words);
-  for (int i = 0; i < 16; ++i) words[i] = LoadBE32(bytes + 4 * i);
-}
-
 struct SHA1Traits {
   using Context = SHA1_CTX;
   static constexpr bool kBigEndianLength = true;
@@ -115,6 +109,7 @@ void sha1_digest(uint8_t digest[20], const uint8_t* data, uint32_t length) {
   sha1_init(&ctx);
   sha1_update(&ctx, data, length);
   sha1_final(&ctx, digest);
+  Wipe(&ctx, sizeof ctx);  // the data may be a key (HMAC hashes long keys)
 }
 
 void sha1_g_function(uint8_t output[20], const uint8_t block[64]) {
@@ -124,4 +119,5 @@ void sha1_g_function(uint8_t output[20], const uint8_t block[64]) {
   ToBigEndianWords(ctx.buffer);
   sha1_compress(ctx.state, ctx.buffer);
   for (int i = 0; i < 5; ++i) StoreBE32(output + 4 * i, ctx.state[i]);
+  Wipe(&ctx, sizeof ctx);  // the block is secret generator state
 }

@@ -62,7 +62,7 @@ __attribute__((always_inline)) inline void EightRounds(uint32_t s[8], uint32_t* 
 
 // Compresses one block of big-endian words; the block is used as the
 // message schedule and does not survive.
-void sha256_compress(uint32_t state[8], uint32_t w[16]) {
+PRIMITIVES_CPU_CLONES void sha256_compress(uint32_t state[8], uint32_t w[16]) {
   uint32_t s[8];
   for (int i = 0; i < 8; ++i) s[i] = state[i];
   EightRounds<false>(s, w, 0);
@@ -74,11 +74,6 @@ void sha256_compress(uint32_t state[8], uint32_t w[16]) {
   EightRounds<true>(s, w, 48);
   EightRounds<true>(s, w, 56);
   for (int i = 0; i < 8; ++i) state[i] += s[i];
-}
-
-inline void ToBigEndianWords(uint32_t words[16]) {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(words);
-  for (int i = 0; i < 16; ++i) words[i] = LoadBE32(bytes + 4 * i);
 }
 
 struct SHA256Traits {
@@ -112,4 +107,5 @@ void sha256_digest(uint8_t digest[32], const uint8_t* data, uint32_t length) {
   sha256_init(&ctx);
   sha256_update(&ctx, data, length);
   sha256_final(&ctx, digest);
+  Wipe(&ctx, sizeof ctx);  // the data may be a key (HMAC hashes long keys)
 }
