@@ -28,9 +28,10 @@ struct State {
 // substituted bytes of its group. Word mixing (Mix), a byte permutation
 // inside words (Permute) and word mixing again complete the diffusion layer.
 // The rounds work on four named words: kept apart, they stay in registers.
-// Every word becomes the XOR of the three others (t0 takes t1 ^ t2 ^ t3 with
-// t3's and t0's roles crossed: (t0, t1, t2, t3) -> (s^t3, s^t1, s^t2, s^t0)
-// for s the XOR of all four), which takes two XOR levels instead of four.
+//
+// Word mixing: with s the XOR of all four words, (t0, t1, t2, t3) becomes
+// (s^t3, s^t1, s^t2, s^t0). Forming s first takes three XOR levels where the
+// plain in-place sequence of six XORs takes four.
 inline void Mix(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3) {
   const uint32_t s = (t0 ^ t1) ^ (t2 ^ t3);
   const uint32_t n0 = s ^ t3;

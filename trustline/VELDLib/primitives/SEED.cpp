@@ -25,7 +25,7 @@ inline uint32_t G(uint32_t x) {
 #define SEED_ROUND(y0, y1, x0, x1, k, kn)              \
   do {                                                 \
     const uint32_t t0 = (x0) ^ (k)[0];                 \
-    const uint32_t next = (y0) ^ (y1) ^ (kn)[0] ^ (kn)[1]; \
+    const uint32_t next = (y0) ^ (y1) ^ (kn)[0] ^ (kn)[1];   \
     const uint32_t g1 = G(u);                          \
     const uint32_t g2 = G(t0 + g1);                    \
     const uint32_t g3 = G(g1 + g2);                    \
@@ -35,7 +35,8 @@ inline uint32_t G(uint32_t x) {
     (y1) ^= g3;                                        \
   } while (0)
 
-// Sixteen rounds with the round keys in the order `at(1)` ... `at(16)`.
+// Sixteen rounds with the round keys in the order `at(1)` ... `at(16)`. The
+// last round has no next round; the `u` it forms goes unused.
 #define SEED_ROUNDS(at)                                 \
   do {                                                  \
     uint32_t u = r0 ^ r1 ^ at(1)[0] ^ at(1)[1];          \
