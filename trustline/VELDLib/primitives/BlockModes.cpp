@@ -9,29 +9,75 @@ namespace {
 using primitives_internal::LoadLE32;
 using primitives_internal::StoreLE32;
 
-// Byte-block form of a block function that works on little-endian words.
-template <class Key, size_t Words, void (*Fn)(const Key*, uint32_t*)>
-void WordBlock(const Key* key, const uint8_t* in, uint8_t* out) {
-  uint32_t w[Words];
-  for (size_t i = 0; i < Words; ++i) w[i] = LoadLE32(in + 4 * i);
-  Fn(key, w);
-  for (size_t i = 0; i < Words; ++i) StoreLE32(out + 4 * i, w[i]);
-}
+// The two kinds of block function the modes run over. Each gives a block
+// value, its conversion from and to bytes, XOR, and the two directions in
+// place, so one mode implementation serves both.
+//
+// Ciphers whose block functions take little-endian words (DES, triple DES,
+// RC2 with two words, SEED with four): the chaining value stays in words
+// between blocks.
+template <class K, size_t Words, void (*Enc)(const K*, uint32_t*), void (*Dec)(const K*, uint32_t*)>
+struct WordCipher {
+  using Key = K;
+  static constexpr size_t kSize = 4 * Words;
+  struct Block {
+    uint32_t w[Words];
+  };
+  static Block Load(const uint8_t* p) {
+    Block b;
+    for (size_t i = 0; i < Words; ++i) b.w[i] = LoadLE32(p + 4 * i);
+    return b;
+  }
+  static void Store(const Block& b, uint8_t* p) {
+    for (size_t i = 0; i < Words; ++i) StoreLE32(p + 4 * i, b.w[i]);
+  }
+  static void Xor(Block& a, const Block& b) {
+    for (size_t i = 0; i < Words; ++i) a.w[i] ^= b.w[i];
+  }
+  static void Encrypt(const Key* key, Block& b) { Enc(key, b.w); }
+  static void Decrypt(const Key* key, Block& b) { Dec(key, b.w); }
+};
 
-// The modes over one cipher: B-byte blocks and the two directions of its
-// block function in byte form. The chaining value lives in a local block and
+// Ciphers whose block functions take 16-byte arrays (ARIA).
+template <class K, void (*Enc)(const K*, const uint8_t*, uint8_t*),
+          void (*Dec)(const K*, const uint8_t*, uint8_t*)>
+struct ByteCipher {
+  using Key = K;
+  static constexpr size_t kSize = 16;
+  struct Block {
+    uint8_t b[16];
+  };
+  static Block Load(const uint8_t* p) {
+    Block b;
+    std::memcpy(b.b, p, kSize);
+    return b;
+  }
+  static void Store(const Block& b, uint8_t* p) { std::memcpy(p, b.b, kSize); }
+  static void Xor(Block& a, const Block& b) {
+    for (size_t i = 0; i < kSize; ++i) a.b[i] ^= b.b[i];
+  }
+  static void Encrypt(const Key* key, Block& b) { Enc(key, b.b, b.b); }
+  static void Decrypt(const Key* key, Block& b) { Dec(key, b.b, b.b); }
+};
+
+// The modes over one cipher. The chaining value lives in a local block and
 // goes back to the IV buffer once, at exit.
-template <class Key, size_t B, void (*Encrypt)(const Key*, const uint8_t*, uint8_t*),
-          void (*Decrypt)(const Key*, const uint8_t*, uint8_t*)>
+template <class Cipher>
 struct Modes {
+  using Key = typename Cipher::Key;
+  using Block = typename Cipher::Block;
+  static constexpr size_t B = Cipher::kSize;
+
   static int ECB(const Key* key, uint8_t* out, const uint8_t* in, size_t length, bool encrypt) {
     if (length % B != 0) return BLOCKMODE_BAD_LENGTH;
     for (size_t n = 0; n < length; n += B) {
+      Block b = Cipher::Load(in + n);
       if (encrypt) {
-        Encrypt(key, in + n, out + n);
+        Cipher::Encrypt(key, b);
       } else {
-        Decrypt(key, in + n, out + n);
+        Cipher::Decrypt(key, b);
       }
+      Cipher::Store(b, out + n);
     }
     return BLOCKMODE_SUCCESS;
   }
@@ -40,15 +86,13 @@ struct Modes {
                         uint8_t* iv) {
     if (length % B != 0) return BLOCKMODE_BAD_LENGTH;
     if (length == 0) return BLOCKMODE_SUCCESS;
-    uint8_t chain[B];
-    std::memcpy(chain, iv, B);
+    Block chain = Cipher::Load(iv);
     for (size_t n = 0; n < length; n += B) {
-      uint8_t x[B];
-      for (size_t k = 0; k < B; ++k) x[k] = in[n + k] ^ chain[k];
-      Encrypt(key, x, chain);
-      std::memcpy(out + n, chain, B);
+      Cipher::Xor(chain, Cipher::Load(in + n));
+      Cipher::Encrypt(key, chain);
+      Cipher::Store(chain, out + n);
     }
-    std::memcpy(iv, chain, B);
+    Cipher::Store(chain, iv);
     return BLOCKMODE_SUCCESS;
   }
 
@@ -56,16 +100,16 @@ struct Modes {
                         uint8_t* iv) {
     if (length % B != 0) return BLOCKMODE_BAD_LENGTH;
     if (length == 0) return BLOCKMODE_SUCCESS;
-    uint8_t chain[B];
-    std::memcpy(chain, iv, B);
+    Block chain = Cipher::Load(iv);
     for (size_t n = 0; n < length; n += B) {
-      uint8_t cipher[B], x[B];
-      std::memcpy(cipher, in + n, B);
-      Decrypt(key, cipher, x);
-      for (size_t k = 0; k < B; ++k) out[n + k] = x[k] ^ chain[k];
-      std::memcpy(chain, cipher, B);
+      const Block cipher = Cipher::Load(in + n);
+      Block b = cipher;
+      Cipher::Decrypt(key, b);
+      Cipher::Xor(b, chain);
+      Cipher::Store(b, out + n);
+      chain = cipher;
     }
-    std::memcpy(iv, chain, B);
+    Cipher::Store(chain, iv);
     return BLOCKMODE_SUCCESS;
   }
 
@@ -73,6 +117,7 @@ struct Modes {
 
   // CFB and OFB share one loop: the register drops its first w bytes and
   // takes w new ones after every unit; only where those come from differs.
+  // The register is kept as bytes, since w need not be a whole word.
   static int Stream(const Key* key, uint8_t* out, const uint8_t* in, size_t length, uint8_t* iv,
                     size_t w, Feedback feedback) {
     if (w == 0 || w > B || length % w != 0) return BLOCKMODE_BAD_LENGTH;
@@ -80,8 +125,10 @@ struct Modes {
     uint8_t reg[B];
     std::memcpy(reg, iv, B);
     for (size_t n = 0; n < length; n += w) {
+      Block ob = Cipher::Load(reg);
+      Cipher::Encrypt(key, ob);
       uint8_t o[B];
-      Encrypt(key, reg, o);
+      Cipher::Store(ob, o);
       std::memmove(reg, reg + w, B - w);
       uint8_t* tail = reg + (B - w);
       for (size_t k = 0; k < w; ++k) {
@@ -109,15 +156,11 @@ struct Modes {
   }
 };
 
-using DESModes = Modes<DES_KeyContext, 8, WordBlock<DES_KeyContext, 2, DES_EncryptBlock>,
-                       WordBlock<DES_KeyContext, 2, DES_DecryptBlock>>;
-using TDESModes = Modes<TDES_KeyContext, 8, WordBlock<TDES_KeyContext, 2, TDES_EncryptBlock>,
-                        WordBlock<TDES_KeyContext, 2, TDES_DecryptBlock>>;
-using RC2Modes = Modes<RC2_KeyContext, 8, WordBlock<RC2_KeyContext, 2, RC2_EncryptBlock>,
-                       WordBlock<RC2_KeyContext, 2, RC2_DecryptBlock>>;
-using SEEDModes = Modes<SEED_KeyContext, 16, WordBlock<SEED_KeyContext, 4, SEED_EncryptBlock>,
-                        WordBlock<SEED_KeyContext, 4, SEED_DecryptBlock>>;
-using ARIAModes = Modes<ARIA_KeyContext, 16, ARIA_EncryptBlock, ARIA_DecryptBlock>;
+using DESModes = Modes<WordCipher<DES_KeyContext, 2, DES_EncryptBlock, DES_DecryptBlock>>;
+using TDESModes = Modes<WordCipher<TDES_KeyContext, 2, TDES_EncryptBlock, TDES_DecryptBlock>>;
+using RC2Modes = Modes<WordCipher<RC2_KeyContext, 2, RC2_EncryptBlock, RC2_DecryptBlock>>;
+using SEEDModes = Modes<WordCipher<SEED_KeyContext, 4, SEED_EncryptBlock, SEED_DecryptBlock>>;
+using ARIAModes = Modes<ByteCipher<ARIA_KeyContext, ARIA_EncryptBlock, ARIA_DecryptBlock>>;
 
 }  // namespace
 
