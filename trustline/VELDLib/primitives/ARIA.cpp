@@ -13,9 +13,14 @@ using primitives_internal::Wipe;
 
 #include "ARIATables.inc"
 
+// The round helpers are used by the key schedule too, which tempts the
+// compiler to call them out of line; in the block function that would pass
+// the state through memory on every round.
+#define ARIA_ROUND_INLINE inline __attribute__((always_inline))
+
 // Bytes (a, b, c, d) to (b, a, d, c), in two steps rather than masks and
 // shifts: the round is a dependency chain.
-inline uint32_t SwapBytePairs(uint32_t x) { return RotateRight(__builtin_bswap32(x), 16); }
+ARIA_ROUND_INLINE uint32_t SwapBytePairs(uint32_t x) { return RotateRight(__builtin_bswap32(x), 16); }
 
 // The four 32-bit words of one 128-bit state, the first word holding bytes
 // 0-3 most significant first.
@@ -32,7 +37,7 @@ struct State {
 // Word mixing: with s the XOR of all four words, (t0, t1, t2, t3) becomes
 // (s^t3, s^t1, s^t2, s^t0). Forming s first takes three XOR levels where the
 // plain in-place sequence of six XORs takes four.
-inline void Mix(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3) {
+ARIA_ROUND_INLINE void Mix(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3) {
   const uint32_t s = (t0 ^ t1) ^ (t2 ^ t3);
   const uint32_t n0 = s ^ t3;
   t3 = s ^ t0;
@@ -41,20 +46,21 @@ inline void Mix(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3) {
   t2 ^= s;
 }
 
-inline void Permute(uint32_t& a, uint32_t& b, uint32_t& c) {
+ARIA_ROUND_INLINE void Permute(uint32_t& a, uint32_t& b, uint32_t& c) {
   a = SwapBytePairs(a);
   b = RotateRight(b, 16);
   c = __builtin_bswap32(c);
 }
 
-inline uint32_t Bytes(const uint32_t* t0, const uint32_t* t1, const uint32_t* t2,
+ARIA_ROUND_INLINE uint32_t Bytes(const uint32_t* t0, const uint32_t* t1, const uint32_t* t2,
                       const uint32_t* t3, uint32_t x) {
   return t0[x >> 24] ^ t1[(x >> 16) & 0xff] ^ t2[(x >> 8) & 0xff] ^ t3[x & 0xff];
 }
 
 // The second mixing step also adds the next round's key `n`: XORed into the
 // words while their sum is still being formed, it costs the round no step.
-inline void MixAndKey(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3, const uint32_t* n) {
+ARIA_ROUND_INLINE void MixAndKey(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3,
+                                 const uint32_t* n) {
   const uint32_t s = (t0 ^ t1) ^ (t2 ^ t3);
   const uint32_t n0 = s ^ (t3 ^ n[0]);
   t3 = s ^ (t0 ^ n[3]);
@@ -66,7 +72,8 @@ inline void MixAndKey(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3, co
 // Odd rounds: substitution layer 1 (SB1, SB2, SB3, SB4 by byte position)
 // and the diffusion layer, on words that already hold the round key; the
 // next round's key `n` goes in at the end.
-inline void OddRound(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3, const uint32_t* n) {
+ARIA_ROUND_INLINE void OddRound(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3,
+                                const uint32_t* n) {
   t0 = Bytes(kS1, kS2, kX1, kX2, t0);
   t1 = Bytes(kS1, kS2, kX1, kX2, t1);
   t2 = Bytes(kS1, kS2, kX1, kX2, t2);
@@ -79,7 +86,8 @@ inline void OddRound(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3, con
 // Even rounds: substitution layer 2 (SB3, SB4, SB1, SB2) and diffusion; the
 // lookups leave each group's bytes in half-rotated order, which the
 // permutation step absorbs by working on the words in rotated roles.
-inline void EvenRound(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3, const uint32_t* n) {
+ARIA_ROUND_INLINE void EvenRound(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3,
+                                 const uint32_t* n) {
   t0 = Bytes(kX1, kX2, kS1, kS2, t0);
   t1 = Bytes(kX1, kX2, kS1, kS2, t1);
   t2 = Bytes(kX1, kX2, kS1, kS2, t2);
@@ -105,7 +113,7 @@ State KeyedEvenRound(State s, const uint32_t* k) {
 
 // The last round: key, substitution layer 2, key, with no diffusion. The
 // single S-box byte is taken from the table word where it sits.
-inline uint32_t LastBytes(uint32_t x) {
+ARIA_ROUND_INLINE uint32_t LastBytes(uint32_t x) {
   return (kX1[x >> 24] & 0xff000000) ^ (kX2[(x >> 16) & 0xff] & 0x00ff0000) ^
          (kS1[(x >> 8) & 0xff] & 0x0000ff00) ^ (kS2[x & 0xff] & 0x000000ff);
 }
