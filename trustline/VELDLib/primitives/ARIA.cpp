@@ -20,7 +20,9 @@ using primitives_internal::Wipe;
 
 // Bytes (a, b, c, d) to (b, a, d, c), in two steps rather than masks and
 // shifts: the round is a dependency chain.
-ARIA_ROUND_INLINE uint32_t SwapBytePairs(uint32_t x) { return RotateRight(__builtin_bswap32(x), 16); }
+ARIA_ROUND_INLINE uint32_t SwapBytePairs(uint32_t x) {
+  return RotateRight(__builtin_bswap32(x), 16);
+}
 
 // The four 32-bit words of one 128-bit state, the first word holding bytes
 // 0-3 most significant first.
