@@ -12,14 +12,18 @@ function(bundle_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${work})
-  set(props ENVIRONMENT "BUNDLE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;BUNDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR};BUNDLE_TEST_WORK=${work};TZ=UTC;${T_ENV}")
+  # Tests run through `env` with their variables: a list-valued ENVIRONMENT
+  # property does not survive test discovery intact.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;BUNDLE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;BUNDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR};BUNDLE_TEST_WORK=${work};TZ=UTC;${T_ENV}")
+  set(props)
   if(T_FIXTURES)
-    list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
+    set(props PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${work}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
+    ${props})
 endfunction()
 
 # bundle_fuzzer(<name> SOURCES ... [LIBS ...]) - built only in the fuzz preset.

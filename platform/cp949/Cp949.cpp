@@ -126,10 +126,17 @@ std::string FromUtf16(std::u16string_view s) {
   return out;
 }
 
-std::string FromUtf8(std::string_view s) {
+std::string FromUtf8(std::string_view s, Replacement mode) {
   std::string out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) AppendCp949(out, NextUtf8(s, i));
+  for (size_t i = 0; i < s.size();) {
+    const size_t start = i;
+    const char16_t ch = NextUtf8(s, i);
+    uint8_t b[2];
+    const size_t n = (ch == kReplacement && s[start] != '?') ? 0 : EncodeChar(ch, b);
+    if (n > 0) out.append(reinterpret_cast<const char*>(b), n);
+    else out.append(mode == Replacement::kPerByte ? i - start : 1, static_cast<char>(kReplacement));
+  }
   return out;
 }
 

@@ -30,7 +30,10 @@ std::string FromUtf16(std::u16string_view utf16);
 
 // UTF-8 <-> code page 949. UTF-8 decoding takes every valid sequence up to
 // U+FFFF; anything else (bad, overlong, surrogate or beyond U+FFFF) is '?'.
-std::string FromUtf8(std::string_view utf8);
+// With kPerByte, a character that cannot be written gives one '?' for every
+// byte it took in the UTF-8 text (so the text keeps its byte length).
+enum class Replacement { kPerCharacter, kPerByte };
+std::string FromUtf8(std::string_view utf8, Replacement mode = Replacement::kPerCharacter);
 std::string ToUtf8(std::string_view cp949);
 
 // UTF-8 <-> UTF-16, with the same rules.

@@ -36,9 +36,17 @@ std::string StripTrailingSlashes(std::string s) {
   return s;
 }
 
+// Windows reports drive letters in upper case whatever the setting says.
+void UpperDriveLetter(std::string& path) {
+  if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') path[0] = Upper(path[0]);
+}
+
 // The machine with every default filled in.
 Machine Resolved(Machine m) {
   if (m.root.empty()) m.root = DefaultRoot();
+  UpperDriveLetter(m.windows_dir);
+  UpperDriveLetter(m.program_files);
+  UpperDriveLetter(m.profile_dir);
   m.root = StripTrailingSlashes(m.root);
   for (Drive& d : m.drives) {
     d.letter = Upper(d.letter);

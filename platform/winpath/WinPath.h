@@ -53,6 +53,8 @@ struct Machine {
   std::string program_files = "C:\\Program Files";
   std::string profile_dir = "C:\\Users\\user";   // the current user's profile
   std::string module_folder;                     // empty: taken with dladdr
+  bool wow64_process = false;                    // IsWow64Process: a 32-bit process
+                                                 // on 64-bit Windows
   std::vector<Drive> drives = {Drive{}};         // just C:, fixed
 };
 

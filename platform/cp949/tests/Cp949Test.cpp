@@ -72,6 +72,13 @@ TEST(Cp949Convert, Cases) {
   }
 }
 
+TEST(Cp949Convert, PerByteReplacementKeepsTheByteLength) {
+  using cp949::Replacement;
+  EXPECT_EQ(cp949::FromUtf8("\xEA\xB0\x80\xC3\xA9", Replacement::kPerByte), "\xB0\xA1??");  // 가é
+  EXPECT_EQ(cp949::FromUtf8("\xF0\x9F\x98\x80" "a", Replacement::kPerByte), "????a");
+  EXPECT_EQ(cp949::FromUtf8("\xE4\xB8\x80?", Replacement::kPerByte), "\xEC\xE9?");  // 一 survives
+}
+
 TEST(Cp949Convert, BadBytesBecomeQuestionMarks) {
   EXPECT_EQ(cp949::ToUtf8("\xB0"), "?");                 // lead byte at the end
   EXPECT_EQ(cp949::ToUtf8("\xFF" "a"), "?a");            // never a lead byte

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <climits>
 #include <filesystem>
 
@@ -222,6 +223,19 @@ TEST(WinPath, KnownFoldersFollowTheMachine) {
   EXPECT_EQ(winpath::FolderHostPath(Folder::kLocalAppDataLow), m.root + "/c/Users/kim/AppData/LocalLow");
   // "\x" lands on the drive that holds the Windows folder.
   EXPECT_EQ(winpath::ToHost("\\x"), m.root + "/d/x");
+}
+
+TEST(WinPath, RootComesFromTheEnvironmentWhenNotConfigured) {
+  winpath::ScopedMachine scoped(winpath::Machine{});
+  const char* before = std::getenv("BUNDLE_WINROOT");
+  const std::string saved = before ? before : "";
+  setenv("BUNDLE_WINROOT", "/srv/machine/", 1);
+  EXPECT_EQ(winpath::Root(), "/srv/machine");
+  EXPECT_EQ(winpath::ToHost("C:\\x"), "/srv/machine/c/x");
+  unsetenv("BUNDLE_WINROOT");
+  EXPECT_EQ(winpath::Root(), std::filesystem::temp_directory_path().string() + "/bundle-winroot-" +
+                                 std::to_string(getuid()));
+  if (before) setenv("BUNDLE_WINROOT", saved.c_str(), 1);
 }
 
 TEST(WinPath, ModuleFolderIsWhereTheCodeIsLoadedFrom) {

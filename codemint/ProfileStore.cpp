@@ -1,0 +1,141 @@
+#include "ProfileStore.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Codemint.h"
+#include "ReplyCode.h"
+#include "WinPath.h"
+
+namespace codemint {
+namespace {
+
+std::vector<mwxProfile*> g_loaded;  // in load order
+mwxProfile* g_global = nullptr;
+std::string* g_base64_text = nullptr;  // the flat family's last Base64 answer
+
+// Reply buffers: each export composes into its own, the flat family shares one.
+char g_load_reply[20480];
+char g_data_reply[20480];
+char g_flat_reply[4096];
+char g_adtest_reply[2048];
+
+const char* Reply(char* buffer, size_t size, const char* text) {
+  std::snprintf(buffer, size, "%s", text);
+  return buffer;
+}
+
+// A parsed profile joins the list; the reply says how the load went.
+const char* Finish(ParseResult r, char* reply, size_t size, void** handle) {
+  if (!r.profile && r.error_flag == -1 && !r.message[0])  // not even the record could be made
+    return FormatReply(kStageGeneral | kCauseNoMemory, reply, size);
+  if (!r.profile) {
+    std::snprintf(reply, size, "FAIL$%s$0X%08X$", r.message, kStageProfile + static_cast<uint32_t>(r.error_flag));
+    return reply;
+  }
+  try {
+    g_loaded.push_back(r.profile);
+  } catch (const std::bad_alloc&) {
+    FreeProfileRecord(r.profile);
+    return FormatReply(kStageGeneral | kCauseNoMemory, reply, size);
+  }
+  if (handle) *handle = r.profile;
+  return Reply(reply, size, "OK$");
+}
+
+}  // namespace
+
+bool IsRegistered(const void* handle) {
+  return handle && std::find(g_loaded.begin(), g_loaded.end(), handle) != g_loaded.end();
+}
+
+mwxProfile* GlobalProfile() { return g_global; }
+
+uint32_t ReadFileBytes(const char* path, std::string& bytes) {
+  const std::string host = path ? winpath::ToHost(path) : std::string();
+  if (host.empty() || access(host.c_str(), R_OK) != 0) return kCauseFileAccess;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return kCauseFileStatus;
+  std::string buffer;
+  try {
+    buffer.resize(static_cast<size_t>(st.st_size));
+  } catch (const std::exception&) {
+    return kCauseFileNoMemory;
+  }
+  std::ifstream in(host, std::ios::binary);
+  if (!in) return kCauseFileOpen;
+  in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  if (static_cast<size_t>(in.gcount()) != buffer.size() || in.peek() != std::char_traits<char>::eof())
+    return kCauseFileShortRead;
+  bytes.swap(buffer);
+  return 0;
+}
+
+}  // namespace codemint
+
+using namespace codemint;
+
+extern "C" {
+
+const char* CMX_LoadProfile(const char* path, void** handle) {
+  std::memset(g_load_reply, 0, sizeof g_load_reply);
+  if (handle) *handle = nullptr;
+  initLogFilePath();
+  std::string xml;
+  if (const uint32_t cause = ReadFileBytes(path, xml))
+    return FormatReply(kStageGeneral | cause, g_load_reply, sizeof g_load_reply);
+  return Finish(ParseProfile(xml.data(), xml.size()), g_load_reply, sizeof g_load_reply, handle);
+}
+
+int CMX_FreeProfile(void* handle) {
+  if (g_loaded.empty()) return 0;
+  auto it = std::find(g_loaded.begin(), g_loaded.end(), handle);
+  if (it == g_loaded.end()) return 0;
+  g_loaded.erase(it);
+  if (g_global == handle) g_global = nullptr;
+  FreeProfileRecord(static_cast<mwxProfile*>(handle));
+  return 0;
+}
+
+const char* CMX_adTest(void) { return Reply(g_adtest_reply, sizeof g_adtest_reply, "OK$$$"); }
+
+void CMX_Free(void* pointer) { std::free(pointer); }
+
+void* CMX_javaBate_javaBate(void* pointer) { return pointer; }
+
+const char* LoadProfile1(const char* path) {
+  std::memset(g_flat_reply, 0, sizeof g_flat_reply);
+  if (g_global) CMX_FreeProfile(g_global);
+  void* handle = nullptr;
+  const char* reply = CMX_LoadProfile(path, &handle);
+  g_global = static_cast<mwxProfile*>(handle);
+  return Reply(g_flat_reply, sizeof g_flat_reply, reply);
+}
+
+const char* LoadProfileData(const char* xml) {
+  std::memset(g_flat_reply, 0, sizeof g_flat_reply);
+  if (g_global) CMX_FreeProfile(g_global);
+  void* handle = nullptr;
+  const char* reply = xml ? Finish(ParseProfile(xml, std::strlen(xml)), g_data_reply, sizeof g_data_reply, &handle)
+                          : FormatReply(kStageGeneral, g_data_reply, sizeof g_data_reply);
+  g_global = static_cast<mwxProfile*>(handle);
+  return Reply(g_flat_reply, sizeof g_flat_reply, reply);
+}
+
+int FreeProfile(void) {
+  if (g_global) CMX_FreeProfile(g_global);
+  delete g_base64_text;
+  g_base64_text = nullptr;
+  return 0;
+}
+
+}  // extern "C"

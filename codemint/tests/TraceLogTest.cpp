@@ -1,0 +1,101 @@
+#include "TraceLog.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "WinPath.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+class TraceLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = testing_support::ScratchDir("tracelog");
+    winpath::Machine m;
+    m.root = root_;
+    winpath::Drive q;
+    q.letter = 'Q';
+    m.drives = {winpath::Drive(), q};
+    machine_ = std::make_unique<winpath::ScopedMachine>(m);
+    codemint::ResetTraceConfig();
+  }
+  void TearDown() override { codemint::ResetTraceConfig(); }
+  std::string Host(const char* windows_path) { return winpath::ToHost(windows_path); }
+  void WriteConfig(const char* windows_path, const std::string& text) {
+    const std::string host = Host(windows_path);
+    fs::create_directories(fs::path(host).parent_path());
+    WriteFile(host, text);
+  }
+  std::string root_;
+  std::unique_ptr<winpath::ScopedMachine> machine_;
+};
+
+TEST_F(TraceLogTest, WithoutConfigurationEveryCallFails) {
+  EXPECT_EQ(initLogFilePath(), -1);
+  EXPECT_EQ(initLogFilePath(), -1);
+  EXPECT_FALSE(codemint::CurrentTraceConfig().loaded);
+}
+
+TEST_F(TraceLogTest, SecondPlaceIsReadOnceAndValuesAreCutToTheirFields) {
+  WriteConfig(codemint::kTraceConfigPaths[1],
+              "logcreate=yes\nServer=" + std::string(40, 's') + " trailing\nlogPath=c:\\logs\n");
+  ASSERT_EQ(initLogFilePath(), 0);
+  const auto& c = codemint::CurrentTraceConfig();
+  EXPECT_EQ(c.logcreate, "yes");
+  EXPECT_EQ(c.server, std::string(35, 's'));
+  EXPECT_EQ(c.log_path, "c:\\logs");
+  fs::remove(Host(codemint::kTraceConfigPaths[1]));
+  EXPECT_EQ(initLogFilePath(), 0) << "read once per process";
+}
+
+TEST_F(TraceLogTest, FirstPlaceWins) {
+  WriteConfig(codemint::kTraceConfigPaths[0], "logcreate=no\nServer=a\nlogPath=b\n");
+  WriteConfig(codemint::kTraceConfigPaths[1], "logcreate=yes\nServer=x\nlogPath=y\n");
+  ASSERT_EQ(initLogFilePath(), 0);
+  EXPECT_EQ(codemint::CurrentTraceConfig().logcreate, "no");
+}
+
+TEST_F(TraceLogTest, TraceCreatesAPrivateLogAndWritesNothing) {
+  const std::string log = Host(codemint::kTraceLogPath);
+  fs::create_directories(fs::path(log).parent_path());  // the machine's C:\ exists
+  EXPECT_EQ(mwxTrace("create barcode start\n"), 0);
+  struct stat st;
+  ASSERT_EQ(stat(log.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_size, 0);
+  WriteFile(log, "kept");
+  mwxTrace("more");
+  EXPECT_EQ(ReadFile(log), (testing_support::Bytes{'k', 'e', 'p', 't'}));
+}
+
+TEST_F(TraceLogTest, TraceDoesNotFollowALinkAtTheLogsName) {
+  const std::string log = Host(codemint::kTraceLogPath);
+  const std::string target = root_ + "/elsewhere";
+  fs::create_directories(fs::path(log).parent_path());
+  ASSERT_EQ(symlink(target.c_str(), log.c_str()), 0);
+  EXPECT_EQ(mwxTrace("x"), 0);
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST(Bin2Hex, LowerCaseHexOrNothing) {
+  const unsigned char bytes[] = {0x00, 0xAB, 0xFF};
+  char out[7];
+  bin2hex(bytes, 3, out);
+  EXPECT_STREQ(out, "00abff");
+  char untouched[4] = "xyz";
+  bin2hex(bytes, 0, untouched);
+  bin2hex(nullptr, 3, untouched);
+  bin2hex(bytes, -1, untouched);
+  EXPECT_STREQ(untouched, "xyz");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "PluginModule.h"
+
+#include <cstring>
+
+#include "Cp949.h"
+
+namespace npleafview {
+namespace {
+
+NPNetscapeFuncs g_browser{};
+
+using SlotFn = NPNGenericFunc;
+
+bool IsAsciiIdentifierChar(unsigned char c, bool first) {
+  if (c == '_' || c == '$' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  return !first && c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+const NPNetscapeFuncs& Browser() { return g_browser; }
+
+void ResetBrowserTable() { g_browser = NPNetscapeFuncs{}; }
+
+void CopyBrowserTable(const NPNetscapeFuncs& from) {
+  // The browser's size field says how many slots its table has; slots past
+  // that, or past the ones this plug-in knows, stay null.
+  g_browser = NPNetscapeFuncs{};
+  g_browser.size = from.size;
+  g_browser.version = from.version;
+  const size_t head = offsetof(NPNetscapeFuncs, geturl);
+  const size_t slots = from.size > head ? (from.size - head) / sizeof(SlotFn) : 0;
+  const size_t n = slots < kNPNetscapeFuncsSlots ? slots : kNPNetscapeFuncsSlots;
+  // The slots are all function pointers of one size; copy them by index.
+  auto* dst = reinterpret_cast<SlotFn*>(reinterpret_cast<char*>(&g_browser) + head);
+  const auto* src = reinterpret_cast<const SlotFn*>(reinterpret_cast<const char*>(&from) + head);
+  for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+}
+
+std::string Utf8ToAnsi(const char* utf8, size_t length) {
+  if (!utf8 || length == 0) return std::string();
+  return cp949::FromUtf8(std::string_view(utf8, length));
+}
+
+std::string AnsiToUtf8(std::string_view ansi) { return cp949::ToUtf8(ansi); }
+
+bool AnsiToNPString(std::string_view ansi, NPVariant* result) {
+  const std::string utf8 = AnsiToUtf8(ansi);
+  if (!g_browser.memalloc || utf8.size() >= UINT32_MAX) return false;
+  auto* block = static_cast<char*>(g_browser.memalloc(static_cast<uint32_t>(utf8.size() + 1)));
+  if (!block) return false;
+  std::memcpy(block, utf8.data(), utf8.size());
+  block[utf8.size()] = '\0';
+  result->type = NPVariantType_String;
+  result->value.stringValue.UTF8Characters = block;
+  result->value.stringValue.UTF8Length = static_cast<uint32_t>(utf8.size());
+  return true;
+}
+
+bool IsScriptIdentifier(std::string_view utf8) {
+  if (utf8.empty()) return false;
+  const std::u16string units = cp949::Utf8ToUtf16(utf8);
+  if (cp949::Utf16ToUtf8(units) != utf8) return false;  // something did not decode
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char16_t c = units[i];
+    const bool hangul = c >= 0xAC00 && c <= 0xD7A3;
+    if (!hangul && (c >= 0x80 || !IsAsciiIdentifierChar(static_cast<unsigned char>(c), i == 0))) return false;
+  }
+  return true;
+}
+
+bool IsScriptPath(std::string_view utf8) {
+  size_t start = 0;
+  while (true) {
+    const size_t dot = utf8.find('.', start);
+    if (!IsScriptIdentifier(utf8.substr(start, dot == std::string_view::npos ? dot : dot - start))) return false;
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+  }
+}
+
+std::string ScriptStringLiteral(std::string_view utf8) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    // U+2028 and U+2029 end a line inside a script string.
+    if (c == 0xE2 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
+        (static_cast<unsigned char>(utf8[i + 2]) == 0xA8 || static_cast<unsigned char>(utf8[i + 2]) == 0xA9)) {
+      out += static_cast<unsigned char>(utf8[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else if (c < 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '\\' || c == '%' || c == '<' || c == '>') {
+      out += "\\x";
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace npleafview

@@ -1,0 +1,152 @@
+#include "LeafviewEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PdfFixture.h"
+#include "TestSupport.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::ScratchDir;
+
+std::vector<WPARAM> g_events;
+LRESULT HostProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == LEAFVIEW_WM_DOCEVENT) g_events.push_back(wp);
+  return 0;
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ScratchDir("engine");
+    pdf_ = dir_ + "/three pages.pdf";
+    ASSERT_TRUE(pdf_fixture::Make(pdf_, {"alpha one", "beta two", "alpha three"}, "Issued"));
+    ASSERT_EQ(pdf_fixture::PdfinfoPages(pdf_), 3);
+    engine_ = LEAFVIEW_Alloc(0);
+    ASSERT_NE(engine_, 0u);
+    host_ = CreateWindowSimple(nullptr, 640, 480);
+    SetWindowLongPtrA(host_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(HostProc));
+    ASSERT_EQ(LEAFVIEW_Create(engine_, host_, 0, 0, 1), 0);
+    g_events.clear();
+  }
+  void TearDown() override {
+    LEAFVIEW_Free(engine_);
+    DestroyWindow(host_);
+  }
+  std::string dir_, pdf_;
+  LEAFVIEW_HANDLE engine_ = 0;
+  HWND host_ = nullptr;
+};
+
+TEST_F(EngineTest, OpensFromFileUrlAndMemoryWithPdfinfoPageCount) {
+  struct Case {
+    const char* name;
+    int (*open)(LEAFVIEW_HANDLE, const std::string&);
+  };
+  const Case cases[] = {
+      {"file", [](LEAFVIEW_HANDLE e, const std::string& p) { return LEAFVIEW_Open(e, p.c_str(), -1); }},
+      {"file url", [](LEAFVIEW_HANDLE e, const std::string& p) {
+         std::string url = "file://" + p;
+         url.replace(url.find(' '), 1, "%20");
+         return LEAFVIEW_OpenURL(e, url.c_str());
+       }},
+      {"memory", [](LEAFVIEW_HANDLE e, const std::string& p) { return LEAFVIEW_LoadPDF(e, p.c_str()); }},
+      {"memory, encoded path", [](LEAFVIEW_HANDLE e, const std::string& p) {
+         return LEAFVIEW_LoadPDFEnc(e, LEAFVIEW_EncodeParam(e, p.c_str()));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LEAFVIEW_Close(engine_);
+    EXPECT_EQ(LEAFVIEW_GetNumPages(engine_), 0);
+    ASSERT_EQ(c.open(engine_, pdf_), 0);
+    EXPECT_EQ(LEAFVIEW_GetNumPages(engine_), 3);
+    EXPECT_EQ(LEAFVIEW_GetCurPage(engine_), 1);
+    EXPECT_STREQ(LEAFVIEW_GetProperty(engine_, "Title"), "Issued");
+  }
+}
+
+TEST_F(EngineTest, RefusesWhatItCannotOpen) {
+  testing_support::WriteFile(dir_ + "/junk.pdf", "%PDF-1.4 not really");
+  EXPECT_EQ(LEAFVIEW_Open(engine_, (dir_ + "/junk.pdf").c_str(), -1), -1);
+  EXPECT_EQ(LEAFVIEW_Open(engine_, (dir_ + "/missing.pdf").c_str(), -1), -1);
+  EXPECT_EQ(LEAFVIEW_OpenURL(engine_, "http://example.invalid/a.pdf"), -1);
+  EXPECT_EQ(LEAFVIEW_OpenURL(engine_, "file:relative.pdf"), -1);
+  EXPECT_EQ(LEAFVIEW_GetNumPages(engine_), 0);
+}
+
+TEST_F(EngineTest, SavePrintAndSignPostTheirEventsInOrder) {
+  ASSERT_EQ(LEAFVIEW_Open(engine_, pdf_.c_str(), -1), 0);
+  const std::string copy = dir_ + "/copy.pdf";
+  ASSERT_EQ(LEAFVIEW_Save(engine_, copy.c_str()), 0);
+  EXPECT_EQ(ReadFile(copy), ReadFile(pdf_));
+  EXPECT_EQ(LEAFVIEW_PostMenuCommand(engine_, LEAFVIEW_CMD_PRINT), 0);
+  EXPECT_STREQ(LEAFVIEW_ProcessMsg(engine_, "Sign", ""), "0");
+  EXPECT_TRUE(g_events.empty()) << "events are posted, not sent";
+  PumpMessages();
+  EXPECT_EQ(g_events, (std::vector<WPARAM>{2560, 41, 2561}));
+  EXPECT_NE(std::string(LEAFVIEW_ProcessMsg(engine_, "GetPrintLog", "ClearLog=1")).find(";3"), std::string::npos);
+  EXPECT_STREQ(LEAFVIEW_ProcessMsg(engine_, "GetPrintLog", "ClearLog=0"), "");
+}
+
+TEST_F(EngineTest, FormDataIsKeptPerDocument) {
+  ASSERT_EQ(LEAFVIEW_Open(engine_, pdf_.c_str(), -1), 0);
+  ASSERT_EQ(LEAFVIEW_FormDataImportString(engine_, "name=%B0%A1&addr=Seoul+1"), 0);
+  EXPECT_STREQ(LEAFVIEW_ProcessMsg(engine_, "GetFieldData", "Name=name"), "\xB0\xA1");
+  EXPECT_STREQ(LEAFVIEW_FormDataExportString(engine_), "addr=Seoul%201&name=%B0%A1");
+  LEAFVIEW_ProcessMsg(engine_, "SetFieldRequired", "Name=phone&Flag=1");
+  EXPECT_EQ(LEAFVIEW_CheckRequiredFields(engine_), 1);
+  LEAFVIEW_ProcessMsg(engine_, "SetFieldData", "Name=phone&Data=010");
+  EXPECT_EQ(LEAFVIEW_CheckRequiredFields(engine_), 0);
+  EXPECT_STREQ(LEAFVIEW_GetRequiredDataString(engine_), "phone=010");
+  const std::string file = dir_ + "/form.txt";
+  ASSERT_EQ(LEAFVIEW_FormDataExport(engine_, file.c_str()), 0);
+  ASSERT_EQ(LEAFVIEW_Open(engine_, pdf_.c_str(), -1), 0);  // a new document starts empty
+  EXPECT_STREQ(LEAFVIEW_FormDataExportString(engine_), "");
+  ASSERT_EQ(LEAFVIEW_FormDataImport(engine_, file.c_str()), 0);
+  EXPECT_STREQ(LEAFVIEW_ProcessMsg(engine_, "GetFieldData", "Name=phone"), "010");
+}
+
+TEST_F(EngineTest, SearchFindsPagesByText) {
+  ASSERT_EQ(LEAFVIEW_Open(engine_, pdf_.c_str(), -1), 0);
+  EXPECT_STREQ(LEAFVIEW_ProcessMsg(engine_, "Search", "Keyword=alpha"), "2");
+  EXPECT_STREQ(LEAFVIEW_ProcessMsg(engine_, "SearchEx", "Keyword=alpha&Page=3"), "3");
+  EXPECT_EQ(LEAFVIEW_GetCurPage(engine_), 3);
+  EXPECT_STREQ(LEAFVIEW_ProcessMsg(engine_, "SearchEx", "Keyword=beta&Page=1"), "0");
+  EXPECT_STREQ(LEAFVIEW_ProcessMsg(engine_, "Search", "Keyword=gamma"), "0");
+}
+
+TEST(EngineNoHandle, EveryCallToleratesAMissingEngine) {
+  const LEAFVIEW_HANDLE none = 0;
+  EXPECT_EQ(LEAFVIEW_GetNumPages(none), 0);
+  EXPECT_EQ(LEAFVIEW_Open(none, "x.pdf", -1), -1);
+  EXPECT_EQ(LEAFVIEW_Close(none), -1);
+  EXPECT_EQ(LEAFVIEW_SetZoom(none, 100), -1);
+  EXPECT_EQ(LEAFVIEW_GetWindow(none), nullptr);
+  EXPECT_EQ(LEAFVIEW_TranslateFrameAccelerator(none, WM_KEYDOWN, 0x22, 0), 0);
+  EXPECT_STREQ(LEAFVIEW_ProcessMsg(none, "GetVersion", ""), "");
+  EXPECT_STREQ(LEAFVIEW_GetProperty(none, "Title"), "");
+  EXPECT_STREQ(LEAFVIEW_FormDataExportString(none), "");
+  LEAFVIEW_Free(none);
+  const LEAFVIEW_HANDLE freed = LEAFVIEW_Alloc(0);
+  LEAFVIEW_Free(freed);
+  EXPECT_EQ(LEAFVIEW_GetZoom(freed), -1);
+}
+
+TEST(EngineZoom, StaysWithinItsRange) {
+  const LEAFVIEW_HANDLE e = LEAFVIEW_Alloc(0);
+  EXPECT_EQ(LEAFVIEW_GetZoom(e), 100);
+  EXPECT_EQ(LEAFVIEW_ZoomIn(e), 125);
+  EXPECT_EQ(LEAFVIEW_SetZoom(e, 9), -1);
+  EXPECT_EQ(LEAFVIEW_SetZoom(e, 6400), 0);
+  EXPECT_EQ(LEAFVIEW_ZoomIn(e), 6400);
+  EXPECT_EQ(LEAFVIEW_SetZoom(e, 11), 0);
+  EXPECT_EQ(LEAFVIEW_ZoomOut(e), 10);
+  LEAFVIEW_Free(e);
+}
+
+}  // namespace

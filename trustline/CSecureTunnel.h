@@ -1,0 +1,34 @@
+// Carries one request to the validation server and brings back its answer:
+// the request goes out as a plain record in one frame, one frame comes back,
+// an alert record from the server becomes failure 180 with the server's
+// text, and a plain record gives up its payload.
+#pragma once
+
+#include <memory>
+
+#include "CLErrorBase.h"
+#include "CLSecureManager.h"
+#include "CSocketClient.h"
+
+class CSecureTunnel : public CLErrorBase {
+ public:
+  static constexpr int kAlertFromServer = 180;
+
+  explicit CSecureTunnel(int ioTimeoutSeconds = CSocketClient::kDefaultIoTimeoutSeconds);
+  ~CSecureTunnel() override;
+
+  CSecureTunnel(const CSecureTunnel&) = delete;
+  CSecureTunnel& operator=(const CSecureTunnel&) = delete;
+
+  int Connect(const ByteString& host1, int port1, const ByteString& host2, int port2);
+  int Request(const ByteString& payload);
+  int ProcessPlainData(const ByteString& payload);
+  // Releases the record layer and the connection; the response stays.
+  int Close();
+  ByteString& GetResponse() { return m_bsResponse; }
+
+ private:
+  ByteString m_bsResponse;
+  std::unique_ptr<CLSecureManager> m_pSecureManager;
+  std::unique_ptr<CSocketClient> m_pSocketClient;
+};

@@ -1,0 +1,123 @@
+#include "SHA1.h"
+
+#include <cstddef>
+
+#include "internal/DigestFrame.h"
+#include "internal/Words.h"
+
+using namespace primitives_internal;
+
+static_assert(sizeof(SHA1_CTX) == 92 && offsetof(SHA1_CTX, buffer) == 8 && offsetof(SHA1_CTX, state) == 72,
+              "SHA-1 context layout is fixed");
+
+namespace {
+
+constexpr uint32_t kInitial[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
+
+inline uint32_t Choose(uint32_t b, uint32_t c, uint32_t d) { return d ^ (b & (c ^ d)); }
+inline uint32_t Parity(uint32_t b, uint32_t c, uint32_t d) { return b ^ c ^ d; }
+inline uint32_t Majority(uint32_t b, uint32_t c, uint32_t d) { return (b & c) + (d & (b ^ c)); }
+
+// Message word i; from 16 on, expanded in place in the 16-word block.
+template <bool kExpand>
+__attribute__((always_inline)) inline uint32_t Word(uint32_t* w, int i) {
+  if (!kExpand) return w[i];
+  uint32_t x = RotateLeft(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+  w[i & 15] = x;
+  return x;
+}
+
+#define SHA1_FIVE_STEPS(F, K, EXPAND, i)                                       \
+  e += RotateLeft(a, 5) + F(b, c, d) + K + Word<EXPAND>(w, i);                \
+  b = RotateLeft(b, 30);                                                       \
+  d += RotateLeft(e, 5) + F(a, b, c) + K + Word<EXPAND>(w, i + 1);            \
+  a = RotateLeft(a, 30);                                                       \
+  c += RotateLeft(d, 5) + F(e, a, b) + K + Word<EXPAND>(w, i + 2);            \
+  e = RotateLeft(e, 30);                                                       \
+  b += RotateLeft(c, 5) + F(d, e, a) + K + Word<EXPAND>(w, i + 3);            \
+  d = RotateLeft(d, 30);                                                       \
+  a += RotateLeft(b, 5) + F(c, d, e) + K + Word<EXPAND>(w, i + 4);            \
+  c = RotateLeft(c, 30);
+
+// Compresses one block of big-endian words; the block is used as the
+// message schedule and does not survive.
+PRIMITIVES_CPU_CLONES void sha1_compress(uint32_t state[5], uint32_t w[16]) {
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+  SHA1_FIVE_STEPS(Choose, 0x5a827999, false, 0)
+  SHA1_FIVE_STEPS(Choose, 0x5a827999, false, 5)
+  SHA1_FIVE_STEPS(Choose, 0x5a827999, false, 10)
+  e += RotateLeft(a, 5) + Choose(b, c, d) + 0x5a827999 + w[15];
+  b = RotateLeft(b, 30);
+  d += RotateLeft(e, 5) + Choose(a, b, c) + 0x5a827999 + Word<true>(w, 16);
+  a = RotateLeft(a, 30);
+  c += RotateLeft(d, 5) + Choose(e, a, b) + 0x5a827999 + Word<true>(w, 17);
+  e = RotateLeft(e, 30);
+  b += RotateLeft(c, 5) + Choose(d, e, a) + 0x5a827999 + Word<true>(w, 18);
+  d = RotateLeft(d, 30);
+  a += RotateLeft(b, 5) + Choose(c, d, e) + 0x5a827999 + Word<true>(w, 19);
+  c = RotateLeft(c, 30);
+  SHA1_FIVE_STEPS(Parity, 0x6ed9eba1, true, 20)
+  SHA1_FIVE_STEPS(Parity, 0x6ed9eba1, true, 25)
+  SHA1_FIVE_STEPS(Parity, 0x6ed9eba1, true, 30)
+  SHA1_FIVE_STEPS(Parity, 0x6ed9eba1, true, 35)
+  SHA1_FIVE_STEPS(Majority, 0x8f1bbcdc, true, 40)
+  SHA1_FIVE_STEPS(Majority, 0x8f1bbcdc, true, 45)
+  SHA1_FIVE_STEPS(Majority, 0x8f1bbcdc, true, 50)
+  SHA1_FIVE_STEPS(Majority, 0x8f1bbcdc, true, 55)
+  SHA1_FIVE_STEPS(Parity, 0xca62c1d6, true, 60)
+  SHA1_FIVE_STEPS(Parity, 0xca62c1d6, true, 65)
+  SHA1_FIVE_STEPS(Parity, 0xca62c1d6, true, 70)
+  SHA1_FIVE_STEPS(Parity, 0xca62c1d6, true, 75)
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+}
+
+#undef SHA1_FIVE_STEPS
+
+struct SHA1Traits {
+  using Context = SHA1_CTX;
+  static constexpr bool kBigEndianLength = true;
+  static uint8_t* Buffer(SHA1_CTX* ctx) { return reinterpret_cast<uint8_t*>(ctx->buffer); }
+  static void CompressBuffer(SHA1_CTX* ctx) {
+    ToBigEndianWords(ctx->buffer);
+    sha1_compress(ctx->state, ctx->buffer);
+  }
+};
+using Frame = DigestFrame<SHA1Traits>;
+
+}  // namespace
+
+void sha1_init(SHA1_CTX* ctx) {
+  ctx->count[0] = ctx->count[1] = 0;
+  for (int i = 0; i < 5; ++i) ctx->state[i] = kInitial[i];
+}
+
+void sha1_update(SHA1_CTX* ctx, const uint8_t* data, uint32_t length) { Frame::Update(ctx, data, length); }
+
+void sha1_final(SHA1_CTX* ctx, uint8_t digest[20]) {
+  Frame::Pad(ctx);
+  // The state words are turned into output order in the context itself.
+  for (int i = 0; i < 5; ++i) StoreBE32(reinterpret_cast<uint8_t*>(&ctx->state[i]), ctx->state[i]);
+  std::memcpy(digest, ctx->state, 20);
+}
+
+void sha1_digest(uint8_t digest[20], const uint8_t* data, uint32_t length) {
+  SHA1_CTX ctx;
+  sha1_init(&ctx);
+  sha1_update(&ctx, data, length);
+  sha1_final(&ctx, digest);
+  Wipe(&ctx, sizeof ctx);  // the data may be a key (HMAC hashes long keys)
+}
+
+void sha1_g_function(uint8_t output[20], const uint8_t block[64]) {
+  SHA1_CTX ctx;
+  sha1_init(&ctx);
+  std::memcpy(ctx.buffer, block, 64);
+  ToBigEndianWords(ctx.buffer);
+  sha1_compress(ctx.state, ctx.buffer);
+  for (int i = 0; i < 5; ++i) StoreBE32(output + 4 * i, ctx.state[i]);
+  Wipe(&ctx, sizeof ctx);  // the block is secret generator state
+}

@@ -1,0 +1,57 @@
+// Word helpers shared by the crypto primitives: byte-order loads and stores,
+// rotations, and the wipe used for buffers that held key material.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Compression functions are built twice on x86-64: for the baseline and for
+// processors with BMI2 and AVX2 (three-operand rotations, and-not), picked
+// once at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PRIMITIVES_CPU_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define PRIMITIVES_CPU_CLONES
+#endif
+
+namespace primitives_internal {
+
+inline uint32_t RotateLeft(uint32_t x, unsigned n) { return (x << (n & 31)) | (x >> ((32 - n) & 31)); }
+inline uint32_t RotateRight(uint32_t x, unsigned n) { return (x >> (n & 31)) | (x << ((32 - n) & 31)); }
+
+// Byte-wise assembly; compilers turn these into single loads and stores, and
+// the buffers need no alignment.
+inline uint32_t LoadLE32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint32_t LoadBE32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+inline void StoreLE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+inline void StoreBE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+// Turns 64 bytes held in a 16-word buffer into sixteen big-endian words,
+// in place.
+inline void ToBigEndianWords(uint32_t words[16]) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(words);
+  for (int i = 0; i < 16; ++i) words[i] = LoadBE32(bytes + 4 * i);
+}
+
+// Clears memory in a way the optimiser may not drop, for key material that
+// must not outlive its use.
+inline void Wipe(void* p, size_t n) {
+  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
+  while (n--) *v++ = 0;
+}
+
+}  // namespace primitives_internal

@@ -1,0 +1,279 @@
+// The four digests against published vectors, `openssl dgst` and
+// `rhash --has160`; split feeding; the G function and HAS-160 expansion.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "HAS160.h"
+#include "MD5.h"
+#include "OracleCommands.h"
+#include "SHA1.h"
+#include "SHA256.h"
+
+namespace {
+
+using namespace primitives_tests;
+
+struct Algorithm {
+  const char* name;
+  size_t size;
+  const char* oracle;  // command line that hashes the files named after it
+  // Digest of the data fed as the given pieces, one update each.
+  std::function<Bytes(const std::vector<Bytes>&)> staged;
+  std::function<Bytes(const Bytes&)> oneShot;
+};
+
+template <typename Context, void (*Init)(Context*), void (*Update)(Context*, const uint8_t*, uint32_t),
+          void (*Final)(Context*, uint8_t*), void (*OneShot)(uint8_t*, const uint8_t*, uint32_t), size_t kSize>
+Algorithm MakeAlgorithm(const char* name, const char* oracle) {
+  return Algorithm{name, kSize, oracle,
+                   [](const std::vector<Bytes>& pieces) {
+                     Context ctx;
+                     Init(&ctx);
+                     for (const auto& p : pieces) Update(&ctx, p.data(), uint32_t(p.size()));
+                     Bytes out(kSize);
+                     Final(&ctx, out.data());
+                     return out;
+                   },
+                   [](const Bytes& data) {
+                     Bytes out(kSize);
+                     OneShot(out.data(), data.data(), uint32_t(data.size()));
+                     return out;
+                   }};
+}
+
+const std::vector<Algorithm>& Algorithms() {
+  static const std::vector<Algorithm> all = {
+      MakeAlgorithm<MD5_CTX, md5_init, md5_update, md5_final, md5_digest, 16>("MD5", "openssl dgst -md5 -r"),
+      MakeAlgorithm<SHA1_CTX, sha1_init, sha1_update, sha1_final, sha1_digest, 20>("SHA-1", "openssl dgst -sha1 -r"),
+      MakeAlgorithm<SHA256_CTX, sha256_init, sha256_update, sha256_final, sha256_digest, 32>(
+          "SHA-256", "openssl dgst -sha256 -r"),
+      MakeAlgorithm<HAS160_CTX, has160_init, has160_update, has160_final, has160_digest, 20>("HAS-160",
+                                                                                            "rhash --has160"),
+  };
+  return all;
+}
+
+const Algorithm& Find(const std::string& name) {
+  for (const auto& a : Algorithms())
+    if (name == a.name) return a;
+  throw std::invalid_argument(name);
+}
+
+// Hashes each message with the algorithm's outside program, in one run.
+std::vector<std::string> OracleDigests(const Algorithm& algorithm, const std::vector<Bytes>& messages) {
+  std::string dir = testing_support::ScratchDir(std::string("oracle-") + algorithm.name);
+  std::string cmd = algorithm.oracle;
+  for (size_t i = 0; i < messages.size(); ++i) {
+    std::string path = dir + "/m" + std::to_string(i);
+    testing_support::WriteFile(path, messages[i].data(), messages[i].size());
+    cmd += " " + ShellQuote(path);
+  }
+  std::istringstream lines(RunOracle(cmd, {}));
+  std::vector<std::string> digests;
+  std::string line;
+  while (std::getline(lines, line)) digests.push_back(line.substr(0, line.find(' ')));
+  EXPECT_EQ(digests.size(), messages.size());
+  digests.resize(messages.size());
+  return digests;
+}
+
+Bytes Repeat(const std::string& piece, size_t times) {
+  Bytes out;
+  for (size_t i = 0; i < times; ++i) out.insert(out.end(), piece.begin(), piece.end());
+  return out;
+}
+
+TEST(Digests, KnownAnswers) {
+  struct Case {
+    const char* algorithm;
+    const char* message;
+    size_t repeat;
+    const char* digest;
+  };
+  const std::string abc56 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+  const Case cases[] = {
+      // RFC 1321, appendix A.5.
+      {"MD5", "", 1, "d41d8cd98f00b204e9800998ecf8427e"},
+      {"MD5", "a", 1, "0cc175b9c0f1b6a831c399e269772661"},
+      {"MD5", "abc", 1, "900150983cd24fb0d6963f7d28e17f72"},
+      {"MD5", "message digest", 1, "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"MD5", "abcdefghijklmnopqrstuvwxyz", 1, "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"MD5", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 1, "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {"MD5", "1234567890", 8, "57edf4a22be3c955ac49da2e2107b67a"},
+      // FIPS 180-2, appendices A and B.
+      {"SHA-1", "", 1, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {"SHA-1", "abc", 1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {"SHA-1", abc56.c_str(), 1, "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+      {"SHA-1", "a", 1000000, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+      {"SHA-256", "", 1, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"SHA-256", "abc", 1, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"SHA-256", abc56.c_str(), 1, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"SHA-256", "a", 1000000, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      // TTAS.KO-12.0011/R2, test vectors.
+      {"HAS-160", "", 1, "307964ef34151d37c8047adec7ab50f4ff89762d"},
+      {"HAS-160", "a", 1, "4872bcbc4cd0f0a9dc7c2f7045e5b43b6c830db8"},
+      {"HAS-160", "abc", 1, "975e810488cf2a3d49838478124afce4b1c78804"},
+      {"HAS-160", "message digest", 1, "2338dbc8638d31225f73086246ba529f96710bc6"},
+      {"HAS-160", "abcdefghijklmnopqrstuvwxyz", 1, "596185c9ab6703d0d0dbb98702bc0f5729cd1d3c"},
+      {"HAS-160", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 1,
+       "cb5d7efbca2f02e0fb7167cabb123af5795764e5"},
+      {"HAS-160", "1234567890", 8, "07f05c8c0773c55ca3a5a695ce6aca4c438911b5"},
+      {"HAS-160", "a", 1000000, "d6ad6f0608b878da9b87999c2525cc84f4c9f18d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.algorithm) + " of \"" + c.message + "\" x" + std::to_string(c.repeat));
+    const Algorithm& a = Find(c.algorithm);
+    Bytes message = Repeat(c.message, c.repeat);
+    EXPECT_EQ(ToHex(a.oneShot(message)), c.digest);
+    EXPECT_EQ(ToHex(a.staged({message})), c.digest);
+  }
+}
+
+// Every length around the block and padding boundaries, and a few long
+// messages, against the outside programs.
+TEST(Digests, MatchOutsidePrograms) {
+  std::vector<Bytes> messages;
+  for (size_t n = 0; n <= 130; ++n) messages.push_back(PseudoRandomBytes(n, uint32_t(n)));
+  for (size_t n : {183u, 191u, 192u, 1000u, 4095u, 4096u, 65537u}) messages.push_back(PseudoRandomBytes(n, n));
+  for (const auto& a : Algorithms()) {
+    SCOPED_TRACE(a.name);
+    auto expected = OracleDigests(a, messages);
+    for (size_t i = 0; i < messages.size(); ++i) {
+      SCOPED_TRACE(messages[i].size());
+      EXPECT_EQ(ToHex(a.oneShot(messages[i])), expected[i]);
+    }
+  }
+}
+
+TEST(Digests, SplitFeedingGivesTheSameDigest) {
+  struct Case {
+    const char* name;
+    size_t total;
+    std::vector<size_t> pieces;  // piece sizes; the rest of the message follows in one piece
+    bool bytewise;               // feed everything one byte at a time instead
+  };
+  const Case cases[] = {
+      {"1-byte pieces", 200, {}, true},
+      {"63 + 1", 64, {63}, false},
+      {"64 + 65", 129, {64}, false},
+      {"empty updates between", 130, {0, 7, 0, 0, 57, 0, 64}, false},
+      {"55 + 1 at the padding edge", 56, {55}, false},
+      {"uneven pieces", 1000, {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233}, false},
+  };
+  for (const auto& a : Algorithms()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(a.name) + ", " + c.name);
+      Bytes message = PseudoRandomBytes(c.total, uint32_t(c.total));
+      std::vector<Bytes> pieces;
+      size_t off = 0;
+      if (c.bytewise) {
+        for (uint8_t b : message) pieces.push_back(Bytes{b});
+        off = message.size();
+      }
+      for (size_t n : c.pieces) {
+        pieces.emplace_back(message.begin() + off, message.begin() + off + n);
+        off += n;
+      }
+      pieces.emplace_back(message.begin() + off, message.end());
+      EXPECT_EQ(ToHex(a.staged(pieces)), ToHex(a.oneShot(message)));
+    }
+  }
+}
+
+template <typename Context, void (*Init)(Context*), void (*Update)(Context*, const uint8_t*, uint32_t)>
+void ExpectEmptyUpdateChangesNothing(const char* name) {
+  SCOPED_TRACE(name);
+  Bytes data = PseudoRandomBytes(70, 3);
+  Context ctx;
+  std::memset(&ctx, 0, sizeof ctx);
+  Init(&ctx);
+  Update(&ctx, data.data(), uint32_t(data.size()));
+  Context before = ctx;
+  Update(&ctx, data.data(), 0);
+  EXPECT_EQ(std::memcmp(&before, &ctx, sizeof ctx), 0);
+}
+
+TEST(Digests, EmptyUpdateLeavesTheContextAlone) {
+  ExpectEmptyUpdateChangesNothing<MD5_CTX, md5_init, md5_update>("MD5");
+  ExpectEmptyUpdateChangesNothing<SHA1_CTX, sha1_init, sha1_update>("SHA-1");
+  ExpectEmptyUpdateChangesNothing<SHA256_CTX, sha256_init, sha256_update>("SHA-256");
+  ExpectEmptyUpdateChangesNothing<HAS160_CTX, has160_init, has160_update>("HAS-160");
+}
+
+// A message of at most 55 bytes fills one padded block, so the SHA-1 of
+// the message is the G function of that padded block.
+TEST(SHA1, GFunctionIsOneCompressionFromTheInitialValue) {
+  std::vector<Bytes> messages;
+  for (size_t n : {0u, 1u, 20u, 55u}) messages.push_back(PseudoRandomBytes(n, uint32_t(n + 40)));
+  auto expected = OracleDigests(Find("SHA-1"), messages);
+  for (size_t i = 0; i < messages.size(); ++i) {
+    SCOPED_TRACE(messages[i].size());
+    Bytes block(64, 0);
+    std::copy(messages[i].begin(), messages[i].end(), block.begin());
+    block[messages[i].size()] = 0x80;
+    block[62] = uint8_t(messages[i].size() * 8 >> 8);
+    block[63] = uint8_t(messages[i].size() * 8);
+    Bytes out(20);
+    sha1_g_function(out.data(), block.data());
+    EXPECT_EQ(ToHex(out), expected[i]);
+    // Output over its own input.
+    sha1_g_function(block.data(), block.data());
+    EXPECT_EQ(ToHex(block.data(), 20), expected[i]);
+  }
+
+  // FIPS 186-2 change notice 1, appendix 3.1 example: w0 = G(t, XKEY).
+  Bytes xkey = FromHex("bd029bbe7f51960bcf9edb2b61f06f0feb5a38b6");
+  xkey.resize(64, 0);
+  Bytes w0(20);
+  sha1_g_function(w0.data(), xkey.data());
+  EXPECT_EQ(ToHex(w0), "2070b3223dba372fde1c0ffc7b2e3b498b260614");
+}
+
+TEST(HAS160, ExpandFillsFromTheEnd) {
+  Bytes seed = PseudoRandomBytes(33, 77);
+  std::vector<Bytes> inputs;
+  for (uint8_t i = 0; i < 7; ++i) {
+    Bytes m = seed;
+    m.push_back(i);
+    inputs.push_back(m);
+  }
+  std::vector<Bytes> t;  // T_i = HAS-160(seed || i) from rhash
+  for (const auto& hex : OracleDigests(Find("HAS-160"), inputs)) t.push_back(FromHex(hex));
+  ASSERT_EQ(t.size(), 7u);
+
+  auto tail = [](const Bytes& b, size_t n) { return Bytes(b.end() - n, b.end()); };
+  auto join = [](std::vector<Bytes> parts) {
+    Bytes out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  Bytes masked161 = tail(t[1], 1);
+  masked161[0] &= 0x01;
+  Bytes masked100 = tail(t[0], 13);
+  masked100[0] &= 0x0F;
+  struct Case {
+    const char* name;
+    int bits;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"160 bits: one hash", 160, t[0]},
+      {"1024 bits: seven hashes, the last one cut", 1024,
+       join({tail(t[6], 8), t[5], t[4], t[3], t[2], t[1], t[0]})},
+      {"161 bits: one bit of the second hash", 161, join({masked161, t[0]})},
+      {"100 bits: shorter than one hash", 100, masked100},
+      {"8 bits", 8, tail(t[0], 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes out(c.expected.size() + 4, 0xEE);
+    EXPECT_EQ(has160_expand(out.data(), c.bits, seed.data(), int(seed.size())), int(c.expected.size()));
+    EXPECT_EQ(ToHex(out.data(), c.expected.size()), ToHex(c.expected));
+    EXPECT_EQ(ToHex(out.data() + c.expected.size(), 4), "eeeeeeee");  // nothing written past the end
+  }
+}
+
+}  // namespace

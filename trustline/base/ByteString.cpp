@@ -1,0 +1,340 @@
+#include "ByteString.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string.h>
+
+namespace {
+
+// What the accessors hand out when there is nothing to point at.
+const char kEmptyText[1] = {0};
+
+using Buffer = std::unique_ptr<unsigned char[]>;
+
+// A buffer for `length` bytes and the terminating zero; null when memory
+// fails or the size does not fit the string's int length.
+Buffer Allocate(long long length) {
+  if (length < 0 || length > static_cast<long long>(INT_MAX) - 1) return nullptr;
+  Buffer buffer(new (std::nothrow) unsigned char[static_cast<size_t>(length) + 1]);
+  if (buffer) buffer[static_cast<size_t>(length)] = 0;
+  return buffer;
+}
+
+// The length of a text as the string's int length; false when it is too long.
+bool TextLength(const char* text, int& length) {
+  const size_t n = std::strlen(text);
+  if (n >= static_cast<size_t>(INT_MAX)) return false;
+  length = static_cast<int>(n);
+  return true;
+}
+
+// Nibble values of the hexadecimal digits; 0 for every other character.
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
+}  // namespace
+
+ByteString::ByteString() = default;
+
+ByteString::ByteString(const char* text) {
+  if (text == nullptr) return;
+  int n = 0;
+  m_lastError = TextLength(text, n) ? setData(text, n) : kNoMemory;
+}
+
+ByteString::ByteString(const void* data, int length) { m_lastError = setData(data, length); }
+
+ByteString::ByteString(const ByteString& other) {
+  m_lastError = setData(other.m_data.get(), other.m_length);
+}
+
+ByteString::ByteString(ByteString&& other) noexcept
+    : m_length(other.m_length), m_data(std::move(other.m_data)), m_lastError(other.m_lastError) {
+  other.m_length = 0;
+  other.m_lastError = 0;
+}
+
+ByteString::~ByteString() = default;
+
+const unsigned char* ByteString::getBytes() const {
+  if (m_length <= 0 || !m_data) return reinterpret_cast<const unsigned char*>(kEmptyText);
+  return m_data.get();
+}
+
+const unsigned char* ByteString::getData() const {
+  if (!m_data) return reinterpret_cast<const unsigned char*>(kEmptyText);
+  return m_data.get();
+}
+
+const char* ByteString::getString() const { return reinterpret_cast<const char*>(getData()); }
+
+int ByteString::getAt(int pos, unsigned char& out) const {
+  if (pos < 0 || pos >= m_length) return kOutOfRange;
+  out = m_data[static_cast<size_t>(pos)];
+  return kOk;
+}
+
+int ByteString::setAt(int pos, unsigned char value) {
+  if (pos < 0 || pos >= m_length) return kOutOfRange;
+  m_data[static_cast<size_t>(pos)] = value;
+  return kOk;
+}
+
+int ByteString::setData(const void* data, int length) {
+  // The source may lie inside our own buffer, so copy before releasing it.
+  Buffer fresh;
+  if (data != nullptr && length >= 0) {
+    fresh = Allocate(length);
+    if (fresh) std::memcpy(fresh.get(), data, static_cast<size_t>(length));
+  }
+  const bool wanted = data != nullptr && length >= 0;
+  clear();
+  if (!wanted) return kOk;
+  if (!fresh) return kNoMemory;
+  m_data = std::move(fresh);
+  m_length = length;
+  return kOk;
+}
+
+ByteString& ByteString::operator=(const ByteString& other) {
+  m_lastError = kOk;
+  if (this == &other) return *this;
+  if (!other.m_data || other.m_length <= 0) {
+    clear();
+    return *this;
+  }
+  m_lastError = setData(other.m_data.get(), other.m_length);
+  return *this;
+}
+
+ByteString& ByteString::operator=(ByteString&& other) noexcept {
+  if (this == &other) {
+    m_lastError = kOk;
+    return *this;
+  }
+  clear();
+  // Like a copy, an empty source leaves this string null.
+  if (other.m_data && other.m_length > 0) {
+    m_data = std::move(other.m_data);
+    m_length = other.m_length;
+  }
+  other.clear();
+  return *this;
+}
+
+ByteString& ByteString::operator=(const char* text) {
+  int n = 0;
+  if (text == nullptr) {
+    clear();
+  } else if (!TextLength(text, n)) {
+    clear();
+    m_lastError = kNoMemory;
+  } else if (n == 0) {
+    clear();
+  } else {
+    m_lastError = setData(text, n);
+  }
+  return *this;
+}
+
+ByteString& ByteString::operator=(char c) {
+  m_lastError = setData(&c, 1);
+  return *this;
+}
+
+void ByteString::append(const void* bytes, long long count) {
+  m_lastError = kOk;
+  if (count <= 0) return;
+  const long long total = static_cast<long long>(m_length) + count;
+  Buffer fresh = Allocate(total);
+  if (!fresh) {
+    m_lastError = kNoMemory;
+    return;
+  }
+  if (m_length > 0) std::memcpy(fresh.get(), m_data.get(), static_cast<size_t>(m_length));
+  // The bytes may be this string's own; its buffer is still intact here.
+  std::memcpy(fresh.get() + m_length, bytes, static_cast<size_t>(count));
+  m_data = std::move(fresh);
+  m_length = static_cast<int>(total);
+}
+
+ByteString& ByteString::operator+=(const ByteString& other) {
+  if (!other.m_data) {
+    m_lastError = kOk;
+    return *this;
+  }
+  append(other.m_data.get(), other.m_length);
+  return *this;
+}
+
+ByteString& ByteString::operator+=(const char* text) {
+  if (text != nullptr) append(text, static_cast<long long>(std::strlen(text)));
+  return *this;
+}
+
+ByteString& ByteString::operator+=(char c) {
+  append(&c, 1);
+  return *this;
+}
+
+bool ByteString::operator==(const ByteString& other) const {
+  if (this == &other) return true;
+  if (m_length != other.m_length) return false;
+  return m_length <= 0 || std::memcmp(m_data.get(), other.m_data.get(), static_cast<size_t>(m_length)) == 0;
+}
+
+bool ByteString::operator==(const char* text) const {
+  if (text == nullptr) return !m_data;
+  const size_t n = std::strlen(text);
+  if (n != static_cast<size_t>(m_length < 0 ? 0 : m_length)) return false;
+  return n == 0 || std::memcmp(m_data.get(), text, n) == 0;
+}
+
+int ByteString::find(const void* pattern, int count) const {
+  if (pattern == nullptr || count <= 0 || count > m_length) return -1;
+  const unsigned char* p = static_cast<const unsigned char*>(pattern);
+  for (int i = 0; i <= m_length - count; ++i) {
+    if (std::memcmp(m_data.get() + i, p, static_cast<size_t>(count)) == 0) return i;
+  }
+  return -1;
+}
+
+int ByteString::find(const char* text) const {
+  if (text == nullptr) return -1;
+  const size_t n = std::strlen(text);
+  if (n > static_cast<size_t>(INT_MAX)) return -1;
+  return find(text, static_cast<int>(n));
+}
+
+ByteString ByteString::subString(int pos, int len) const {
+  if (len < 0) return ByteString();
+  if (pos < 0 || pos >= m_length || static_cast<long long>(pos) + len > m_length) {
+    m_lastError = kOutOfRange;
+    return ByteString();
+  }
+  return ByteString(m_data.get() + pos, len);
+}
+
+ByteString ByteString::toHex() const {
+  static const char kDigits[] = "0123456789abcdef";
+  ByteString result;
+  m_lastError = kOk;
+  if (m_length <= 0) return result;
+  Buffer out = Allocate(2LL * m_length);
+  if (!out) {
+    m_lastError = kNoMemory;
+    return result;
+  }
+  for (int i = 0; i < m_length; ++i) {
+    out[2 * static_cast<size_t>(i)] = kDigits[m_data[i] >> 4];
+    out[2 * static_cast<size_t>(i) + 1] = kDigits[m_data[i] & 0x0F];
+  }
+  result.m_data = std::move(out);
+  result.m_length = 2 * m_length;
+  return result;
+}
+
+ByteString ByteString::toHexString(int blankStep, int lineStep) const {
+  static const char kDigits[] = "0123456789ABCDEF";
+  ByteString result;
+  m_lastError = kOk;
+  if (m_length <= 0) return result;
+  const long long digits = 2LL * m_length;
+  // Count what the separators add before allocating once.
+  long long size = digits;
+  if (blankStep > 0) size += (digits - 1) / blankStep;
+  if (lineStep > 0) size += 2 * ((digits - 1) / lineStep);
+  Buffer out = Allocate(size);
+  if (!out) {
+    m_lastError = kNoMemory;
+    return result;
+  }
+  size_t w = 0;
+  for (long long i = 0; i < digits; ++i) {
+    if (blankStep > 0 && i > 0 && i % blankStep == 0) out[w++] = ' ';
+    if (lineStep > 0 && i > 0 && i % lineStep == 0) {
+      out[w++] = '\r';
+      out[w++] = '\n';
+    }
+    const unsigned char b = m_data[static_cast<size_t>(i / 2)];
+    out[w++] = kDigits[(i % 2 == 0) ? (b >> 4) : (b & 0x0F)];
+  }
+  result.m_data = std::move(out);
+  result.m_length = static_cast<int>(size);
+  return result;
+}
+
+ByteString ByteString::fromHex() const {
+  ByteString result;
+  if (m_length < 2) {
+    m_lastError = kShortHex;
+    return result;
+  }
+  const int n = m_length / 2;
+  Buffer out = Allocate(n);
+  if (!out) {
+    m_lastError = kNoMemory;
+    return result;
+  }
+  const char* text = reinterpret_cast<const char*>(m_data.get());
+  for (int i = 0; i < n; ++i) {
+    out[static_cast<size_t>(i)] =
+        static_cast<unsigned char>((HexValue(text[2 * i]) << 4) | HexValue(text[2 * i + 1]));
+  }
+  result.m_data = std::move(out);
+  result.m_length = n;
+  m_lastError = kOk;
+  return result;
+}
+
+int ByteString::decodeHex() {
+  if (m_length < 2) return kShortHex;
+  const int before = m_lastError;
+  ByteString decoded = fromHex();
+  if (decoded.isNull()) {
+    m_lastError = before;  // a failure here is returned, not kept
+    return kNoMemory;
+  }
+  m_lastError = setData(decoded.m_data.get(), decoded.m_length);
+  return m_lastError;
+}
+
+int ByteString::format(const char* fmt, ...) {
+  char work[kFormatLimit];
+  va_list args;
+  va_start(args, fmt);
+  const int n = std::vsnprintf(work, sizeof work, fmt, args);
+  va_end(args);
+  if (n < 0 || n >= kFormatLimit) return kFormatTooLong;
+  m_lastError = setData(work, n);
+  return m_lastError;
+}
+
+void ByteString::clear() {
+  m_data.reset();
+  m_length = 0;
+  m_lastError = kOk;
+}
+
+void ByteString::wipe() {
+  if (m_data && m_length > 0) explicit_bzero(m_data.get(), static_cast<size_t>(m_length));
+}
+
+ByteString operator+(const ByteString& left, const ByteString& right) {
+  ByteString result(left);
+  result += right;
+  return result;
+}
+
+ByteString operator+(const ByteString& left, const char* right) {
+  ByteString result(left);
+  result += right;
+  return result;
+}

@@ -1,0 +1,104 @@
+// The library's one container for data: DER encodings, keys, digests, texts,
+// file images and error texts all travel in it. It holds any bytes, zeros
+// included, and always keeps one zero byte behind them so that the contents
+// can go to text functions as they are.
+#pragma once
+
+#include <memory>
+
+class ByteString {
+ public:
+  // Codes kept in the last-error field and returned by the operations.
+  enum Status {
+    kOk = 0,
+    kOutOfRange = 1,     // position or range outside the string
+    kNoMemory = 2,       // allocation failed or a length would overflow
+    kShortHex = 3,       // hexadecimal text shorter than two characters
+    kFormatTooLong = 4,  // formatted text would not fit the work area
+  };
+  // A formatted text must be shorter than this.
+  static constexpr int kFormatLimit = 2048;
+
+  ByteString();
+  ByteString(const char* text);  // NOLINT: texts convert implicitly on purpose
+  ByteString(const void* data, int length);
+  ByteString(const ByteString& other);
+  ByteString(ByteString&& other) noexcept;
+  virtual ~ByteString();
+
+  int getLength() const { return m_length; }
+  // The bytes; an empty text when the length is 0.
+  const unsigned char* getBytes() const;
+  // The buffer; an empty text when no buffer is held.
+  const unsigned char* getData() const;
+  const char* getString() const;
+
+  // 0, or 1 (out untouched) when pos is outside the string.
+  int getAt(int pos, unsigned char& out) const;
+  // 0, or 1 when pos is outside the string.
+  int setAt(int pos, unsigned char value);
+
+  bool isNull() const { return m_data == nullptr; }
+  int getLastError() const { return m_lastError; }
+
+  // Replaces the contents; returns the status without storing it. A null
+  // pointer or negative length leaves the string null; a non-null pointer
+  // with length 0 leaves it empty but not null.
+  int setData(const void* data, int length);
+  int setBytes(const void* data, int length) { return setData(data, length); }
+
+  // Assigning an empty source leaves the target null.
+  ByteString& operator=(const ByteString& other);
+  ByteString& operator=(ByteString&& other) noexcept;
+  ByteString& operator=(const char* text);
+  ByteString& operator=(char c);
+
+  ByteString& operator+=(const ByteString& other);
+  ByteString& operator+=(const char* text);
+  ByteString& operator+=(char c);
+
+  bool operator==(const ByteString& other) const;
+  bool operator!=(const ByteString& other) const { return !(*this == other); }
+  // A null text equals only a null string.
+  bool operator==(const char* text) const;
+  bool operator!=(const char* text) const { return !(*this == text); }
+
+  // Index of the first occurrence, or -1.
+  int find(const void* pattern, int count) const;
+  int find(const char* text) const;
+
+  // The len bytes at pos; a null string (and 1 in the last error) when the
+  // range is outside the string.
+  ByteString subString(int pos, int len) const;
+
+  // Two lower-case digits per byte.
+  ByteString toHex() const;
+  // Two upper-case digits per byte; a blank before every blankStep-th digit
+  // and CR LF before every lineStep-th (steps of 0 or less insert nothing).
+  ByteString toHexString(int blankStep, int lineStep) const;
+  // Decodes the hexadecimal text held; characters that are not hexadecimal
+  // digits count as 0 and a trailing odd character is ignored.
+  ByteString fromHex() const;
+  int decodeHex();
+
+  // printf-style; the result must be shorter than kFormatLimit bytes.
+  int format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+  void clear();
+  // Zeroes every byte held, keeping the length; for secrets.
+  void wipe();
+
+ private:
+  // Appends count bytes (which may be this string's own) in one fresh
+  // buffer; keeps the old contents and records 2 when that fails.
+  void append(const void* bytes, long long count);
+
+  int m_length = 0;
+  std::unique_ptr<unsigned char[]> m_data;
+  // Records the status of operations that read the string, so it may change
+  // on a string the caller holds as const.
+  mutable int m_lastError = 0;
+};
+
+ByteString operator+(const ByteString& left, const ByteString& right);
+ByteString operator+(const ByteString& left, const char* right);

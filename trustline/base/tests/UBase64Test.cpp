@@ -1,0 +1,89 @@
+#include "UBase64.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestSupport.h"
+
+namespace {
+
+using testing_support::RunCommand;
+
+std::string Str(const ByteString& s) {
+  return std::string(reinterpret_cast<const char*>(s.getBytes()), static_cast<size_t>(s.getLength()));
+}
+ByteString Bs(const std::string& s) { return ByteString(s.data(), static_cast<int>(s.size())); }
+
+// RFC 4648, section 10 (test vectors).
+TEST(UBase64, Rfc4648Vectors) {
+  struct Case {
+    const char* data;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    ByteString text("stale"), data("stale");
+    EXPECT_EQ(UBase64::encode(ByteString(c.data), text), 0);
+    EXPECT_EQ(Str(text), c.text);
+    EXPECT_EQ(UBase64::decode(ByteString(c.text), data), 0);
+    EXPECT_EQ(Str(data), c.data);
+  }
+}
+
+// Every length from 0 to 200 over every byte value, against coreutils.
+TEST(UBase64, AgreesWithCoreutils) {
+  for (size_t len = 0; len <= 200; ++len) {
+    SCOPED_TRACE(len);
+    std::string data;
+    for (size_t i = 0; i < len; ++i) data.push_back(static_cast<char>((i * 97 + len * 31) & 0xFF));
+    auto enc = RunCommand("base64 -w0", data);
+    ASSERT_EQ(enc.exit_code, 0);
+    ByteString text;
+    EXPECT_EQ(UBase64::encode(Bs(data), text), 0);
+    EXPECT_EQ(Str(text), enc.output);
+    ByteString back;
+    EXPECT_EQ(UBase64::decode(Bs(enc.output), back), 0);
+    EXPECT_EQ(Str(back), data);
+    len += len < 20 ? 0 : 6;  // every length while short, then a spread
+  }
+}
+
+TEST(UBase64, DecodeFailures) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool coreutilsRefuses;  // coreutils reads concatenated Base64 texts
+  };
+  const Case cases[] = {
+      {"length not a multiple of four", "Zm9vY", true},
+      {"line break inside", "Zm9v\r\nYmFy", false},
+      {"blank inside", "Zm9v YmFy", true},
+      {"filler in the middle", "Zg==Zm9v", false},
+      {"three fillers", "Z===", true},
+      {"only fillers", "====", true},
+      {"filler before a character", "Zm=v", true},
+      {"URL alphabet", "Zm9-Ym_y", true},
+      {"zero byte", std::string("Zm9\0", 4), true},
+      {"high byte", "Zm9\xC3", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ByteString out("kept");
+    EXPECT_EQ(UBase64::decode(Bs(c.text), out), 1);
+    EXPECT_EQ(Str(out), "kept");
+    // coreutils refuses them too (it skips nothing without -i).
+    if (c.coreutilsRefuses) {
+      EXPECT_NE(RunCommand("base64 -d >/dev/null 2>&1", c.text + "\n").exit_code, 0);
+    }
+  }
+  ByteString out("kept");
+  EXPECT_EQ(UBase64::decode(ByteString(), out), 0);
+  EXPECT_TRUE(out.isNull());
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include "CLRecord.h"
+
+#include "internal/WireCursor.h"
+
+CLRecord::CLRecord(const Kind& kind)
+    : m_nContentType(0), m_nVersion(0), m_nHandshakeType(0), kind_(kind) {}
+
+CLRecord::~CLRecord() = default;
+
+int CLRecord::MakeRecord(int version, int handshakeType, const ByteString& payload) {
+  if (version < 0 || version > 255) return kBadVersion;
+  if (kind_.handshake && (handshakeType < 0 || handshakeType > 255)) return kBadHandshakeType;
+  ByteString body;
+  if (kind_.handshake) clwire::AppendByte(body, static_cast<uint8_t>(handshakeType));
+  clwire::AppendCounted(body, payload);
+  m_bsBody += body;
+  ByteString header;
+  clwire::AppendByte(header, kind_.contentType);
+  clwire::AppendByte(header, static_cast<uint8_t>(version));
+  clwire::AppendU32(header, static_cast<uint32_t>(clwire::LengthOf(m_bsBody)));
+  m_bsHeader += header;
+  m_bsRecord += m_bsHeader;
+  m_bsRecord += m_bsBody;
+  return 0;
+}
+
+int CLRecord::ParseRecord(const ByteString& record) {
+  clwire::WireReader in(record);
+  uint8_t type = 0, version = 0, handshakeType = 0;
+  uint32_t bodyLength = 0, payloadLength = 0;
+  bool whole = in.takeByte(&type);
+  if (whole) m_nContentType = type;
+  whole = whole && in.takeByte(&version);
+  if (whole) m_nVersion = version;
+  // The body length is not compared with anything: the payload length decides.
+  whole = whole && in.takeU32(&bodyLength);
+  if (kind_.handshake) {
+    whole = whole && in.takeByte(&handshakeType);
+    if (whole) m_nHandshakeType = handshakeType;
+  }
+  whole = whole && in.takeU32(&payloadLength);
+  if (whole) {
+    m_bsBody.clear();
+    whole = in.takeBytes(payloadLength, &m_bsBody) && in.remaining() == 0;
+  }
+  if (whole) return 0;
+  CL_TRACE(kind_.location, kind_.lengthErrorText(), kind_.lengthErrorCode, nullptr);
+  return kind_.lengthErrorCode;
+}
+
+bool CLRecord::IsKind(const ByteString& record) const {
+  return clwire::LengthOf(record) > 0 && clwire::BytesOf(record)[0] == kind_.contentType;
+}

@@ -1,0 +1,62 @@
+// The socket client and the tunnel on their own, against the scripted peer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CSecureTunnel.h"
+#include "CSocketClient.h"
+#include "PeerProcess.h"
+#include "TestSupport.h"
+
+namespace {
+
+using testing_support::ToHex;
+
+ByteString Text(const char* s) { return ByteString(s); }
+
+std::string Str(ByteString& b) { return std::string(b.getString(), static_cast<size_t>(b.getLength())); }
+
+TEST(SocketClient, EmptyRequestAndEmptyAnswerFrames) {
+  PeerProcess peer({"read frame:"});
+  CSocketClient client;
+  ASSERT_EQ(client.Connect(Text("127.0.0.1"), peer.port(), Text("127.0.0.1"), peer.port()), 0);
+  ASSERT_EQ(client.Send(ByteString()), 0);
+  EXPECT_EQ(ToHex(peer.Request(0)), "00000000");
+  EXPECT_EQ(client.GetResponse().getLength(), 0);
+  EXPECT_EQ(client.GetErrorTrace().getLength(), 0);
+}
+
+// The second attempt runs on a fresh socket, so a refused first address does
+// not spoil the retry; its line stays in the trace.
+TEST(SocketClient, SecondAttemptUsesAFreshSocket) {
+  const int refused = RefusingPort();
+  PeerProcess peer({"read frame:41"});
+  CSocketClient client;
+  ASSERT_EQ(client.Connect(Text("127.0.0.1"), refused, Text("localhost"), peer.port()), 0);
+  EXPECT_EQ(Str(client.GetErrorTrace()), "CSocketClient::SocketConnect - connect fail(155)\r\n[127.0.0.1:" +
+                                             std::to_string(refused) + "][Connection refused] - connect fail");
+  ASSERT_EQ(client.Send(ByteString("abc")), 0);
+  EXPECT_EQ(ToHex(peer.Request(0)), "00000003616263");
+  EXPECT_EQ(Str(client.GetResponse()), "A");
+}
+
+TEST(SocketClient, WritingToAClosedSocketFailsWithoutASignal) {
+  CSocketClient client;
+  client.CloseSocket();
+  EXPECT_EQ(client.Write(ByteString("abc")), 152);
+  EXPECT_EQ(Str(client.GetErrorTrace()), "CSocketClient::Write - send fail(152)\r\nBad file descriptor");
+  EXPECT_EQ(client.Recv(), 150);
+}
+
+TEST(SecureTunnel, ClosingTwiceKeepsTheResponse) {
+  PeerProcess peer({"read frame:14010000000700000003616263"});
+  CSecureTunnel tunnel;
+  ASSERT_EQ(tunnel.Connect(Text("127.0.0.1"), peer.port(), Text("127.0.0.1"), peer.port()), 0);
+  ASSERT_EQ(tunnel.Request(ByteString("q")), 0);
+  EXPECT_EQ(ToHex(peer.Request(0)), "0000000b" "14010000000500000001" "71");
+  EXPECT_EQ(tunnel.Close(), 0);
+  EXPECT_EQ(tunnel.Close(), 0);
+  EXPECT_EQ(Str(tunnel.GetResponse()), "abc");
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "FileUtil.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "Cp949.h"
+#include "FileDialog.h"
+#include "Registry.h"
+#include "StrSafe.h"
+#include "WinPath.h"
+
+namespace {
+
+constexpr char kAllFilesFilter[] = "All Files(*.*)|*.*||";
+constexpr char kCurrentVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
+constexpr char kProgramFilesValue[] = "ProgramFilesDir";
+
+// Folder trees deeper than this are not ours to remove in one call.
+constexpr int kMaxTreeDepth = 256;
+
+const std::string& FixedDriveFormat() {
+  static const std::string text = KS("하드디스크 (%s)");
+  return text;
+}
+const std::string& RemovableDriveFormat() {
+  static const std::string text = KS("이동식디스크 (%s)");
+  return text;
+}
+
+bool Exists(const std::string& path) { return winpath::GetAttributes(path).exists; }
+
+// The path with its separators made "\", except a leading "/" that marks a
+// host path, which the path layer must still see as one.
+std::string Backslashed(std::string_view path) {
+  std::string s(path);
+  for (size_t i = 1; i < s.size(); ++i)
+    if (s[i] == '/') s[i] = '\\';
+  return s;
+}
+
+int RemoveTree(const std::string& path, int depth) {
+  const winpath::Attributes top = winpath::GetAttributes(path);
+  if (!top.exists) return 0;
+  if (top.symlink) return winpath::RemoveFile(path) ? 0 : -1;
+  if (depth > kMaxTreeDepth) return -1;
+  for (const winpath::DirEntry& e : winpath::ListDirectory(path, "*.*")) {
+    const std::string full = path + "\\" + e.name;
+    if (e.directory && !e.symlink) {
+      const int r = RemoveTree(full, depth + 1);
+      if (r != 0) return r;
+    } else if (!winpath::RemoveFile(full)) {
+      return -1;
+    }
+  }
+  return winpath::RemoveEmptyFolder(path) ? 0 : -1;
+}
+
+bool WriteAll(int fd, const unsigned char* data, size_t n) {
+  while (n) {
+    const ssize_t w = write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+int MakeDirectory(const char* path) {
+  const std::string p = Backslashed(path ? path : "");
+  // Each missing level from the top down, as a recursion through the parents
+  // would make them, without the recursion.
+  std::vector<std::string> missing;
+  std::string level = p;
+  while (!Exists(level)) {
+    missing.push_back(level);
+    const size_t sep = level.rfind('\\');
+    if (sep == std::string::npos) break;
+    level = level.substr(0, sep);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (winpath::MakeFolder(*it)) continue;
+    // "x\" names the folder its parent step has just made.
+    const bool last = it + 1 == missing.rend();
+    if (last && !it->empty() && it->back() == '\\' && winpath::GetAttributes(*it).directory) return 0;
+    return -2;
+  }
+  return 0;
+}
+
+int RemoveDirectoryTree(const char* path) { return RemoveTree(path ? path : "", 0); }
+
+int ReadWholeFile(const char* path, unsigned char** data, int* length, unsigned flags) {
+  std::string chosen = path ? path : "";
+  if (chosen.empty()) {
+    winpath::FileDialogRequest request;
+    request.filter = kAllFilesFilter;
+    request.file_must_exist = true;
+    const auto answer = winpath::RunFileDialog(request);
+    if (!answer) return 1;
+    chosen = *answer;
+  }
+  const std::string host = winpath::ToHost(chosen);
+  if (host.empty()) return -2;
+  // A FIFO or device under that name must not hold the caller up.
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -2;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= INT_MAX) {
+    close(fd);
+    return -2;
+  }
+  const size_t size = static_cast<size_t>(st.st_size);
+  auto* block = static_cast<unsigned char*>(std::calloc(size + 1, 1));
+  if (!block) {
+    close(fd);
+    return -2;
+  }
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t r = read(fd, block + got, size - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      std::free(block);
+      close(fd);
+      return -2;
+    }
+    if (r == 0) break;   // the file shrank meanwhile: what was there
+    got += static_cast<size_t>(r);
+  }
+  close(fd);
+  if (data) {
+    *data = block;
+  } else {
+    std::free(block);
+  }
+  if (length) *length = static_cast<int>(got);
+  return 0;
+}
+
+int WriteWholeFile(const char* path, const unsigned char* data, int length, unsigned flags) {
+  std::string chosen = path ? path : "";
+  if (chosen.empty()) {
+    winpath::FileDialogRequest request;
+    request.save = true;
+    request.filter = kAllFilesFilter;
+    request.prompt_overwrite = true;
+    const auto answer = winpath::RunFileDialog(request);
+    if (!answer) return 1;
+    chosen = *answer;
+  }
+  if (length < 0 || (!data && length > 0)) return -2;
+  const winpath::Attributes a = winpath::GetAttributes(chosen);
+  if (a.directory || (a.exists && a.read_only)) return -2;   // Windows refuses both
+  const std::string host = winpath::ToHost(chosen);
+  if (host.empty()) return -2;
+  int oflags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK;
+  if (!(flags & kFileModeNoTruncate)) oflags |= O_TRUNC;
+  const int fd = open(host.c_str(), oflags, 0666);
+  if (fd < 0) return -2;
+  const bool written = WriteAll(fd, data, static_cast<size_t>(length));
+  const bool closed = close(fd) == 0;
+  return written && closed ? 0 : -2;
+}
+
+int GetProgramFilesDir(char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  const auto value = winpath::registry::GetValue(winpath::Hive::kLocalMachine, kCurrentVersionKey,
+                                                 kProgramFilesValue);
+  if (!value || value->data.size() > static_cast<size_t>(size)) return 0;
+  std::memcpy(buffer, value->data.data(), value->data.size());
+  return static_cast<int>(value->data.size());
+}
+
+int GetWindowsDrive(char* buffer, int size) {
+  std::string windows = winpath::FolderPath(winpath::Folder::kWindows);
+  windows = windows.substr(0, 259);   // GetWindowsDirectoryA into 260 bytes
+  if (windows.size() < 3 || windows[1] != ':' || windows[2] != '\\') return 0;
+  if (!buffer || size <= 0) return 0;
+  const size_t n = std::min<size_t>(3, static_cast<size_t>(size) - 1);
+  std::memcpy(buffer, windows.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int>(n);
+}
+
+int GetDriveList(std::vector<std::string>& drives, int /*unused*/) {
+  std::string roots = winpath::LogicalDriveStrings().substr(0, 500);
+  char windows_root[260] = "";
+  const bool has_windows_root = GetWindowsDrive(windows_root, sizeof windows_root) > 0;
+  size_t pos = 0;
+  while (pos < roots.size() && roots[pos] != '\0') {
+    const size_t end = roots.find('\0', pos);
+    const std::string root = roots.substr(pos, end - pos);
+    pos = end + 1;
+    const winpath::DriveType type = winpath::DriveTypeOf(root);
+    const bool is_windows = has_windows_root && root == windows_root;
+    const std::string* format = nullptr;
+    if (type == winpath::DriveType::kFixed && !is_windows) format = &FixedDriveFormat();
+    if (type == winpath::DriveType::kRemovable && !is_windows) format = &RemovableDriveFormat();
+    if (!format) continue;
+    char copied[20];
+    StringCchPrintfA(copied, sizeof copied, "%s", root.c_str());
+    char text[260];
+    StringCchPrintfA(text, sizeof text, format->c_str(), copied);
+    std::string entry;
+    for (const char* c = text; *c; ++c)
+      if (*c != '\\') entry += *c;
+    entry.resize(cp949::CutOnCharBoundary(entry, 19));
+    drives.push_back(std::move(entry));
+  }
+  return static_cast<int>(drives.size());
+}
+
+bool FileExists(const char* path) { return path && winpath::GetAttributes(path).exists; }

@@ -1,0 +1,54 @@
+#include "Sha1.h"
+
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace {
+
+using testing_support::ToHex;
+
+std::string Digest(const std::string& s) {
+  unsigned char d[kSha1DigestSize];
+  Sha1Digest(d, reinterpret_cast<const unsigned char*>(s.data()), static_cast<int>(s.size()));
+  return ToHex(d, sizeof d);
+}
+
+// FIPS 180-1, appendices A, B and C.
+TEST(Sha1, MatchesTheFips180_1Examples) {
+  struct Case {
+    std::string data;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+      {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data.substr(0, 20));
+    EXPECT_EQ(Digest(c.data), c.digest);
+  }
+}
+
+// Every length around the padding boundaries against coreutils sha1sum.
+TEST(Sha1, AgreesWithSha1sum) {
+  std::mt19937 rng(1801);
+  for (size_t n : {0, 1, 54, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129, 1000}) {
+    SCOPED_TRACE(n);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng());
+    const auto r = testing_support::RunCommand("sha1sum", s);
+    ASSERT_EQ(r.exit_code, 0);
+    EXPECT_EQ(Digest(s), r.output.substr(0, 40));
+  }
+  unsigned char d[kSha1DigestSize];
+  Sha1Digest(d, nullptr, 5);   // nothing to read: the empty message
+  EXPECT_EQ(ToHex(d, sizeof d), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+}
+
+}  // namespace
