@@ -365,7 +365,7 @@ TEST(CoreEnveloping, RecipientTextAndForeignRecipients) {
 TEST(CoreKeys, ChangedPasswordsOpenWithOpensslInTheSameForm) {
   ASSERT_EQ(InitCore(), 0);
   const std::string dir = ScratchDir("keys");
-  const std::string seed_opener = SourceRoot() + "/outside/pkicommon/tests/open_seed_key.sh";
+  const std::string seed_opener = testing_support::SourceDir() + "/outside/pkicommon/tests/open_seed_key.sh";
   struct Case {
     const char* name;
     const char* key;

@@ -24,7 +24,7 @@ namespace {
 
 std::string Fixture(const std::string& relative) {
   const char* dir = std::getenv("PKI_FIXTURES");
-  return std::string(dir && *dir ? dir : PKI_FIXTURES_DIR) + "/" + relative;
+  return std::string(dir ? dir : "pki_fixtures") + "/" + relative;
 }
 
 std::string Password() {
