@@ -31,7 +31,7 @@ uint32_t AddKindItems(mwxItemList& list, const DocumentKind& kind, std::string_v
   return 0;
 }
 
-// One field of a specification (or the single kind text).
+// One field of a field list (or the single kind text).
 uint32_t ReadField(mwxItemList& list, std::string_view field, ItemSource source, std::string_view caller_data) {
   const size_t percent = field.find('%');
   if (percent == std::string_view::npos && source != ItemSource::kSingleKind) return kCauseNoSeparator;
@@ -43,7 +43,7 @@ uint32_t ReadField(mwxItemList& list, std::string_view field, ItemSource source,
     if (percent == std::string_view::npos) return kCauseNoSeparator;
     return list.Add(kind->cls, kind->tag, after);
   }
-  if (std::strcmp(kind->name, "LDCC") == 0) return kCauseBadKind;  // only as the whole specification
+  if (std::strcmp(kind->name, "LDCC") == 0) return kCauseBadKind;  // only as the whole field list
   if (source != ItemSource::kFiles) return AddKindItems(list, *kind, caller_data);
   std::string bytes;
   if (const uint32_t cause = ReadFileBytes(std::string(after).c_str(), bytes)) return cause;
@@ -51,9 +51,9 @@ uint32_t ReadField(mwxItemList& list, std::string_view field, ItemSource source,
 }
 
 // The "LDCC" record: token 1, the file's length and bytes, then tokens 2...
-uint32_t AddLdccRecord(mwxItemList& list, std::string_view specification) {
+uint32_t AddLdccRecord(mwxItemList& list, std::string_view field_list) {
   std::vector<std::string> tokens;
-  if (const uint32_t e = SplitDollarList(specification, tokens)) return e;
+  if (const uint32_t e = SplitDollarList(field_list, tokens)) return e;
   if (tokens.empty()) return kCauseNoSeparator;
   const size_t percent = tokens[0].find('%');
   if (percent == std::string::npos) return kCauseNoSeparator;
@@ -102,19 +102,19 @@ size_t CertIdPrefix(std::string_view text, std::string& id) {
 }
 
 uint32_t BuildDocumentPayload(const mwxProfile& profile, std::string_view doc_name, ItemSource source,
-                              std::string_view specification, std::string_view caller_data, int64_t now,
+                              std::string_view field_list, std::string_view caller_data, int64_t now,
                               std::string& payload) {
   const mwxDoc* doc = FindDoc(profile, doc_name);
   if (!doc) return kCauseUnknownFormat;
   mwxItemList list;
   uint32_t e = 0;
   if (source == ItemSource::kSingleKind) {
-    e = ReadField(list, specification, source, caller_data);
-  } else if (source == ItemSource::kFiles && specification.substr(0, 4) == "LDCC") {
-    e = AddLdccRecord(list, specification);
+    e = ReadField(list, field_list, source, caller_data);
+  } else if (source == ItemSource::kFiles && field_list.substr(0, 4) == "LDCC") {
+    e = AddLdccRecord(list, field_list);
   } else {
     std::vector<std::string> fields;
-    e = SplitDollarList(specification, fields);
+    e = SplitDollarList(field_list, fields);
     for (size_t i = 0; e == 0 && i < fields.size(); ++i) e = ReadField(list, fields[i], source, caller_data);
   }
   if (e == 0) e = list.AddTime(now);

@@ -1,4 +1,4 @@
-// Document specifications and the document payload: which files and texts
+// Document field lists and the document payload: which files and texts
 // go into the barcode, under which (class, tag), together with the issuing
 // data of the profile.
 #pragma once
@@ -44,7 +44,7 @@ enum class ItemSource {
 // Builds the document payload for the Doc named `doc_name`: the document
 // items, the time, validint, validstr and orgname, encoded. 0 or a cause.
 uint32_t BuildDocumentPayload(const mwxProfile& profile, std::string_view doc_name, ItemSource source,
-                              std::string_view specification, std::string_view caller_data, int64_t now,
+                              std::string_view field_list, std::string_view caller_data, int64_t now,
                               std::string& payload);
 
 // The caller's ready-made items with the time added (the Doc must exist).

@@ -61,19 +61,19 @@ class PayloadTest : public ::testing::Test {
     all.insert(all.end(), tail.begin(), tail.end());
     return all;
   }
-  uint32_t Build(const std::string& spec, std::string& payload, ItemSource source = ItemSource::kFiles,
+  uint32_t Build(const std::string& fields, std::string& payload, ItemSource source = ItemSource::kFiles,
                  const std::string& doc = "doc", std::string_view data = {}) {
-    return BuildDocumentPayload(*profile_, doc, source, spec, data, kNow, payload);
+    return BuildDocumentPayload(*profile_, doc, source, fields, data, kNow, payload);
   }
 
   std::string dir_;
   codemint::mwxProfile* profile_ = nullptr;
 };
 
-TEST_F(PayloadTest, SpecificationsBecomeItemsInReverseFieldOrder) {
+TEST_F(PayloadTest, FieldListsBecomeItemsInReverseFieldOrder) {
   struct Case {
     const char* name;
-    std::string spec;
+    std::string fields;
     std::vector<std::string> items;
   };
   const Case cases[] = {
@@ -92,7 +92,7 @@ TEST_F(PayloadTest, SpecificationsBecomeItemsInReverseFieldOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string payload;
-    ASSERT_EQ(Build(c.spec, payload), 0u);
+    ASSERT_EQ(Build(c.fields, payload), 0u);
     EXPECT_EQ(Decode(payload), With(c.items));
   }
 }
@@ -111,11 +111,11 @@ TEST_F(PayloadTest, EveryKindHasItsPair) {
 
 TEST_F(PayloadTest, CertificateIdPrefix) {
   std::string id;
-  const std::string spec = "CERTID%signer1$SPDF%" + P("a.pdf") + "$";
-  const size_t skip = codemint::CertIdPrefix(spec, id);
+  const std::string fields = "CERTID%signer1$SPDF%" + P("a.pdf") + "$";
+  const size_t skip = codemint::CertIdPrefix(fields, id);
   EXPECT_EQ(id, "signer1");
   std::string payload;
-  ASSERT_EQ(Build(spec.substr(skip), payload), 0u);
+  ASSERT_EQ(Build(fields.substr(skip), payload), 0u);
   EXPECT_EQ(Decode(payload), With({Item(163, 17, "%PDF-a")}));
 
   const std::string long_id = "CERTID%" + std::string(2048, 'i') + "$SPDF%x$";
@@ -129,7 +129,7 @@ TEST_F(PayloadTest, CertificateIdPrefix) {
 TEST_F(PayloadTest, FailuresCarryTheirCause) {
   struct Case {
     const char* name;
-    std::string spec;
+    std::string fields;
     std::string doc;
     uint32_t cause;
   };
@@ -138,13 +138,13 @@ TEST_F(PayloadTest, FailuresCarryTheirCause) {
       {"no separator", "SPDF$", "doc", 0x110000},
       {"missing file", "SPDF%" + P("missing.pdf") + "$", "doc", 0x010000},
       {"later field fails too", "M2U%x$XYZ%a$", "doc", 0x120000},
-      {"LDCC only as the whole specification", "M2U%x$LDCC%" + P("b.txt") + "$", "doc", 0x120000},
+      {"LDCC only as the whole field list", "M2U%x$LDCC%" + P("b.txt") + "$", "doc", 0x120000},
       {"unknown document", "M2U%x$", "other", 0x140000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string payload = "untouched";
-    EXPECT_EQ(Build(c.spec, payload, ItemSource::kFiles, c.doc), c.cause);
+    EXPECT_EQ(Build(c.fields, payload, ItemSource::kFiles, c.doc), c.cause);
     EXPECT_EQ(payload, "untouched");
   }
 }

@@ -74,11 +74,13 @@ BUNDLE_EXPORT int QXBase64Encode(const unsigned char* data, int length, char* te
       return Fail(QX_ERR_ARGUMENT);
     const std::string encoded = Base64Encode(data, static_cast<size_t>(length));
     if (encoded.size() > static_cast<size_t>(INT_MAX) - 1) return Fail(QX_ERR_BUFFER_TOO_SMALL);
-    // A given capacity must hold the text and its terminator.
-    if (*textLength > 0 && static_cast<size_t>(*textLength) < encoded.size() + 1)
-      return Fail(QX_ERR_BUFFER_TOO_SMALL);
+    // A given capacity must hold the text; the terminator is written only
+    // where the capacity is known to have room for it, since callers that
+    // pass 0 sized their buffer for the text alone.
+    const size_t capacity = static_cast<size_t>(*textLength);
+    if (capacity > 0 && capacity < encoded.size()) return Fail(QX_ERR_BUFFER_TOO_SMALL);
     std::memcpy(text, encoded.data(), encoded.size());
-    text[encoded.size()] = '\0';
+    if (capacity > encoded.size()) text[encoded.size()] = '\0';
     *textLength = static_cast<int>(encoded.size());
     return 0;
   });

@@ -273,9 +273,11 @@ BUNDLE_EXPORT int QXDecryptFile(int algorithm, int form, const unsigned char* ke
 BUNDLE_EXPORT int QXDecryptSK(int algorithm, int form, const unsigned char* data, int length,
                               unsigned char** out, int* outLength);
 
-/* Base64 without line breaks. *outLength on entry: the buffer's capacity, or
- * 0 when the caller sized the buffer with QXBase64GetEncodeLength (+1 for
- * the terminator the encoder writes). Decoding skips line breaks. */
+/* Base64 without line breaks. *textLength / *dataLength on entry: the
+ * buffer's capacity, or 0 when the caller sized the buffer itself (with
+ * QXBase64GetEncodeLength for encoding); on return the length written. The
+ * encoder adds a terminator only when a given capacity has room for it.
+ * Decoding skips line breaks and blanks. */
 BUNDLE_EXPORT int QXBase64Encode(const unsigned char* data, int length, char* text, int* textLength);
 BUNDLE_EXPORT int QXBase64Decode(const char* text, int length, unsigned char* data, int* dataLength);
 BUNDLE_EXPORT int QXBase64GetEncodeLength(int length);

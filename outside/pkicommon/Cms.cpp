@@ -25,6 +25,18 @@ BioPtr MemBio(const uint8_t* data, size_t size) {
   return BioPtr(BIO_new_mem_buf(data ? data : &kEmpty, static_cast<int>(size)));
 }
 
+CmsStatus ToDer(CMS_ContentInfo* cms, Bytes& der) {
+  unsigned char* out = nullptr;
+  const int n = i2d_CMS_ContentInfo(cms, &out);
+  if (n <= 0) {
+    ERR_clear_error();
+    return CmsStatus::kFailed;
+  }
+  der.assign(out, out + n);
+  OPENSSL_free(out);
+  return CmsStatus::kOk;
+}
+
 }  // namespace
 
 CmsStatus SignData(const SignRequest& req, const uint8_t* data, size_t size, Bytes& der) {
@@ -61,15 +73,7 @@ CmsStatus SignData(const SignRequest& req, const uint8_t* data, size_t size, Byt
     ERR_clear_error();
     return CmsStatus::kFailed;
   }
-  unsigned char* out = nullptr;
-  const int n = i2d_CMS_ContentInfo(cms.get(), &out);
-  if (n <= 0) {
-    ERR_clear_error();
-    return CmsStatus::kFailed;
-  }
-  der.assign(out, out + n);
-  OPENSSL_free(out);
-  return CmsStatus::kOk;
+  return ToDer(cms.get(), der);
 }
 
 CmsPtr ParseCms(const uint8_t* data, size_t size, int expected_type_nid) {
@@ -205,15 +209,7 @@ CmsStatus EnvelopData(X509* recipient, const char* cipher_name, const uint8_t* d
     ERR_clear_error();
     return CmsStatus::kFailed;
   }
-  unsigned char* out = nullptr;
-  const int n = i2d_CMS_ContentInfo(cms.get(), &out);
-  if (n <= 0) {
-    ERR_clear_error();
-    return CmsStatus::kFailed;
-  }
-  der.assign(out, out + n);
-  OPENSSL_free(out);
-  return CmsStatus::kOk;
+  return ToDer(cms.get(), der);
 }
 
 CmsStatus OpenEnvelopedData(CMS_ContentInfo* cms, X509* cert, EVP_PKEY* key, SecretBytes& content) {

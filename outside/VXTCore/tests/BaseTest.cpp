@@ -18,10 +18,15 @@ TEST(CoreBase, Base64MatchesCoreutils) {
     std::string data;
     for (size_t i = 0; i < len; ++i) data += static_cast<char>(i * 37 + 11);
     const int cap = QXBase64GetEncodeLength(static_cast<int>(len));
+    // Capacity unknown (0): exactly the text, nothing after it.
     std::string text(static_cast<size_t>(cap) + 1, '\xAA');
     int n = 0;
     ASSERT_EQ(QXBase64Encode(reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(len), &text[0], &n), 0);
     EXPECT_EQ(n, cap);
+    EXPECT_EQ(text[static_cast<size_t>(n)], '\xAA');
+    // Capacity with room: terminated.
+    n = cap + 1;
+    ASSERT_EQ(QXBase64Encode(reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(len), &text[0], &n), 0);
     EXPECT_EQ(text[static_cast<size_t>(n)], '\0');
     text.resize(static_cast<size_t>(n));
     EXPECT_EQ(text + "\n", Oracle("base64 -w0; echo", data));
@@ -45,7 +50,7 @@ TEST(CoreBase, Base64MatchesCoreutils) {
     int n = sizeof out;
     EXPECT_EQ(QXBase64Decode(b.text, static_cast<int>(std::strlen(b.text)), out, &n), QX_ERR_BASE64);
   }
-  char small[4];
+  char small[3];
   int n = sizeof small;
   EXPECT_EQ(QXBase64Encode(reinterpret_cast<const unsigned char*>("abc"), 3, small, &n), QX_ERR_BUFFER_TOO_SMALL);
   unsigned char two[2];

@@ -3,28 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ctime>
 
 namespace coretest {
-namespace {
-
-// Certificate times are local times: the suite compares them in UTC.
-const bool kUtc = [] {
-  setenv("TZ", "UTC", 1);
-  tzset();
-  return true;
-}();
-
-}  // namespace
 
 std::string Fixture(const std::string& relative) {
   const char* dir = std::getenv("PKI_FIXTURES");
-  return std::string(dir && *dir ? dir : PKI_FIXTURES_DIR) + "/" + relative;
-}
-
-std::string SourceRoot() {
-  const char* dir = std::getenv("BUNDLE_SOURCE_DIR");
-  return dir && *dir ? dir : BUNDLE_SOURCE_ROOT;
+  return std::string(dir ? dir : "pki_fixtures") + "/" + relative;
 }
 
 std::string Password() {

@@ -14,8 +14,6 @@ using testing_support::Bytes;
 
 // A path inside the generated fixture folder.
 std::string Fixture(const std::string& relative);
-// The source tree (for the committed oracle scripts).
-std::string SourceRoot();
 // The password of every fixture key.
 std::string Password();
 Bytes FixtureBytes(const std::string& relative);

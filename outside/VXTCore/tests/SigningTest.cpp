@@ -365,7 +365,7 @@ TEST(CoreEnveloping, RecipientTextAndForeignRecipients) {
 TEST(CoreKeys, ChangedPasswordsOpenWithOpensslInTheSameForm) {
   ASSERT_EQ(InitCore(), 0);
   const std::string dir = ScratchDir("keys");
-  const std::string seed_opener = SourceRoot() + "/outside/pkicommon/tests/open_seed_key.sh";
+  const std::string seed_opener = testing_support::SourceDir() + "/outside/pkicommon/tests/open_seed_key.sh";
   struct Case {
     const char* name;
     const char* key;
@@ -401,4 +401,93 @@ TEST(CoreKeys, ChangedPasswordsOpenWithOpensslInTheSameForm) {
                                          &out, &n),
               QX_ERR_WRONG_PASSWORD);
   }
+}
+
+TEST(CoreSigning, RecordOptionsShapeTheMessage) {
+  ASSERT_EQ(InitCore(), 0);
+  const std::string dir = ScratchDir("shape");
+  struct Case {
+    const char* name;
+    int cert_option;
+    int attr_option;
+    const char* expected_certs;  // certificates openssl finds in the message
+    bool has_time;
+  } cases[] = {
+      {"signer certificate (default)", QX_SIGNER_CERT_INCLUDE, QX_SIGNED_ATTRS_TIME, "1\n", true},
+      {"no certificate", QX_SIGNER_CERT_NONE, QX_SIGNED_ATTRS_TIME, "0\n", true},
+      {"signer and its CA", QX_SIGNER_CERT_CHAIN, QX_SIGNED_ATTRS_TIME, "2\n", true},
+      {"no signing time", QX_SIGNER_CERT_INCLUDE, QX_SIGNED_ATTRS_NO_TIME, "1\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QXContext ctx;
+    ASSERT_EQ(QXSetDefaultContext(&ctx, QX_CONTEXT_SIGN), 0);
+    SetPaths(ctx, Fixture("npki/user/signCert.der"), Fixture("npki/user/signPri.key"));
+    ctx.signerCertOption = c.cert_option;
+    ctx.signedAttrOption = c.attr_option;
+    unsigned char* out = nullptr;
+    int n = 0;
+    ASSERT_EQ(QXSignContext(&ctx, 0, 0, Password().c_str(), 1, reinterpret_cast<const unsigned char*>(kData.data()),
+                            static_cast<int>(kData.size()), &out, &n),
+              0);
+    const Bytes sd = Take(out, n);
+    WriteFile(dir + "/sd.der", sd.data(), sd.size());
+    EXPECT_EQ(Oracle("openssl pkcs7 -inform DER -in " + ShellQuote(dir + "/sd.der") +
+                     " -print_certs | grep -c 'BEGIN CERTIFICATE' || true"),
+              c.expected_certs);
+    EXPECT_EQ(Oracle("openssl cms -verify -binary -inform DER -in " + ShellQuote(dir + "/sd.der") + " -CAfile " +
+                     ShellQuote(Fixture("ca/root.pem")) + " -certfile " + ShellQuote(Fixture("plain/npki_sign.pem")) +
+                     " -purpose any 2>/dev/null"),
+              kData);
+    SignerInfoRecord rec;
+    int count = 1;
+    ASSERT_EQ(QXGetSignerInfosFromSignedData(1, sd.data(), static_cast<int>(sd.size()), &rec, &count), 0);
+    EXPECT_EQ(rec.signingTime != 0, c.has_time);
+  }
+}
+
+TEST(CoreEnveloping, RecipientChecksAndKeysInMemory) {
+  ASSERT_EQ(InitCore(), 0);
+  const std::string dir = ScratchDir("envcheck");
+  WriteFile(dir + "/content", kData);
+  struct Case {
+    const char* name;
+    const char* cert;
+    int path;
+    int expected;
+  } cases[] = {
+      {"trusted recipient, checked", "npki/user/kmCert.der", QX_PATH_VALIDATION_ON, 0},
+      {"government recipient, checked against the test CA", "gpki/user_env.cer", QX_PATH_VALIDATION_ON,
+       QX_ERR_CERT_UNTRUSTED},
+      {"government recipient, unchecked", "gpki/user_env.cer", QX_PATH_VALIDATION_OFF, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QXContext ctx;
+    ASSERT_EQ(QXSetDefaultContext(&ctx, QX_CONTEXT_ENVELOP), 0);
+    SetPaths(ctx, Fixture(c.cert), "");
+    ctx.pathValidation = c.path;
+    EXPECT_EQ(QXEnvelopContextFile(&ctx, 0, (dir + "/content").c_str(), (dir + "/env.der").c_str()), c.expected);
+  }
+  // Opening with the certificate and key as bytes in the record.
+  QXContext ectx;
+  ASSERT_EQ(QXSetDefaultContext(&ectx, QX_CONTEXT_ENVELOP), 0);
+  SetPaths(ectx, Fixture("npki/user/kmCert.der"), "");
+  ASSERT_EQ(QXEnvelopContextFile(&ectx, 1, (dir + "/content").c_str(), (dir + "/env.b64").c_str()), 0);
+  const Bytes text = ReadFile(dir + "/env.b64");
+  const Bytes cert = FixtureBytes("npki/user/kmCert.der");
+  const Bytes key = FixtureBytes("npki/user/kmPri.key");
+  QXContext dctx;
+  ASSERT_EQ(QXSetDefaultContext(&dctx, QX_CONTEXT_DEVELOP), 0);
+  dctx.keyStorage = QX_KEY_STORAGE_MEMORY;
+  dctx.certBytes = cert.data();
+  dctx.certLength = static_cast<uint32_t>(cert.size());
+  dctx.keyBytes = key.data();
+  dctx.keyLength = static_cast<uint32_t>(key.size());
+  unsigned char* out = nullptr;
+  int n = 0;
+  ASSERT_EQ(QXDevelopContext(&dctx, 1, Password().c_str(), text.data(), static_cast<int>(text.size()), &out, &n), 0);
+  EXPECT_EQ(ToString(Take(out, n)), kData);
+  EXPECT_EQ(QXFreeContext(&dctx), 0);
+  EXPECT_EQ(dctx.keyBytes, nullptr);
 }

@@ -1,0 +1,28 @@
+/* The configuration initialiser (libCfgstage.so): where the crypto core's
+ * configuration file lives, made with an empty settings section when it is
+ * missing, so that QXInit always finds one.
+ *
+ * InitConfig(name): with name null or "", the file is $VXTCORE_CONFIG when
+ * that is set, else "C:\Program Files\NVL\VXTCore.conf" of the platform's
+ * path layer; any other name is taken as the file's path (Windows or host
+ * path). Returns the host path of the file, NUL-terminated, in a buffer of
+ * the library that stays valid until the calling thread's next call; "" when
+ * the file neither exists nor can be made. */
+#ifndef CFGSTAGE_H
+#define CFGSTAGE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifndef BUNDLE_EXPORT
+#define BUNDLE_EXPORT
+#endif
+
+BUNDLE_EXPORT const char* InitConfig(const char* name);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CFGSTAGE_H */

@@ -1,0 +1,46 @@
+#include "Cfgstage.h"
+
+#include "WinPath.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+namespace {
+
+thread_local std::string t_path;
+
+std::string ConfigPath(const char* name) {
+  if (name && *name) return winpath::ToHost(name);
+  if (const char* env = std::getenv("VXTCORE_CONFIG"); env && *env) return winpath::ToHost(env);
+  return winpath::ToHost(winpath::FolderPath(winpath::Folder::kProgramFiles) + "\\NVL\\VXTCore.conf");
+}
+
+bool EnsureFile(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  FILE* f = std::fopen(path.c_str(), "wx");
+  if (!f) return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const char kText[] = "; Settings of the crypto core; absent keys take the built-in values.\n[VXTCore]\n";
+  const bool ok = std::fwrite(kText, 1, sizeof kText - 1, f) == sizeof kText - 1;
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+extern "C" BUNDLE_EXPORT const char* InitConfig(const char* name) {
+  try {
+    const std::string path = ConfigPath(name);
+    t_path = !path.empty() && EnsureFile(path) ? path : std::string();
+  } catch (const std::bad_alloc&) {
+    t_path.clear();
+  }
+  return t_path.c_str();
+}

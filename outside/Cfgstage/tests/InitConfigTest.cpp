@@ -1,0 +1,53 @@
+// Where the configuration file lands and that it is made only once.
+#include "Cfgstage.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+using testing_support::ReadFile;
+using testing_support::ScratchDir;
+using testing_support::WriteFile;
+
+TEST(InitConfig, MakesTheFileOnceAndKeepsWhatIsThere) {
+  const std::string root = ScratchDir("winroot");
+  setenv("BUNDLE_WINROOT", root.c_str(), 1);
+  unsetenv("VXTCORE_CONFIG");
+  const std::string expected = root + "/c/Program Files/NVL/VXTCore.conf";
+  ASSERT_EQ(std::string(InitConfig("")), expected);
+  const testing_support::Bytes made = ReadFile(expected);
+  EXPECT_NE(std::string(made.begin(), made.end()).find("[VXTCore]"), std::string::npos);
+  WriteFile(expected, "[VXTCore]\nTrustFolder=x\n");
+  EXPECT_EQ(std::string(InitConfig(nullptr)), expected);
+  const testing_support::Bytes kept = ReadFile(expected);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "[VXTCore]\nTrustFolder=x\n");
+
+  struct Case {
+    const char* name;
+    std::string env;
+    std::string arg;
+    std::string expected;
+  } cases[] = {
+      {"named by the environment", root + "/env/core.conf", "", root + "/env/core.conf"},
+      {"named by the caller (Windows path)", "", "C:\\Config\\my.conf", root + "/c/Config/my.conf"},
+      {"named by the caller (host path)", "", root + "/host.conf", root + "/host.conf"},
+      {"a folder in the way", "", root + "/c", ""},
+      {"a drive that is not there", "", "Q:\\x.conf", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.env.empty()) {
+      unsetenv("VXTCORE_CONFIG");
+    } else {
+      setenv("VXTCORE_CONFIG", c.env.c_str(), 1);
+    }
+    EXPECT_EQ(std::string(InitConfig(c.arg.c_str())), c.expected);
+    struct stat st {};
+    if (!c.expected.empty()) {
+      EXPECT_EQ(stat(c.expected.c_str(), &st), 0);
+    }
+  }
+}

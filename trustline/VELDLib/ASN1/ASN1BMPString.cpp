@@ -1,0 +1,15 @@
+#include "ASN1BMPString.h"
+
+#include "internal/ASN1Texts.h"
+
+ASN1BMPString::ASN1BMPString() { m_ucPrimitiveTag = ASN1_TAG_BMPSTRING; }
+
+ASN1BMPString::ASN1BMPString(const ByteString& der) : ASN1BMPString() {
+  m_nErrorCode = fromASN1Object(der);
+}
+
+ASN1BMPString::~ASN1BMPString() = default;
+
+int ASN1BMPString::fromASN1Object(const ByteString& der) {
+  return decodeTyped(der, "ASN1BMPString", ASN1_TAG_BMPSTRING, veld::text::kNotBMPString);
+}

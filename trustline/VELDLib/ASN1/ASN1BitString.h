@@ -1,0 +1,21 @@
+// BIT STRING: an octet with the number of unused bits at the end, then the bits.
+#pragma once
+
+#include "ASN1Object.h"
+
+class ASN1BitString : public ASN1Object {
+ public:
+  ASN1BitString();
+  explicit ASN1BitString(const ByteString& der);
+  ~ASN1BitString() override;
+
+  // Also refuses an unused-bit count above 7 (3).
+  int fromASN1Object(const ByteString& der) override;
+
+  // With trim 1 the named-bit-list rule applies: trailing zero octets go and
+  // the unused bits are the trailing zero bits of the last octet left.
+  int setBitString(const ByteString& bits, int trim);
+  int setBitString(const unsigned char* bits, int length, int trim);
+  // The bits without the count octet (in the result buffer).
+  ByteString& getBitString(int& unusedBits);
+};

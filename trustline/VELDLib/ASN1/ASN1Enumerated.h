@@ -1,0 +1,13 @@
+// ENUMERATED: an INTEGER under its own universal tag.
+#pragma once
+
+#include "ASN1Integer.h"
+
+class ASN1Enumerated : public ASN1Integer {
+ public:
+  ASN1Enumerated();
+  explicit ASN1Enumerated(const ByteString& der);
+  ~ASN1Enumerated() override;
+
+  int fromASN1Object(const ByteString& der) override;
+};

@@ -1,0 +1,18 @@
+// NumericString: digits and the blank.
+#pragma once
+
+#include "ASN1Object.h"
+
+class ASN1NumericString : public ASN1Object {
+ public:
+  ASN1NumericString();
+  explicit ASN1NumericString(const ByteString& der);
+  ~ASN1NumericString() override;
+
+  // Checks the tag only; decoded text is taken as it is.
+  int fromASN1Object(const ByteString& der) override;
+
+  using ASN1Object::setValue;
+  // Refuses the first byte outside the type's characters (1, value unchanged).
+  int setValue(const void* data, int length) override;
+};

@@ -1,0 +1,113 @@
+// One ASN.1 value: its tagging, its content octets and the DER encoder and
+// BER decoder shared by every primitive type. A bare ASN1Object also holds an
+// element of any type (an ANY value or a CHOICE member) for the records.
+#pragma once
+
+#include "ByteString.h"
+#include "ErrorTrace.h"
+
+#include <cstdint>
+
+// Universal tag numbers of the types the library knows.
+enum ASN1Tag : unsigned char {
+  ASN1_TAG_BOOLEAN = 1,
+  ASN1_TAG_INTEGER = 2,
+  ASN1_TAG_BITSTRING = 3,
+  ASN1_TAG_OCTETSTRING = 4,
+  ASN1_TAG_NULLTAG = 5,
+  ASN1_TAG_OID = 6,
+  ASN1_TAG_ENUMERATED = 10,
+  ASN1_TAG_UTF8STRING = 12,
+  ASN1_TAG_SEQUENCE = 16,
+  ASN1_TAG_SET = 17,
+  ASN1_TAG_NUMERICSTRING = 18,
+  ASN1_TAG_PRINTABLESTRING = 19,
+  ASN1_TAG_T61STRING = 20,
+  ASN1_TAG_IA5STRING = 22,
+  ASN1_TAG_UTCTIME = 23,
+  ASN1_TAG_GENERALIZEDTIME = 24,
+  ASN1_TAG_VISIBLESTRING = 26,
+  ASN1_TAG_BMPSTRING = 30,
+  ASN1_TAG_NONE = 255,
+};
+
+// Tagging modes.
+enum : unsigned char {
+  ASN1_UNTAGGED = 0,
+  ASN1_IMPLICIT = 1,
+  ASN1_EXPLICIT = 2,
+  ASN1_HIGHTAG = 3,  // only while an identifier with a multi-octet tag number is read
+};
+
+// Nested indefinite lengths deeper than this are refused.
+constexpr int kASN1MaxDepth = 64;
+
+class ASN1Object {
+ public:
+  ASN1Object();
+  explicit ASN1Object(const ByteString& der);
+  virtual ~ASN1Object();
+
+  // Encodes the value as one DER element into the result buffer; the error
+  // code says whether it worked.
+  virtual ByteString& toASN1Object();
+  // Decodes one BER element; returns 0 or the failure code (not stored).
+  virtual int fromASN1Object(const ByteString& der);
+  // The three setters of the content octets; the first and last hand their
+  // bytes to the middle one, so a type that checks its text checks them all.
+  virtual int setValue(const ByteString& value);
+  virtual int setValue(const void* data, int length);
+  virtual int setValue(const char* text);
+  virtual ByteString& getValue();
+
+  void setImplicit(int tagNo, unsigned char tagClass);
+  void setExplicit(int tagNo, unsigned char tagClass);
+  void clearTag();
+
+  unsigned char getTaggedType() const { return m_ucTaggedType; }
+  int getOptionTagNo() const { return m_nOptionTagNo; }
+  unsigned char getPrimitiveTag() const { return m_ucPrimitiveTag; }
+  void setPrimitiveTag(unsigned char tag) { m_ucPrimitiveTag = tag; }
+  int getError() const { return m_nErrorCode; }
+  ByteString& getErrorMessage() { return m_bsErrorMsg; }
+  int getValueLength() { return m_bsValue.getLength(); }
+  unsigned char getTagClass() const { return m_ucTagClass & 0xC0; }
+  unsigned char isConstructed() const { return m_ucConstructed; }
+
+  // Classifies one identifier octet; 0, or 1 for a universal tag the library
+  // does not know.
+  int checkASN1Member(unsigned char octet, unsigned char& primitiveTag, unsigned char& taggedType,
+                      int& optionTagNo, unsigned char& tagClass);
+  // Reads a base-128 tag number from at most `available` identifier octets;
+  // returns the number of octets consumed, or 0 when it is too long or cut.
+  int GetHighTag(const unsigned char* id, int available, int& tagNo, bool skipFirst);
+  // Finds where an indefinite-length content ends (before its 00 00);
+  // returns 0 and the content length, or a failure code.
+  int findIndefiniteLengEnd(const unsigned char* content, int available, int& length,
+                            int depth = 0);
+
+  void setError(const char* file, int line, const char* className, const char* method,
+                const char* member, int code, const char* detail);
+
+ protected:
+  // The first steps every typed decoder shares: decode the element (1), then
+  // demand the class's own universal tag unless it came IMPLICIT-tagged (2,
+  // with `wrongTag` filled with the tag read).
+  int decodeTyped(const ByteString& der, const char* className, unsigned char ownTag,
+                  const char* wrongTag);
+  // The setter of the character string types that accept only some bytes:
+  // refuses the first other byte with 1 (value unchanged, `refused` filled
+  // with that byte).
+  int setCheckedValue(const void* data, int length, bool (*accept)(unsigned char),
+                      const char* className, const char* refused);
+
+  unsigned char m_ucPrimitiveTag;
+  unsigned char m_ucTaggedType;
+  int m_nOptionTagNo;
+  unsigned char m_ucTagClass;
+  int m_nErrorCode;
+  ByteString m_bsValue;
+  ByteString m_bsResult;
+  ByteString m_bsErrorMsg;
+  unsigned char m_ucConstructed;
+};

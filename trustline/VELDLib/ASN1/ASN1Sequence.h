@@ -1,0 +1,55 @@
+// SEQUENCE: the container every record encodes and decodes through. The
+// content octets are the components' encodings one after another; a table
+// says where each lies and how it is tagged.
+#pragma once
+
+#include "ASN1Object.h"
+
+#include <vector>
+
+class ASN1Sequence : public ASN1Object {
+ public:
+  ASN1Sequence();
+  explicit ASN1Sequence(const ByteString& der);
+  ~ASN1Sequence() override;
+
+  // Decodes, checks the tag, then splits the content into components (3).
+  int fromASN1Object(const ByteString& der) override;
+
+  // Appends the object's encoding with its context tag number as tag code.
+  // The object's own error is not looked at. 0, or 1 when the table cannot grow.
+  int addComponent(ASN1Object& object);
+  // Appends ready encoded bytes with the given tag code (-1: untagged).
+  int addComponent(const ByteString& encoded, int tagCode);
+
+  int getComponentCount() const { return static_cast<int>(m_components.size()); }
+  // A copy of one component's whole encoding (in the result buffer).
+  ByteString& getComponent(int index);
+  // The first component whose tag code is the given number.
+  ByteString& getOptionComponent(int tagNo);
+  // The tag code: minus the universal tag of an untagged component, the tag
+  // number of a tagged one; -1 for an index out of range.
+  int getOptionNo(int index) const;
+  // The universal tag of an untagged component, -2 for a tagged one, -1 for
+  // an index out of range.
+  int getComponentType(int index) const;
+  // Empties the content and the table and drops the tagging.
+  void clear();
+
+ protected:
+  ASN1Sequence(unsigned char tag);
+  int decodeContainer(const ByteString& der, const char* className, unsigned char ownTag,
+                      const char* wrongTag);
+
+ private:
+  struct Component {
+    int offset;
+    int length;
+    int tagCode;
+  };
+  int ExtractComponentInfo();
+  int ReallocCompontntInfo();
+  bool inRange(int index) const { return index >= 0 && index < getComponentCount(); }
+
+  std::vector<Component> m_components;
+};
