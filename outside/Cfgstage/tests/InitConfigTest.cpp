@@ -2,6 +2,7 @@
 #include "Cfgstage.h"
 
 #include "TestSupport.h"
+#include "WinPath.h"
 
 #include <gtest/gtest.h>
 
@@ -50,4 +51,17 @@ TEST(InitConfig, MakesTheFileOnceAndKeepsWhatIsThere) {
       EXPECT_EQ(stat(c.expected.c_str(), &st), 0);
     }
   }
+}
+
+// The machine a host sets up is the one the library sees: one copy of the
+// path layer per process.
+TEST(InitConfig, FollowsTheHostsMachine) {
+  winpath::Machine m;
+  m.root = ScratchDir("hostroot");
+  winpath::Drive q;
+  q.letter = 'Q';
+  m.drives = {winpath::Drive(), q};
+  winpath::ScopedMachine machine(m);
+  unsetenv("VXTCORE_CONFIG");
+  EXPECT_EQ(std::string(InitConfig("Q:\\x.conf")), m.root + "/q/x.conf");
 }
