@@ -26,8 +26,9 @@ struct mwxDoc {
   mwxDoc* next;
 };
 
-struct mwxCert {
-  char id[128];
+// The signing certificate, key and password of the CryptoModule element and
+// of every Cert element, in the same order in both.
+struct mwxCredentials {
   char certPath[2048];
   char keyPath[2048];
   char passwd[128];
@@ -37,6 +38,11 @@ struct mwxCert {
   char signtype[128];
   char initpath[128];
   char ldaplib[128];
+};
+
+struct mwxCert {
+  char id[128];
+  mwxCredentials credentials;  // initpath and ldaplib stay empty: no attribute fills them
   mwxCert* next;
 };
 
@@ -57,15 +63,7 @@ struct mwxProfile {
   int32_t density;
   int32_t dpi;
   int32_t toolkitcode;
-  char certPath[2048];
-  char keyPath[2048];
-  char passwd[128];
-  char passwdc[128];
-  char signprofile[128];
-  char profilepath[2048];
-  char signtype[128];
-  char initpath[128];
-  char ldaplib[128];
+  mwxCredentials credentials;
   mwxCert* first_cert;
   mwxCert* last_cert;
 };

@@ -93,6 +93,24 @@ void Wipe(char (&field)[N]) {
   explicit_bzero(field, N);
 }
 
+// The credential attributes both elements know; false for any other name.
+bool StoreCredential(mwxCredentials& c, const Attr& a) {
+  if (a.name == "certPath") Store(c.certPath, a.value);
+  else if (a.name == "keyPath") Store(c.keyPath, a.value);
+  else if (a.name == "passwd") Store(c.passwd, a.value);
+  else if (a.name == "passwdc") Store(c.passwdc, a.value);
+  else if (a.name == "signprofile") Store(c.signprofile, a.value);
+  else if (a.name == "profilepath") Store(c.profilepath, a.value);
+  else if (a.name == "signtype") Store(c.signtype, a.value);
+  else return false;
+  return true;
+}
+
+void WipeCredentials(mwxCredentials& c) {
+  Wipe(c.passwd);
+  Wipe(c.passwdc);
+}
+
 // Deciphers passwdc into passwd through the crypto core's shared key; passwd
 // stays empty when that fails or the plain text does not fit.
 template <size_t N>
@@ -232,69 +250,57 @@ void OnMatrixModule(Reader& r, const std::vector<Attr>& attrs) {
 
 void OnCryptoModule(Reader& r, const std::vector<Attr>& attrs) {
   mwxProfile& p = *r.profile;
+  mwxCredentials& c = p.credentials;
   g_signing_switch = true;
   for (const Attr& a : attrs) {
-    if (a.name == "certPath") Store(p.certPath, a.value);
-    else if (a.name == "keyPath") Store(p.keyPath, a.value);
-    else if (a.name == "passwd") Store(p.passwd, a.value);
-    else if (a.name == "passwdc") Store(p.passwdc, a.value);
-    else if (a.name == "toolkitcode") p.toolkitcode = ReadInt(a.value);
-    else if (a.name == "signprofile") Store(p.signprofile, a.value);
-    else if (a.name == "profilepath") Store(p.profilepath, a.value);
-    else if (a.name == "signtype") Store(p.signtype, a.value);
-    else if (a.name == "initpath") Store(p.initpath, a.value);
-    else if (a.name == "ldaplib") Store(p.ldaplib, a.value);
+    if (StoreCredential(c, a)) continue;
+    if (a.name == "toolkitcode") p.toolkitcode = ReadInt(a.value);
+    else if (a.name == "initpath") Store(c.initpath, a.value);
+    else if (a.name == "ldaplib") Store(c.ldaplib, a.value);
     else if (a.name == "protecttype") g_signing_switch = false;
     else return r.Fail(1, TextId::kUnknownAttr, a.name.c_str());
   }
-  if (g_signing_switch && !p.certPath[0]) return r.Fail(1, TextId::kCryptoBadCertPath);
-  if (g_signing_switch && !p.keyPath[0]) return r.Fail(1, TextId::kCryptoBadKeyPath);
-  if (p.passwdc[0]) DecipherPasswd(p.passwdc, p.passwd);
-  if (g_signing_switch && !p.passwd[0])
-    return r.Fail(1, p.passwdc[0] ? TextId::kCryptoPasswdcFailed : TextId::kCryptoBadPasswd);
+  if (g_signing_switch && !c.certPath[0]) return r.Fail(1, TextId::kCryptoBadCertPath);
+  if (g_signing_switch && !c.keyPath[0]) return r.Fail(1, TextId::kCryptoBadKeyPath);
+  if (c.passwdc[0]) DecipherPasswd(c.passwdc, c.passwd);
+  if (g_signing_switch && !c.passwd[0])
+    return r.Fail(1, c.passwdc[0] ? TextId::kCryptoPasswdcFailed : TextId::kCryptoBadPasswd);
   if (g_signing_switch && p.toolkitcode < 0) return r.Fail(1, TextId::kCryptoBadToolkit);
-  CheckSignProfile(r, p.signprofile, p.profilepath);
+  CheckSignProfile(r, c.signprofile, c.profilepath);
 }
 
 void WipeCert(mwxCert* c) {
-  Wipe(c->passwd);
-  Wipe(c->passwdc);
+  WipeCredentials(c->credentials);
   delete c;
 }
 
 void OnCert(Reader& r, const std::vector<Attr>& attrs) {
-  auto* c = new (std::nothrow) mwxCert();
-  if (!c) return r.Fail(-1, TextId::kNoMemoryCert);
+  auto* cert = new (std::nothrow) mwxCert();
+  if (!cert) return r.Fail(-1, TextId::kNoMemoryCert);
+  mwxCredentials& c = cert->credentials;
   for (const Attr& a : attrs) {
-    if (a.name == "id") Store(c->id, a.value);
-    else if (a.name == "certPath") Store(c->certPath, a.value);
-    else if (a.name == "keyPath") Store(c->keyPath, a.value);
-    else if (a.name == "passwd") Store(c->passwd, a.value);
-    else if (a.name == "passwdc") Store(c->passwdc, a.value);
-    else if (a.name == "signprofile") Store(c->signprofile, a.value);
-    else if (a.name == "profilepath") Store(c->profilepath, a.value);
-    else if (a.name == "signtype") Store(c->signtype, a.value);
-    else {
-      WipeCert(c);
+    if (a.name == "id") Store(cert->id, a.value);
+    else if (!StoreCredential(c, a)) {
+      WipeCert(cert);
       return r.Fail(1, TextId::kUnknownCertAttr, a.name.c_str());
     }
   }
   TextId problem = TextId::kCount;
-  if (!c->certPath[0]) problem = TextId::kCertBadCertPath;
-  else if (!c->keyPath[0]) problem = TextId::kCertBadKeyPath;
+  if (!c.certPath[0]) problem = TextId::kCertBadCertPath;
+  else if (!c.keyPath[0]) problem = TextId::kCertBadKeyPath;
   if (problem == TextId::kCount) {
-    if (c->passwdc[0]) DecipherPasswd(c->passwdc, c->passwd);
-    if (!c->passwd[0]) problem = c->passwdc[0] ? TextId::kCertPasswdcFailed : TextId::kCertBadPasswd;
+    if (c.passwdc[0]) DecipherPasswd(c.passwdc, c.passwd);
+    if (!c.passwd[0]) problem = c.passwdc[0] ? TextId::kCertPasswdcFailed : TextId::kCertBadPasswd;
   }
   if (problem != TextId::kCount) {
-    WipeCert(c);
+    WipeCert(cert);
     return r.Fail(1, problem);
   }
-  if (!CheckSignProfile(r, c->signprofile, c->profilepath)) return WipeCert(c);
+  if (!CheckSignProfile(r, c.signprofile, c.profilepath)) return WipeCert(cert);
   mwxProfile* p = r.profile;
-  (p->last_cert ? p->last_cert->next : p->first_cert) = c;
-  p->last_cert = c;
-  r.cert = c;
+  (p->last_cert ? p->last_cert->next : p->first_cert) = cert;
+  p->last_cert = cert;
+  r.cert = cert;
 }
 
 using Handler = void (*)(Reader&, const std::vector<Attr>&);
@@ -377,8 +383,7 @@ void FreeProfileRecord(mwxProfile* p) {
     WipeCert(c);
     c = next;
   }
-  Wipe(p->passwd);
-  Wipe(p->passwdc);
+  WipeCredentials(p->credentials);
   delete p;
 }
 

@@ -203,9 +203,9 @@ TEST_F(ProfileTest, SignprofileWithoutYesBecomesNone) {
                "OK$");
   const codemint::mwxCert* c = GlobalProfile()->first_cert;
   ASSERT_NE(c, nullptr);
-  EXPECT_STREQ(c->signprofile, "none");
+  EXPECT_STREQ(c->credentials.signprofile, "none");
   ASSERT_NE(c->next, nullptr);
-  EXPECT_STREQ(c->next->signprofile, "yes");
+  EXPECT_STREQ(c->next->credentials.signprofile, "yes");
   EXPECT_STREQ(c->next->id, "b");
 }
 
@@ -225,8 +225,8 @@ TEST_F(ProfileTest, EncipheredPasswordsAreOpenedByTheCore) {
                                            "passwd=\"ignored\" passwdc=\"" + passwdc + "\"/></Module>")
                                    .c_str()),
                "OK$");
-  EXPECT_STREQ(GlobalProfile()->first_cert->passwd, "secret-pw");
-  EXPECT_STREQ(GlobalProfile()->passwd, "secret-pw") << "a deciphered passwdc takes the place of passwd";
+  EXPECT_STREQ(GlobalProfile()->first_cert->credentials.passwd, "secret-pw");
+  EXPECT_STREQ(GlobalProfile()->credentials.passwd, "secret-pw") << "a deciphered passwdc takes the place of passwd";
 
   struct Case {
     const char* name;
