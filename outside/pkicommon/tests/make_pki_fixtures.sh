@@ -21,6 +21,7 @@ set -euo pipefail
 out=${1:?output folder}
 OPENSSL=${OPENSSL:-openssl}
 PY=/usr/bin/python3
+HERE=$(cd "$(dirname "$0")" && pwd)
 PASSWORD='test1234!'
 rm -rf "$out"
 mkdir -p "$out"/{ca,gov,trust,gpkiroot,npki/user,gpki,plain,expired,revoked,work}
@@ -38,15 +39,7 @@ seed_p8() {
   local pem=$1 der=$2
   local salt iter=2048 kiv key iv enc
   salt=$("$OPENSSL" rand -hex 8)
-  kiv=$("$PY" - "$PASSWORD" "$salt" "$iter" <<'PYEOF'
-import hashlib, sys
-pw, salt, n = sys.argv[1].encode(), bytes.fromhex(sys.argv[2]), int(sys.argv[3])
-dk = hashlib.sha1(pw + salt).digest()
-for _ in range(n - 1):
-    dk = hashlib.sha1(dk).digest()
-print(dk[:16].hex(), hashlib.sha1(dk[16:20]).digest()[:16].hex())
-PYEOF
-)
+  kiv=$("$PY" "$HERE/seed_key_derive.py" "$PASSWORD" "$salt" "$iter")
   key=${kiv% *}; iv=${kiv#* }
   "$OPENSSL" pkcs8 -topk8 -nocrypt -in "$pem" -outform DER -out work/p8.der
   enc=$("$OPENSSL" enc -seed-cbc -K "$key" -iv "$iv" -provider legacy -provider default \
