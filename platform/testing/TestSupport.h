@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,11 @@ inline void WriteFile(const std::string& path, std::string_view data) {
 Bytes FromHex(std::string_view hex);
 std::string ToHex(const uint8_t* data, size_t size, bool upper = false);
 inline std::string ToHex(const Bytes& b, bool upper = false) { return ToHex(b.data(), b.size(), upper); }
+
+// Known-answer files in the NIST layout ("NAME = value" lines, records
+// apart by blank lines; "#" comments and "[SECTION]" lines skipped): one map
+// per record. Throws std::runtime_error when the file cannot be read.
+std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string& path);
 
 // Quotes a string for the shell.
 std::string ShellQuote(std::string_view s);
