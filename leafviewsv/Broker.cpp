@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <string_view>
+#include <strings.h>
 
 #include "BrokerActions.h"
 #include "BrokerServer.h"
@@ -21,15 +21,7 @@ constexpr auto kMutexWait = std::chrono::milliseconds(100);
 // Tests shorten the time a client gets; it never grows past the limit.
 constexpr char kClientTimeSetting[] = "LEAFVIEWSV_CLIENT_TIMEOUT_MS";
 
-bool Is(std::string_view arg, std::string_view sw) {
-  if (arg.size() != sw.size()) return false;
-  for (size_t i = 0; i < arg.size(); ++i) {
-    char c = arg[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != sw[i]) return false;
-  }
-  return true;
-}
+bool Is(const char* arg, const char* name) { return strcasecmp(arg, name) == 0; }
 
 std::chrono::milliseconds ClientTime() {
   const char* v = std::getenv(kClientTimeSetting);
@@ -42,7 +34,7 @@ std::chrono::milliseconds ClientTime() {
 bool RunSwitches(int argc, char** argv) {
   bool acted = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+    const char* arg = argv[i];
     if (Is(arg, "-VERBOSE")) {
       verbose = true;
     } else if (Is(arg, "-ADDCERT") && i + 1 < argc) {

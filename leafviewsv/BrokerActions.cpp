@@ -1,5 +1,6 @@
 #include "BrokerActions.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -36,14 +37,6 @@ struct Printer {
   }
 };
 
-bool EqualNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    const auto x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if ((x >= 'a' && x <= 'z' ? x - 32 : x) != (y >= 'a' && y <= 'z' ? y - 32 : y)) return false;
-  }
-  return *a == *b;
-}
-
 // Every action that needs the libraries starts here; a failed load leaves
 // none of them loaded.
 bool LibrariesReady() {
@@ -71,7 +64,7 @@ int SetPrinterMode(const std::string& printer, int32_t orientation, int32_t flag
   if (!GetPrinterA(p.handle, 2, bytes, need, &need)) return 0;
   auto* info = reinterpret_cast<PRINTER_INFO_2A*>(bytes);
   if (flag != 0) {
-    if (!info->pDatatype || !EqualNoCase(info->pDatatype, "RAW")) info->pDatatype = g_raw;
+    if (!info->pDatatype || strcasecmp(info->pDatatype, "RAW") != 0) info->pDatatype = g_raw;
     for (DWORD bit : kQueueBitsCleared) info->Attributes &= ~bit;
     info->Attributes |= PRINTER_ATTRIBUTE_DIRECT;
   } else {

@@ -1,5 +1,6 @@
 #include "PipeRequest.h"
 
+#include <array>
 #include <cstdint>
 
 namespace leafviewsv {
@@ -30,6 +31,19 @@ std::string ReplaceAll(std::string_view text, std::string_view what, std::string
 }
 
 }  // namespace
+
+// The first N tokens, cut one after the other; missing ones are empty.
+template <size_t N>
+std::array<std::string, N> Tokens(std::string_view text) {
+  std::array<std::string, N> out;
+  std::string rest(text);
+  for (std::string& token : out) {
+    Split s = SplitToken(rest);
+    token = std::move(s.token);
+    rest = std::move(s.rest);
+  }
+  return out;
+}
 
 Request ParseRequest(std::string_view bytes) {
   Request r;
@@ -79,31 +93,28 @@ std::string UnescapePrinterName(std::string_view name) {
 }
 
 PrnSetArguments ParsePrnSet(std::string_view argument) {
+  const auto t = Tokens<3>(argument);
   PrnSetArguments a;
-  Split s = SplitToken(argument);
-  a.printer = UnescapePrinterName(s.token);
-  s = SplitToken(s.rest);
-  a.flag = AtoL(s.token);
-  s = SplitToken(s.rest);
-  a.orientation = s.token.empty() ? 0 : AtoL(s.token);
+  a.printer = UnescapePrinterName(t[0]);
+  a.flag = AtoL(t[1]);
+  a.orientation = t[2].empty() ? 0 : AtoL(t[2]);
   return a;
 }
 
 BodyArguments ParseVerify(std::string_view argument) {
+  const auto t = Tokens<2>(argument);
   BodyArguments a;
-  Split s = SplitToken(argument);
-  a.first = AtoL(s.token);
-  a.length = AtoL(SplitToken(s.rest).token);
+  a.first = AtoL(t[0]);
+  a.length = AtoL(t[1]);
   return a;
 }
 
 BodyArguments ParseShowInfo(std::string_view argument) {
+  const auto t = Tokens<3>(argument);
   BodyArguments a;
-  Split s = SplitToken(argument);
-  a.first = AtoL(s.token);
-  s = SplitToken(s.rest);
-  a.status = AtoL(s.token);
-  a.length = AtoL(SplitToken(s.rest).token);
+  a.first = AtoL(t[0]);
+  a.status = AtoL(t[1]);
+  a.length = AtoL(t[2]);
   return a;
 }
 

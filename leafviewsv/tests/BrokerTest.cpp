@@ -261,11 +261,11 @@ TEST_F(Broker, DropsAClientThatSaysNothingAndServesTheNext) {
   auto silent = client_.Connect();
   ASSERT_TRUE(silent);
   // Queued behind the silent one; served once the broker gives up on it.
-  EXPECT_EQ(client_.Ask("ADDCERT 1"), "1");
+  EXPECT_EQ(client_.Ask("PRNSET Nobody 1"), "0");
   EXPECT_TRUE(BrokerClient::ReadToEnd(*silent, std::chrono::seconds(5)).empty());
   const leafviewsv_test::Finished end = Quit();
   EXPECT_EQ(end.exit_code, 0);
-  EXPECT_NE(end.out.find("InstanceThread: client sent nothing in time, dropped.\n<ADDCERT 1\n"), std::string::npos)
+  EXPECT_NE(end.out.find("InstanceThread: client sent nothing in time, dropped.\n<PRNSET Nobody 1\n"), std::string::npos)
       << end.out;
 }
 

@@ -112,6 +112,14 @@ int Report(const QTSA_PDF_PARAM* param, QTSA_TIMESTAMP_LIST* result, bool check)
   return result->result;
 }
 
+int GuardedReport(const QTSA_PDF_PARAM* param, QTSA_TIMESTAMP_LIST* result, bool check) {
+  try {
+    return Report(param, result, check);
+  } catch (const std::bad_alloc&) {
+    return QTSA_ERR_INTERNAL;
+  }
+}
+
 std::string Text(const char* utf8) { return cp949::FromUtf8(utf8); }
 
 int ShowInfo(const Document& doc, HWND parent, int status) {
@@ -188,24 +196,14 @@ int QTSAPDFDocClose(uint32_t document) {
 }
 
 int QTSAPDFVerifyTimeStampEx(const QTSA_PDF_PARAM* param, QTSA_TIMESTAMP_LIST* result) {
-  int r;
-  try {
-    r = Report(param, result, true);
-  } catch (const std::bad_alloc&) {
-    r = QTSA_ERR_INTERNAL;
-  }
+  const int r = GuardedReport(param, result, true);
   qtsa::Trace({"QTSAPDFVerifyTimeStampEx", param ? Number(param->document) : "(null)",
                param ? Number(param->kind) : "", "->" + Number(r)});
   return r;
 }
 
 int QTSAPDFGetTimeStampListEx(const QTSA_PDF_PARAM* param, QTSA_TIMESTAMP_LIST* result) {
-  int r;
-  try {
-    r = Report(param, result, false);
-  } catch (const std::bad_alloc&) {
-    r = QTSA_ERR_INTERNAL;
-  }
+  const int r = GuardedReport(param, result, false);
   qtsa::Trace({"QTSAPDFGetTimeStampListEx", param ? Number(param->document) : "(null)", "->" + Number(r)});
   return r;
 }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 
 #include "ObjectFolder.h"
 
@@ -17,16 +18,6 @@ namespace {
 
 constexpr std::string_view kPipePrefix = "\\\\.\\pipe\\";
 constexpr int kBacklog = 16;
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char a = text[i], b = prefix[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-    if (a != b) return false;
-  }
-  return true;
-}
 
 // The folder is reached through its open descriptor, so that the address
 // stays short whatever the folder's path and nothing resolves the path again.
@@ -78,7 +69,9 @@ struct PipeAddress {
 }  // namespace
 
 std::string PipeObjectName(std::string_view pipe_name) {
-  if (StartsWithNoCase(pipe_name, kPipePrefix)) pipe_name.remove_prefix(kPipePrefix.size());
+  if (pipe_name.size() >= kPipePrefix.size() &&
+      strncasecmp(pipe_name.data(), kPipePrefix.data(), kPipePrefix.size()) == 0)
+    pipe_name.remove_prefix(kPipePrefix.size());
   return std::string(pipe_name);
 }
 
