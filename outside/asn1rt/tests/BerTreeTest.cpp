@@ -30,7 +30,7 @@ void MarkAllChanged(Element& e) {
 // Examples of X.690's forms: each must read back unchanged, and when every
 // element is marked changed, come out with minimal definite lengths while
 // indefinite lengths stay indefinite.
-TEST(BerTree, ReadsEveryFormAndRebuildsChangedElementsCanonically) {
+TEST(Asn1rtBer, ReadsEveryFormAndRebuildsChangedElementsCanonically) {
   struct Case {
     const char* name;
     const char* input;
@@ -63,7 +63,7 @@ TEST(BerTree, ReadsEveryFormAndRebuildsChangedElementsCanonically) {
   }
 }
 
-TEST(BerTree, KeepsTagsLengthsAndContentsOfEachElement) {
+TEST(Asn1rtBer, KeepsTagsLengthsAndContentsOfEachElement) {
   const Bytes input = FromHex("BF 81 00 80 24 80 04 01 AA 04 02 BB CC 00 00 00 00");
   Element tree;
   ASSERT_EQ(asn1rt::Decode(ViewOf(input), tree), DecodeStatus::kOk);
@@ -84,7 +84,7 @@ TEST(BerTree, KeepsTagsLengthsAndContentsOfEachElement) {
   EXPECT_EQ(string.children[1].Contents().size, 2u);
 }
 
-TEST(BerTree, RefusesMalformedInputWithItsReason) {
+TEST(Asn1rtBer, RefusesMalformedInputWithItsReason) {
   struct Case {
     const char* name;
     const char* input;
@@ -120,7 +120,7 @@ TEST(BerTree, RefusesMalformedInputWithItsReason) {
   }
 }
 
-TEST(BerTree, BoundsNesting) {
+TEST(Asn1rtBer, BoundsNesting) {
   auto nested = [](unsigned levels) {
     Bytes b;
     for (unsigned i = 0; i < levels; ++i) b.insert(b.end(), {0x30, 0x80});
@@ -139,7 +139,7 @@ TEST(BerTree, BoundsNesting) {
 
 // An untouched sibling keeps even its non-minimal length; the changed
 // indefinite element keeps its form; only the parent gets a new length.
-TEST(BerTree, RebuildsOnlyThePathToAChange) {
+TEST(Asn1rtBer, RebuildsOnlyThePathToAChange) {
   const Bytes input = FromHex("30 11  30 82 00 03 02 01 05  30 80 02 01 07 02 01 08 00 00");
   Element tree;
   ASSERT_EQ(asn1rt::Decode(ViewOf(input), tree), DecodeStatus::kOk);
@@ -159,38 +159,39 @@ TEST(BerTree, RebuildsOnlyThePathToAChange) {
   EXPECT_EQ(grown.size(), 3 + 7 + 5 + 3 + 128 + 2);
 }
 
-TEST(BerTree, TellsDerFromOtherBer) {
+TEST(Asn1rtBer, TellsDerFromOtherBer) {
   struct Case {
     const char* name;
     const char* input;
+    size_t filler;  // octets 0x41 appended to the input
     bool der;
   };
   const Case cases[] = {
-      {"sequence", "30 06 02 01 05 01 01 FF", true},
-      {"context tags and long length", "A0 81 80 04 7E" /* + 126 octets below */, true},
-      {"indefinite length", "30 80 02 01 05 00 00", false},
-      {"non-minimal length", "30 81 03 02 01 05", false},
-      {"non-minimal length deep inside", "A0 06 30 04 04 82 00 00", false},
-      {"constructed OCTET STRING", "24 03 04 01 AA", false},
-      {"constructed UTF8String", "2C 03 0C 01 41", false},
-      {"BOOLEAN true not FF", "01 01 01", false},
-      {"INTEGER with a redundant 00", "02 02 00 7F", false},
-      {"INTEGER with a redundant FF", "02 02 FF 80", false},
-      {"INTEGER needing its 00", "02 02 00 80", true},
-      {"empty INTEGER", "02 00", false},
-      {"NULL with contents", "05 01 00", false},
-      {"not BER at all", "30 05 02 01", false},
-      {"trailing byte", "05 00 00", false},
+      {"sequence", "30 06 02 01 05 01 01 FF", 0, true},
+      {"context tags and long length", "A0 81 80 04 7E", 126, true},
+      {"indefinite length", "30 80 02 01 05 00 00", 0, false},
+      {"non-minimal length", "30 81 03 02 01 05", 0, false},
+      {"non-minimal length deep inside", "A0 06 30 04 04 82 00 00", 0, false},
+      {"constructed OCTET STRING", "24 03 04 01 AA", 0, false},
+      {"constructed UTF8String", "2C 03 0C 01 41", 0, false},
+      {"BOOLEAN true not FF", "01 01 01", 0, false},
+      {"INTEGER with a redundant 00", "02 02 00 7F", 0, false},
+      {"INTEGER with a redundant FF", "02 02 FF 80", 0, false},
+      {"INTEGER needing its 00", "02 02 00 80", 0, true},
+      {"empty INTEGER", "02 00", 0, false},
+      {"NULL with contents", "05 01 00", 0, false},
+      {"not BER at all", "30 05 02 01", 0, false},
+      {"trailing byte", "05 00 00", 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes input = FromHex(c.input);
-    if (std::string(c.name) == "context tags and long length") input.insert(input.end(), 126, 0x41);
+    input.insert(input.end(), c.filler, 0x41);
     EXPECT_EQ(asn1rt::IsDer(ViewOf(input)), c.der);
   }
 }
 
-TEST(BerTree, AppendsMinimalHeaders) {
+TEST(Asn1rtBer, AppendsMinimalHeaders) {
   struct Case {
     size_t length;
     const char* header;
@@ -207,7 +208,7 @@ TEST(BerTree, AppendsMinimalHeaders) {
 }
 
 // pyasn1's DER encoder sorts the members of a SET OF; ours must agree.
-TEST(BerTree, SetOrderAgreesWithPyasn1) {
+TEST(Asn1rtBer, SetOrderAgreesWithPyasn1) {
   const std::vector<std::string> members = {
       "0401ff", "0400", "040100", "04020000", "0c0141", "3000", "020100", "048180" + std::string(256, 'a'),
       "04020001", "a0023000", "1f1f00", "04017f"};

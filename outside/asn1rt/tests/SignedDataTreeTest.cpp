@@ -68,7 +68,7 @@ CmsStatus DecodeStatus(const Bytes& input, bool wrapped) {
   return tree.Decode(ViewOf(input), wrapped);
 }
 
-TEST(SignedDataTree, AcceptsTheShapesOfSignedData) {
+TEST(Asn1rtSignedData, AcceptsTheShapesOfSignedData) {
   struct Case {
     const char* name;
     Bytes input;
@@ -111,7 +111,7 @@ TEST(SignedDataTree, AcceptsTheShapesOfSignedData) {
   }
 }
 
-TEST(SignedDataTree, RefusesWhatIsNotSignedData) {
+TEST(Asn1rtSignedData, RefusesWhatIsNotSignedData) {
   struct Case {
     const char* name;
     Bytes input;
@@ -155,7 +155,7 @@ TEST(SignedDataTree, RefusesWhatIsNotSignedData) {
   }
 }
 
-TEST(SignedDataTree, RewritesTheUnsignedAttributesOfOneSigner) {
+TEST(Asn1rtSignedData, RewritesTheUnsignedAttributesOfOneSigner) {
   const Bytes before = ContentInfo(SignedData({Signer(), Signer({Tlv(0xA1, {kAttribute})})}));
   SignedDataTree tree;
   ASSERT_EQ(tree.Decode(ViewOf(before), true), CmsStatus::kOk);
@@ -184,7 +184,7 @@ TEST(SignedDataTree, RewritesTheUnsignedAttributesOfOneSigner) {
   EXPECT_EQ(ToHex(tree.Encode()), ToHex(before));
 }
 
-TEST(SignedDataTree, KeepsIndefiniteLengthsAboveTheChange) {
+TEST(Asn1rtSignedData, KeepsIndefiniteLengthsAboveTheChange) {
   const Bytes signer = Indefinite(0x30, {kVersion, kSki, kSha256, kRsa, Indefinite(0x24, {kSignature})});
   const Bytes before = Indefinite(
       0x30, {kOidSignedData,
