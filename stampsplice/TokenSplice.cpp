@@ -24,7 +24,7 @@ constexpr uint8_t kOidIdentifier = 0x06;
 constexpr uint8_t kSequenceIdentifier = 0x30;
 constexpr uint8_t kSetIdentifier = 0x31;
 
-std::vector<Element>::const_iterator FindTimeStampAttr(const std::vector<Element>& attributes) {
+std::vector<Element>::iterator FindTimeStampAttr(std::vector<Element>& attributes) {
   return std::find_if(attributes.begin(), attributes.end(), [](const Element& attribute) {
     return asn1rt::OidIs(attribute.children[0], {kIdAaTimeStampToken, sizeof kIdAaTimeStampToken});
   });
@@ -91,12 +91,20 @@ int TakeToken(bool wrapped, ByteView signedData, std::vector<uint8_t>& outSigned
   std::vector<Element> attributes = tree.UnsignedAttributes(0);
   const auto found = FindTimeStampAttr(attributes);
   if (found == attributes.end()) return VXT_ERR_NO_TOKEN;
-  const std::vector<Element>& values = found->children[1].children;
-  if (values.empty()) return VXT_ERR_NO_TOKEN;
-  const ByteView token = values.front().whole;
+  Element& values = found->children[1];
+  if (values.children.empty()) return VXT_ERR_NO_TOKEN;
+  const ByteView token = values.children.front().whole;
 
   std::vector<uint8_t> tokenCopy(token.data, token.data + token.size);
-  attributes.erase(found);
+  if (values.children.size() > 1) {
+    // Tokens of several TSAs in one attribute: the first goes to the caller,
+    // the others stay in the signature rather than being lost with it.
+    values.children.erase(values.children.begin());
+    values.changed = true;
+    found->changed = true;
+  } else {
+    attributes.erase(found);
+  }
   tree.SetUnsignedAttributes(0, std::move(attributes));
   if (int code = EncodeSignedData(tree, outSignedData)) return code;
   outToken = std::move(tokenCopy);

@@ -234,6 +234,23 @@ TEST(Stampsplice, MatchesDerThatPyasn1Encoded) {
   }
 }
 
+// One attribute with the tokens of two TSAs: each Get hands out one token and
+// leaves the rest where it was, as pyasn1 would encode it.
+TEST(Stampsplice, TakesOneTokenAtATimeFromAnAttributeWithSeveral) {
+  const Bytes a = Fixture("tok/attached_der.der");
+  const Bytes b = Fixture("tok/two_signers.der");
+  const Taken first = Get(true, Fixture("other/two_tokens.der"));
+  ASSERT_EQ(first.code, VXT_OK);
+  ASSERT_TRUE(first.token == a || first.token == b);
+  const bool aFirst = first.token == a;
+  EXPECT_EQ(ToHex(first.signedData), ToHex(Fixture(aFirst ? "other/token_b.der" : "other/token_a.der")));
+
+  const Taken second = Get(true, first.signedData);
+  ASSERT_EQ(second.code, VXT_OK);
+  EXPECT_EQ(ToHex(second.token), ToHex(aFirst ? b : a));
+  EXPECT_EQ(ToHex(second.signedData), ToHex(Fixture("sd/attached_der.der")));
+}
+
 // What cannot be decoded as SignedData gives 5, whatever the call; a
 // signature without a usable token gives 12 on Get. Outputs stay untouched.
 TEST(Stampsplice, RefusesInputThatIsNotATimeStampableSignature) {

@@ -12,8 +12,8 @@ type); everything that must come out as DER goes through pyasn1's encoder.
   stamp_fixture.py longlen IN OUT         certificates field with a 4-octet length
   stamp_fixture.py attrs IN OUT SIGNER SPEC...
         DER ContentInfo with these unsigned attributes added to signer SIGNER;
-        SPEC is OID=HEXFILE (one value, the file's bytes), OID=@N (an OCTET
-        STRING of N bytes 0x5A) or OID=- (no value at all)
+        SPEC is OID=FILE[,FILE...] (the files' bytes as values), OID=@N (an
+        OCTET STRING of N bytes 0x5A) or OID=- (no value at all)
   stamp_fixture.py probe IN WRAPPED       one line per unsigned attribute value:
         "<signer> <oid> <value hex>", or "<signer> <oid> -" for an empty set
   stamp_fixture.py -                      the commands above, one per line on
@@ -163,7 +163,8 @@ def attribute(spec):
     elif value.startswith('@'):
         values.append(univ.Any(der_encoder.encode(univ.OctetString(b'\x5a' * int(value[1:])))))
     else:
-        values.append(univ.Any(read(value)))
+        for path in value.split(','):
+            values.append(univ.Any(read(path)))
     return attr
 
 
