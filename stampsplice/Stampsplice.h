@@ -12,9 +12,12 @@
  * The token must be exactly one DER element of tokenLen bytes (the
  * TimeStampToken ContentInfo). Returned buffers are fresh blocks of exactly
  * the returned length, owned by the caller and released with VXTFree; they
- * are set only on success. Get clears *outToken and *outTokenLen when it
- * fails after finding the token, and a failed allocation leaves its output
- * pointer null. Nothing is kept between calls; calls may run on any thread.
+ * are set only on success. Exceptions: when encoding fails (4) Get sets
+ * *outToken to null and *outTokenLen to 0, and a failed allocation of a
+ * returned block leaves its output pointer null (Get then clears the token
+ * outputs too). When one attribute holds several tokens, Get takes out the
+ * first and leaves the others. Nothing is kept between calls; calls may run
+ * on any thread.
  */
 #ifndef STAMPSPLICE_H
 #define STAMPSPLICE_H

@@ -46,6 +46,16 @@ std::vector<uint8_t> TimeStampAttributeBytes(ByteView token) {
   return attribute;
 }
 
+// In front of the first attribute that sorts after it: DER order when the
+// others were in it, and whatever order they had is kept, so taking the
+// attribute out again restores the others exactly.
+void InsertInDerOrder(std::vector<Element>& attributes, Element attribute, ByteView encoding) {
+  const auto position = std::find_if(attributes.begin(), attributes.end(), [&](const Element& other) {
+    return asn1rt::DerSetOrderBefore(encoding, other.whole);
+  });
+  attributes.insert(position, std::move(attribute));
+}
+
 int DecodeSignedData(bool wrapped, ByteView input, asn1rt::SignedDataTree& tree) {
   if (tree.Decode(input, wrapped) != asn1rt::CmsStatus::kOk) return VXT_ERR_DECODE;
   // Without a signer there is nothing a token could belong to.
@@ -73,13 +83,7 @@ int InsertToken(bool wrapped, ByteView signedData, ByteView token, std::vector<u
   Element attribute;
   if (asn1rt::Decode(asn1rt::View(attributeBytes), attribute) != asn1rt::DecodeStatus::kOk)
     return VXT_ERR_TOKEN_ATTRIBUTE;
-  // In front of the first attribute that sorts after it: DER order when the
-  // others were in it, and whatever order they had is kept, so taking the
-  // token out again restores the attributes exactly.
-  const auto position = std::find_if(attributes.begin(), attributes.end(), [&](const Element& other) {
-    return asn1rt::DerSetOrderBefore(attribute.whole, other.whole);
-  });
-  attributes.insert(position, std::move(attribute));
+  InsertInDerOrder(attributes, std::move(attribute), asn1rt::View(attributeBytes));
   tree.SetUnsignedAttributes(0, std::move(attributes));
   return EncodeSignedData(tree, out);
 }
@@ -96,14 +100,18 @@ int TakeToken(bool wrapped, ByteView signedData, std::vector<uint8_t>& outSigned
   const ByteView token = values.children.front().whole;
 
   std::vector<uint8_t> tokenCopy(token.data, token.data + token.size);
-  if (values.children.size() > 1) {
+  Element shortened = std::move(*found);
+  attributes.erase(found);
+  if (shortened.children[1].children.size() > 1) {
     // Tokens of several TSAs in one attribute: the first goes to the caller,
-    // the others stay in the signature rather than being lost with it.
-    values.children.erase(values.children.begin());
-    values.changed = true;
-    found->changed = true;
-  } else {
-    attributes.erase(found);
+    // the others stay in the signature rather than being lost with it. The
+    // shorter attribute takes its place in DER order again.
+    Element& rest = shortened.children[1];
+    rest.children.erase(rest.children.begin());
+    rest.changed = true;
+    shortened.changed = true;
+    const std::vector<uint8_t> encoding = asn1rt::Encode(shortened);
+    InsertInDerOrder(attributes, std::move(shortened), asn1rt::View(encoding));
   }
   tree.SetUnsignedAttributes(0, std::move(attributes));
   if (int code = EncodeSignedData(tree, outSignedData)) return code;

@@ -234,8 +234,9 @@ TEST(Stampsplice, MatchesDerThatPyasn1Encoded) {
   }
 }
 
-// One attribute with the tokens of two TSAs: each Get hands out one token and
-// leaves the rest where it was, as pyasn1 would encode it.
+// One attribute with the tokens of two TSAs beside a large attribute: each Get
+// hands out one token and leaves the rest, in the order pyasn1 gives (the
+// shortened token attribute moves in front of the large one).
 TEST(Stampsplice, TakesOneTokenAtATimeFromAnAttributeWithSeveral) {
   const Bytes a = Fixture("tok/attached_der.der");
   const Bytes b = Fixture("tok/two_signers.der");
@@ -248,7 +249,7 @@ TEST(Stampsplice, TakesOneTokenAtATimeFromAnAttributeWithSeveral) {
   const Taken second = Get(true, first.signedData);
   ASSERT_EQ(second.code, VXT_OK);
   EXPECT_EQ(ToHex(second.token), ToHex(aFirst ? b : a));
-  EXPECT_EQ(ToHex(second.signedData), ToHex(Fixture("sd/attached_der.der")));
+  EXPECT_EQ(ToHex(second.signedData), ToHex(Fixture("pair/first.without.der")));
 }
 
 // What cannot be decoded as SignedData gives 5, whatever the call; a

@@ -28,9 +28,10 @@
 #   other/no_token.der          first signer with one unsigned attribute, not a token
 #   other/empty_token.der       first signer with a token attribute of no value
 #   other/no_signer.der         a certificates-only SignedData (no SignerInfo)
-#   other/two_tokens.der        one token attribute holding the tokens of
-#                               attached_der and two_signers; other/token_a.der
-#                               and other/token_b.der hold one of them each
+#   other/two_tokens.der        the large attribute of pair/first and one token
+#                               attribute holding the tokens of attached_der and
+#                               two_signers; other/token_a.der and
+#                               other/token_b.der hold one of them each
 set -euo pipefail
 out=${1:?output folder}
 OPENSSL=${OPENSSL:-openssl}
@@ -154,9 +155,9 @@ pair() {  # case, base signature, signer, attributes before...
   pair second two_signers 1 "$tst=tok/two_signers.der"
   echo "attrs sd/attached_der.der other/no_token.der 0 1.2.3.4.1=@1"
   echo "attrs sd/attached_der.der other/empty_token.der 0 $tst=-"
-  echo "attrs sd/attached_der.der other/two_tokens.der 0 $tst=$tok,tok/two_signers.der"
-  echo "attrs sd/attached_der.der other/token_a.der 0 $tst=$tok"
-  echo "attrs sd/attached_der.der other/token_b.der 0 $tst=tok/two_signers.der"
+  echo "attrs sd/attached_der.der other/two_tokens.der 0 1.2.3.4.2=@3000 $tst=$tok,tok/two_signers.der"
+  echo "attrs sd/attached_der.der other/token_a.der 0 1.2.3.4.2=@3000 $tst=$tok"
+  echo "attrs sd/attached_der.der other/token_b.der 0 1.2.3.4.2=@3000 $tst=tok/two_signers.der"
 } | batch
 "$OPENSSL" crl2pkcs7 -nocrl -certfile ca.pem -outform DER -out other/no_signer.der
 for f in pair/*.der other/*token*.der; do
