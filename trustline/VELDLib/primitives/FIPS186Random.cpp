@@ -5,10 +5,9 @@
 
 #include "RandomGenerators.h"
 #include "SHA1.h"
+#include "SecureWipe.h"
 #include "internal/RandomState.h"
-#include "internal/Words.h"
 
-using primitives_internal::Wipe;
 
 namespace {
 
@@ -22,7 +21,7 @@ bool Draw(BigInt* out, bool isKey) {
     uint8_t bytes[kBytes];
     seam->fips186Input(seam->context, isKey, bytes);
     BigInt_FromBytes(out, bytes, sizeof bytes);
-    Wipe(bytes, sizeof bytes);
+    SecureWipe(bytes, sizeof bytes);
     return true;
   }
   return random_bigint(out, int(kBits), 1, 1) != 0;
@@ -43,10 +42,10 @@ bool NextOutput(BigInt* xkey, BigInt* x) {
   BigInt_Add(xkey, xkey, x);
   BigInt_AddWord(xkey, xkey, 1);
   BigInt_TruncateBits(xkey, kBits);
-  Wipe(&xseed, sizeof xseed);
-  Wipe(&xval, sizeof xval);
-  Wipe(block, sizeof block);
-  Wipe(g, sizeof g);
+  SecureWipe(&xseed, sizeof xseed);
+  SecureWipe(&xval, sizeof xval);
+  SecureWipe(block, sizeof block);
+  SecureWipe(g, sizeof g);
   return true;
 }
 
@@ -65,9 +64,9 @@ int fips186_bytes(uint8_t* out, int n) {
     }
   }
   if (!ok) std::memset(out, 0, size_t(n));
-  Wipe(&xkey, sizeof xkey);
-  Wipe(&x, sizeof x);
-  Wipe(bytes, sizeof bytes);
+  SecureWipe(&xkey, sizeof xkey);
+  SecureWipe(&x, sizeof x);
+  SecureWipe(bytes, sizeof bytes);
   return ok ? 1 : 0;
 }
 
@@ -91,9 +90,9 @@ int fips186_range(BigInt r[], int count, const BigInt* n) {
     }
     ok = ok && BigInt_Divide(nullptr, &r[v], &s, &nMinus1) && BigInt_AddWord(&r[v], &r[v], 1);
   }
-  Wipe(&xkey, sizeof xkey);
-  Wipe(&x, sizeof x);
-  Wipe(&s, sizeof s);
+  SecureWipe(&xkey, sizeof xkey);
+  SecureWipe(&x, sizeof x);
+  SecureWipe(&s, sizeof s);
   return ok ? 1 : 0;
 }
 
@@ -107,6 +106,6 @@ int fips186_bigint(BigInt* out, int bits, int top, int bottom) {
   if (top) buffer[0] |= uint8_t(1u << b);
   if (bottom) buffer[bytes - 1] |= 1;
   BigInt_FromBytes(out, buffer, size_t(bytes));
-  Wipe(buffer, size_t(bytes));
+  SecureWipe(buffer, size_t(bytes));
   return 1;
 }

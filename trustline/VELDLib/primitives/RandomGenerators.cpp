@@ -13,12 +13,12 @@
 #include "DES.h"
 #include "MD5.h"
 #include "SHA1.h"
+#include "SecureWipe.h"
 #include "internal/RandomState.h"
 #include "internal/Words.h"
 
 using primitives_internal::LoadLE32;
 using primitives_internal::StoreLE32;
-using primitives_internal::Wipe;
 using rng_internal::RandPool;
 
 namespace {
@@ -122,9 +122,9 @@ void StirRing(uint8_t* ring, uint8_t* digest, int start, const uint8_t* bytes, i
     }
     done += j;
   }
-  Wipe(&ctx, sizeof ctx);
-  Wipe(h, sizeof h);
-  Wipe(taken, sizeof taken);
+  SecureWipe(&ctx, sizeof ctx);
+  SecureWipe(h, sizeof h);
+  SecureWipe(taken, sizeof taken);
 }
 
 // Draws n bytes from the first m bytes of a ring, from position `start`, in
@@ -153,9 +153,9 @@ void DrawFromRing(uint8_t* ring, int m, int start, uint8_t* digest, const uint8_
     }
     o += j;
   }
-  Wipe(&ctx, sizeof ctx);
-  Wipe(h, sizeof h);
-  Wipe(taken, sizeof taken);
+  SecureWipe(&ctx, sizeof ctx);
+  SecureWipe(h, sizeof h);
+  SecureWipe(taken, sizeof taken);
 }
 
 template <typename H>
@@ -181,7 +181,7 @@ void CountRequest(uint8_t* digest, uint32_t counter) {
   H::Update(&ctx, count, 4);
   H::Update(&ctx, digest, H::kSize);
   H::Final(&ctx, digest);
-  Wipe(&ctx, sizeof ctx);
+  SecureWipe(&ctx, sizeof ctx);
 }
 
 template <typename H, int kFirstSeed>
@@ -191,13 +191,13 @@ int SharedBytes(uint8_t* out, int n, rng_internal::FirstUse flag) {
   if (p.firstUse[flag]) {
     uint8_t seed[kFirstSeed + 4];
     if (!rng_internal::Entropy(seed, sizeof seed)) {
-      Wipe(seed, sizeof seed);
+      SecureWipe(seed, sizeof seed);
       FailOutput(out, n);
       return 0;
     }
     StirShared<H>(seed, kFirstSeed);
     StirShared<H>(seed + kFirstSeed, 4);
-    Wipe(seed, sizeof seed);
+    SecureWipe(seed, sizeof seed);
     p.firstUse[flag] = 0;
   }
 
@@ -233,7 +233,7 @@ bool LoadX917Keys(RandPool& p) {
   }
   ok = ok && DES_KeySchedule(&p.x917Key1, keys) == DES_SUCCESS &&
        DES_KeySchedule(&p.x917Key2, keys + 8) == DES_SUCCESS;
-  Wipe(keys, sizeof keys);
+  SecureWipe(keys, sizeof keys);
   return ok;
 }
 
@@ -247,7 +247,7 @@ bool SeedX917(RandPool& p) {
     p.x917S[0] = LoadLE32(seed + 8);
     p.x917S[1] = LoadLE32(seed + 12);
   }
-  Wipe(seed, sizeof seed);
+  SecureWipe(seed, sizeof seed);
   return ok;
 }
 
@@ -256,7 +256,7 @@ void StoreBlock(uint8_t* out, const uint32_t block[2], unsigned n) {
   StoreLE32(bytes, block[0]);
   StoreLE32(bytes + 4, block[1]);
   std::memcpy(out, bytes, n);
-  Wipe(bytes, sizeof bytes);
+  SecureWipe(bytes, sizeof bytes);
 }
 
 }  // namespace
@@ -287,13 +287,13 @@ void localpool_add_sha1(LocalPool* record, const uint8_t* bytes, int n) {
   StoreLE32(prefix, uint32_t(getpid()));
   std::memcpy(prefix + 4, bytes, size_t(std::min(n, 4)));
   StirRing<Sha1Hash>(record->pool, record->digest, start, bytes, n, prefix, sizeof prefix);
-  Wipe(prefix, sizeof prefix);
+  SecureWipe(prefix, sizeof prefix);
 }
 
 int localpool_bytes_sha1(uint8_t* out, int n) {
   uint8_t seed[kSha1FirstSeed + 4];
   if (!rng_internal::Entropy(seed, sizeof seed)) {
-    Wipe(seed, sizeof seed);
+    SecureWipe(seed, sizeof seed);
     FailOutput(out, n);
     return 0;
   }
@@ -301,7 +301,7 @@ int localpool_bytes_sha1(uint8_t* out, int n) {
   std::memset(&local, 0, sizeof local);
   localpool_add_sha1(&local, seed, kSha1FirstSeed);
   localpool_add_sha1(&local, seed + kSha1FirstSeed, 4);
-  Wipe(seed, sizeof seed);
+  SecureWipe(seed, sizeof seed);
 
   const int m = local.filled;
   {
@@ -315,7 +315,7 @@ int localpool_bytes_sha1(uint8_t* out, int n) {
     CountRequest<Sha1Hash>(p.digest, uint32_t(local.outputCounter));
   }
   // The fresh pool held the state behind this output: it goes with it.
-  Wipe(&local, sizeof local);
+  SecureWipe(&local, sizeof local);
   return 1;
 }
 
@@ -346,8 +346,8 @@ int x917_bytes(uint8_t* out, unsigned n) {
       r[1] = s[1];
       s[0] = i[0];
       s[1] = i[1];
-      Wipe(i, sizeof i);
-      Wipe(e, sizeof e);
+      SecureWipe(i, sizeof i);
+      SecureWipe(e, sizeof e);
     }
   }
   if (n > 0) {
@@ -371,7 +371,7 @@ int random_bigint(BigInt* out, int bits, int top, int bottom) {
     RngGuard guard;
     randpool_add_md5(stir, sizeof stir);
   }
-  Wipe(stir, sizeof stir);
+  SecureWipe(stir, sizeof stir);
 
   const int bytes = (bits + 7) / 8;
   const int b = (bits - 1) % 8;  // the top bit's place in the first byte
@@ -391,7 +391,7 @@ int random_bigint(BigInt* out, int bits, int top, int bottom) {
   }
   if (bottom) buffer[bytes - 1] |= 1;
   BigInt_FromBytes(out, buffer, size_t(bytes));
-  Wipe(buffer, size_t(bytes));
+  SecureWipe(buffer, size_t(bytes));
   return 1;
 }
 
@@ -419,7 +419,7 @@ void SetSeamForTesting(const Seam* seam) { g_seam.store(seam, std::memory_order_
 
 void ResetForTesting() {
   RngGuard guard;
-  Wipe(&g_pool, sizeof g_pool);
+  SecureWipe(&g_pool, sizeof g_pool);
   for (int& flag : g_pool.firstUse) flag = 1;
 }
 
