@@ -1,11 +1,12 @@
 #include "PipeCipher.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
 #include <climits>
 #include <memory>
+
+#include "SecureWipe.h"
 
 namespace leafviewsv {
 namespace {
@@ -47,7 +48,7 @@ bool DerivePipeKey(std::string_view pipe_name, PipeKey& key) {
   bool ok = Md5(reinterpret_cast<const uint8_t*>(pipe_name.data()), pipe_name.size(), digest);
   for (int round = 0; ok && round < 5; ++round) ok = Md5(digest, sizeof digest, digest);
   if (ok) std::copy(digest, digest + 16, key.begin());
-  OPENSSL_cleanse(digest, sizeof digest);
+  SecureWipe(digest, sizeof digest);
   return ok;
 }
 
@@ -71,7 +72,7 @@ bool Rc4(const PipeKey& key, uint8_t* data, size_t size) {
 bool DecipherPipeData(std::string_view pipe_name, uint8_t* body, size_t size) {
   PipeKey key;
   bool ok = DerivePipeKey(pipe_name, key) && (size == 0 || Rc4(key, body, size));
-  OPENSSL_cleanse(key.data(), key.size());
+  SecureWipe(key.data(), key.size());
   return ok;
 }
 
