@@ -29,26 +29,33 @@ __attribute__((always_inline)) inline uint32_t Word(uint32_t* w, int i) {
   return x;
 }
 
+// One round. `bc` enters as b XOR c and leaves as a XOR b, which is the next
+// round's b XOR c: carrying it saves an operation in the majority. The sum
+// takes the terms that depend on e last, as they are ready last.
 template <bool kExpand>
-__attribute__((always_inline)) inline void Round(uint32_t a, uint32_t b, uint32_t c, uint32_t& d, uint32_t e,
-                                                 uint32_t f, uint32_t g, uint32_t& h, uint32_t* w, int i) {
-  uint32_t t1 = h + BigSigma1(e) + (g ^ (e & (f ^ g))) + kSha256RoundConstants[i] + Word<kExpand>(w, i);
-  uint32_t t2 = BigSigma0(a) + ((a & b) | (c & (a | b)));
+__attribute__((always_inline)) inline void Round(uint32_t a, uint32_t b, uint32_t& d, uint32_t e, uint32_t f,
+                                                 uint32_t g, uint32_t& h, uint32_t& bc, uint32_t* w, int i) {
+  uint32_t t1 = h + kSha256RoundConstants[i] + Word<kExpand>(w, i);
+  t1 += (e & f) + (~e & g);  // choose: the two terms share no bits
+  t1 += BigSigma1(e);
+  uint32_t ab = a ^ b;
+  uint32_t majority = b ^ (ab & bc);
+  bc = ab;
   d += t1;
-  h = t1 + t2;
+  h = t1 + BigSigma0(a) + majority;
 }
 
 template <bool kExpand>
-__attribute__((always_inline)) inline void EightRounds(uint32_t s[8], uint32_t* w, int i) {
+__attribute__((always_inline)) inline void EightRounds(uint32_t s[8], uint32_t& bc, uint32_t* w, int i) {
   uint32_t &a = s[0], &b = s[1], &c = s[2], &d = s[3], &e = s[4], &f = s[5], &g = s[6], &h = s[7];
-  Round<kExpand>(a, b, c, d, e, f, g, h, w, i);
-  Round<kExpand>(h, a, b, c, d, e, f, g, w, i + 1);
-  Round<kExpand>(g, h, a, b, c, d, e, f, w, i + 2);
-  Round<kExpand>(f, g, h, a, b, c, d, e, w, i + 3);
-  Round<kExpand>(e, f, g, h, a, b, c, d, w, i + 4);
-  Round<kExpand>(d, e, f, g, h, a, b, c, w, i + 5);
-  Round<kExpand>(c, d, e, f, g, h, a, b, w, i + 6);
-  Round<kExpand>(b, c, d, e, f, g, h, a, w, i + 7);
+  Round<kExpand>(a, b, d, e, f, g, h, bc, w, i);
+  Round<kExpand>(h, a, c, d, e, f, g, bc, w, i + 1);
+  Round<kExpand>(g, h, b, c, d, e, f, bc, w, i + 2);
+  Round<kExpand>(f, g, a, b, c, d, e, bc, w, i + 3);
+  Round<kExpand>(e, f, h, a, b, c, d, bc, w, i + 4);
+  Round<kExpand>(d, e, g, h, a, b, c, bc, w, i + 5);
+  Round<kExpand>(c, d, f, g, h, a, b, bc, w, i + 6);
+  Round<kExpand>(b, c, e, f, g, h, a, bc, w, i + 7);
 }
 
 // Whole blocks on any processor. The message words are read big-endian
@@ -60,14 +67,15 @@ PRIMITIVES_CPU_CLONES void PortableBlocks(uint32_t state[8], const uint8_t* data
     for (int i = 0; i < 16; ++i) w[i] = LoadBE32(data + 4 * i);
     uint32_t s[8];
     for (int i = 0; i < 8; ++i) s[i] = state[i];
-    EightRounds<false>(s, w, 0);
-    EightRounds<false>(s, w, 8);
-    EightRounds<true>(s, w, 16);
-    EightRounds<true>(s, w, 24);
-    EightRounds<true>(s, w, 32);
-    EightRounds<true>(s, w, 40);
-    EightRounds<true>(s, w, 48);
-    EightRounds<true>(s, w, 56);
+    uint32_t bc = s[1] ^ s[2];
+    EightRounds<false>(s, bc, w, 0);
+    EightRounds<false>(s, bc, w, 8);
+    EightRounds<true>(s, bc, w, 16);
+    EightRounds<true>(s, bc, w, 24);
+    EightRounds<true>(s, bc, w, 32);
+    EightRounds<true>(s, bc, w, 40);
+    EightRounds<true>(s, bc, w, 48);
+    EightRounds<true>(s, bc, w, 56);
     for (int i = 0; i < 8; ++i) state[i] += s[i];
   }
 }
