@@ -13,8 +13,11 @@ namespace primitives_internal {
 
 std::atomic<int> gShaExtensionsInUse{-1};
 
-bool ShaExtensionsSupported() {
+namespace {
+
+bool AskTheProcessor() {
 #if PRIMITIVES_SHA_EXTENSIONS
+  // Leaf 1 ECX: SSSE3 is bit 9, SSE4.1 bit 19; leaf 7 EBX: SHA is bit 29.
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
   const bool ssse3 = ecx & (1u << 9), sse41 = ecx & (1u << 19);
@@ -24,6 +27,14 @@ bool ShaExtensionsSupported() {
 #else
   return false;
 #endif
+}
+
+}  // namespace
+
+// Asked once: CPUID is slow under a hypervisor, which traps it.
+bool ShaExtensionsSupported() {
+  static const bool supported = AskTheProcessor();
+  return supported;
 }
 
 bool ChooseShaEngineOnce() {
