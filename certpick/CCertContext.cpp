@@ -1,6 +1,7 @@
 #include "CCertContext.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,15 +47,10 @@ std::string_view Field(const char (&field)[N]) {
   return std::string_view(field, strnlen(field, N));
 }
 
+// ASCII letters without regard to case, as the file-name and key checks
+// compare.
 bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 bool Exists(const std::string& path) { return winpath::GetAttributes(path).exists; }
