@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CVXTCryptSvc.h"
+#include "SecureWipe.h"
 #include "internal/Debug.h"
 
 CByteBlob::CByteBlob(CByteBlob&& other) noexcept
@@ -58,7 +59,7 @@ void CByteBlob::Attach(void* block, int32_t n) {
 void CByteBlob::Free() {
   if (!data) return;
   if (coreOwned) {
-    if (length > 0) explicit_bzero(data, static_cast<size_t>(length));
+    if (length > 0) SecureWipe(data, static_cast<size_t>(length));
     if (const certpick::CoreFreeFn core_free = certpick::CachedCoreFree()) {
       core_free(data);
     } else {
@@ -67,7 +68,7 @@ void CByteBlob::Free() {
       certpick::DebugText("CByteBlob::Free: no crypto core to release a block\n");
     }
   } else {
-    explicit_bzero(data, static_cast<size_t>(capacity) + 1);
+    SecureWipe(data, static_cast<size_t>(capacity) + 1);
     std::free(data);
   }
   data = nullptr;
