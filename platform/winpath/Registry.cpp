@@ -144,6 +144,7 @@ Store Defaults() {
 // The registry as it is now; nothing when the file exists but is not ours.
 std::optional<Store> Load() {
   const std::string path = registry::FilePath();
+  if (path.empty()) return std::nullopt;   // a refused root: nothing is read from it
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     std::error_code ec;
@@ -156,6 +157,7 @@ std::optional<Store> Load() {
 
 bool Save(const Store& store) {
   const std::string path = registry::FilePath();
+  if (path.empty()) return false;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   const std::string tmp = path + ".new." + std::to_string(getpid());
@@ -280,7 +282,10 @@ std::string FormatRegistryFile(const std::vector<RegistryKeyRecord>& keys) {
 
 namespace registry {
 
-std::string FilePath() { return Root() + "/registry.txt"; }
+std::string FilePath() {
+  if (!RootError().empty()) return {};
+  return Root() + "/registry.txt";
+}
 
 bool KeyExists(Hive hive, std::string_view key) {
   return Inspect([&](const Store& s) { return FindKeyConst(s, hive, key) != nullptr; });
