@@ -240,6 +240,18 @@ duk_ret_t LogLine(duk_context* ctx) {
   return 0;
 }
 
+// The bytes of a script value: a byte array as it is, anything else as its
+// text.
+std::string ScriptBytes(duk_context* ctx, duk_idx_t idx) {
+  duk_size_t size = 0;
+  if (duk_is_buffer_data(ctx, idx)) {
+    const void* p = duk_get_buffer_data(ctx, idx, &size);
+    return p ? std::string(static_cast<const char*>(p), size) : std::string();
+  }
+  const char* s = duk_safe_to_lstring(ctx, idx, &size);
+  return std::string(s, size);
+}
+
 // A plain file name inside the output folder.
 bool SafeName(const std::string& name) {
   if (name.empty() || name[0] == '.' || name.size() > 128) return false;
@@ -256,16 +268,7 @@ duk_ret_t WriteFile(duk_context* ctx) {
   {
     const std::string file = name;
     if (!bridge->out_dir().empty() && SafeName(file)) {
-      std::string data;
-      if (duk_is_buffer_data(ctx, 1)) {
-        duk_size_t size = 0;
-        const void* p = duk_get_buffer_data(ctx, 1, &size);
-        data.assign(static_cast<const char*>(p), size);
-      } else {
-        duk_size_t size = 0;
-        const char* s = duk_safe_to_lstring(ctx, 1, &size);
-        data.assign(s, size);
-      }
+      const std::string data = ScriptBytes(ctx, 1);
       std::ofstream out(bridge->out_dir() + "/" + file, std::ios::binary | std::ios::trunc);
       out.write(data.data(), static_cast<std::streamsize>(data.size()));
       ok = static_cast<bool>(out);
@@ -314,16 +317,7 @@ duk_ret_t SaveMachineFile(duk_context* ctx) {
   {
     const std::string host = MachineFile(ctx, 0);
     if (!host.empty() && host.back() != '/') {
-      std::string data;
-      if (duk_is_buffer_data(ctx, 1)) {
-        duk_size_t size = 0;
-        const void* p = duk_get_buffer_data(ctx, 1, &size);
-        data.assign(static_cast<const char*>(p), size);
-      } else {
-        duk_size_t size = 0;
-        const char* s = duk_safe_to_lstring(ctx, 1, &size);
-        data.assign(s, size);
-      }
+      const std::string data = ScriptBytes(ctx, 1);
       std::ofstream out(host, std::ios::binary | std::ios::trunc);
       out.write(data.data(), static_cast<std::streamsize>(data.size()));
       ok = static_cast<bool>(out.flush());

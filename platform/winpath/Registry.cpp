@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "WinPath.h"
+#include "internal/Lines.h"
 
 namespace winpath {
 namespace {
@@ -214,11 +215,7 @@ std::optional<std::vector<RegistryKeyRecord>> ParseRegistryFile(std::string_view
   RegistryKeyRecord* current = nullptr;
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view line = NextLine(text, pos);
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
       if (line.size() < 2 || line.back() != ']') return std::nullopt;

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "Cp949.h"
+#include "internal/Lines.h"
 
 namespace winpath {
 namespace {
@@ -538,11 +539,7 @@ std::optional<std::vector<Drive>> ParseDriveTable(std::string_view text) {
   std::vector<Drive> drives;
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view line = NextLine(text, pos);
     while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
     while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
