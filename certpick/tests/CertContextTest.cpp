@@ -478,8 +478,11 @@ struct ScopedTimeZone {
   }
 };
 
-int64_t Unix(const std::string& iso_utc) {
-  return int64_t{certpick_test::NtpSeconds(iso_utc)} - 2208988800LL;
+// "YYYY-MM-DDThh:mm:ss" (UTC) as seconds since 1970.
+int64_t Unix(const char* iso_utc) {
+  struct tm tm {};
+  EXPECT_NE(strptime(iso_utc, "%Y-%m-%dT%H:%M:%S", &tm), nullptr) << iso_utc;
+  return static_cast<int64_t>(timegm(&tm));
 }
 
 TEST_F(CertContext, ValidityAndDaysLeftOnTheLocalClock) {
