@@ -52,29 +52,19 @@ const char* NotLoaded(char* buffer, size_t size) {
   return buffer;
 }
 
-// The caller's copy of the output: a new zeroed block one byte longer.
-char* HandOut(std::string_view bytes) {
-  if (bytes.size() > INT_MAX - 1) return nullptr;
-  char* block = static_cast<char*>(std::calloc(bytes.size() + 1, 1));
-  if (block && !bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
-  return block;
-}
-
 // The reply for a finished request, handing the output out when there is
 // one and both out-parameters are there.
 template <typename Out>
-const char* Finish(const IssueResult& res, char* buffer, size_t size, Out** out, int* out_length) {
+const char* Finish(IssueResult& res, char* buffer, size_t size, Out** out, int* out_length) {
   if (res.code != 0) return FormatReply(res.code, buffer, size);
-  if (res.has_output && out && out_length) {
-    char* block = HandOut(res.output);
-    if (!block) return FormatReply(kStageBarcode | kCauseNoMemory, buffer, size);
-    *out = reinterpret_cast<Out*>(block);
+  if (!res.output.empty() && out && out_length) {
     *out_length = static_cast<int>(res.output.size());
+    *out = reinterpret_cast<Out*>(res.output.Release());
   }
   return Put(buffer, size, res.reply);
 }
 
-const char* FinishWithoutOutput(const IssueResult& res, char* buffer, size_t size) {
+const char* FinishWithoutOutput(IssueResult res, char* buffer, size_t size) {
   return Finish<char>(res, buffer, size, nullptr, nullptr);
 }
 
@@ -198,21 +188,24 @@ const char* CMX_CreateMatrix2Bin64B(void* handle, const char* serial, const char
   if (ReplyCode e = CreateMatrix2Bin(handle, serial, docName, pageNames, outputMode, out && outLength, outFiles,
                                      inputMode, docSpec, items, itemsLength, res))
     return FormatReply(e, reply, kReplySize);
-  if (res.has_output) {
+  if (!res.output.empty()) {
     // The crypto core's Base64, as the rest of the bundle writes it.
-    if (res.output.size() > INT_MAX / 4) return FormatReply(kStageBase64 | kCauseNoMemory, reply, kReplySize);
+    if (res.output.size() > INT_MAX / 4 * 3 - 3) return FormatReply(kStageBase64 | kCauseNoMemory, reply, kReplySize);
     const int bytes = static_cast<int>(res.output.size());
-    std::string text(static_cast<size_t>(QXBase64GetEncodeLength(bytes)) + 2, '\0');
+    OutputBlock text;
+    if (!text.Allocate(static_cast<size_t>(QXBase64GetEncodeLength(bytes)) + 2))
+      return FormatReply(kStageBase64 | kCauseNoMemory, reply, kReplySize);
     int text_length = 0;
     if (QXBase64Encode(reinterpret_cast<const unsigned char*>(res.output.data()), bytes, text.data(), &text_length) !=
-        0) {
+            0 ||
+        text_length < 0) {
       int number = 0;
       QXGetErrorNum(&number);
       return FormatReply(kStageBase64 | kCauseCryptoCore | (static_cast<uint32_t>(number) & 0xFFFF), reply,
                          kReplySize);
     }
-    text.resize(static_cast<size_t>(text_length));
-    res.output.swap(text);
+    text.Shrink(static_cast<size_t>(text_length));
+    res.output = std::move(text);
   }
   return Finish(res, reply, kReplySize, out, outLength);
 }
@@ -233,7 +226,8 @@ const char* CMX_getCompressed2BinData(void* handle, const char* serial, const ch
   r.signing = IssueSigning::kStandard;
   r.output = IssueOutput::kCompressed;
   r.reply_capacity = kReplySize;
-  return Finish(Issue(r), reply, kReplySize, out, outLength);
+  IssueResult res = Issue(r);
+  return Finish(res, reply, kReplySize, out, outLength);
 }
 
 const char* CMX_CreateMatrixSignedOrgData(void* handle, const char* serial, const char* docName,
@@ -245,7 +239,7 @@ const char* CMX_CreateMatrixSignedOrgData(void* handle, const char* serial, cons
   if (!out || !outLength) return FormatReply(kBadMode, reply, kReplySize);
   std::string_view data;
   if (!Data(signedData, length, data)) return FormatReply(kBadItems, reply, kReplySize);
-  const IssueResult res = IssueSignedData(*static_cast<const mwxProfile*>(handle), Arg(serial), Arg(docName),
+  IssueResult res = IssueSignedData(*static_cast<const mwxProfile*>(handle), Arg(serial), Arg(docName),
                                           Arg(pageName), data, Arg(kind));
   return Finish(res, reply, kReplySize, out, outLength);
 }
@@ -276,7 +270,7 @@ const char* CreateMatrix1_OrgDataByte2Bin(const char* serial, const char* docNam
   r.signing = IssueSigning::kStandard;
   r.output = IssueOutput::kImages;
   r.reply_capacity = sizeof reply;
-  const IssueResult res = Issue(r);
+  IssueResult res = Issue(r);
   if (res.compressed) {
     // Set once the payload is compressed, whatever the pages come to.
     *out = nullptr;

@@ -1,6 +1,7 @@
 #include "BarcodePipeline.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -75,17 +76,15 @@ ReplyCode BuildPayload(const IssueRequest& r, std::string_view fields, std::stri
 
 const unsigned char* Bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
-// Copies an engine buffer and releases it.
-ReplyCode TakeEngineBuffer(unsigned char* buffer, int length, std::string& out) {
-  ReplyCode e = 0;
-  try {
-    out.assign(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
-  } catch (const std::bad_alloc&) {
-    e = kCauseNoMemory;
-  }
-  VQFreeBuffer(buffer);
-  return e;
-}
+// A buffer the barcode engine handed out, released with VQFreeBuffer.
+struct EngineBuffer {
+  struct Release {
+    void operator()(unsigned char* p) const { VQFreeBuffer(p); }
+  };
+  std::unique_ptr<unsigned char, Release> data;
+  size_t size = 0;
+  std::string_view view() const { return {reinterpret_cast<const char*>(data.get()), size}; }
+};
 
 ReplyCode Compress(std::string_view data, std::string& compressed) {
   if (data.size() > INT_MAX) return kCauseNoMemory;
@@ -93,11 +92,13 @@ ReplyCode Compress(std::string_view data, std::string& compressed) {
   int length = 0;
   const int rc = VQCompressGridcodeCodeArrayArray(Bytes(data), static_cast<int>(data.size()), &out, &length);
   if (rc != VQ_OK) return kCauseBarcodeEngine | (static_cast<uint32_t>(rc) & 0xFFFF);
-  return TakeEngineBuffer(out, length, compressed);
+  EngineBuffer buffer{std::unique_ptr<unsigned char, EngineBuffer::Release>(out), static_cast<size_t>(length)};
+  compressed.assign(buffer.view());
+  return 0;
 }
 
 ReplyCode DrawImage(std::string_view record, const char* label, int index, int count, const mwxPage& page,
-                    std::string& image) {
+                    EngineBuffer& image) {
   if (record.size() > INT_MAX) return kCauseNoMemory;
   const int width = VQspot2mm(page.matrix_width, kMatrixDpi, kSpotDecimals);
   int height = 0;
@@ -107,7 +108,9 @@ ReplyCode DrawImage(std::string_view record, const char* label, int index, int c
                                                                  index, count, width, kRedundancy, kLabelDots,
                                                                  kMatrixDpi, &height, &out, &length);
   if (rc != VQ_OK) return kCauseBarcodeEngine | (static_cast<uint32_t>(rc) & 0xFFFF);
-  return TakeEngineBuffer(out, length, image);
+  image.data.reset(out);
+  image.size = static_cast<size_t>(length);
+  return 0;
 }
 
 const mwxPage* FindPage(const mwxDoc* doc, std::string_view name) {
@@ -186,19 +189,24 @@ ReplyCode PageBlobs(const IssueRequest& r, std::string_view compressed, bool lab
   mwxBlobList blobs;
   PageReply reply(r.reply_capacity);
   for (size_t i = 0; i < pages.records.size(); ++i) {
-    std::string image;
-    if (images) {
-      const ReplyCode e = labelled ? DrawImage(pages.records[i], label.c_str(), static_cast<int>(i + 1), count,
-                                               *pages.pages[i], image)
-                                   : DrawImage(pages.records[i], nullptr, 0, 0, *pages.pages[i], image);
-      if (e) return kStageBarcode | e;
+    if (!images) {
+      if (!reply.Add(pages.records[i].size())) return kReplyTooLong;
+      if (ReplyCode e = blobs.Append(pages.records[i])) return kStageBarcode | e;
+      continue;
     }
-    const std::string& blob = images ? image : pages.records[i];
-    if (ReplyCode e = blobs.Append(blob)) return kStageBarcode | e;
-    if (!reply.Add(blob.size())) return kReplyTooLong;
+    EngineBuffer image;
+    const ReplyCode e = labelled ? DrawImage(pages.records[i], label.c_str(), static_cast<int>(i + 1), count,
+                                             *pages.pages[i], image)
+                                 : DrawImage(pages.records[i], nullptr, 0, 0, *pages.pages[i], image);
+    if (e) return kStageBarcode | e;
+    if (!reply.Add(image.size)) return kReplyTooLong;
+    // The images are copied once, into the output, and released there.
+    const size_t size = image.size;
+    if (ReplyCode a = blobs.AppendOwned(image.data.release(), size, [](void* p) { VQFreeBuffer(p); }))
+      return kStageBarcode | a;
   }
-  if (ReplyCode e = blobs.Serialise(res.output)) return kStageBarcode | e;
-  res.has_output = true;
+  if (!res.output.Allocate(blobs.SerialisedSize())) return kStageBarcode | kCauseNoMemory;
+  blobs.SerialiseInto(res.output.data());
   res.reply.swap(reply.text());
   return 0;
 }
@@ -235,8 +243,7 @@ ReplyCode Output(const IssueRequest& r, std::string&& compressed, IssueResult& r
   const int level = r.profile->processlevel;
   switch (r.output) {
     case IssueOutput::kCompressed:
-      res.output.swap(compressed);
-      res.has_output = true;
+      if (!res.output.Assign(compressed)) return kStageCompress | kCauseNoMemory;
       res.reply = "OK$";
       return 0;
     case IssueOutput::kImages:
@@ -249,9 +256,8 @@ ReplyCode Output(const IssueRequest& r, std::string&& compressed, IssueResult& r
     case IssueOutput::kBytes:
       if (level == 0) return PageBlobs(r, compressed, true, res);
       if (level == 2) {
+        if (!res.output.Assign(compressed)) return kStageBarcode | kCauseNoMemory;
         res.reply = "OK$" + std::to_string(compressed.size()) + "$";
-        res.output.swap(compressed);
-        res.has_output = true;
         return 0;
       }
       return kStageGeneral | kCauseBadMode;
@@ -298,13 +304,40 @@ IssueResult Guarded(F&& run) {
   }
   if (res.code != 0) {
     res.reply.clear();
-    res.output.clear();
-    res.has_output = false;
+    res.output.Reset();
   }
   return res;
 }
 
 }  // namespace
+
+void OutputBlock::Free::operator()(char* p) const { std::free(p); }
+
+bool OutputBlock::Allocate(size_t size) {
+  Reset();
+  if (size > static_cast<size_t>(INT_MAX) - 1) return false;
+  data_.reset(static_cast<char*>(std::calloc(size + 1, 1)));
+  if (!data_) return false;
+  size_ = size;
+  return true;
+}
+
+bool OutputBlock::Assign(std::string_view bytes) {
+  if (!Allocate(bytes.size())) return false;
+  if (!bytes.empty()) std::memcpy(data_.get(), bytes.data(), bytes.size());
+  return true;
+}
+
+void OutputBlock::Shrink(size_t size) {
+  if (!data_ || size >= size_) return;
+  size_ = size;
+  data_.get()[size] = '\0';
+}
+
+char* OutputBlock::Release() {
+  size_ = 0;
+  return data_.release();
+}
 
 IssueResult Issue(const IssueRequest& request) {
   return Guarded([&](IssueResult& res) { return Run(request, res); });
@@ -330,8 +363,9 @@ IssueResult IssueSignedData(const mwxProfile& profile, std::string_view serial, 
     std::string record;
     if ((e = StartRecords(list, profile, serial, doc_name, 1))) return e;
     if ((e = PageRecord(list, page_text, 1, *page, compressed, record))) return e;
-    if ((e = DrawImage(record, nullptr, 0, 0, *page, res.output))) return kStageBarcode | e;
-    res.has_output = true;
+    EngineBuffer image;
+    if ((e = DrawImage(record, nullptr, 0, 0, *page, image))) return kStageBarcode | e;
+    if (!res.output.Assign(image.view())) return kStageBarcode | kCauseNoMemory;
     res.reply = "OK$";
     return 0;
   });

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -53,11 +54,35 @@ struct IssueRequest {
   int64_t now = 0;                // seconds since 1970 for the time item
 };
 
+// Bytes for the caller: one malloc block with a zero byte after them, which
+// the caller releases with free (CMX_Free).
+class OutputBlock {
+ public:
+  // A zeroed block for `size` bytes; false when out of memory or beyond an
+  // int length.
+  bool Allocate(size_t size);
+  bool Assign(std::string_view bytes);
+  char* data() { return data_.get(); }
+  const char* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+  bool empty() const { return !data_; }
+  char* Release();
+  void Reset() { data_.reset(); size_ = 0; }
+  // Keeps the first `size` bytes (no more than there are), zero after them.
+  void Shrink(size_t size);
+
+ private:
+  struct Free {
+    void operator()(char* p) const;
+  };
+  std::unique_ptr<char, Free> data_;
+  size_t size_ = 0;
+};
+
 struct IssueResult {
-  ReplyCode code = 0;      // 0 on success, else the code with its stage
-  std::string reply;       // the success reply
-  std::string output;      // the bytes to hand out, when has_output
-  bool has_output = false;
+  ReplyCode code = 0;       // 0 on success, else the code with its stage
+  std::string reply;        // the success reply
+  OutputBlock output;       // the bytes to hand out, if any
   bool compressed = false;  // the payload got as far as compression
 };
 

@@ -18,6 +18,7 @@
 
 namespace {
 
+constexpr int kMaskPattern = 0;
 constexpr int kQuietZoneModules = 4;  // what zint adds on each side with BARCODE_QUIET_ZONES
 constexpr int kMinDotsPerModule = 2;  // a single printer dot per module does not scan
 constexpr int kMinDpi = 72;
@@ -56,14 +57,16 @@ std::string LabelText(const char* label, int page_index, int page_count) {
   return text;
 }
 
-// One module row of the symbol as pixels, from zint's one-pixel-per-module
-// RGB raster.
-void ModuleRow(const zint_symbol& s, int y, int dots_per_module, uint8_t* row) {
+// One module row of the symbol as a whole stored pixel row (fill bytes
+// white), from zint's one-pixel-per-module RGB raster.
+void ModuleRow(const zint_symbol& s, int y, int dots_per_module, uint8_t* row, size_t stride) {
   const unsigned char* raster = s.bitmap + static_cast<size_t>(y) * s.bitmap_width * 3;
+  uint8_t* p = row;
   for (int x = 0; x < s.bitmap_width; ++x) {
     const uint8_t v = raster[3 * x] < 128 ? kBlack : kWhite;
-    std::memset(row + static_cast<size_t>(x) * dots_per_module, v, static_cast<size_t>(dots_per_module));
+    for (int k = 0; k < dots_per_module; ++k) *p++ = v;
   }
+  std::memset(p, kWhite, stride - static_cast<size_t>(p - row));
 }
 
 // Draws `text` between the columns `left` and `right` of the strip at the
@@ -105,6 +108,10 @@ int Write(const unsigned char* record, int length, const char* label, int page_i
   symbol->symbology = BARCODE_QRCODE;
   symbol->input_mode = DATA_MODE;
   symbol->option_1 = level;
+  // Mask pattern 000 for every symbol: records are compressed data, for
+  // which the eight masks score nearly alike, and evaluating them all takes
+  // libzint five times as long as the encoding itself.
+  symbol->option_3 = (kMaskPattern + 1) << 8;
   symbol->scale = 0.5f;  // one raster pixel per module; the dots are ours to size
   symbol->output_options = BARCODE_QUIET_ZONES;
   const int rc = ZBarcode_Encode_and_Buffer(symbol.get(), record, length, 0);
@@ -133,12 +140,13 @@ int Write(const unsigned char* record, int length, const char* label, int page_i
   bitmap::WriteGreyHeaders(file.get(), static_cast<uint32_t>(side), static_cast<uint32_t>(height),
                            bitmap::PixelsPerMetre(static_cast<uint32_t>(dpi)));
   uint8_t* pixels = file.get() + bitmap::kGreyPixelOffset;
-  std::memset(pixels, kWhite, file_size - bitmap::kGreyPixelOffset);
+  // The strip is the bottom of the picture, and so the first file rows.
+  std::memset(pixels, kWhite, static_cast<size_t>(strip) * stride);
   const int dpm = static_cast<int>(dots_per_module);
   for (int y = 0; y < modules; ++y) {
     // The symbol fills the top of the picture; file rows start at the bottom.
     uint8_t* first = pixels + static_cast<size_t>(height - 1 - static_cast<int64_t>(y) * dpm) * stride;
-    ModuleRow(*symbol, y, dpm, first);
+    ModuleRow(*symbol, y, dpm, first, stride);
     for (int k = 1; k < dpm; ++k) std::memcpy(first - static_cast<size_t>(k) * stride, first, stride);
   }
   if (strip > 0)

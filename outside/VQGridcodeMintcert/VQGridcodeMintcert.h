@@ -9,7 +9,7 @@
  * - Compression is zlib (RFC 1950), at the best compression level.
  * - The symbol is a QR Code (ISO/IEC 18004) holding the record in byte mode,
  *   the smallest version that holds it at the error correction level asked
- *   for, with its 4-module quiet zone. It is drawn as large as the given
+ *   for, always with mask pattern 000, with its 4-module quiet zone. It is drawn as large as the given
  *   width allows in whole printer dots per module (at least 2), into an 8-bit
  *   grey Windows bitmap at the given resolution (black modules 0, white
  *   255). A label strip under the symbol carries the label text and
