@@ -7,7 +7,7 @@
 #include "CLRoamingMessage.h"
 #include "CSecureTunnel.h"
 #include "internal/ClientTexts.h"
-#include "internal/WireCursor.h"
+#include "internal/ByteCursor.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ namespace {
 // digit. Text without a digit, or a value beyond 32 bits, is no code at all;
 // reading it as 0 would report success for an answer nobody understood.
 bool ReadResultCode(const ByteString& item, int* code) {
-  const uint8_t* p = clwire::BytesOf(item);
-  const size_t n = clwire::LengthOf(item);
+  const uint8_t* p = trustline_base::BytesOf(item);
+  const size_t n = trustline_base::LengthOf(item);
   size_t i = 0;
   while (i < n && (p[i] == ' ' || (p[i] >= '\t' && p[i] <= '\r'))) ++i;
   bool negative = false;

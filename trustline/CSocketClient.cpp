@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "internal/ClientTexts.h"
-#include "internal/WireCursor.h"
+#include "internal/ByteCursor.h"
 
 namespace {
 
@@ -117,14 +117,14 @@ int CSocketClient::Send(const ByteString& request) {
 
 int CSocketClient::Write(const ByteString& record) {
   ByteString frame;
-  clwire::AppendU32(frame, static_cast<uint32_t>(clwire::LengthOf(record)));
+  trustline_base::AppendU32(frame, static_cast<uint32_t>(trustline_base::LengthOf(record)));
   frame += record;
   if (frame.getLastError() != 0) {
     resultCode = frame.getLastError();
     return resultCode;
   }
-  const uint8_t* p = clwire::BytesOf(frame);
-  const size_t total = clwire::LengthOf(frame);
+  const uint8_t* p = trustline_base::BytesOf(frame);
+  const size_t total = trustline_base::LengthOf(frame);
   size_t sent = 0;
   int err = 0;
   while (sent < total) {

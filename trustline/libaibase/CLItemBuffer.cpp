@@ -1,13 +1,13 @@
 #include "CLItemBuffer.h"
 
-#include "internal/WireCursor.h"
+#include "internal/ByteCursor.h"
 
 CLItemBuffer::CLItemBuffer() : m_nCount(0) {}
 
 CLItemBuffer::~CLItemBuffer() = default;
 
 void CLItemBuffer::AddItem(const ByteString& item) {
-  clwire::AppendCounted(m_bsItems, item);
+  trustline_base::AppendCounted(m_bsItems, item);
   ++m_nCount;
 }
 
@@ -29,7 +29,7 @@ void CLItemBuffer::AddItem(int value) {
 
 ByteString& CLItemBuffer::Serialize() {
   ByteString list;
-  clwire::AppendU32(list, static_cast<uint32_t>(m_nCount));
+  trustline_base::AppendU32(list, static_cast<uint32_t>(m_nCount));
   list += m_bsItems;
   m_bsSerialized = list;
   return m_bsSerialized;
@@ -42,7 +42,7 @@ void CLItemBuffer::Clear() {
 }
 
 int CLItemBuffer::GetItem(const ByteString& list, int index, ByteString& out) {
-  clwire::WireReader in(list);
+  trustline_base::ByteCursor in(list);
   uint32_t count = 0;
   if (!in.takeU32(&count)) return 1;
   if (count > 0x7FFFFFFFu || index < 0 || static_cast<uint32_t>(index) >= count) return 1;
@@ -58,7 +58,7 @@ int CLItemBuffer::GetItem(const ByteString& list, int index, ByteString& out) {
 }
 
 int CLItemBuffer::GetCount(const ByteString& list) {
-  clwire::WireReader in(list);
+  trustline_base::ByteCursor in(list);
   uint32_t count = 0;
   if (!in.takeU32(&count)) return 0;
   return static_cast<int>(count);

@@ -1,7 +1,7 @@
 #include "CLItemList.h"
 
 #include "CLItemBuffer.h"
-#include "internal/WireCursor.h"
+#include "internal/ByteCursor.h"
 
 CLItemList::CLItemList() : m_bDirty(true) {}
 
@@ -35,7 +35,7 @@ int CLItemList::Parse(const void* bytes, int length) {
 int CLItemList::Parse(const ByteString& list) {
   m_bDirty = true;
   m_listItems.clear();
-  clwire::WireReader in(list);
+  trustline_base::ByteCursor in(list);
   uint32_t count = 0;
   if (!in.takeU32(&count)) return -1;
   // A negative count reads as an empty list. The count is only compared,
@@ -72,8 +72,8 @@ int CLItemList::GetCount() const { return static_cast<int>(m_listItems.size()); 
 
 void CLItemList::Serialize(ByteString& out) const {
   ByteString list;
-  clwire::AppendU32(list, static_cast<uint32_t>(m_listItems.size()));
-  for (const ByteString& item : m_listItems) clwire::AppendCounted(list, item);
+  trustline_base::AppendU32(list, static_cast<uint32_t>(m_listItems.size()));
+  for (const ByteString& item : m_listItems) trustline_base::AppendCounted(list, item);
   out = list;
 }
 

@@ -1,6 +1,6 @@
 #include "CLRecord.h"
 
-#include "internal/WireCursor.h"
+#include "internal/ByteCursor.h"
 
 CLRecord::CLRecord(const Kind& kind)
     : m_nContentType(0), m_nVersion(0), m_nHandshakeType(0), kind_(kind) {}
@@ -11,13 +11,13 @@ int CLRecord::MakeRecord(int version, int handshakeType, const ByteString& paylo
   if (version < 0 || version > 255) return kBadVersion;
   if (kind_.handshake && (handshakeType < 0 || handshakeType > 255)) return kBadHandshakeType;
   ByteString body;
-  if (kind_.handshake) clwire::AppendByte(body, static_cast<uint8_t>(handshakeType));
-  clwire::AppendCounted(body, payload);
+  if (kind_.handshake) trustline_base::AppendByte(body, static_cast<uint8_t>(handshakeType));
+  trustline_base::AppendCounted(body, payload);
   m_bsBody += body;
   ByteString header;
-  clwire::AppendByte(header, kind_.contentType);
-  clwire::AppendByte(header, static_cast<uint8_t>(version));
-  clwire::AppendU32(header, static_cast<uint32_t>(clwire::LengthOf(m_bsBody)));
+  trustline_base::AppendByte(header, kind_.contentType);
+  trustline_base::AppendByte(header, static_cast<uint8_t>(version));
+  trustline_base::AppendU32(header, static_cast<uint32_t>(trustline_base::LengthOf(m_bsBody)));
   m_bsHeader += header;
   m_bsRecord += m_bsHeader;
   m_bsRecord += m_bsBody;
@@ -25,7 +25,7 @@ int CLRecord::MakeRecord(int version, int handshakeType, const ByteString& paylo
 }
 
 int CLRecord::ParseRecord(const ByteString& record) {
-  clwire::WireReader in(record);
+  trustline_base::ByteCursor in(record);
   uint8_t type = 0, version = 0, handshakeType = 0;
   uint32_t bodyLength = 0, payloadLength = 0;
   bool whole = in.takeByte(&type);
@@ -49,5 +49,5 @@ int CLRecord::ParseRecord(const ByteString& record) {
 }
 
 bool CLRecord::IsKind(const ByteString& record) const {
-  return clwire::LengthOf(record) > 0 && clwire::BytesOf(record)[0] == kind_.contentType;
+  return trustline_base::LengthOf(record) > 0 && trustline_base::BytesOf(record)[0] == kind_.contentType;
 }

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "internal/ClientTexts.h"
-#include "internal/WireCursor.h"
+#include "internal/ByteCursor.h"
 
 namespace {
 
@@ -15,10 +15,10 @@ const ByteString& OrEmpty(const ByteString* field) {
   return field ? *field : empty;
 }
 
-bool FitsLengthByte(const ByteString* field) { return clwire::LengthOf(OrEmpty(field)) <= 0xFF; }
+bool FitsLengthByte(const ByteString* field) { return trustline_base::LengthOf(OrEmpty(field)) <= 0xFF; }
 
 void AppendShortCounted(ByteString& out, const ByteString* field) {
-  clwire::AppendByte(out, static_cast<uint8_t>(clwire::LengthOf(OrEmpty(field))));
+  trustline_base::AppendByte(out, static_cast<uint8_t>(trustline_base::LengthOf(OrEmpty(field))));
   out += OrEmpty(field);
 }
 
@@ -29,8 +29,8 @@ void DumpWrongMessage(const ByteString& message) {
   const int fd = open(cltext::kWrongRoamingMessageFile, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                       0600);
   if (fd < 0) return;  // the dump is a courtesy; its failure is not reported
-  const uint8_t* p = clwire::BytesOf(message);
-  size_t left = clwire::LengthOf(message);
+  const uint8_t* p = trustline_base::BytesOf(message);
+  size_t left = trustline_base::LengthOf(message);
   while (left > 0) {
     const ssize_t n = write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
@@ -51,11 +51,11 @@ int CLRoamingMessage::MakeRoamingMessage(unsigned char type, unsigned char resul
                                          const ByteString* longId, const ByteString* body) {
   if (!FitsLengthByte(shortId)) return FailMake();
   ByteString message;
-  clwire::AppendByte(message, type);
-  clwire::AppendByte(message, result);
+  trustline_base::AppendByte(message, type);
+  trustline_base::AppendByte(message, result);
   AppendShortCounted(message, shortId);
-  clwire::AppendCounted(message, OrEmpty(longId));
-  clwire::AppendCounted(message, OrEmpty(body));
+  trustline_base::AppendCounted(message, OrEmpty(longId));
+  trustline_base::AppendCounted(message, OrEmpty(body));
   m_bsMessage = message;
   return 0;
 }
@@ -67,15 +67,15 @@ int CLRoamingMessage::MakeRoamingMessage(unsigned char type, unsigned char resul
                                          const ByteString* body) {
   if (!FitsLengthByte(firstAddress) || !FitsLengthByte(secondAddress)) return FailMake();
   ByteString message;
-  clwire::AppendByte(message, type);
-  clwire::AppendByte(message, result);
+  trustline_base::AppendByte(message, type);
+  trustline_base::AppendByte(message, result);
   AppendShortCounted(message, firstAddress);
-  clwire::AppendU16(message, firstPort);
+  trustline_base::AppendU16(message, firstPort);
   AppendShortCounted(message, secondAddress);
-  clwire::AppendU16(message, secondPort);
-  clwire::AppendCounted(message, OrEmpty(extraId));
-  clwire::AppendCounted(message, OrEmpty(longId));
-  clwire::AppendCounted(message, OrEmpty(body));
+  trustline_base::AppendU16(message, secondPort);
+  trustline_base::AppendCounted(message, OrEmpty(extraId));
+  trustline_base::AppendCounted(message, OrEmpty(longId));
+  trustline_base::AppendCounted(message, OrEmpty(body));
   m_bsMessage = message;
   return 0;
 }
@@ -94,7 +94,7 @@ int CLRoamingMessage::FailParse(int code, const char* step, const ByteString* du
 
 int CLRoamingMessage::ParseRoamingMessage(const ByteString* message) {
   if (!message) return FailParse(kNullMessage, cltext::kStepRoamingNull, nullptr);
-  clwire::WireReader in(*message);
+  trustline_base::ByteCursor in(*message);
   uint8_t type = 0, result = 0, a = 0;
   uint32_t b = 0, c = 0;
   const char* wrong = cltext::RoamingLengthError();
@@ -112,7 +112,7 @@ int CLRoamingMessage::ParseRoamingMessage(const ByteString* message) {
 
 int CLRoamingMessage::ParseLongRoamingMessage(const ByteString* message) {
   if (!message) return FailParse(kNullMessage, cltext::kStepRoamingNull, nullptr);
-  clwire::WireReader in(*message);
+  trustline_base::ByteCursor in(*message);
   uint8_t type = 0, result = 0, a = 0, b = 0;
   uint32_t x = 0, y = 0, c = 0;
   const char* wrong = cltext::RoamingLengthError();
