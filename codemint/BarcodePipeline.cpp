@@ -30,6 +30,9 @@ constexpr ReplyCode kRecordFailure = kStageGeneral | kCauseNoMemory;
 class PageReply {
  public:
   explicit PageReply(size_t capacity) : capacity_(capacity) {}
+  // Whether `pages` lengths of one digit each would fit: a longer list fails
+  // before any record is made for it.
+  static bool MayFit(size_t pages, size_t capacity) { return capacity >= 4 && pages <= (capacity - 4) / 2; }
   bool Add(size_t length) {
     const std::string item = std::to_string(length) + "$";
     if (text_.size() + item.size() + 1 > capacity_) return false;
@@ -181,6 +184,7 @@ ReplyCode SplitPageNames(std::string_view text, std::vector<std::string>& names)
 ReplyCode PageBlobs(const IssueRequest& r, std::string_view compressed, bool labelled, IssueResult& res) {
   std::vector<std::string> names;
   if (ReplyCode e = SplitPageNames(r.page_names, names)) return e;
+  if (!PageReply::MayFit(names.size(), r.reply_capacity)) return kReplyTooLong;
   PageRecords pages;
   if (ReplyCode e = BuildPageRecords(r, names, compressed, pages)) return e;
   const bool images = r.profile->convert2img != 0;
@@ -220,6 +224,7 @@ ReplyCode PageFiles(const IssueRequest& r, std::string_view compressed, IssueRes
   if (ReplyCode e = SplitDollarList(r.output_files, files)) return kStagePages | e;
   if (names.empty() || names.size() != files.size()) return kStagePages | kCausePageList;
   if (r.profile->convert2img != 0) return kStageBarcode | kCauseBarcodeEngine;  // images are never written to files
+  if (!PageReply::MayFit(names.size(), r.reply_capacity)) return kReplyTooLong;
   PageRecords pages;
   if (ReplyCode e = BuildPageRecords(r, names, compressed, pages)) return e;
   PageReply reply(r.reply_capacity);

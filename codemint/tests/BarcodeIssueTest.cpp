@@ -874,6 +874,8 @@ TEST_F(BarcodeIssueTest, ReplyThatWouldNotFitFails) {
   const Issued out = Matrix2Bin(h, PageList(700), 0, 0, ItemBytes(165, 17, "d"));
   EXPECT_EQ(CodeOf(out.reply), 0x80800000u);
   EXPECT_FALSE(out.handed_out);
+  // So long a list fails before a record is made for it.
+  EXPECT_EQ(CodeOf(Matrix2Bin(h, PageList(1100), 0, 0, ItemBytes(165, 17, "d")).reply), 0x80800000u);
   const Issued fits = Matrix2Bin(h, PageList(300), 0, 0, ItemBytes(165, 17, "d"));
   EXPECT_EQ(ReplyLengths(fits.reply).size(), 300u);
   EXPECT_LT(fits.reply.size(), 2048u);
