@@ -78,17 +78,21 @@ IssueRequest NewRequest(const void* handle, const char* serial, const char* doc_
   return r;
 }
 
-// The work of CMX_CreateMatrix2Bin and its Base64 twin, up to the output.
-ReplyCode CreateMatrix2Bin(void* handle, const char* serial, const char* doc_name, const char* page_names,
-                           int output_mode, bool has_out, const char* out_files, int input_mode,
-                           const char* doc_spec, const unsigned char* items, int items_length, IssueResult& res) {
-  if (output_mode != 0 && output_mode != 1) return kBadMode;
-  if (input_mode != 0 && input_mode != 1) return kBadMode;
-  if (output_mode == 0 && !has_out) return kBadMode;
+// The work of CMX_CreateMatrix2Bin and its Base64 twin, up to the output:
+// null and the result, or the failure reply, composed in `reply`.
+const char* CreateMatrix2Bin(char* reply, void* handle, const char* serial, const char* doc_name,
+                             const char* page_names, int output_mode, bool has_out, const char* out_files,
+                             int input_mode, const char* doc_spec, const unsigned char* items, int items_length,
+                             IssueResult& res) {
+  std::memset(reply, 0, kReplySize);
+  if (!IsRegistered(handle)) return NotLoaded(reply, kReplySize);
+  if (output_mode != 0 && output_mode != 1) return FormatReply(kBadMode, reply, kReplySize);
+  if (input_mode != 0 && input_mode != 1) return FormatReply(kBadMode, reply, kReplySize);
+  if (output_mode == 0 && !has_out) return FormatReply(kBadMode, reply, kReplySize);
   IssueRequest r = NewRequest(handle, serial, doc_name, page_names);
   if (input_mode == 0) {
     r.input = IssueInput::kRawItems;
-    if (!Data(items, items_length, r.data)) return kBadItems;
+    if (!Data(items, items_length, r.data)) return FormatReply(kBadItems, reply, kReplySize);
   } else {
     r.input = IssueInput::kSpecification;
     r.specification = Arg(doc_spec);
@@ -97,7 +101,7 @@ ReplyCode CreateMatrix2Bin(void* handle, const char* serial, const char* doc_nam
   r.output_files = Arg(out_files);
   r.reply_capacity = kReplySize;
   res = Issue(r);
-  return res.code;
+  return res.code ? FormatReply(res.code, reply, kReplySize) : nullptr;
 }
 
 // Files from a field list, signed: the three exports that differ only in where
@@ -168,26 +172,21 @@ const char* CMX_CreateMatrix2Bin(void* handle, const char* serial, const char* d
                                  int outputMode, unsigned char** out, int* outLength, const char* outFiles,
                                  int inputMode, const char* docSpec, const unsigned char* items, int itemsLength) {
   mwxTrace("create barcode start\n");
-  char* reply = g_matrix2bin_reply;
-  std::memset(reply, 0, kReplySize);
-  if (!IsRegistered(handle)) return NotLoaded(reply, kReplySize);
   IssueResult res;
-  if (ReplyCode e = CreateMatrix2Bin(handle, serial, docName, pageNames, outputMode, out && outLength, outFiles,
-                                     inputMode, docSpec, items, itemsLength, res))
-    return FormatReply(e, reply, kReplySize);
-  return Finish(res, reply, kReplySize, out, outLength);
+  if (const char* failed = CreateMatrix2Bin(g_matrix2bin_reply, handle, serial, docName, pageNames, outputMode,
+                                            out && outLength, outFiles, inputMode, docSpec, items, itemsLength, res))
+    return failed;
+  return Finish(res, g_matrix2bin_reply, kReplySize, out, outLength);
 }
 
 const char* CMX_CreateMatrix2Bin64B(void* handle, const char* serial, const char* docName, const char* pageNames,
                                     int outputMode, char** out, int* outLength, const char* outFiles, int inputMode,
                                     const char* docSpec, const unsigned char* items, int itemsLength) {
   char* reply = g_matrix2bin64_reply;
-  std::memset(reply, 0, kReplySize);
-  if (!IsRegistered(handle)) return NotLoaded(reply, kReplySize);
   IssueResult res;
-  if (ReplyCode e = CreateMatrix2Bin(handle, serial, docName, pageNames, outputMode, out && outLength, outFiles,
-                                     inputMode, docSpec, items, itemsLength, res))
-    return FormatReply(e, reply, kReplySize);
+  if (const char* failed = CreateMatrix2Bin(reply, handle, serial, docName, pageNames, outputMode, out && outLength,
+                                            outFiles, inputMode, docSpec, items, itemsLength, res))
+    return failed;
   if (!res.output.empty()) {
     // The crypto core's Base64, as the rest of the bundle writes it.
     if (res.output.size() > INT_MAX / 4 * 3 - 3) return FormatReply(kStageBase64 | kCauseNoMemory, reply, kReplySize);

@@ -49,6 +49,23 @@ void Check(const char* reply) {
     __builtin_trap();
 }
 
+// The pipeline itself, for the inputs no export takes without files.
+void Issue(void* profile, const std::string& serial, const std::string& doc, const std::string& pages,
+           codemint::IssueInput input, const std::string& text, const std::string& bytes,
+           codemint::IssueOutput output) {
+  codemint::IssueRequest r;
+  r.profile = static_cast<const codemint::mwxProfile*>(profile);
+  r.serial = serial;
+  r.doc_name = doc;
+  r.page_names = pages;
+  r.input = input;
+  r.specification = text;
+  r.data = bytes;
+  r.output = output;
+  const codemint::IssueResult res = codemint::Issue(r);
+  if (res.code == 0 && res.reply.rfind("OK$", 0) != 0) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -94,35 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(CMX_CreateMatrixSignedOrgData(profile, serial.c_str(), doc.c_str(), pages.c_str(), raw, length, &out,
                                           &out_length, text.c_str()));
       break;
-    case 4: {
-      // Field lists whose values come from the caller, never from files.
-      codemint::IssueRequest r;
-      r.profile = static_cast<const codemint::mwxProfile*>(profile);
-      r.serial = serial;
-      r.doc_name = doc;
-      r.page_names = pages;
-      r.input = codemint::IssueInput::kSourceBytes;
-      r.specification = text;
-      r.data = bytes;
-      r.output = codemint::IssueOutput::kBytes;
-      const codemint::IssueResult res = codemint::Issue(r);
-      if (res.code == 0 && res.reply.rfind("OK$", 0) != 0) __builtin_trap();
+    case 4:  // field lists whose values come from the caller, never from files
+      Issue(profile, serial, doc, pages, codemint::IssueInput::kSourceBytes, text, bytes,
+            codemint::IssueOutput::kBytes);
       break;
-    }
-    case 5: {
-      codemint::IssueRequest r;
-      r.profile = static_cast<const codemint::mwxProfile*>(profile);
-      r.serial = serial;
-      r.doc_name = doc;
-      r.page_names = pages;
-      r.input = codemint::IssueInput::kSingleKind;
-      r.specification = text;
-      r.data = bytes;
-      r.output = codemint::IssueOutput::kImages;
-      const codemint::IssueResult res = codemint::Issue(r);
-      if (res.code == 0 && res.reply.rfind("OK$", 0) != 0) __builtin_trap();
+    case 5:
+      Issue(profile, serial, doc, pages, codemint::IssueInput::kSingleKind, text, bytes,
+            codemint::IssueOutput::kImages);
       break;
-    }
   }
   CMX_Free(out);
   return 0;
