@@ -7,8 +7,9 @@
 
 // Compression functions are built twice on x86-64: for the baseline and for
 // processors with BMI2 and AVX2 (three-operand rotations, and-not), picked
-// once at load time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// once at load time. Not under ThreadSanitizer: it instruments the
+// resolvers, which the loader runs before the sanitizer's runtime is up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define PRIMITIVES_CPU_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define PRIMITIVES_CPU_CLONES
