@@ -3,6 +3,7 @@
 // that work: zlib compressing the same payload, and libzint encoding ten
 // records of the same size.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <zint.h>
 #include <zlib.h>
 
@@ -46,7 +47,16 @@ std::string RawItem(const std::string& data) {
          data;
 }
 
+// state.range(0) 1: the heap keeps what is freed, as a long-running
+// process's heap does, so every call finds its 13 MB of images and output in
+// pages it touched before. 0: glibc's defaults, where the pages come fresh
+// from the kernel and each costs a page fault (about 50 us in the virtual
+// machines we measure on, a few hundred times a memory copy's cost).
 void BM_IssueTenPageDocument(benchmark::State& state) {
+  if (state.range(0) == 1) {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  }
   const std::string profile = ControlProfile();
   if (std::string(LoadProfileData(profile.c_str())) != "OK$") {
     state.SkipWithError("profile refused");
@@ -73,7 +83,7 @@ void BM_IssueTenPageDocument(benchmark::State& state) {
   state.counters["output_bytes"] = static_cast<double>(output);
   FreeProfile();
 }
-BENCHMARK(BM_IssueTenPageDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IssueTenPageDocument)->ArgName("warm_heap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ZlibShare(benchmark::State& state) {
   const std::string payload = RawItem(RandomBytes(kDocumentBytes)) + std::string(10, '\0');  // with the time item
