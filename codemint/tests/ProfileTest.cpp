@@ -230,8 +230,8 @@ TEST_F(ProfileTest, EncipheredPasswordsAreOpenedByTheCore) {
 TEST_F(ProfileTest, HandlesAndTheFlatProfile) {
   EXPECT_EQ(FreeProfile(), 0) << "nothing loaded";
   const std::string dir = testing_support::ScratchDir("profiles");
-  const std::string path = dir + "/profile.xml";
-  testing_support::WriteFile(path, Utf8Profile("<Doc name=\"d\"/>" + kModule));
+  testing_support::WriteFile(dir + "/profile.xml", Utf8Profile("<Doc name=\"d\"/>" + kModule));
+  const std::string path = testing_support::MachinePath(dir + "/profile.xml");
   void* handle = nullptr;
   ASSERT_STREQ(CMX_LoadProfile(path.c_str(), &handle), "OK$");
   EXPECT_TRUE(codemint::IsRegistered(handle));

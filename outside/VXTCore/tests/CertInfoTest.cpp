@@ -12,6 +12,7 @@
 
 using namespace coretest;
 using testing_support::FromHex;
+using testing_support::MachinePath;
 using testing_support::ScratchDir;
 using testing_support::ShellQuote;
 using testing_support::WriteFile;
@@ -90,8 +91,8 @@ TEST(CoreCertInfo, SignerRecordsOfSignedData) {
   ASSERT_EQ(InitCore(), 0);
   QXContext ctx;
   ASSERT_EQ(QXSetDefaultContext(&ctx, QX_CONTEXT_SIGN), 0);
-  std::strcpy(ctx.certPath, Fixture("npki/user/signCert.der").c_str());
-  std::strcpy(ctx.keyPath, Fixture("npki/user/signPri.key").c_str());
+  std::strcpy(ctx.certPath, MachinePath(Fixture("npki/user/signCert.der")).c_str());
+  std::strcpy(ctx.keyPath, MachinePath(Fixture("npki/user/signPri.key")).c_str());
   ctx.signingTime = 1700000000;
   const std::string data = "signer record";
   unsigned char* out = nullptr;
@@ -171,7 +172,7 @@ TEST(CoreCertInfo, CertificateChecks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes der = FixtureBytes(c.cert);
-    const std::string folder = c.extra_folder ? Fixture(c.extra_folder) : "";
+    const std::string folder = c.extra_folder ? MachinePath(Fixture(c.extra_folder)) : "";
     const int rc = QXVerifyCertWithTime(1, der.data(), static_cast<int>(der.size()),
                                         c.extra_folder ? folder.c_str() : nullptr, c.path, c.crl, c.time, c.when);
     EXPECT_EQ(rc, c.expected);
@@ -191,11 +192,11 @@ TEST(CoreCertInfo, CertificateFilesInDerOrPem) {
     SCOPED_TRACE(file);
     unsigned char* out = nullptr;
     int n = 0;
-    ASSERT_EQ(QXGetCertificateFromDisk(Fixture(file).c_str(), 0, &out, &n), 0);
+    ASSERT_EQ(QXGetCertificateFromDisk(MachinePath(Fixture(file)).c_str(), 0, &out, &n), 0);
     EXPECT_EQ(Take(out, n), der);
   }
   unsigned char* out = nullptr;
   int n = 0;
-  EXPECT_EQ(QXGetCertificateFromDisk(Fixture("password").c_str(), 0, &out, &n), QX_ERR_CERT_DECODE);
-  EXPECT_EQ(QXGetCertificateFromDisk(Fixture("none.der").c_str(), 0, &out, &n), QX_ERR_FILE_READ);
+  EXPECT_EQ(QXGetCertificateFromDisk(MachinePath(Fixture("password")).c_str(), 0, &out, &n), QX_ERR_CERT_DECODE);
+  EXPECT_EQ(QXGetCertificateFromDisk(MachinePath(Fixture("none.der")).c_str(), 0, &out, &n), QX_ERR_FILE_READ);
 }
