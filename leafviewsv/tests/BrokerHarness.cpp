@@ -19,21 +19,35 @@ namespace fs = std::filesystem;
 BrokerEnv::BrokerEnv(const std::string& name) {
   dir = testing_support::ScratchDir(name);
   runtime = dir + "/run";
-  store = dir + "/store";
   trace = dir + "/trace";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
   winpath::Machine m;
   m.root = dir + "/root";
+  fs::create_directories(m.root);
+  fs::permissions(m.root, fs::perms::owner_all);
   machine_ = std::make_unique<winpath::ScopedMachine>(m);
-  const std::string conf = "[RootCertificates]\n1=" + Fixtures() + "/roots/root1.der\n2=" + Fixtures() +
-                           "/roots/root2.pem\n[Store]\nFolder=" + store + "\n";
-  testing_support::WriteFile(dir + "/qtsa.conf", conf);
+  // The settings and the roots lie on the machine's drive C:, where the
+  // broker, a process of its own, finds them too.
+  drive_c_ = m.root + "/c";
+  store = drive_c_ + "/store";
+  fs::create_directories(drive_c_ + "/roots");
+  fs::copy_file(Fixtures() + "/roots/root1.der", drive_c_ + "/roots/root1.der");
+  fs::copy_file(Fixtures() + "/roots/root2.pem", drive_c_ + "/roots/root2.pem");
+  testing_support::WriteFile(drive_c_ + "/qtsa.conf",
+                             "[RootCertificates]\n1=C:\\roots\\root1.der\n2=C:\\roots\\root2.pem\n"
+                             "[Store]\nFolder=C:\\store\n");
   // The broker inherits these.
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   setenv("BUNDLE_WINROOT", m.root.c_str(), 1);
-  setenv("QTSA_CONFIG", (dir + "/qtsa.conf").c_str(), 1);
+  setenv("QTSA_CONFIG", "C:\\qtsa.conf", 1);
   setenv("QTSA_TRACE", trace.c_str(), 1);
+}
+
+std::string BrokerEnv::PutOnMachine(const std::string& name, const std::string& host_file) const {
+  fs::create_directories(drive_c_ + "/docs");
+  fs::copy_file(host_file, drive_c_ + "/docs/" + name, fs::copy_options::overwrite_existing);
+  return "C:\\docs\\" + name;
 }
 
 BrokerEnv::~BrokerEnv() {

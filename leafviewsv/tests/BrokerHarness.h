@@ -21,15 +21,18 @@ class BrokerEnv {
 
   std::string dir;       // the scratch folder
   std::string runtime;   // XDG_RUNTIME_DIR
-  std::string store;     // the root store of the time-stamp libraries
+  std::string store;     // the root store of the time-stamp libraries (host path)
   std::string trace;     // the libraries' call trace
 
   std::string TraceText() const;
+  // Copies a host file to the machine's drive C: (as "C:\docs\<name>").
+  std::string PutOnMachine(const std::string& name, const std::string& host_file) const;
   // The socket of this machine's broker pipe.
   std::string PipePath() const;
   static std::string Fixtures();   // the time-stamp fixtures (PDFs, roots)
 
  private:
+  std::string drive_c_;
   std::unique_ptr<winpath::ScopedMachine> machine_;
 };
 

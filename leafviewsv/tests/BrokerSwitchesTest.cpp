@@ -23,7 +23,7 @@ std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test
 
 TEST(BrokerSwitches, OneShotActionsTraceUnderVerboseAndExit) {
   BrokerEnv env(TestName());
-  const std::string stamped = BrokerEnv::Fixtures() + "/pdf/stamped.pdf";
+  const std::string stamped = env.PutOnMachine("stamped.pdf", BrokerEnv::Fixtures() + "/pdf/stamped.pdf");
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -42,8 +42,11 @@ TEST(BrokerSwitches, OneShotActionsTraceUnderVerboseAndExit) {
        "VerifySignFile(" + stamped + ") - {\nVerifySign(2) - {\n\t  PDFDocOpenMemory()->1\n"
        "\t  PDFVerifyTimeStampEx()->1\n} ->1\n} ->1\n"},
       {"a file that is not there",
-       {"-VERBOSE", "-VERIFY", env.dir + "/none.pdf"},
-       "VerifySignFile(" + env.dir + "/none.pdf) - {\n} ->0\n"},
+       {"-VERBOSE", "-VERIFY", "C:\\none.pdf"},
+       "VerifySignFile(C:\\none.pdf) - {\n} ->0\n"},
+      {"a path of this host, not of the machine",
+       {"-VERBOSE", "-VERIFY", BrokerEnv::Fixtures() + "/pdf/stamped.pdf"},
+       "VerifySignFile(" + BrokerEnv::Fixtures() + "/pdf/stamped.pdf) - {\n} ->0\n"},
       {"verbose only for what follows", {"-ADDCERT", "1", "-VERBOSE"}, ""},
       {"unknown arguments pass", {"-HELP", "x", "-VERBOSE", "-ADDCERT", "7"},
        "InstallTimeStampCert(7) - {\n\t  IsRootCertificateInStore()->2702\n} ->-1\n"},

@@ -11,12 +11,12 @@
  * file per certificate, named after its SHA-1 thumbprint in upper-case hex
  * with ".cer".
  *
- * Settings: the INI file named by $QTSA_CONFIG, else "qtsa.conf" beside the
- * library:
+ * Settings: the INI file $QTSA_CONFIG names on the machine, else "qtsa.conf"
+ * beside the library:
  *   [RootCertificates]  n=<certificate number n, a DER or PEM file>
  *   [Store]             Folder=<the store; default
  *                       <AppData>\Microsoft\SystemCertificates\Root\Certificates>
- * Paths are Windows paths of the machine (WinPath.h) or host paths.
+ * Paths in the settings are paths of the machine (WinPath.h).
  * With $QTSA_TRACE naming a file, each call appends one line to it:
  * "Function|argument|...|->result".
  */

@@ -27,10 +27,12 @@ uint64_t Fnv1a64(std::string_view text) {
   return h;
 }
 
-std::string BaseFolder() {
+// Empty when the machine root stands in and is refused.
+std::string BaseFolder(std::string& error) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/') return runtime;
-  return winpath::Root();
+  error = winpath::RootError();
+  return error.empty() ? winpath::Root() : "";
 }
 
 }  // namespace
@@ -40,7 +42,8 @@ ObjectFolder::ObjectFolder(std::string_view family) {
     error_ = "not a folder name: " + std::string(family);
     return;
   }
-  const std::string base = BaseFolder();
+  const std::string base = BaseFolder(error_);
+  if (base.empty()) return;
   path_ = base + "/" + std::string(family);
   // The machine root may not exist yet; the runtime folder always does.
   std::error_code ignored;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "Certificate.h"
 #include "Files.h"
@@ -19,25 +20,36 @@ constexpr char kDefaultStore[] = "\\Microsoft\\SystemCertificates\\Root\\Certifi
 constexpr size_t kLargestConfig = 1 << 20;
 constexpr size_t kLargestCertificate = 1 << 20;
 
-std::string ConfigPath() {
-  if (const char* env = std::getenv("QTSA_CONFIG"); env && *env) return env;
+// The settings file as a host path: $QTSA_CONFIG names it on the machine;
+// the default lies beside the library, which is no place on the machine.
+std::string ConfigHostPath() {
+  if (const char* env = std::getenv("QTSA_CONFIG"); env && *env) return pki::HostPath(env);
   return winpath::ModuleFolder(reinterpret_cast<const void*>(&Settings::Load)) + "/" + kConfigName;
 }
 
-std::string StoreFile(const std::string& folder, X509* cert) { return folder + "/" + Thumbprint(cert) + ".cer"; }
+std::string ReadConfig() {
+  const std::string path = ConfigHostPath();
+  std::ifstream f(path, std::ios::binary);
+  std::string text;
+  if (path.empty() || !f) return text;
+  char buf[4096];
+  while (f.read(buf, sizeof buf) || f.gcount() > 0) {
+    text.append(buf, static_cast<size_t>(f.gcount()));
+    if (text.size() > kLargestConfig) return {};
+  }
+  return text;
+}
+
+std::string StoreFile(const std::string& folder, X509* cert) { return folder + "\\" + Thumbprint(cert) + ".cer"; }
 
 }  // namespace
 
 Settings Settings::Load() {
   Settings s;
-  pki::Bytes text;
-  if (pki::ReadWholeFile(ConfigPath(), text, kLargestConfig) == pki::FileStatus::kOk)
-    s.config_.assign(text.begin(), text.end());
+  s.config_ = ReadConfig();
   pki::IniText ini;
   const std::string* folder = ini.Parse(s.config_) ? ini.Find("Store", "Folder") : nullptr;
-  s.store_folder_ = pki::HostPath(folder && !folder->empty()
-                                      ? *folder
-                                      : winpath::FolderPath(winpath::Folder::kAppData) + kDefaultStore);
+  s.store_folder_ = folder && !folder->empty() ? *folder : winpath::FolderPath(winpath::Folder::kAppData) + kDefaultStore;
   return s;
 }
 
@@ -71,24 +83,23 @@ bool InStore(const std::string& folder, X509* cert) {
 }
 
 bool AddToStore(const std::string& folder, X509* cert) {
-  if (folder.empty()) return false;
+  const std::string host = pki::HostPath(folder);
+  if (host.empty()) return false;
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  std::filesystem::create_directories(host, ec);
   const pki::Bytes der = pki::CertificateDer(cert);
   // Written aside and renamed, so that a reader never meets half a file.
   const std::string path = StoreFile(folder, cert);
   const std::string part = path + ".part";
   if (pki::WriteWholeFile(part, der.data(), der.size()) != pki::FileStatus::kOk) return false;
-  if (std::rename(part.c_str(), path.c_str()) != 0) {
-    std::remove(part.c_str());
+  if (std::rename(pki::HostPath(part).c_str(), pki::HostPath(path).c_str()) != 0) {
+    winpath::RemoveFile(part);
     return false;
   }
   return true;
 }
 
-bool RemoveFromStore(const std::string& folder, X509* cert) {
-  return !folder.empty() && std::remove(StoreFile(folder, cert).c_str()) == 0;
-}
+bool RemoveFromStore(const std::string& folder, X509* cert) { return winpath::RemoveFile(StoreFile(folder, cert)); }
 
 std::vector<pki::X509Ptr> StoreCertificates(const std::string& folder) {
   return folder.empty() ? std::vector<pki::X509Ptr>{} : pki::CertificatesInFolder(folder);

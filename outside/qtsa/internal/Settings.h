@@ -16,7 +16,7 @@ namespace qtsa {
 class Settings {
  public:
   static Settings Load();
-  const std::string& store_folder() const { return store_folder_; }   // host path
+  const std::string& store_folder() const { return store_folder_; }   // a path of the machine
   // Certificate n of the settings; null when it has no number there or its
   // file does not hold one certificate.
   pki::X509Ptr RootCertificate(int n) const;

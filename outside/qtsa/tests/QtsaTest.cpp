@@ -1,12 +1,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "Dialog.h"
 #include "TestSupport.h"
+#include "WinPath.h"
 #include "Window.h"
 #include "qtsa.h"
 #include "qtsapdflibw.h"
@@ -30,11 +32,17 @@ class Qtsa : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(Fixtures() + "/pdf/stamped.pdf")) << "fixtures missing";
     work_ = testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    winpath::Machine m;
+    m.root = work_ + "/root";
+    machine_ = std::make_unique<winpath::ScopedMachine>(m);
     store_ = work_ + "/store";
-    const std::string conf = "[RootCertificates]\n1=" + Fixtures() + "/roots/root1.der\n2=" + Fixtures() +
-                             "/roots/root2.pem\n3=" + Fixtures() + "/pdf/plain.pdf\n[Store]\nFolder=" + store_ + "\n";
+    using testing_support::MachinePath;
+    const std::string conf = "[RootCertificates]\n1=" + MachinePath(Fixtures() + "/roots/root1.der") +
+                             "\n2=" + MachinePath(Fixtures() + "/roots/root2.pem") + "\n3=" +
+                             MachinePath(Fixtures() + "/pdf/plain.pdf") + "\n[Store]\nFolder=" + MachinePath(store_) +
+                             "\n";
     testing_support::WriteFile(work_ + "/qtsa.conf", conf);
-    setenv("QTSA_CONFIG", (work_ + "/qtsa.conf").c_str(), 1);
+    setenv("QTSA_CONFIG", MachinePath(work_ + "/qtsa.conf").c_str(), 1);
     setenv("QTSA_TRACE", (work_ + "/trace").c_str(), 1);
   }
   void TearDown() override {
@@ -61,6 +69,7 @@ class Qtsa : public ::testing::Test {
 
   std::string work_;
   std::string store_;
+  std::unique_ptr<winpath::ScopedMachine> machine_;
 };
 
 // What the openssl command line says of a PDF's token over the bytes its
@@ -241,6 +250,28 @@ TEST_F(Qtsa, TheInformationWindowShowsTheDocumentsTimeStamps) {
       << text;
   EXPECT_NE(text.find("qtsapdflibw_getinfo|" + std::to_string(doc) + "|no window|5|stamps=1|->1\n"),
             std::string::npos);
+}
+
+// What a program can bind by name, and nothing of the C++ code inside.
+TEST(QtsaLibraries, ExportOnlyTheirFunctions) {
+  struct Case {
+    const char* file;
+    const char* exports;   // as nm lists them, sorted
+  };
+  const Case cases[] = {
+      {"qtsa.dll", "QTSAVerifyTimeStampTokenEx "},
+      {"qtsapdflibw.dll",
+       "QTSAPDFDocClose QTSAPDFDocOpenFile QTSAPDFDocOpenMemory QTSAPDFFreeTimeStampListEx QTSAPDFGetTimeStampEx "
+       "QTSAPDFGetTimeStampListEx QTSAPDFVerifyTimeStampEx qtsapdflibw_getinfo "},
+      {"qtsautil.dll", "QTSAUAddRootCertificateToStore QTSAUDeleteRootCertificateFromStore QTSAUIsRootCertificateInStore "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto nm = RunCommand("nm -D --defined-only " + ShellQuote(testing_support::BinDir() + "/" + c.file) +
+                               " | awk '{print $3}' | LC_ALL=C sort | tr '\\n' ' '");
+    ASSERT_EQ(nm.exit_code, 0);
+    EXPECT_EQ(nm.output, c.exports);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "IpcTestSupport.h"
 #include "ObjectFolder.h"
 #include "TestSupport.h"
+#include "WinPath.h"
 
 namespace {
 
@@ -91,6 +92,20 @@ TEST(NamedPipe, ClientAndServerMeetAtTheSocketOfThePipeName) {
     server.reset();
     EXPECT_FALSE(fs::exists(file));   // the server takes its socket with it
   }
+}
+
+// Without a runtime folder the pipes live under the machine root.
+TEST(NamedPipe, WithoutARuntimeFolderThePipeLivesUnderTheMachineRoot) {
+  ipc_test::RuntimeDir runtime(testing_support::ScratchDir("pipe-root-run"));
+  unsetenv("XDG_RUNTIME_DIR");
+  winpath::Machine m;
+  m.root = testing_support::ScratchDir("pipe-root") + "/machine";
+  winpath::ScopedMachine machine(m);
+  std::string error;
+  auto server = ipc::PipeServer::Create(kFamily, "rooted", error);
+  ASSERT_TRUE(server) << error;
+  EXPECT_EQ(fs::status(m.root + "/pipetest/rooted").type(), fs::file_type::socket);
+  EXPECT_TRUE(ipc::ConnectPipe(kFamily, "rooted", error)) << error;
 }
 
 TEST(NamedPipe, ASilentPeerTimesOut) {
