@@ -1,9 +1,9 @@
 #include "internal/ToolkitContext.h"
 
+#include "ByteRecord.h"
 #include "Cp949.h"
 
 #include <fcntl.h>
-#include <openssl/crypto.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,35 +118,14 @@ int Fail(int code, std::string_view detail) {
 
 std::string ErrorText(int code) { return code == t_last.code && !t_last.text.empty() ? t_last.text : MessageOf(code); }
 
-void Release(BINSTR* str) {
-  if (!str) return;
-  if (str->pData) {
-    if (str->nLen > 0) OPENSSL_cleanse(str->pData, static_cast<size_t>(str->nLen));
-    std::free(str->pData);
-  }
-  str->pData = nullptr;
-  str->nLen = 0;
-}
+void Release(BINSTR* str) { pki::ReleaseRecord(str); }
 
 int Put(BINSTR* str, const uint8_t* data, size_t size) {
   if (!str) return Fail(WQTK_ERR_ARGUMENT);
-  if (size > static_cast<size_t>(INT32_MAX) - 1) return Fail(WQTK_ERR_MEMORY);
-  auto* block = static_cast<unsigned char*>(std::malloc(size + 1));
-  if (!block) return Fail(WQTK_ERR_MEMORY);
-  if (size) std::memcpy(block, data, size);
-  block[size] = 0;
-  Release(str);
-  str->pData = block;
-  str->nLen = static_cast<int>(size);
-  return 0;
+  return pki::FillRecord(str, data, size) ? 0 : Fail(WQTK_ERR_MEMORY);
 }
 
-bool View(const BINSTR* str, const uint8_t*& data, size_t& size) {
-  if (!str || !str->pData || str->nLen <= 0) return false;
-  data = str->pData;
-  size = static_cast<size_t>(str->nLen);
-  return true;
-}
+bool View(const BINSTR* str, const uint8_t*& data, size_t& size) { return pki::ViewRecord(str, data, size); }
 
 bool ParseLocalTime(std::string_view text, int64_t& seconds) {
   if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
