@@ -23,22 +23,7 @@ using testing_support::RunCommand;
 using testing_support::ShellQuote;
 using testing_support::ToHex;
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return s;
-}
 
-std::string Shell(const std::string& command) {
-  const auto r = RunCommand(command);
-  EXPECT_EQ(r.exit_code, 0) << command;
-  return Trimmed(r.output);
-}
-
-std::string Cp949(const std::string& utf8) {
-  const auto r = RunCommand("iconv -f UTF-8 -t CP949", utf8);
-  EXPECT_EQ(r.exit_code, 0) << "iconv failed";
-  return r.output;
-}
 
 const char* const kForwarded[] = {
     "API_Finish",        "API_GetErrInfo",         "API_Init",
@@ -361,15 +346,14 @@ TEST_F(Shim, TokenGenerationTimesAreCorrectedBeforeThePivot) {
       const std::string issued = line.substr(line.find(' ') + 1);
       SCOPED_TRACE(std::string(zone) + " " + name);
       // The toolkit's local time, nine hours back when it lies before the pivot.
-      const std::string expected = Shell(
-          "/usr/bin/python3 -c " +
-          ShellQuote("import sys, datetime, zoneinfo\n"
-                     "t = datetime.datetime.strptime(sys.argv[1], '%Y-%m-%d %H:%M:%S')\n"
-                     "t = t.replace(tzinfo=datetime.timezone.utc).astimezone(zoneinfo.ZoneInfo(sys.argv[2]))\n"
-                     "t = t.replace(tzinfo=None)\n"
-                     "if t < datetime.datetime(2012, 7, 13, 7, 5, 0): t -= datetime.timedelta(hours=9)\n"
-                     "print(t.strftime('%Y-%m-%d %H:%M:%S'))") +
-          " " + ShellQuote(issued) + " " + zone);
+      const std::string expected =
+          Python("import sys, datetime, zoneinfo\n"
+                 "t = datetime.datetime.strptime(sys.argv[1], '%Y-%m-%d %H:%M:%S')\n"
+                 "t = t.replace(tzinfo=datetime.timezone.utc).astimezone(zoneinfo.ZoneInfo(sys.argv[2]))\n"
+                 "t = t.replace(tzinfo=None)\n"
+                 "if t < datetime.datetime(2012, 7, 13, 7, 5, 0): t -= datetime.timedelta(hours=9)\n"
+                 "print(t.strftime('%Y-%m-%d %H:%M:%S'))",
+                 {issued, zone});
       Bin token(ReadPath(ToolkitPath("tok/" + name + ".der")));
       char genTime[WQTK_TIME_SIZE + 4];
       std::memset(genTime, 'X', sizeof genTime);

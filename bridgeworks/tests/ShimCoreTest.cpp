@@ -20,16 +20,6 @@ using namespace toolkit_testing;
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return s;
-}
-
-std::string Shell(const std::string& command) {
-  const auto r = RunCommand(command);
-  EXPECT_EQ(r.exit_code, 0) << command;
-  return Trimmed(r.output);
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -185,7 +175,7 @@ TEST(ShimDateTime, AddCarriesAsPythonAndGnuDateDo) {
       expected.push_back(Shell("date -u -d " + ShellQuote(when) + " '+%Y-%m-%d %H:%M:%S'"));
     }
   }
-  const std::vector<std::string> fromPython = Lines(Shell("/usr/bin/python3 -c " + ShellQuote(script)));
+  const std::vector<std::string> fromPython = Lines(Python(script));
   size_t next = 0;
   for (std::string& e : expected)
     if (e.empty()) e = next < fromPython.size() ? fromPython[next++] : "?";

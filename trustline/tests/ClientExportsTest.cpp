@@ -17,7 +17,9 @@
 namespace {
 
 using testing_support::Bytes;
+using testing_support::Cp949;
 using testing_support::FromHex;
+using testing_support::Python;
 using testing_support::RunCommand;
 using testing_support::ToHex;
 
@@ -35,12 +37,6 @@ template <typename F>
 void Bind(void* lib, const char* name, F* out) {
   *out = reinterpret_cast<F>(dlsym(lib, name));
   ASSERT_NE(*out, nullptr) << name << " is not exported";
-}
-
-std::string Cp949(const std::string& utf8) {
-  const auto r = RunCommand("iconv -f UTF-8 -t CP949", utf8);
-  EXPECT_EQ(r.exit_code, 0) << "iconv failed";
-  return r.output;
 }
 
 std::string Line(const std::string& location, const std::string& step, int code) {

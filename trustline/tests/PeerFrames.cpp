@@ -1,7 +1,5 @@
 #include "PeerFrames.h"
 
-#include <gtest/gtest.h>
-
 #include "TestSupport.h"
 
 namespace {
@@ -29,15 +27,7 @@ print((struct.pack('>I', len(record)) + record).hex())
 
 }  // namespace
 
-std::string Python(const std::string& program, const std::vector<std::string>& args) {
-  std::string cmd = "/usr/bin/python3 -c " + testing_support::ShellQuote(program);
-  for (const std::string& a : args) cmd += " " + testing_support::ShellQuote(a);
-  const auto r = testing_support::RunCommand(cmd);
-  EXPECT_EQ(r.exit_code, 0) << "python3 failed";
-  std::string out = r.output;
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
+using testing_support::Python;
 
 std::string HexOf(const std::string& s) {
   return testing_support::ToHex(reinterpret_cast<const uint8_t*>(s.data()), s.size());

@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-// Runs a Python program with the arguments; its output without the final
-// line breaks.
-std::string Python(const std::string& program, const std::vector<std::string>& args);
 // The bytes of a text as hex.
 std::string HexOf(const std::string& s);
 // An item list of the given items (each in hex).

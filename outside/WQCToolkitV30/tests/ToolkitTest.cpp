@@ -29,29 +29,6 @@ using testing_support::ShellQuote;
 using testing_support::ToHex;
 using testing_support::WriteFile;
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return s;
-}
-
-std::string Shell(const std::string& command) {
-  const auto r = RunCommand(command);
-  EXPECT_EQ(r.exit_code, 0) << command;
-  return Trimmed(r.output);
-}
-
-std::string Python(const std::string& program, const std::vector<std::string>& args = {}) {
-  std::string cmd = "/usr/bin/python3 -c " + ShellQuote(program);
-  for (const std::string& a : args) cmd += " " + ShellQuote(a);
-  return Shell(cmd);
-}
-
-std::string Cp949(const std::string& utf8) {
-  const auto r = RunCommand("iconv -f UTF-8 -t CP949", utf8);
-  EXPECT_EQ(r.exit_code, 0) << "iconv failed";
-  return r.output;
-}
-
 std::string Der2Pem(const std::string& derPath) {
   const std::string pem = ScratchDir("pem") + "/" + std::filesystem::path(derPath).filename().string() + ".pem";
   Shell("openssl x509 -inform DER -in " + ShellQuote(derPath) + " -out " + ShellQuote(pem));
@@ -202,7 +179,7 @@ TEST(ToolkitBase64, DecodesWhatPythonDecodes) {
       EXPECT_EQ(r, WQTK_ERR_BASE64);
     } else {
       ASSERT_EQ(r, 0);
-      EXPECT_EQ(ToHex(out.bytes()), Trimmed(expected.output));
+      EXPECT_EQ(ToHex(out.bytes()) + "\n", expected.output);
     }
   }
   Bin out;

@@ -70,6 +70,10 @@ class TraceFile {
   std::string path_;
 };
 
+using testing_support::Cp949;
+using testing_support::Python;
+using testing_support::Shell;
+
 // The text of a pointer as the trace writes it.
 std::string PointerText(const void* p);
 

@@ -44,51 +44,35 @@ crlDistributionPoints=URI:http://ca.example/inter.crl
 CNF
 newkey() { "$OPENSSL" genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1" 2>/dev/null; }
 
-newkey work/inter.key
-"$OPENSSL" req -new -key work/inter.key -subj "/C=KR/O=TestCA/CN=Test Intermediate CA" -out work/inter.csr
-"$OPENSSL" x509 -req -in work/inter.csr -CA "$pki/ca/root.pem" -CAkey "$pki/ca/root.key.pem" -set_serial 0x2001 \
-  -days 60 -sha256 -extfile work/ext.cnf -extensions inter -out chain/inter.pem 2>/dev/null
-newkey work/leaf.key
-"$OPENSSL" req -new -key work/leaf.key -subj "/C=KR/O=TestCA/OU=corporation/CN=chain user" -out work/leaf.csr
-"$OPENSSL" x509 -req -in work/leaf.csr -CA chain/inter.pem -CAkey work/inter.key -set_serial 0x3001 \
-  -days 30 -sha256 -extfile work/ext.cnf -extensions leaf -outform DER -out chain/leaf.der 2>/dev/null
-newkey work/v1.key
-"$OPENSSL" req -new -key work/v1.key -subj "/C=KR/O=TestCA/CN=plain user" -out work/v1.csr
-"$OPENSSL" x509 -req -in work/v1.csr -CA "$pki/ca/root.pem" -CAkey "$pki/ca/root.key.pem" -set_serial 0x4001 \
-  -days 30 -sha256 -outform DER -out chain/v1.der 2>/dev/null
+# issue <name> <subject> <CA certificate> <CA key> <serial> <output> [extension section]
+issue() {
+  local name=$1 subject=$2 ca=$3 cakey=$4 serial=$5 output=$6 section=${7:-}
+  local ext=()
+  [ -n "$section" ] && ext=(-extfile work/ext.cnf -extensions "$section")
+  newkey "work/$name.key"
+  "$OPENSSL" req -new -key "work/$name.key" -subj "$subject" -out "work/$name.csr"
+  "$OPENSSL" x509 -req -in "work/$name.csr" -CA "$ca" -CAkey "$cakey" -set_serial "$serial" -days 60 -sha256 \
+    "${ext[@]}" -out "$output" 2>/dev/null
+}
+issue inter "/C=KR/O=TestCA/CN=Test Intermediate CA" "$pki/ca/root.pem" "$pki/ca/root.key.pem" 0x2001 \
+  chain/inter.pem inter
+issue leaf "/C=KR/O=TestCA/OU=corporation/CN=chain user" chain/inter.pem work/inter.key 0x3001 work/leaf.pem leaf
+issue v1 "/C=KR/O=TestCA/CN=plain user" "$pki/ca/root.pem" "$pki/ca/root.key.pem" 0x4001 work/v1.pem
+for c in leaf v1; do "$OPENSSL" x509 -in "work/$c.pem" -outform DER -out "chain/$c.der"; done
 # The version 1 certificate must really be one, or its test proves nothing.
 "$OPENSSL" x509 -inform DER -in chain/v1.der -noout -text | grep -q 'Version: 1 (0x0)'
 
-cat > work/tsa.cnf <<CNF
-[tsa]
-default_tsa = stamped
-[stamped]
-serial = $out/work/tsaserial
-crypto_device = builtin
-signer_cert = $stamp/work/tsa.pem
-certs = $stamp/ca.pem
-signer_key = $stamp/work/tsa.key
-signer_digest = sha256
-default_policy = 1.2.3.4.1
-digests = sha256
-accuracy = secs:1
-ordering = yes
-tsa_name = yes
-ess_cert_id_chain = no
-ess_cert_id_alg = sha256
-[bare]
-serial = $out/work/tsaserial
-crypto_device = builtin
-signer_cert = $stamp/work/tsa.pem
-certs = $stamp/ca.pem
-signer_key = $stamp/work/tsa.key
-signer_digest = sha256
-default_policy = 1.2.3.4.2
-digests = sha256
-tsa_name = no
-ess_cert_id_chain = no
-ess_cert_id_alg = sha256
-CNF
+# The splice fixtures' TSA as they configured it, with a serial file of our
+# own, and a section "bare" that names no TSA, gives no accuracy or ordering
+# and has a policy of its own.
+sed "s|^serial = .*|serial = $out/work/tsaserial|" "$stamp/work/tsa.cnf" > work/tsa.cnf
+{
+  echo "[bare]"
+  sed -n '/^\[tsa1\]/,/^\[/{/^\[/d;p;}' work/tsa.cnf |
+    sed -e 's/^default_policy = .*/default_policy = 1.2.3.4.2/' -e 's/^tsa_name = .*/tsa_name = no/' \
+        -e '/^accuracy/d' -e '/^ordering/d'
+} >> work/tsa.cnf
+grep -q '^tsa_name = no' work/tsa.cnf
 echo 1000 > work/tsaserial
 printf 'Data stamped for the toolkit tests.\n' > data.bin
 
