@@ -98,9 +98,11 @@ TEST_F(Shim, ForwardsPassArgumentsAndResultsThrough) {
   Bin data(ReadPath(ToolkitPath("data.bin")));
   Bin out, out2, out3, out4, out5, out6, out7;
   ASSERT_EQ(WQTK_CERT_Load(handle_, cert.get()), 0);
-  const std::string conf = testing_support::ScratchDir("conf") + "/toolkit.conf";
-  testing_support::WriteFile(conf, "[WQTK]\nURLTimeout=7\n");
-  const std::string file = ToolkitPath("data.bin");
+  const std::string confFile = testing_support::ScratchDir("conf") + "/toolkit.conf";
+  testing_support::WriteFile(confFile, "[WQTK]\nURLTimeout=7\n");
+  // The toolkit takes the machine's paths only.
+  const std::string conf = testing_support::MachinePath(confFile);
+  const std::string file = testing_support::MachinePath(ToolkitPath("data.bin"));
   const char* url = "ftp://127.0.0.1/";
   const char* at = "2030-01-01 00:00:00";
   const char* policy = "1.2.3";

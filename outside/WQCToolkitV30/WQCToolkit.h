@@ -15,7 +15,8 @@
  *   fills one releases what it held, and WQTK_BINSTR_Delete releases them.
  *   One zero byte always follows the bytes, so texts can be read as C texts.
  * - Texts are code page 949. Times are local time, "YYYY-MM-DD hh:mm:ss".
- *   Paths may be Windows paths ("C:\...") or host paths.
+ *   Paths are the machine's paths ("C:\..."), which the platform's path
+ *   layer maps to host files.
  * - When the environment variable WQTK_TRACE names a file, every call is
  *   appended to it as one line "Function|argument|...": numbers in decimal,
  *   pointers in hexadecimal ("0" for null).

@@ -121,7 +121,7 @@ TEST(ToolkitBinstr, HoldsACopyFollowedByAZeroByte) {
   EXPECT_EQ(WQTK_BINSTR_Create(nullptr), WQTK_ERR_ARGUMENT);
 }
 
-TEST(ToolkitFiles, ReadsHostAndWindowsPaths) {
+TEST(ToolkitFiles, ReadsFilesOfTheMachine) {
   const std::string root = ScratchDir("machine");
   winpath::Machine machine;
   machine.root = root;
@@ -132,9 +132,12 @@ TEST(ToolkitFiles, ReadsHostAndWindowsPaths) {
   Bin out;
   ASSERT_EQ(WQTK_MEDIA_DISK_ReadFile("C:\\Data\\blob.bin", out.get()), 0);
   EXPECT_EQ(out.bytes(), content);
+  // A host folder reaches the machine as a drive.
+  const std::string host = ScratchDir("host") + "/host.bin";
+  WriteFile(host, "host file");
   Bin again;
-  ASSERT_EQ(WQTK_MEDIA_DISK_ReadFile((root + "/c/Data/blob.bin").c_str(), again.get()), 0);
-  EXPECT_EQ(again.bytes(), content);
+  ASSERT_EQ(WQTK_MEDIA_DISK_ReadFile(testing_support::MachinePath(host).c_str(), again.get()), 0);
+  EXPECT_EQ(again.text(), "host file");
   EXPECT_EQ(WQTK_MEDIA_DISK_ReadFile("C:\\Data\\missing.bin", out.get()), WQTK_ERR_FILE_READ);
   EXPECT_EQ(WQTK_MEDIA_DISK_ReadFile("C:\\Data", out.get()), WQTK_ERR_FILE_READ);
   EXPECT_EQ(out.bytes(), content);  // a failure leaves the output alone
@@ -429,7 +432,8 @@ TEST(ToolkitSettings, TrustedFolderAndUrlTimeoutFromTheFile) {
     bool trusted;
   };
   const std::vector<Case> cases = {
-      {"trusted folder", "[WQTK]\nTrustedCertFolder=" + dir + "/roots\nURLTimeout=5\n", 0, true},
+      {"trusted folder",
+       "[WQTK]\nTrustedCertFolder=" + testing_support::MachinePath(dir + "/roots") + "\nURLTimeout=5\n", 0, true},
       {"no settings", "; nothing\n", 0, false},
       {"timeout zero", "[WQTK]\nURLTimeout=0\n", WQTK_ERR_CONFIG, false},
       {"timeout too long", "[WQTK]\nURLTimeout=601\n", WQTK_ERR_CONFIG, false},
@@ -439,8 +443,8 @@ TEST(ToolkitSettings, TrustedFolderAndUrlTimeoutFromTheFile) {
   Bin cert(ReadPath(PkiPath("plain/npki_sign.der")));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir + "/toolkit.conf";
-    WriteFile(path, c.text);
+    WriteFile(dir + "/toolkit.conf", c.text);
+    const std::string path = testing_support::MachinePath(dir + "/toolkit.conf");
     Handle h(path.c_str());
     ASSERT_EQ(h.init_result(), c.init);
     if (c.init != 0) {
@@ -456,7 +460,8 @@ TEST(ToolkitSettings, TrustedFolderAndUrlTimeoutFromTheFile) {
               c.trusted ? 0 : WQTK_ERR_CERT_UNTRUSTED);
   }
   Handle h;
-  EXPECT_EQ(WQTK_API_SetConfFile(h.get(), (dir + "/absent.conf").c_str()), WQTK_ERR_FILE_READ);
+  EXPECT_EQ(WQTK_API_SetConfFile(h.get(), testing_support::MachinePath(dir + "/absent.conf").c_str()),
+            WQTK_ERR_FILE_READ);
   EXPECT_EQ(WQTK_API_SetConfFile(h.get(), nullptr), WQTK_ERR_ARGUMENT);
 }
 

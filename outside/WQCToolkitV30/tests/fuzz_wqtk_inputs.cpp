@@ -10,11 +10,13 @@
 #include <string>
 
 #include "WQCToolkit.h"
+#include "WinPath.h"
 
 namespace {
 
 WQTK_HANDLE g_handle = nullptr;
-std::string g_conf;
+std::string g_conf;       // the host file
+std::string g_confPath;   // its path on the machine
 
 struct Bin {
   Bin() { WQTK_BINSTR_Create(&s); }
@@ -85,14 +87,18 @@ void Settings(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   WQTK_HANDLE h = nullptr;
-  if (WQTK_API_Init(&h, g_conf.c_str()) == 0) WQTK_API_Finish(&h);
+  if (WQTK_API_Init(&h, g_confPath.c_str()) == 0) WQTK_API_Finish(&h);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (WQTK_API_Init(&g_handle, nullptr) != 0) std::abort();
-  g_conf = "/tmp/fuzz_wqtk_" + std::to_string(getpid()) + ".conf";
+  // The toolkit reads the machine's files: /tmp is drive T: here.
+  winpath::MapDrive({'T', winpath::DriveType::kFixed, "/tmp", ""});
+  const std::string name = "fuzz_wqtk_" + std::to_string(getpid()) + ".conf";
+  g_conf = "/tmp/" + name;
+  g_confPath = "T:\\" + name;
   return 0;
 }
 
