@@ -255,17 +255,22 @@ bool ReducedBase(BigInt* out, const BigInt* base, const BigInt* m) {
 
 bool ModulusFits(const BigInt* m) { return IsPositive(m) && SignificantWords(m) <= BIGINT_MODULUS_WORDS; }
 
-// e = 0: 1, or 0 modulo 1.
-void PowerZero(BigInt* out, const BigInt* m) { BigInt_SetWord(out, IsOne(m) ? 0 : 1); }
+// What every exponentiation settles before its walk: 0 for a modulus it
+// cannot serve; 1 for a zero exponent (out := 1, or 0 modulo 1); -1 when
+// the walk must run.
+int Settle(BigInt* out, const BigInt* e, const BigInt* m) {
+  if (!ModulusFits(m)) return 0;
+  if (!IsZero(e)) return -1;
+  BigInt_SetWord(out, IsOne(m) ? 0 : 1);
+  return 1;
+}
 
 }  // namespace
 
 int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
-  if (!ModulusFits(m) || !IsWholeWordsOdd(m)) return 0;
-  if (IsZero(e)) {
-    PowerZero(out, m);
-    return 1;
-  }
+  if (!IsWholeWordsOdd(m)) return 0;
+  const int settled = Settle(out, e, m);
+  if (settled >= 0) return settled;
   BigInt b, exponent;
   BigInt_Copy(&exponent, e);  // out may be e
   if (!ReducedBase(&b, base, m)) return 0;
@@ -289,11 +294,8 @@ int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, co
 }
 
 int BigInt_ModExpPlain(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
-  if (!ModulusFits(m)) return 0;
-  if (IsZero(e)) {
-    PowerZero(out, m);
-    return 1;
-  }
+  const int settled = Settle(out, e, m);
+  if (settled >= 0) return settled;
   BigInt b, exponent, modulus, result;
   BigInt_Copy(&exponent, e);
   BigInt_Copy(&modulus, m);
@@ -308,11 +310,8 @@ int BigInt_ModExpPlain(BigInt* out, const BigInt* base, const BigInt* e, const B
 }
 
 int BigInt_ModExp(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
-  if (!ModulusFits(m)) return 0;
-  if (IsZero(e)) {
-    PowerZero(out, m);
-    return 1;
-  }
+  const int settled = Settle(out, e, m);
+  if (settled >= 0) return settled;
   return IsWholeWordsOdd(m) ? BigInt_ModExpMontgomery(out, base, e, m) : BigInt_ModExpPlain(out, base, e, m);
 }
 

@@ -49,6 +49,7 @@ constexpr int kSafeRounds = 5;
 
 enum class Draw { kFound, kRetry, kNoRandom };
 
+
 bool BitsInRange(int bits) { return bits >= BIGINT_PRIME_MIN_BITS && bits <= BIGINT_PRIME_MAX_BITS; }
 
 int DefaultRounds(int bits) {
@@ -124,6 +125,23 @@ bool PassesSafeRounds(const BigInt* p) {
     if (!BigInt_WitnessRounds(p, 1) || !BigInt_WitnessRounds(&h, 1)) return false;
   }
   return true;
+}
+
+// The generators' loop: candidates from `draw` until one passes `accept`,
+// at most kCandidatesPerBit x bits of them; 0 at once when the random
+// source fails.
+template <typename DrawFn, typename AcceptFn>
+int Search(BigInt* out, int bits, DrawFn draw, AcceptFn accept) {
+  BigInt n;
+  for (int attempt = 0; attempt < kCandidatesPerBit * bits; ++attempt) {
+    const Draw d = draw(&n);
+    if (d == Draw::kNoRandom) return 0;
+    if (d == Draw::kFound && accept(&n)) {
+      BigInt_Copy(out, &n);
+      return 1;
+    }
+  }
+  return 0;
 }
 
 // The residue class a congruent search keeps: r, or 1 when none is given.
@@ -273,30 +291,14 @@ int BigInt_SieveCandidate(BigInt* out, int bits) {
 
 int BigInt_GeneratePrime(BigInt* out, int bits) {
   if (!BitsInRange(bits)) return 0;
-  BigInt p;
-  for (int attempt = 0; attempt < kCandidatesPerBit * bits; ++attempt) {
-    const Draw d = Sieve(&p, bits);
-    if (d == Draw::kNoRandom) return 0;
-    if (d == Draw::kFound && BigInt_IsProbablePrime(&p)) {
-      BigInt_Copy(out, &p);
-      return 1;
-    }
-  }
-  return 0;
+  return Search(
+      out, bits, [bits](BigInt* n) { return Sieve(n, bits); },
+      [](const BigInt* n) { return BigInt_IsProbablePrime(n) == 1; });
 }
 
 int BigInt_GenerateSafePrime(BigInt* out, int bits) {
   if (!BitsInRange(bits)) return 0;
-  BigInt p;
-  for (int attempt = 0; attempt < kCandidatesPerBit * bits; ++attempt) {
-    const Draw d = Sieve(&p, bits);
-    if (d == Draw::kNoRandom) return 0;
-    if (d == Draw::kFound && PassesSafeRounds(&p)) {
-      BigInt_Copy(out, &p);
-      return 1;
-    }
-  }
-  return 0;
+  return Search(out, bits, [bits](BigInt* n) { return Sieve(n, bits); }, PassesSafeRounds);
 }
 
 namespace {
@@ -332,17 +334,11 @@ int BigInt_SieveCandidateCongruent(BigInt* out, int bits, const BigInt* m, const
 }
 
 int BigInt_GeneratePrimeCongruent(BigInt* out, int bits, const BigInt* m, const BigInt* r) {
-  BigInt cls, n;
+  BigInt cls;
   if (!CongruentArguments(bits, m, r, &cls)) return 0;
-  for (int attempt = 0; attempt < kCandidatesPerBit * bits; ++attempt) {
-    const Draw d = SieveCongruent(&n, bits, m, &cls);
-    if (d == Draw::kNoRandom) return 0;
-    if (d == Draw::kFound && BigInt_WitnessRounds(&n, 5)) {
-      BigInt_Copy(out, &n);
-      return 1;
-    }
-  }
-  return 0;
+  return Search(
+      out, bits, [&](BigInt* n) { return SieveCongruent(n, bits, m, &cls); },
+      [](const BigInt* n) { return BigInt_WitnessRounds(n, 5) == 1; });
 }
 
 int BigInt_SieveSafeCandidateCongruent(BigInt* out, int bits, const BigInt* m, const BigInt* r) {
@@ -352,17 +348,9 @@ int BigInt_SieveSafeCandidateCongruent(BigInt* out, int bits, const BigInt* m, c
 }
 
 int BigInt_GenerateSafePrimeCongruent(BigInt* out, int bits, const BigInt* m, const BigInt* r) {
-  BigInt h, tcls, n;
+  BigInt h, tcls;
   if (!SafeCongruentArguments(bits, m, r, &h, &tcls)) return 0;
-  for (int attempt = 0; attempt < kCandidatesPerBit * bits; ++attempt) {
-    const Draw d = SieveSafeCongruent(&n, bits, &h, &tcls);
-    if (d == Draw::kNoRandom) return 0;
-    if (d == Draw::kFound && PassesSafeRounds(&n)) {
-      BigInt_Copy(out, &n);
-      return 1;
-    }
-  }
-  return 0;
+  return Search(out, bits, [&](BigInt* n) { return SieveSafeCongruent(n, bits, &h, &tcls); }, PassesSafeRounds);
 }
 
 int BigInt_GenerateStrongPrimeWithAux(BigInt* out, int bits, const BigInt* e, BigInt* p1, BigInt* p2) {

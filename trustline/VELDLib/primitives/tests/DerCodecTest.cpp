@@ -39,15 +39,7 @@ StringPtr MakeString(int type, const Bytes& data, int flags = 0) {
 Bytes Content(const DerString* s) { return s->data ? Bytes(s->data, s->data + s->length) : Bytes(); }
 
 std::vector<std::string> DerOracle(const std::string& requests) {
-  auto run = testing_support::RunCommand(
-      "/usr/bin/python3 " + testing_support::ShellQuote(testing_support::SourceDir() +
-                                                        "/trustline/VELDLib/primitives/tests/der_oracle.py"),
-      requests);
-  EXPECT_EQ(run.exit_code, 0) << "python3 with pyasn1 is required";
-  std::vector<std::string> out;
-  std::istringstream in(run.output);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
+  return primitives_tests::RunTestScript("der_oracle.py", requests);
 }
 
 // Writes an INTEGER string to bytes.

@@ -23,15 +23,6 @@ constexpr const char* kSecp160r1P = "0xffffffffffffffffffffffffffffffff7fffffff"
 
 std::string Negate(const std::string& t) { return t[0] == '-' ? t.substr(1) : "-" + t; }
 
-std::string Python(const std::string& script, const std::string& input) {
-  auto run = testing_support::RunCommand(
-      "/usr/bin/python3 " + testing_support::ShellQuote(testing_support::SourceDir() +
-                                                        "/trustline/VELDLib/primitives/tests/" + script),
-      input);
-  EXPECT_EQ(run.exit_code, 0) << "python3 is required";
-  return run.output;
-}
-
 // Python expressions evaluated in one run, one result per expression.
 class PythonBatch {
  public:
@@ -123,12 +114,12 @@ TEST(Modular, MatchesPythonIntegers) {
   const auto cases = Cases();
   std::string input;
   for (const auto& c : cases) input += c.a + " " + c.b + " " + c.e + " " + c.m + "\n";
-  std::istringstream lines(Python("modular_oracle.py", input));
-  for (const auto& c : cases) {
+  const auto lines = primitives_tests::RunTestScript("modular_oracle.py", input);
+  ASSERT_EQ(lines.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    std::string line;
-    ASSERT_TRUE(std::getline(lines, line));
-    std::istringstream fields(line);
+    std::istringstream fields(lines[i]);
     std::vector<std::string> x;
     for (std::string f; fields >> f;) x.push_back(f);
     ASSERT_EQ(x.size(), 8u);

@@ -16,6 +16,7 @@
 #include "FIPS186Random.h"
 #include "OracleCommands.h"
 #include "Primes.h"
+#include "SeededRandomTest.h"
 #include "internal/RandomState.h"
 
 namespace {
@@ -34,12 +35,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::vector<std::string> Oracle(const std::string& requests) {
-  auto run = testing_support::RunCommand(
-      "/usr/bin/python3 " + testing_support::ShellQuote(testing_support::SourceDir() +
-                                                        "/trustline/VELDLib/primitives/tests/primes_oracle.py"),
-      requests);
-  EXPECT_EQ(run.exit_code, 0) << "python3 with pycryptodome is required";
-  return Lines(run.output);
+  return primitives_tests::RunTestScript("primes_oracle.py", requests);
 }
 
 // `openssl prime` on each number: true where it says "is prime".
@@ -55,38 +51,14 @@ std::vector<bool> OpensslPrime(const std::vector<BigInt>& numbers) {
   return out;
 }
 
-// A reproducible entropy source for the generators, which can be made to
-// fail.
-class Primes : public ::testing::Test {
+class Primes : public primitives_tests::SeededRandomTest {
  protected:
-  void SetUp() override {
-    seam_.entropy = &Primes::Fill;
-    seam_.fips186Input = nullptr;
-    seam_.context = this;
-    rng_internal::SetSeamForTesting(&seam_);
-    rng_internal::ResetForTesting();
-  }
-  void TearDown() override {
-    rng_internal::SetSeamForTesting(nullptr);
-    rng_internal::ResetForTesting();
-  }
-
-  static int Fill(void* context, uint8_t* out, size_t n) {
-    auto* self = static_cast<Primes*>(context);
-    if (self->failing_) return 0;
-    for (size_t i = 0; i < n; ++i) out[i] = uint8_t(self->gen_());
-    return 1;
-  }
-
   static void Fips186Input(void* context, bool isKey, uint8_t out[20]) {
-    auto* self = static_cast<Primes*>(context);
+    auto* self = static_cast<Primes*>(static_cast<SeededRandomTest*>(context));
     const auto& v = isKey ? self->xkey_ : self->xseeds_[self->seedIndex_++ % self->xseeds_.size()];
     std::copy(v.begin(), v.end(), out);
   }
 
-  rng_internal::Seam seam_{};
-  std::mt19937 gen_{20240611};
-  bool failing_ = false;
   testing_support::Bytes xkey_;
   std::vector<testing_support::Bytes> xseeds_;
   size_t seedIndex_ = 0;
