@@ -1,6 +1,5 @@
 #include "Primes.h"
 
-#include <array>
 
 #include "RandomGenerators.h"
 #include "SecureWipe.h"
@@ -14,24 +13,27 @@ namespace {
 
 constexpr uint32_t kLargestSmallPrime = 17863;
 
-constexpr std::array<uint32_t, BIGINT_SMALL_PRIMES> MakeSmallPrimes() {
-  std::array<uint32_t, BIGINT_SMALL_PRIMES> primes{};
-  size_t count = 0;
-  for (uint32_t c = 2; count < primes.size(); ++c) {
-    bool prime = true;
-    for (size_t i = 0; i < count && primes[i] * primes[i] <= c; ++i) {
-      if (c % primes[i] == 0) {
-        prime = false;
-        break;
-      }
-    }
-    if (prime) primes[count++] = c;
+struct SmallPrimeTable {
+  uint32_t p[BIGINT_SMALL_PRIMES];
+};
+
+// The sieve of Eratosthenes over the odd numbers up to the last prime.
+constexpr SmallPrimeTable MakeSmallPrimes() {
+  SmallPrimeTable t{};
+  bool composite[kLargestSmallPrime / 2 + 1] = {};  // entry i stands for 2i + 1
+  t.p[0] = 2;
+  size_t count = 1;
+  for (uint32_t i = 1; i <= kLargestSmallPrime / 2; ++i) {
+    if (composite[i]) continue;
+    const uint32_t c = 2 * i + 1;
+    t.p[count++] = c;
+    for (uint32_t m = c * c / 2; m <= kLargestSmallPrime / 2; m += c) composite[m] = true;
   }
-  return primes;
+  return t;
 }
 
-constexpr std::array<uint32_t, BIGINT_SMALL_PRIMES> kSmallPrimes = MakeSmallPrimes();
-static_assert(kSmallPrimes[BIGINT_SMALL_PRIMES - 1] == kLargestSmallPrime, "the sieve's table ends at 17863");
+constexpr SmallPrimeTable kSmallPrimes = MakeSmallPrimes();
+static_assert(kSmallPrimes.p[BIGINT_SMALL_PRIMES - 1] == kLargestSmallPrime, "the sieve's table ends at 17863");
 static_assert(uint64_t(1) << (BIGINT_PRIME_MIN_BITS - 1) > kLargestSmallPrime,
               "every candidate lies above the table, so a table prime never divides a prime candidate");
 
@@ -80,7 +82,7 @@ bool FirstSurvivor(const uint32_t* start, const uint32_t* step, Ok ok, uint32_t*
   for (uint32_t i = 0; i < kMaxOffsets; ++i) {
     bool passed = true;
     for (int j = kFirstOdd; j < BIGINT_SMALL_PRIMES && passed; ++j) {
-      const uint32_t p = kSmallPrimes[j];
+      const uint32_t p = kSmallPrimes.p[j];
       passed = ok(j, uint32_t((uint64_t(start[j]) + uint64_t(i) * step[j]) % p));
     }
     if (passed) {
@@ -92,7 +94,7 @@ bool FirstSurvivor(const uint32_t* start, const uint32_t* step, Ok ok, uint32_t*
 }
 
 void Residues(uint32_t* out, const BigInt* a) {
-  for (int j = kFirstOdd; j < BIGINT_SMALL_PRIMES; ++j) out[j] = BigInt_ModWord(a, kSmallPrimes[j]);
+  for (int j = kFirstOdd; j < BIGINT_SMALL_PRIMES; ++j) out[j] = BigInt_ModWord(a, kSmallPrimes.p[j]);
 }
 
 // n := n + k x step.
@@ -192,7 +194,7 @@ Draw SieveSafeCongruent(BigInt* out, int bits, const BigInt* h, const BigInt* tc
   Residues(hRes, h);
   // p must divide neither t nor n = 2t + 1.
   auto ok = [](int j, uint32_t r) {
-    const uint32_t p = kSmallPrimes[j];
+    const uint32_t p = kSmallPrimes.p[j];
     return r != 0 && (2 * uint64_t(r) + 1) % p != 0;
   };
   uint32_t k = 0;
@@ -221,7 +223,7 @@ Draw AuxiliaryPrime(BigInt* out) {
 
 }  // namespace
 
-const uint32_t* BigInt_SmallPrimes() { return kSmallPrimes.data(); }
+const uint32_t* BigInt_SmallPrimes() { return kSmallPrimes.p; }
 
 // ---- Tests ----
 

@@ -38,7 +38,7 @@ std::vector<uint8_t> Value(const DerString* s, bool* negative) {
 void RoundTripInteger(const DerString* s) {
   const int size = der_write_integer(s, nullptr);
   Check(size > 0);
-  std::vector<uint8_t> out(size_t(size));
+  std::vector<uint8_t> out(static_cast<size_t>(size));
   uint8_t* w = out.data();
   Check(der_write_integer(s, &w) == size && w == out.data() + size);
   DerString* again = nullptr;
@@ -54,7 +54,7 @@ void RoundTripInteger(const DerString* s) {
 void RoundTripBitString(DerString* s) {
   const int size = der_write_bit_string(s, nullptr) - 1;
   Check(size >= 3);
-  std::vector<uint8_t> out(size_t(size));
+  std::vector<uint8_t> out(static_cast<size_t>(size));
   uint8_t* w = out.data();
   der_write_bit_string(s, &w);
   DerString* again = nullptr;
