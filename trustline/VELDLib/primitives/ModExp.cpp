@@ -155,32 +155,30 @@ struct MontRing64 {
     std::memcpy(r, keep ? t : diff, len * sizeof(uint64_t));
   }
 
-  // Coarsely integrated operand scanning: one multiply row and one
-  // reduction row per limb of b.
+  // Finely integrated operand scanning: per limb of b, one pass that adds
+  // a x b[i] and q x N together and shifts down by a limb, with one carry
+  // for each product.
   bool Mul(Limbs* r, const Limbs& a, const Limbs& b) const {
-    uint64_t t[kMaxLimbs + 2] = {0};
+    uint64_t t[kMaxLimbs + 1] = {0};
     for (uint32_t i = 0; i < len; ++i) {
-      uint64_t c = 0;
       const uint64_t bi = b.v[i];
-      for (uint32_t j = 0; j < len; ++j) {
-        const u128 p = u128(a.v[j]) * bi + t[j] + c;
-        t[j] = uint64_t(p);
-        c = uint64_t(p >> 64);
-      }
-      u128 s = u128(t[len]) + c;
-      t[len] = uint64_t(s);
-      t[len + 1] = uint64_t(s >> 64);
-      const uint64_t q = t[0] * n0;
-      u128 p = u128(q) * n.v[0] + t[0];
-      c = uint64_t(p >> 64);
+      u128 p = u128(a.v[0]) * bi + t[0];
+      uint64_t c1 = uint64_t(p >> 64);
+      const uint64_t low = uint64_t(p);
+      const uint64_t q = low * n0;
+      u128 s = u128(q) * n.v[0] + low;  // low limb becomes zero
+      uint64_t c2 = uint64_t(s >> 64);
+#pragma GCC unroll 8
       for (uint32_t j = 1; j < len; ++j) {
-        p = u128(q) * n.v[j] + t[j] + c;
-        t[j - 1] = uint64_t(p);
-        c = uint64_t(p >> 64);
+        p = u128(a.v[j]) * bi + t[j] + c1;
+        c1 = uint64_t(p >> 64);
+        s = u128(q) * n.v[j] + uint64_t(p) + c2;
+        c2 = uint64_t(s >> 64);
+        t[j - 1] = uint64_t(s);
       }
-      s = u128(t[len]) + c;
+      s = u128(t[len]) + c1 + c2;
       t[len - 1] = uint64_t(s);
-      t[len] = t[len + 1] + uint64_t(s >> 64);
+      t[len] = uint64_t(s >> 64);
     }
     FinalSubtract(r->v, t, t[len]);
     return true;
@@ -191,6 +189,7 @@ struct MontRing64 {
     uint64_t t[2 * kMaxLimbs + 1] = {0};
     for (uint32_t i = 0; i + 1 < len; ++i) {
       uint64_t c = 0;
+#pragma GCC unroll 8
       for (uint32_t j = i + 1; j < len; ++j) {
         const u128 p = u128(a.v[i]) * a.v[j] + t[i + j] + c;
         t[i + j] = uint64_t(p);
@@ -219,6 +218,7 @@ struct MontRing64 {
     for (uint32_t i = 0; i < len; ++i) {
       const uint64_t q = t[i] * n0;
       uint64_t carry = 0;
+#pragma GCC unroll 8
       for (uint32_t j = 0; j < len; ++j) {
         const u128 p = u128(q) * n.v[j] + t[i + j] + carry;
         t[i + j] = uint64_t(p);
