@@ -350,8 +350,8 @@ TEST(DerCodec, BitStringsWrite) {
     EXPECT_EQ(parsed[0].substr(0, 1), std::to_string(buffer[2]));
   }
   EXPECT_EQ(der_write_bit_string(nullptr, nullptr), 0);
-  auto spec = MakeString(DER_BIT_STRING, FromHex("0a0000"));
-  EXPECT_EQ(der_write_bit_string(spec.get(), nullptr), 5);
+  auto sizeOnly = MakeString(DER_BIT_STRING, FromHex("0a0000"));
+  EXPECT_EQ(der_write_bit_string(sizeOnly.get(), nullptr), 5) << "the size without a cursor";
 }
 
 TEST(DerCodec, BitStringsRead) {
