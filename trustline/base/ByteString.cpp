@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <string.h>
+
+#include "SecureWipe.h"
 
 namespace {
 
@@ -324,7 +325,7 @@ void ByteString::clear() {
 }
 
 void ByteString::wipe() {
-  if (m_data && m_length > 0) explicit_bzero(m_data.get(), static_cast<size_t>(m_length));
+  if (m_data && m_length > 0) SecureWipe(m_data.get(), static_cast<size_t>(m_length));
 }
 
 ByteString operator+(const ByteString& left, const ByteString& right) {
