@@ -13,9 +13,10 @@ function(bundle_test name)
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${work})
   # Tests run through `env` with their variables: a list-valued ENVIRONMENT
-  # property does not survive test discovery intact.
+  # property does not survive test discovery intact. Their machine lives in
+  # the build tree, never in the user's own.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "/usr/bin/env;BUNDLE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;BUNDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR};BUNDLE_TEST_WORK=${work};TZ=UTC;${T_ENV}")
+    "/usr/bin/env;BUNDLE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;BUNDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR};BUNDLE_TEST_WORK=${work};BUNDLE_WINROOT=${work}/machine;TZ=UTC;${T_ENV}")
   set(props)
   if(T_FIXTURES)
     set(props PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")

@@ -28,8 +28,9 @@ ctl.AboutBox();
 // Data in: Base64 text, byte array, file and hexadecimal text.
 step("SetDataBase64", ctl.SetDataBase64("7ZWc6riA"));
 step("SetDataBin", ctl.SetDataBin(new Uint8Array([0x30, 0x82, 0x01, 0x0a])));
-pagehost.writeFile("input.txt", "data handed over as a file\n");
-step("SetDataPath", ctl.SetDataPath(pagehost.outDir + "/input.txt"));
+// Paths name files of the machine (drive C: is the folder "c" of its root).
+pagehost.saveFile("C:\\input.txt", "data handed over as a file\n");
+step("SetDataPath", ctl.SetDataPath("C:\\input.txt"));
 step("SetCertDataHex", ctl.SetCertDataHex("3082010a"));
 step("SetSignedDataBase64", ctl.SetSignedDataBase64("MIIBCg=="));
 step("SetOrgDataBin", ctl.SetOrgDataBin(new Uint8Array(0)));
@@ -38,12 +39,12 @@ step("SetBarcodeDataBase64", ctl.SetBarcodeDataBase64("YmFyY29kZQ=="));
 // Refused input and the error it leaves.
 step("SetCertDataHex(odd)", ctl.SetCertDataHex("308"));
 step("error after odd hex", lastError(ctl));
-step("SetDataPath(missing)", ctl.SetDataPath(pagehost.outDir + "/no-such-file"));
+step("SetDataPath(missing)", ctl.SetDataPath("C:\\no-such-file"));
 step("error after missing file", lastError(ctl));
 
 // Result paths: set after the data, as the data setters empty them.
-step("SetResultPath", ctl.SetResultPath(pagehost.outDir + "/result.bin"));
-step("SetBarcodeResultPath", ctl.SetBarcodeResultPath(pagehost.outDir + "/barcode.bin"));
+step("SetResultPath", ctl.SetResultPath("C:\\result.bin"));
+step("SetBarcodeResultPath", ctl.SetBarcodeResultPath("C:\\barcode.bin"));
 step("SetContextOption", ctl.SetContextOption("sign_rx.ini", 1, 1, 1, 0));
 
 // Results are taken back with GetData; until a flow has produced one there

@@ -6,10 +6,12 @@
 //   pagehost <page.js> [--out <dir>] [--root <machine root>] [--control <lib.so>]...
 //
 // The controls named (by default every control library beside the host) are
-// registered first, as their installer would. Results the page writes land
-// in the output folder; dialogs are answered by the page's
-// pagehost.onDialog, else asked at the terminal, else closed with their
-// default button.
+// registered first, as their installer would. Results the page writes with
+// pagehost.writeFile land in the output folder; every path the page hands a
+// control, and pagehost.readFile/saveFile, name files of the machine (under
+// its root, or a drive the person mapped to a folder of theirs). Dialogs are
+// answered by the page's pagehost.onDialog, else asked at the terminal, else
+// closed with their default button.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@
 #include "Dialog.h"
 #include "Dispatch.h"
 #include "ScriptBridge.h"
+#include "WinPath.h"
 
 namespace {
 
@@ -126,6 +129,11 @@ int main(int argc, char** argv) {
   }
   // Host and controls find the machine through the environment.
   if (!o.root.empty()) setenv("BUNDLE_WINROOT", o.root.c_str(), 1);
+  // A machine that is not the user's own is not used at all.
+  if (const std::string error = winpath::RootError(); !error.empty()) {
+    std::fprintf(stderr, "pagehost: %s\n", error.c_str());
+    return 2;
+  }
 
   if (o.controls.empty()) o.controls.push_back(HostFolder() + "/libWebAgent.so");
   for (const auto& c : o.controls)

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include <duktape.h>
@@ -11,6 +13,7 @@
 #include "ComRegistry.h"
 #include "Cp949.h"
 #include "Dispatch.h"
+#include "WinPath.h"
 
 namespace pagehost {
 namespace {
@@ -237,6 +240,18 @@ duk_ret_t LogLine(duk_context* ctx) {
   return 0;
 }
 
+// The bytes of a script value: a byte array as it is, anything else as its
+// text.
+std::string ScriptBytes(duk_context* ctx, duk_idx_t idx) {
+  duk_size_t size = 0;
+  if (duk_is_buffer_data(ctx, idx)) {
+    const void* p = duk_get_buffer_data(ctx, idx, &size);
+    return p ? std::string(static_cast<const char*>(p), size) : std::string();
+  }
+  const char* s = duk_safe_to_lstring(ctx, idx, &size);
+  return std::string(s, size);
+}
+
 // A plain file name inside the output folder.
 bool SafeName(const std::string& name) {
   if (name.empty() || name[0] == '.' || name.size() > 128) return false;
@@ -253,22 +268,62 @@ duk_ret_t WriteFile(duk_context* ctx) {
   {
     const std::string file = name;
     if (!bridge->out_dir().empty() && SafeName(file)) {
-      std::string data;
-      if (duk_is_buffer_data(ctx, 1)) {
-        duk_size_t size = 0;
-        const void* p = duk_get_buffer_data(ctx, 1, &size);
-        data.assign(static_cast<const char*>(p), size);
-      } else {
-        duk_size_t size = 0;
-        const char* s = duk_safe_to_lstring(ctx, 1, &size);
-        data.assign(s, size);
-      }
+      const std::string data = ScriptBytes(ctx, 1);
       std::ofstream out(bridge->out_dir() + "/" + file, std::ios::binary | std::ios::trunc);
       out.write(data.data(), static_cast<std::streamsize>(data.size()));
       ok = static_cast<bool>(out);
     }
   }
   if (!ok) return duk_error(ctx, DUK_ERR_ERROR, "writeFile: cannot write %s", name);
+  return 0;
+}
+
+// The host file of a path the page names: a path of the machine, as every
+// path a page hands the controls is. Script texts are UTF-8; the machine's
+// paths are code page 949.
+std::string MachineFile(duk_context* ctx, duk_idx_t idx) {
+  return winpath::ToHost(cp949::FromUtf8(duk_require_string(ctx, idx)));
+}
+
+// pagehost.readFile(path): the file's bytes as a Uint8Array, as the person
+// who made the file would hand it over. (Script errors unwind without C++
+// destructors, so every string lives in a scope that ends before one.)
+duk_ret_t ReadMachineFile(duk_context* ctx) {
+  duk_require_string(ctx, 0);
+  bool ok = false;
+  {
+    const std::string host = MachineFile(ctx, 0);
+    std::string data;
+    if (!host.empty() && std::filesystem::is_regular_file(host)) {
+      std::ifstream in(host, std::ios::binary);
+      data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      ok = !in.bad();
+    }
+    if (ok) {
+      void* p = duk_push_fixed_buffer(ctx, data.size());
+      if (!data.empty()) std::memcpy(p, data.data(), data.size());
+      duk_push_buffer_object(ctx, -1, 0, data.size(), DUK_BUFOBJ_UINT8ARRAY);
+    }
+  }
+  if (!ok) return duk_error(ctx, DUK_ERR_ERROR, "readFile: cannot read %s", duk_get_string(ctx, 0));
+  return 1;
+}
+
+// pagehost.saveFile(path, text or bytes): keeps data in a file of the
+// machine, as a download the person saves.
+duk_ret_t SaveMachineFile(duk_context* ctx) {
+  duk_require_string(ctx, 0);
+  bool ok = false;
+  {
+    const std::string host = MachineFile(ctx, 0);
+    if (!host.empty() && host.back() != '/') {
+      const std::string data = ScriptBytes(ctx, 1);
+      std::ofstream out(host, std::ios::binary | std::ios::trunc);
+      out.write(data.data(), static_cast<std::streamsize>(data.size()));
+      ok = static_cast<bool>(out.flush());
+    }
+  }
+  if (!ok) return duk_error(ctx, DUK_ERR_ERROR, "saveFile: cannot write %s", duk_get_string(ctx, 0));
   return 0;
 }
 
@@ -290,6 +345,8 @@ ScriptBridge::ScriptBridge(std::string out_dir) : out_dir_(std::move(out_dir)) {
   duk_push_object(ctx_);
   PutFunction(ctx_, "log", LogLine, DUK_VARARGS);
   PutFunction(ctx_, "writeFile", WriteFile, 2);
+  PutFunction(ctx_, "readFile", ReadMachineFile, 1);
+  PutFunction(ctx_, "saveFile", SaveMachineFile, 2);
   duk_push_string(ctx_, out_dir_.c_str());
   duk_put_prop_string(ctx_, -2, "outDir");
   duk_put_prop_string(ctx_, -2, "pagehost");

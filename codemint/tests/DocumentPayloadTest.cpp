@@ -50,7 +50,8 @@ class PayloadTest : public ::testing::Test {
   }
   void TearDown() override { codemint::FreeProfileRecord(profile_); }
   void Write(const std::string& name, const std::string& bytes) { testing_support::WriteFile(dir_ + "/" + name, bytes); }
-  std::string P(const std::string& name) { return dir_ + "/" + name; }
+  // The machine's path of a file of the test (fields name machine paths).
+  std::string P(const std::string& name) { return testing_support::MachinePath(dir_ + "/" + name); }
   // The issuing data a payload for "doc" ends with, as written.
   std::vector<std::string> Head() {
     return {Item(1, 131, std::string("org\0", 4)), Item(1, 133, std::string("vs\0", 3)),

@@ -121,11 +121,11 @@ TEST_F(PluginTest, EngineEventsOfARealDocumentReachThePage) {
   auto inst = host_->Create({{"name", "viewer1"}, {"delayed", "0"}});
   BrowserHost::TakeUrls();
   NPVariant r;
-  ASSERT_TRUE(host_->Invoke(*inst, "Open", {Str(pdf.c_str())}, &r));
+  ASSERT_TRUE(host_->Invoke(*inst, "Open", {Str(testing_support::MachinePath(pdf).c_str())}, &r));
   EXPECT_EQ(Describe(r), "i:0");
   ASSERT_TRUE(host_->Invoke(*inst, "GetNumPages", {}, &r));
   EXPECT_EQ(Describe(r), "i:" + std::to_string(pdf_fixture::PdfinfoPages(pdf)));
-  ASSERT_TRUE(host_->Invoke(*inst, "Save", {Str((dir_ + "/copy.pdf").c_str())}, &r));
+  ASSERT_TRUE(host_->Invoke(*inst, "Save", {Str(testing_support::MachinePath(dir_ + "/copy.pdf").c_str())}, &r));
   ASSERT_TRUE(host_->Invoke(*inst, "PostMenuCommand", {browser_host::Int(LEAFVIEW_CMD_PRINT)}, &r));
   ASSERT_TRUE(host_->Invoke(*inst, "PostMenuCommand", {browser_host::Int(LEAFVIEW_CMD_SIGN)}, &r));
   PumpMessages();

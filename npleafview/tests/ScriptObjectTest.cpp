@@ -182,7 +182,7 @@ class EventTest : public PluginTest {
     if (!pdf_fixture::Make(pdf, {"one", "two"})) return nullptr;
     auto inst = host_->Create(attrs);
     NPVariant r;
-    host_->Invoke(*inst, "Open", {Str(pdf.c_str())}, &r);
+    host_->Invoke(*inst, "Open", {Str(testing_support::MachinePath(pdf).c_str())}, &r);
     BrowserHost::TakeUrls();
     return inst;
   }

@@ -3,11 +3,12 @@
  * missing, so that QXInit always finds one.
  *
  * InitConfig(name): with name null or "", the file is $VXTCORE_CONFIG when
- * that is set, else "C:\Program Files\NVL\VXTCore.conf" of the platform's
- * path layer; any other name is taken as the file's path (Windows or host
- * path). Returns the host path of the file, NUL-terminated, in a buffer of
- * the library that stays valid until the calling thread's next call; "" when
- * the file neither exists nor can be made. */
+ * that is set, else "C:\Program Files\NVL\VXTCore.conf"; any other name is
+ * the file's path. All of them are paths of the machine that the platform's
+ * path layer maps. Returns the file's path in the machine's own form
+ * ("C:\...", what QXInit takes), NUL-terminated, in a buffer of the library
+ * that stays valid until the calling thread's next call; "" when the file
+ * neither exists nor can be made. */
 #ifndef CFGSTAGE_H
 #define CFGSTAGE_H
 

@@ -15,9 +15,9 @@ namespace {
 thread_local std::string t_path;
 
 std::string ConfigPath(const char* name) {
-  if (name && *name) return winpath::ToHost(name);
-  if (const char* env = std::getenv("VXTCORE_CONFIG"); env && *env) return winpath::ToHost(env);
-  return winpath::ToHost(winpath::FolderPath(winpath::Folder::kProgramFiles) + "\\NVL\\VXTCore.conf");
+  if (name && *name) return name;
+  if (const char* env = std::getenv("VXTCORE_CONFIG"); env && *env) return env;
+  return winpath::FolderPath(winpath::Folder::kProgramFiles) + "\\NVL\\VXTCore.conf";
 }
 
 bool EnsureFile(const std::string& path) {
@@ -37,8 +37,9 @@ bool EnsureFile(const std::string& path) {
 
 extern "C" BUNDLE_EXPORT const char* InitConfig(const char* name) {
   try {
-    const std::string path = ConfigPath(name);
-    t_path = !path.empty() && EnsureFile(path) ? path : std::string();
+    const std::string host = winpath::ToHost(ConfigPath(name));
+    // The machine's form names the same file for whoever maps it again.
+    t_path = !host.empty() && EnsureFile(host) ? winpath::ToWindows(host) : std::string();
   } catch (const std::bad_alloc&) {
     t_path.clear();
   }

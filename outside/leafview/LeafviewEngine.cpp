@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Cp949.h"
+#include "WinPath.h"
 
 namespace {
 
@@ -147,8 +148,12 @@ void RaiseEventEx(Engine* e, const char* name, const std::string& text, int hand
   if (e->events && e->handler_ex) e->handler_ex(e->handler_ex_context, name, text.c_str(), handOver);
 }
 
+// Every file name the engine is given names a file of the machine; the
+// platform's path layer says which host file that is.
 bool ReadWhole(const std::string& path, std::vector<char>& out) {
-  std::ifstream f(path, std::ios::binary);
+  const std::string host = winpath::ToHost(path);
+  if (host.empty()) return false;
+  std::ifstream f(host, std::ios::binary);
   if (!f) return false;
   out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   return true;
@@ -183,6 +188,8 @@ bool FileUrlToPath(const std::string& url, std::string& path) {
   if (rest.rfind("localhost/", 0) == 0) rest = rest.substr(9);
   if (rest.empty() || rest[0] != '/') return false;
   path = PercentDecode(rest);
+  // "file:///C:/dir/a.pdf" names "C:/dir/a.pdf".
+  if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[1])) && path[2] == ':') path.erase(0, 1);
   return true;
 }
 
@@ -513,7 +520,9 @@ int LEAFVIEW_Save(LEAFVIEW_HANDLE engine, const char* path) {
   Trace("Save", {Str(path)});
   Engine* e = Find(engine);
   if (!e || !e->doc || !path || !*path) return -1;
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  const std::string host = winpath::ToHost(path);
+  if (host.empty()) return -1;
+  std::ofstream f(host, std::ios::binary | std::ios::trunc);
   if (!f) return -1;
   f.write(e->doc->bytes.data(), static_cast<std::streamsize>(e->doc->bytes.size()));
   if (!f.flush()) return -1;
@@ -611,7 +620,9 @@ int LEAFVIEW_FormDataExport(LEAFVIEW_HANDLE engine, const char* path) {
   Trace("FormDataExport", {Str(path)});
   Engine* e = Find(engine);
   if (!e || !e->doc || !path) return -1;
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  const std::string host = winpath::ToHost(path);
+  if (host.empty()) return -1;
+  std::ofstream f(host, std::ios::binary | std::ios::trunc);
   const std::string text = ExportForm(*e->doc);
   f.write(text.data(), static_cast<std::streamsize>(text.size()));
   return f.flush() ? 0 : -1;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <dirent.h>
 #include <memory>
 
 namespace pki {
@@ -66,22 +65,14 @@ FileStatus WriteWholeFile(std::string_view path, const uint8_t* data, size_t siz
 std::vector<std::string> FilesInFolder(std::string_view folder,
                                        const std::vector<std::string>& suffixes) {
   std::vector<std::string> found;
-  std::string host = HostPath(folder);
-  if (host.empty()) return found;
-  while (host.size() > 1 && host.back() == '/') host.pop_back();
-  DIR* d = opendir(host.c_str());
-  if (!d) return found;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+  std::string base(folder);
+  while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
+  for (const winpath::DirEntry& e : winpath::ListDirectory(folder, "*.*")) {
+    if (e.directory) continue;
     const bool wanted = std::any_of(suffixes.begin(), suffixes.end(),
-                                    [&](const std::string& s) { return EndsWithNoCase(name, s); });
-    if (!wanted) continue;
-    const std::string full = host + "/" + name;
-    struct stat st {};
-    if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(full);
+                                    [&](const std::string& s) { return EndsWithNoCase(e.name, s); });
+    if (wanted) found.push_back(base + "\\" + e.name);
   }
-  closedir(d);
   std::sort(found.begin(), found.end());
   return found;
 }

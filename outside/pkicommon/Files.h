@@ -1,6 +1,6 @@
-// Files the stand-ins read and write. Every path a caller hands in may be a
-// Windows path ("C:\Program Files\..."): it goes through the platform's path
-// layer here, and nowhere else.
+// Files the stand-ins read and write. Every path a caller hands in is a
+// Windows path of the machine ("C:\Program Files\..."): it goes through the
+// platform's path layer here, and nowhere else.
 #pragma once
 
 #include "Ossl.h"
@@ -21,9 +21,9 @@ FileStatus ReadWholeFile(std::string_view path, Bytes& out, size_t limit = size_
 // Creates or truncates the file and writes all bytes.
 FileStatus WriteWholeFile(std::string_view path, const uint8_t* data, size_t size);
 
-// Full host paths of the regular files in a folder whose names end in one of
-// the suffixes (compared without regard to case), sorted by name. Empty when
-// the folder is absent.
+// Paths (the folder's, then "\" and the name) of the files in a folder whose
+// names end in one of the suffixes (compared without regard to case), sorted
+// by name. Empty when the folder is absent.
 std::vector<std::string> FilesInFolder(std::string_view folder,
                                        const std::vector<std::string>& suffixes);
 

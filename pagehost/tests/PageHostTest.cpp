@@ -1,6 +1,9 @@
 // The page host runs page scripts: controls created by ProgID through their
 // registration, calls through the dispatch interface, values converted both
 // ways, dialogs answered by the page.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +95,77 @@ TEST(PageHost, SamplePageWritesItsResults) {
                  "r['round trip'], r['error after odd hex']['code'], r['error after GetData']['code'])") +
       " " + ShellQuote(dir + "/results.json"));
   EXPECT_EQ(check.output, "0 0 0 0 True 28675 19\n");
+}
+
+// A person's own files, named in Korean on this host, reach the page through
+// a drive they mapped; nothing the page names reaches the host outside the
+// machine.
+TEST(PageHost, PagesReachThePersonsFilesAndNothingElse) {
+  const std::string dir = testing_support::ScratchDir("persons-files");
+  const std::string root = dir + "/machine";
+  const std::string home = dir + "/home";
+  ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+  testing_support::WriteFile(root + "/drives.txt", "D: fixed " + home + "\n");
+  // The person's files, made with Python as any program of theirs would.
+  const auto made = RunCommand("/usr/bin/python3 -c " +
+                               ShellQuote("import os,sys\n"
+                                          "h=sys.argv[1]\n"
+                                          "os.makedirs(os.path.join(h,'민원'))\n"
+                                          "open(os.path.join(h,'민원','신청서 ①.txt'),'wb').write('내용 abc'.encode('utf-8'))\n") +
+                               " " + ShellQuote(home));
+  ASSERT_EQ(made.exit_code, 0);
+  testing_support::WriteFile(dir + "/secret.txt", "host only");
+
+  testing_support::WriteFile(dir + "/page.js", R"JS(
+var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1');
+function tryRead(p) { try { pagehost.readFile(p); return 'read'; } catch (e) { return 'refused'; } }
+pagehost.log('set', c.SetDataPath('D:\\민원\\신청서 ①.txt'), c.GetErrCode());
+var bytes = pagehost.readFile('d:\\민원\\신청서 ①.txt');
+pagehost.log('bytes', bytes.length);
+pagehost.saveFile('D:\\민원\\답장 漢字.txt', bytes);
+var outside = ['/etc/passwd', '\\etc\\passwd', '..\\..\\..\\..\\..\\..\\etc\\passwd', '/proc/self/environ',
+               'C:..\\..\\secret.txt', 'D:\\..\\secret.txt', '\\\\localhost\\etc\\passwd'];
+for (var i = 0; i < outside.length; i++) {
+  pagehost.log('outside', outside[i], c.SetDataPath(outside[i]), c.GetErrCode(), tryRead(outside[i]));
+}
+pagehost.saveFile('D:\\..\\..\\escaped.txt', 'x');
+)JS");
+  const auto r = RunCommand(ShellQuote(testing_support::BinDir() + "/pagehost") + " " + ShellQuote(dir + "/page.js") +
+                            " --out " + ShellQuote(dir + "/out") + " --root " + ShellQuote(root) + " 2>&1");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("set 0 0"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("bytes 10"), std::string::npos) << r.output;
+  for (const char* path : {"/etc/passwd", "\\etc\\passwd", "..\\..\\..\\..\\..\\..\\etc\\passwd",
+                           "/proc/self/environ", "C:..\\..\\secret.txt", "D:\\..\\secret.txt",
+                           "\\\\localhost\\etc\\passwd"}) {
+    SCOPED_TRACE(path);
+    EXPECT_NE(r.output.find(std::string("outside ") + path + " -1 16390 refused"), std::string::npos) << r.output;
+  }
+  // What the page saved is a file of the person's, under its UTF-8 name, and
+  // the escape stayed on drive D:.
+  const auto check = RunCommand("/usr/bin/python3 -c " +
+                                ShellQuote("import os,sys\n"
+                                           "h=sys.argv[1]\n"
+                                           "print(open(os.path.join(h,'민원','답장 漢字.txt'),'rb').read().decode('utf-8'))\n"
+                                           "print(sorted(os.listdir(h)))\n"
+                                           "print(os.path.exists(os.path.join(h,'..','escaped.txt')))\n") +
+                                " " + ShellQuote(home));
+  EXPECT_EQ(check.output, "내용 abc\n['escaped.txt', '민원']\nFalse\n");
+}
+
+// A machine root that someone else owns is not used: the page does not run.
+TEST(PageHost, RefusesAMachineOfAnotherUser) {
+  const std::string dir = testing_support::ScratchDir("foreign-machine");
+  const std::string root = dir + "/machine";
+  ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+  ASSERT_EQ(chown(root.c_str(), 65534, 65534), 0);
+  testing_support::WriteFile(dir + "/page.js", "pagehost.log('ran');");
+  const auto r = RunCommand(ShellQuote(testing_support::BinDir() + "/pagehost") + " " + ShellQuote(dir + "/page.js") +
+                            " --out " + ShellQuote(dir + "/out") + " --root " + ShellQuote(root) + " 2>&1");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.output.find("pagehost: the machine root " + root + " belongs to user 65534"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("ran"), std::string::npos);
 }
 
 }  // namespace

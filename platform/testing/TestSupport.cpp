@@ -10,6 +10,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "WinPath.h"
+
 namespace testing_support {
 
 CommandResult RunCommand(const std::string& command, std::string_view input) {
@@ -34,6 +36,11 @@ std::string ScratchDir(const std::string& name) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
+}
+
+std::string MachinePath(const std::string& host_path) {
+  winpath::MapDrive({'T', winpath::DriveType::kFixed, "/", ""});
+  return winpath::ToWindows(host_path);
 }
 
 std::string BinDir() {

@@ -38,6 +38,13 @@ Bytes FromHex(std::string_view hex);
 std::string ToHex(const uint8_t* data, size_t size, bool upper = false);
 inline std::string ToHex(const Bytes& b, bool upper = false) { return ToHex(b.data(), b.size(), upper); }
 
+// The machine's path (code page 949, "T:\...") of a file or folder of this
+// host, for handing a test's own files to code that takes only the machine's
+// paths: the host's "/" becomes drive T: of the process's machine, as a
+// person maps a drive to a folder of theirs. Call it after setting up the
+// machine the test runs on.
+std::string MachinePath(const std::string& host_path);
+
 // Quotes a string for the shell.
 std::string ShellQuote(std::string_view s);
 

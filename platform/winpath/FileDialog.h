@@ -18,8 +18,8 @@ struct FileDialogRequest {
   bool prompt_overwrite = false;  // save: the user was asked and agreed
 };
 
-// A handler returns the chosen path (Windows or host form) or nothing for
-// Cancel.
+// A handler returns the chosen path, a Windows path of the machine as the
+// person picked it in the dialog, or nothing for Cancel.
 using FileDialogHandler = std::function<std::optional<std::string>(const FileDialogRequest&)>;
 
 // Installs the handler for the whole process; an empty one removes it.

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "WinPath.h"
+#include "internal/Lines.h"
 
 namespace winpath {
 namespace {
@@ -144,6 +145,7 @@ Store Defaults() {
 // The registry as it is now; nothing when the file exists but is not ours.
 std::optional<Store> Load() {
   const std::string path = registry::FilePath();
+  if (path.empty()) return std::nullopt;   // a refused root: nothing is read from it
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     std::error_code ec;
@@ -156,6 +158,7 @@ std::optional<Store> Load() {
 
 bool Save(const Store& store) {
   const std::string path = registry::FilePath();
+  if (path.empty()) return false;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   const std::string tmp = path + ".new." + std::to_string(getpid());
@@ -212,11 +215,7 @@ std::optional<std::vector<RegistryKeyRecord>> ParseRegistryFile(std::string_view
   RegistryKeyRecord* current = nullptr;
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view line = NextLine(text, pos);
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
       if (line.size() < 2 || line.back() != ']') return std::nullopt;
@@ -280,7 +279,10 @@ std::string FormatRegistryFile(const std::vector<RegistryKeyRecord>& keys) {
 
 namespace registry {
 
-std::string FilePath() { return Root() + "/registry.txt"; }
+std::string FilePath() {
+  if (!RootError().empty()) return {};
+  return Root() + "/registry.txt";
+}
 
 bool KeyExists(Hive hive, std::string_view key) {
   return Inspect([&](const Store& s) { return FindKeyConst(s, hive, key) != nullptr; });

@@ -9,7 +9,9 @@
 //   HKEY_CURRENT_USER\Software (empty)
 // The first change writes the file (defaults included). Writes replace the
 // file atomically. A file that is not a registry file is never overwritten:
-// every read finds nothing and every change fails until it is mended.
+// every read finds nothing and every change fails until it is mended. A
+// refused root (see WinPath.h) has no registry at all: reads find nothing,
+// not even the defaults, and changes fail.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +65,8 @@ bool SetString(Hive hive, std::string_view key, std::string_view name, std::stri
 std::optional<uint32_t> GetDword(Hive hive, std::string_view key, std::string_view name);
 bool SetDword(Hive hive, std::string_view key, std::string_view name, uint32_t value);
 
-// The file behind the registry of the current root.
+// The file behind the registry of the current root; empty when the root is
+// refused.
 std::string FilePath();
 
 }  // namespace registry

@@ -36,12 +36,12 @@ const std::string& RemovableDriveFormat() {
 
 bool Exists(const std::string& path) { return winpath::GetAttributes(path).exists; }
 
-// The path with its separators made "\", except a leading "/" that marks a
-// host path, which the path layer must still see as one.
+// The path with its separators made "\", as the recursion through the
+// parents splits it there.
 std::string Backslashed(std::string_view path) {
   std::string s(path);
-  for (size_t i = 1; i < s.size(); ++i)
-    if (s[i] == '/') s[i] = '\\';
+  for (char& c : s)
+    if (c == '/') c = '\\';
   return s;
 }
 

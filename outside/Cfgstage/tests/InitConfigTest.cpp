@@ -14,15 +14,17 @@ using testing_support::ScratchDir;
 using testing_support::WriteFile;
 
 TEST(InitConfig, MakesTheFileOnceAndKeepsWhatIsThere) {
-  const std::string root = ScratchDir("winroot");
-  setenv("BUNDLE_WINROOT", root.c_str(), 1);
+  winpath::Machine m;
+  m.root = ScratchDir("winroot");
+  winpath::ScopedMachine machine(m);
+  const std::string root = m.root;
   unsetenv("VXTCORE_CONFIG");
   const std::string expected = root + "/c/Program Files/NVL/VXTCore.conf";
-  ASSERT_EQ(std::string(InitConfig("")), expected);
+  ASSERT_EQ(std::string(InitConfig("")), "C:\\Program Files\\NVL\\VXTCore.conf");
   const testing_support::Bytes made = ReadFile(expected);
   EXPECT_NE(std::string(made.begin(), made.end()).find("[VXTCore]"), std::string::npos);
   WriteFile(expected, "[VXTCore]\nTrustFolder=x\n");
-  EXPECT_EQ(std::string(InitConfig(nullptr)), expected);
+  EXPECT_EQ(std::string(InitConfig(nullptr)), "C:\\Program Files\\NVL\\VXTCore.conf");
   const testing_support::Bytes kept = ReadFile(expected);
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "[VXTCore]\nTrustFolder=x\n");
 
@@ -30,13 +32,14 @@ TEST(InitConfig, MakesTheFileOnceAndKeepsWhatIsThere) {
     const char* name;
     std::string env;
     std::string arg;
-    std::string expected;
+    std::string expected;        // what InitConfig answers
+    std::string host;            // where the file is
   } cases[] = {
-      {"named by the environment", root + "/env/core.conf", "", root + "/env/core.conf"},
-      {"named by the caller (Windows path)", "", "C:\\Config\\my.conf", root + "/c/Config/my.conf"},
-      {"named by the caller (host path)", "", root + "/host.conf", root + "/host.conf"},
-      {"a folder in the way", "", root + "/c", ""},
-      {"a drive that is not there", "", "Q:\\x.conf", ""},
+      {"named by the environment", "c:\\env\\core.conf", "", "C:\\env\\core.conf", root + "/c/env/core.conf"},
+      {"named by the caller", "", "C:/Config/my.conf", "C:\\Config\\my.conf", root + "/c/Config/my.conf"},
+      {"a host path is the machine's", "", "/etc/host.conf", "C:\\etc\\host.conf", root + "/c/etc/host.conf"},
+      {"a folder in the way", "", "C:\\", "", ""},
+      {"a drive that is not there", "", "Q:\\x.conf", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,10 +50,11 @@ TEST(InitConfig, MakesTheFileOnceAndKeepsWhatIsThere) {
     }
     EXPECT_EQ(std::string(InitConfig(c.arg.c_str())), c.expected);
     struct stat st {};
-    if (!c.expected.empty()) {
-      EXPECT_EQ(stat(c.expected.c_str(), &st), 0);
+    if (!c.host.empty()) {
+      EXPECT_EQ(stat(c.host.c_str(), &st), 0);
     }
   }
+  unsetenv("VXTCORE_CONFIG");
 }
 
 // The machine a host sets up is the one the library sees: one copy of the
@@ -63,5 +67,7 @@ TEST(InitConfig, FollowsTheHostsMachine) {
   m.drives = {winpath::Drive(), q};
   winpath::ScopedMachine machine(m);
   unsetenv("VXTCORE_CONFIG");
-  EXPECT_EQ(std::string(InitConfig("Q:\\x.conf")), m.root + "/q/x.conf");
+  EXPECT_EQ(std::string(InitConfig("Q:\\x.conf")), "Q:\\x.conf");
+  struct stat st {};
+  EXPECT_EQ(stat((m.root + "/q/x.conf").c_str(), &st), 0);
 }

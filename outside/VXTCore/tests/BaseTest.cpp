@@ -9,6 +9,7 @@
 #include <cstring>
 
 using namespace coretest;
+using testing_support::MachinePath;
 using testing_support::ScratchDir;
 using testing_support::WriteFile;
 
@@ -110,9 +111,9 @@ TEST(CoreBase, ConfigurationValuesAreChecked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(dir + "/c.conf", c.text);
-    EXPECT_EQ(QXInit((dir + "/c.conf").c_str()), c.expected);
+    EXPECT_EQ(QXInit(MachinePath(dir + "/c.conf").c_str()), c.expected);
   }
-  EXPECT_EQ(QXInit((dir + "/missing.conf").c_str()), QX_ERR_CONFIG);
+  EXPECT_EQ(QXInit(MachinePath(dir + "/missing.conf").c_str()), QX_ERR_CONFIG);
   EXPECT_EQ(QXInit(nullptr), 0);
 }
 

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <regex>
 #include <sstream>
 
 using namespace coretest;
 using testing_support::FromHex;
+using testing_support::MachinePath;
 using testing_support::ScratchDir;
 using testing_support::ShellQuote;
 using testing_support::WriteFile;
@@ -41,6 +43,15 @@ std::string OpensslName(const std::string& cert, const std::string& which) {
 
 }  // namespace
 
+// The callers read the record at these offsets.
+static_assert(offsetof(CertFullInfo, serialNumber) == 15 && offsetof(CertFullInfo, issuerDN) == 110 &&
+                  offsetof(CertFullInfo, subjectDN) == 622 && offsetof(CertFullInfo, validFrom) == 1198 &&
+                  offsetof(CertFullInfo, validTo) == 1262 && offsetof(CertFullInfo, policyOid) == 3463 &&
+                  offsetof(CertFullInfo, authorityInfoAccess) == 4739 &&
+                  offsetof(CertFullInfo, publicKeyValue) == 5039 &&
+                  offsetof(CertFullInfo, publicKeySize) == 7087 && sizeof(CertFullInfo) == 7119,
+              "CertFullInfo layout");
+
 TEST(CoreCertInfo, FieldsMatchOpenssl) {
   ASSERT_EQ(InitCore(), 0);
   for (const char* cert : {"plain/npki_sign.der", "plain/gpki_env.der"}) {
@@ -59,6 +70,10 @@ TEST(CoreCertInfo, FieldsMatchOpenssl) {
     EXPECT_STREQ(info.publicKey, "RSA(2048 Bits)");
     EXPECT_STREQ(info.policyOid, "1.2.410.200004.5.2.1.2");
     const std::string text = Oracle("openssl x509 -noout -text -in " + ShellQuote(Fixture(cert)));
+    // The key size as openssl counts it ("Public-Key: (2048 bit)").
+    std::smatch bits;
+    ASSERT_TRUE(std::regex_search(text, bits, std::regex(R"(Public-Key: \((\d+) bit\))")));
+    EXPECT_EQ(std::string(info.publicKeySize), bits[1].str() + " bits");
     EXPECT_NE(text.find(info.keyUsage), std::string::npos) << info.keyUsage;
     EXPECT_NE(std::string(info.keyUsage), "");
     // The public key text is the hex of the key bits openssl prints.
@@ -90,8 +105,8 @@ TEST(CoreCertInfo, SignerRecordsOfSignedData) {
   ASSERT_EQ(InitCore(), 0);
   QXContext ctx;
   ASSERT_EQ(QXSetDefaultContext(&ctx, QX_CONTEXT_SIGN), 0);
-  std::strcpy(ctx.certPath, Fixture("npki/user/signCert.der").c_str());
-  std::strcpy(ctx.keyPath, Fixture("npki/user/signPri.key").c_str());
+  std::strcpy(ctx.certPath, MachinePath(Fixture("npki/user/signCert.der")).c_str());
+  std::strcpy(ctx.keyPath, MachinePath(Fixture("npki/user/signPri.key")).c_str());
   ctx.signingTime = 1700000000;
   const std::string data = "signer record";
   unsigned char* out = nullptr;
@@ -171,7 +186,7 @@ TEST(CoreCertInfo, CertificateChecks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes der = FixtureBytes(c.cert);
-    const std::string folder = c.extra_folder ? Fixture(c.extra_folder) : "";
+    const std::string folder = c.extra_folder ? MachinePath(Fixture(c.extra_folder)) : "";
     const int rc = QXVerifyCertWithTime(1, der.data(), static_cast<int>(der.size()),
                                         c.extra_folder ? folder.c_str() : nullptr, c.path, c.crl, c.time, c.when);
     EXPECT_EQ(rc, c.expected);
@@ -191,11 +206,11 @@ TEST(CoreCertInfo, CertificateFilesInDerOrPem) {
     SCOPED_TRACE(file);
     unsigned char* out = nullptr;
     int n = 0;
-    ASSERT_EQ(QXGetCertificateFromDisk(Fixture(file).c_str(), 0, &out, &n), 0);
+    ASSERT_EQ(QXGetCertificateFromDisk(MachinePath(Fixture(file)).c_str(), 0, &out, &n), 0);
     EXPECT_EQ(Take(out, n), der);
   }
   unsigned char* out = nullptr;
   int n = 0;
-  EXPECT_EQ(QXGetCertificateFromDisk(Fixture("password").c_str(), 0, &out, &n), QX_ERR_CERT_DECODE);
-  EXPECT_EQ(QXGetCertificateFromDisk(Fixture("none.der").c_str(), 0, &out, &n), QX_ERR_FILE_READ);
+  EXPECT_EQ(QXGetCertificateFromDisk(MachinePath(Fixture("password")).c_str(), 0, &out, &n), QX_ERR_CERT_DECODE);
+  EXPECT_EQ(QXGetCertificateFromDisk(MachinePath(Fixture("none.der")).c_str(), 0, &out, &n), QX_ERR_FILE_READ);
 }

@@ -7,6 +7,7 @@
 using namespace coretest;
 using testing_support::FromHex;
 using testing_support::ReadFile;
+using testing_support::MachinePath;
 using testing_support::ScratchDir;
 using testing_support::ShellQuote;
 using testing_support::ToHex;
@@ -119,15 +120,15 @@ TEST(CoreCipher, FileCiphersMatchOpensslEnc) {
   int dn = 0;
   ASSERT_EQ(QXHash(4, 0, U("key text"), 8, &digest, &dn), 0);
   const Bytes key = Take(digest, dn);
-  ASSERT_EQ(QXEncryptFile(10, 0, key.data(), 16, (dir + "/org").c_str(), (dir + "/enc").c_str()), 0);
+  ASSERT_EQ(QXEncryptFile(10, 0, key.data(), 16, MachinePath(dir + "/org").c_str(), MachinePath(dir + "/enc").c_str()), 0);
   const std::string key_hex = ToHex(key.data(), 16);
   EXPECT_EQ(Oracle("openssl enc -d -seed-cbc -K " + key_hex + " -iv 00000000000000000000000000000000 -in " +
                    ShellQuote(dir + "/enc") + kLegacy),
             content);
-  ASSERT_EQ(QXDecryptFile(10, 0, key.data(), 16, (dir + "/enc").c_str(), (dir + "/dec").c_str()), 0);
+  ASSERT_EQ(QXDecryptFile(10, 0, key.data(), 16, MachinePath(dir + "/enc").c_str(), MachinePath(dir + "/dec").c_str()), 0);
   EXPECT_EQ(Str(ReadFile(dir + "/dec")), content);
-  EXPECT_EQ(QXDecryptFile(10, 0, key.data(), 16, (dir + "/missing").c_str(), (dir + "/dec").c_str()), QX_ERR_FILE_READ);
-  EXPECT_EQ(QXEncryptFile(10, 0, key.data(), 16, (dir + "/org").c_str(), (dir + "/no/such/folder/x").c_str()),
+  EXPECT_EQ(QXDecryptFile(10, 0, key.data(), 16, MachinePath(dir + "/missing").c_str(), MachinePath(dir + "/dec").c_str()), QX_ERR_FILE_READ);
+  EXPECT_EQ(QXEncryptFile(10, 0, key.data(), 16, MachinePath(dir + "/org").c_str(), MachinePath(dir + "/no/such/folder/x").c_str()),
             QX_ERR_FILE_WRITE);
 }
 

@@ -21,8 +21,9 @@ Bytes FixtureBytes(const std::string& relative) { return testing_support::ReadFi
 int InitCore(const std::string& extra) {
   const std::string dir = testing_support::ScratchDir("config");
   const std::string path = dir + "/VXTCore.conf";
-  testing_support::WriteFile(path, "[VXTCore]\nTrustFolder=" + Fixture("trust") + "\n" + extra);
-  return QXInit(path.c_str());
+  testing_support::WriteFile(path, "[VXTCore]\nTrustFolder=" + testing_support::MachinePath(Fixture("trust")) +
+                                       "\n" + extra);
+  return QXInit(testing_support::MachinePath(path).c_str());
 }
 
 Bytes Take(unsigned char* block, int length) {

@@ -9,6 +9,7 @@
 using namespace coretest;
 using testing_support::ReadFile;
 using testing_support::RunCommand;
+using testing_support::MachinePath;
 using testing_support::ScratchDir;
 using testing_support::ShellQuote;
 using testing_support::WriteFile;
@@ -20,8 +21,8 @@ const std::string kData = "issuing road: \xC7\xD1\xB1\xDB data \x01\x02\x00\xFF 
 void SetPaths(QXContext& ctx, const std::string& cert, const std::string& key) {
   ASSERT_LT(cert.size(), sizeof ctx.certPath);
   ASSERT_LT(key.size(), sizeof ctx.keyPath);
-  std::strcpy(ctx.certPath, cert.c_str());
-  std::strcpy(ctx.keyPath, key.c_str());
+  std::strcpy(ctx.certPath, MachinePath(cert).c_str());
+  std::strcpy(ctx.keyPath, MachinePath(key).c_str());
 }
 
 std::string FromBase64(const std::string& text) { return Oracle("base64 -d", text); }
@@ -246,7 +247,7 @@ TEST(CoreSigning, RefusesWrongPasswordsForeignKeysAndPathsThatDoNotFit) {
   QXContext ctx;
   ASSERT_EQ(QXSetDefaultContext(&ctx, QX_CONTEXT_SIGN), 0);
   std::memset(ctx.certPath, 'a', sizeof ctx.certPath);
-  std::strcpy(ctx.keyPath, Fixture("npki/user/signPri.key").c_str());
+  std::strcpy(ctx.keyPath, MachinePath(Fixture("npki/user/signPri.key")).c_str());
   unsigned char* out = nullptr;
   int n = 0;
   EXPECT_EQ(QXSignContext(&ctx, 0, 0, Password().c_str(), 1, reinterpret_cast<const unsigned char*>(data.data()), 1,
@@ -258,11 +259,11 @@ TEST(CoreSigning, SignsWithAProfileFile) {
   ASSERT_EQ(InitCore(), 0);
   const std::string dir = ScratchDir("profile");
   WriteFile(dir + "/_qxweb.spf", "[BASIC]\nsignAlg=RSA\n\n[Context]\nSignPrivKeyPath=" +
-                                     Fixture("npki/user/signPri.key") + "\nSignCertFilePath=" +
-                                     Fixture("npki/user/signCert.der") + "\n");
+                                     MachinePath(Fixture("npki/user/signPri.key")) + "\nSignCertFilePath=" +
+                                     MachinePath(Fixture("npki/user/signCert.der")) + "\n");
   unsigned char* out = nullptr;
   int n = 0;
-  ASSERT_EQ(QXSign((dir + "/_qxweb").c_str(), 0, 0, Password().c_str(), 1,
+  ASSERT_EQ(QXSign(MachinePath(dir + "/_qxweb").c_str(), 0, 0, Password().c_str(), 1,
                    reinterpret_cast<const unsigned char*>(kData.data()), static_cast<int>(kData.size()), &out, &n),
             0)
       << LastError();
@@ -289,7 +290,7 @@ TEST(CoreEnveloping, OpensslOpensWhatTheCoreEnvelopsAndTheCoreOpensWhatOpensslEn
     QXContext ctx;
     ASSERT_EQ(QXSetDefaultContext(&ctx, QX_CONTEXT_ENVELOP), 0);
     SetPaths(ctx, Fixture("npki/user/kmCert.der"), "");
-    ASSERT_EQ(QXEnvelopContextFile(&ctx, 0, (dir + "/content").c_str(), (dir + "/env.der").c_str()), 0) << LastError();
+    ASSERT_EQ(QXEnvelopContextFile(&ctx, 0, MachinePath(dir + "/content").c_str(), MachinePath(dir + "/env.der").c_str()), 0) << LastError();
     EXPECT_EQ(Oracle("openssl cms -decrypt -binary -inform DER -in " + ShellQuote(dir + "/env.der") + " -recip " +
                      ShellQuote(Fixture("plain/npki_km.pem")) + " -inkey " +
                      ShellQuote(Fixture("plain/npki_km.key.pem")) + " -provider legacy -provider default"),
@@ -467,13 +468,13 @@ TEST(CoreEnveloping, RecipientChecksAndKeysInMemory) {
     ASSERT_EQ(QXSetDefaultContext(&ctx, QX_CONTEXT_ENVELOP), 0);
     SetPaths(ctx, Fixture(c.cert), "");
     ctx.pathValidation = c.path;
-    EXPECT_EQ(QXEnvelopContextFile(&ctx, 0, (dir + "/content").c_str(), (dir + "/env.der").c_str()), c.expected);
+    EXPECT_EQ(QXEnvelopContextFile(&ctx, 0, MachinePath(dir + "/content").c_str(), MachinePath(dir + "/env.der").c_str()), c.expected);
   }
   // Opening with the certificate and key as bytes in the record.
   QXContext ectx;
   ASSERT_EQ(QXSetDefaultContext(&ectx, QX_CONTEXT_ENVELOP), 0);
   SetPaths(ectx, Fixture("npki/user/kmCert.der"), "");
-  ASSERT_EQ(QXEnvelopContextFile(&ectx, 1, (dir + "/content").c_str(), (dir + "/env.b64").c_str()), 0);
+  ASSERT_EQ(QXEnvelopContextFile(&ectx, 1, MachinePath(dir + "/content").c_str(), MachinePath(dir + "/env.b64").c_str()), 0);
   const Bytes text = ReadFile(dir + "/env.b64");
   const Bytes cert = FixtureBytes("npki/user/kmCert.der");
   const Bytes key = FixtureBytes("npki/user/kmPri.key");

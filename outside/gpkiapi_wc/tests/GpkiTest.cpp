@@ -15,6 +15,7 @@
 using testing_support::Bytes;
 using testing_support::ReadFile;
 using testing_support::RunCommand;
+using testing_support::MachinePath;
 using testing_support::ScratchDir;
 using testing_support::ShellQuote;
 using testing_support::ToHex;
@@ -79,8 +80,8 @@ TEST(Gpki, SignedDataReadByOpensslAndBack) {
   BINSTR* cert = s.New();
   BINSTR* key = s.New();
   BINSTR* sd = s.New();
-  ASSERT_EQ(GPKI_STORAGE_ReadCert(s.ctx(), 1, Fixture("gpki/user_sig.cer").c_str(), GPKI_CERT_SIGN, cert), 0);
-  ASSERT_EQ(GPKI_STORAGE_ReadPriKey(s.ctx(), 1, Fixture("gpki/user_sig.key").c_str(), Password().c_str(), 1, key), 0)
+  ASSERT_EQ(GPKI_STORAGE_ReadCert(s.ctx(), 1, MachinePath(Fixture("gpki/user_sig.cer")).c_str(), GPKI_CERT_SIGN, cert), 0);
+  ASSERT_EQ(GPKI_STORAGE_ReadPriKey(s.ctx(), 1, MachinePath(Fixture("gpki/user_sig.key")).c_str(), Password().c_str(), 1, key), 0)
       << cp949::ToUtf8(s.ErrText());
   ASSERT_EQ(GPKI_CMS_MakeSignedData(s.ctx(), cert, key, s.Of(kData), 1700000000, sd), 0);
   const std::string dir = ScratchDir("gpki-sign");
@@ -142,18 +143,18 @@ TEST(Gpki, KeyFilesNeedTheirPasswordAndTheirCertificate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(GPKI_STORAGE_ReadPriKey(s.ctx(), 1, Fixture(c.key).c_str(), c.password.c_str(), 1, s.New()), c.expected);
+    EXPECT_EQ(GPKI_STORAGE_ReadPriKey(s.ctx(), 1, MachinePath(Fixture(c.key)).c_str(), c.password.c_str(), 1, s.New()), c.expected);
   }
   BINSTR* cert = s.New();
   BINSTR* key = s.New();
-  ASSERT_EQ(GPKI_STORAGE_ReadCert(s.ctx(), 1, Fixture("gpki/user_sig.cer").c_str(), 1, cert), 0);
-  ASSERT_EQ(GPKI_STORAGE_ReadPriKey(s.ctx(), 1, Fixture("gpki/user_env.key").c_str(), Password().c_str(), 2, key), 0);
+  ASSERT_EQ(GPKI_STORAGE_ReadCert(s.ctx(), 1, MachinePath(Fixture("gpki/user_sig.cer")).c_str(), 1, cert), 0);
+  ASSERT_EQ(GPKI_STORAGE_ReadPriKey(s.ctx(), 1, MachinePath(Fixture("gpki/user_env.key")).c_str(), Password().c_str(), 2, key), 0);
   EXPECT_EQ(GPKI_CMS_MakeSignedData(s.ctx(), cert, key, s.Of("x"), 0, s.New()), GPKI_ERR_KEY_MISMATCH);
 }
 
 TEST(Gpki, CertificateChecksWithTrustedRoots) {
   const std::string dir = ScratchDir("gpki-verify");
-  WriteFile(dir + "/gpkiapi.conf", "[GPKI]\nCrlFolder=" + Fixture("trust") + "\n");
+  WriteFile(dir + "/gpkiapi.conf", "[GPKI]\nCrlFolder=" + MachinePath(Fixture("trust")) + "\n");
   struct Case {
     const char* name;
     const char* cert;
@@ -177,15 +178,15 @@ TEST(Gpki, CertificateChecksWithTrustedRoots) {
     Session s;
     if (c.root) {
       BINSTR* root = s.New();
-      ASSERT_EQ(GPKI_STORAGE_ReadCert(s.ctx(), 1, Fixture(c.root).c_str(), GPKI_CERT_ROOT, root), 0);
+      ASSERT_EQ(GPKI_STORAGE_ReadCert(s.ctx(), 1, MachinePath(Fixture(c.root)).c_str(), GPKI_CERT_ROOT, root), 0);
       ASSERT_EQ(GPKI_CERT_AddTrustedCert(s.ctx(), root), 0);
     }
     if (c.checks >= 0) {
       ASSERT_EQ(GPKI_CERT_SetVerifyEnv(s.ctx(), 0, c.checks, 1, 0, 0), 0);
     }
     BINSTR* cert = s.New();
-    ASSERT_EQ(GPKI_STORAGE_ReadCert(s.ctx(), 1, Fixture(c.cert).c_str(), c.kind, cert), 0);
-    EXPECT_EQ(GPKI_CERT_Verify(s.ctx(), cert, c.kind, nullptr, (dir + "/gpkiapi.conf").c_str(), 0, nullptr, nullptr),
+    ASSERT_EQ(GPKI_STORAGE_ReadCert(s.ctx(), 1, MachinePath(Fixture(c.cert)).c_str(), c.kind, cert), 0);
+    EXPECT_EQ(GPKI_CERT_Verify(s.ctx(), cert, c.kind, nullptr, MachinePath(dir + "/gpkiapi.conf").c_str(), 0, nullptr, nullptr),
               c.expected);
   }
 }
@@ -196,10 +197,10 @@ TEST(Gpki, EnvelopedFilesBothWaysWithOpenssl) {
   WriteFile(dir + "/content", kData);
   BINSTR* cert = s.New();
   BINSTR* key = s.New();
-  ASSERT_EQ(GPKI_STORAGE_ReadCert(s.ctx(), 1, Fixture("gpki/user_env.cer").c_str(), 2, cert), 0);
-  ASSERT_EQ(GPKI_STORAGE_ReadPriKey(s.ctx(), 1, Fixture("gpki/user_env.key").c_str(), Password().c_str(), 2, key), 0);
-  ASSERT_EQ(GPKI_CMS_MakeEnvelopedData_File(s.ctx(), cert, (dir + "/content").c_str(), GPKI_SYM_SEED_CBC,
-                                            (dir + "/env.der").c_str()),
+  ASSERT_EQ(GPKI_STORAGE_ReadCert(s.ctx(), 1, MachinePath(Fixture("gpki/user_env.cer")).c_str(), 2, cert), 0);
+  ASSERT_EQ(GPKI_STORAGE_ReadPriKey(s.ctx(), 1, MachinePath(Fixture("gpki/user_env.key")).c_str(), Password().c_str(), 2, key), 0);
+  ASSERT_EQ(GPKI_CMS_MakeEnvelopedData_File(s.ctx(), cert, MachinePath(dir + "/content").c_str(), GPKI_SYM_SEED_CBC,
+                                            MachinePath(dir + "/env.der").c_str()),
             0);
   EXPECT_EQ(Oracle("openssl cms -decrypt -binary -inform DER -in " + ShellQuote(dir + "/env.der") + " -recip " +
                    ShellQuote(Fixture("plain/gpki_env.pem")) + " -inkey " +
@@ -216,7 +217,7 @@ TEST(Gpki, EnvelopedFilesBothWaysWithOpenssl) {
   const std::string other = Oracle("openssl cms -encrypt -binary -outform DER -aes256 -in " + ShellQuote(dir + "/content") +
                                    " " + ShellQuote(Fixture("plain/npki_km.pem")));
   EXPECT_EQ(GPKI_CMS_ProcessEnvelopedData(s.ctx(), cert, key, s.Of(other), s.New()), GPKI_ERR_NOT_RECIPIENT);
-  EXPECT_EQ(GPKI_CMS_MakeEnvelopedData_File(s.ctx(), cert, (dir + "/content").c_str(), 0x31, (dir + "/x").c_str()),
+  EXPECT_EQ(GPKI_CMS_MakeEnvelopedData_File(s.ctx(), cert, MachinePath(dir + "/content").c_str(), 0x31, MachinePath(dir + "/x").c_str()),
             GPKI_ERR_ALGORITHM);
 }
 
@@ -232,21 +233,21 @@ TEST(Gpki, FileCipherFromAHashedKeyText) {
   const std::string expected = Oracle("openssl dgst -sha256 -r", "page key text");
   ASSERT_EQ(digest->nLen, 32u);
   EXPECT_EQ(ToHex(digest->pData, 32), expected.substr(0, 64));
-  EXPECT_EQ(GPKI_CRYPT_Encrypt_File(s.ctx(), (dir + "/org").c_str(), (dir + "/enc").c_str()), GPKI_ERR_NO_KEY);
+  EXPECT_EQ(GPKI_CRYPT_Encrypt_File(s.ctx(), MachinePath(dir + "/org").c_str(), MachinePath(dir + "/enc").c_str()), GPKI_ERR_NO_KEY);
   BINSTR* key = s.New();
   BINSTR* iv = s.New();
   ASSERT_EQ(GPKI_BINSTR_SetData(digest->pData, 16, key), 0);
   ASSERT_EQ(GPKI_BINSTR_SetData(digest->pData + 16, 16, iv), 0);
   EXPECT_EQ(GPKI_CRYPT_SetKeyAndIV(s.ctx(), GPKI_SYM_SEED_CBC, iv, s.Of("short")), GPKI_ERR_KEY_LENGTH);
   ASSERT_EQ(GPKI_CRYPT_SetKeyAndIV(s.ctx(), GPKI_SYM_SEED_CBC, key, iv), 0);
-  ASSERT_EQ(GPKI_CRYPT_Encrypt_File(s.ctx(), (dir + "/org").c_str(), (dir + "/enc").c_str()), 0);
+  ASSERT_EQ(GPKI_CRYPT_Encrypt_File(s.ctx(), MachinePath(dir + "/org").c_str(), MachinePath(dir + "/enc").c_str()), 0);
   EXPECT_EQ(Oracle("openssl enc -d -seed-cbc -K " + ToHex(key->pData, 16) + " -iv " + ToHex(iv->pData, 16) + " -in " +
                    ShellQuote(dir + "/enc") + " -provider legacy -provider default"),
             content);
-  ASSERT_EQ(GPKI_CRYPT_Decrypt_File(s.ctx(), (dir + "/enc").c_str(), (dir + "/dec").c_str()), 0);
+  ASSERT_EQ(GPKI_CRYPT_Decrypt_File(s.ctx(), MachinePath(dir + "/enc").c_str(), MachinePath(dir + "/dec").c_str()), 0);
   const Bytes back = ReadFile(dir + "/dec");
   EXPECT_EQ(std::string(back.begin(), back.end()), content);
-  EXPECT_EQ(GPKI_CRYPT_Decrypt_File(s.ctx(), (dir + "/org").c_str(), (dir + "/dec2").c_str()), GPKI_ERR_CIPHER);
+  EXPECT_EQ(GPKI_CRYPT_Decrypt_File(s.ctx(), MachinePath(dir + "/org").c_str(), MachinePath(dir + "/dec2").c_str()), GPKI_ERR_CIPHER);
   EXPECT_EQ(GPKI_CRYPT_Hash(s.ctx(), 3, s.Of("x"), s.New()), GPKI_ERR_ALGORITHM);
 }
 
@@ -262,7 +263,7 @@ TEST(Gpki, ContextsAndErrorTexts) {
   ASSERT_EQ(GPKI_API_Init(&ctx, "."), 0);
   BINSTR b;
   GPKI_BINSTR_Create(&b);
-  EXPECT_EQ(GPKI_STORAGE_ReadCert(ctx, 1, Fixture("password").c_str(), 1, &b), GPKI_ERR_CERT_DECODE);
+  EXPECT_EQ(GPKI_STORAGE_ReadCert(ctx, 1, MachinePath(Fixture("password")).c_str(), 1, &b), GPKI_ERR_CERT_DECODE);
   char small[5];
   ASSERT_EQ(GPKI_API_GetErrInfo(ctx, sizeof small, small), 0);
   EXPECT_EQ(std::string(small), KS("인증서 형식이 올바르지 않습니다.").substr(0, 4));

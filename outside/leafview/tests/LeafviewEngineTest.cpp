@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Cp949.h"
 #include "PdfFixture.h"
 #include "TestSupport.h"
+#include "WinPath.h"
 
 namespace {
 
@@ -22,10 +26,15 @@ LRESULT HostProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = ScratchDir("engine");
-    pdf_ = dir_ + "/three pages.pdf";
-    ASSERT_TRUE(pdf_fixture::Make(pdf_, {"alpha one", "beta two", "alpha three"}, "Issued"));
-    ASSERT_EQ(pdf_fixture::PdfinfoPages(pdf_), 3);
+    // The engine's files are files of the machine, here in the test's folder.
+    winpath::Machine machine;
+    machine.root = ScratchDir("engine");
+    machine_ = std::make_unique<winpath::ScopedMachine>(machine);
+    dir_ = machine.root + "/c";
+    std::filesystem::create_directories(dir_);
+    pdf_ = "C:\\three pages.pdf";
+    ASSERT_TRUE(pdf_fixture::Make(dir_ + "/three pages.pdf", {"alpha one", "beta two", "alpha three"}, "Issued"));
+    ASSERT_EQ(pdf_fixture::PdfinfoPages(dir_ + "/three pages.pdf"), 3);
     engine_ = LEAFVIEW_Alloc(0);
     ASSERT_NE(engine_, 0u);
     host_ = CreateWindowSimple(nullptr, 640, 480);
@@ -37,7 +46,9 @@ class EngineTest : public ::testing::Test {
     LEAFVIEW_Free(engine_);
     DestroyWindow(host_);
   }
-  std::string dir_, pdf_;
+  std::unique_ptr<winpath::ScopedMachine> machine_;
+  std::string dir_;   // host folder of drive C:
+  std::string pdf_;   // the machine's path of the document
   LEAFVIEW_HANDLE engine_ = 0;
   HWND host_ = nullptr;
 };
@@ -49,10 +60,11 @@ TEST_F(EngineTest, OpensFromFileUrlAndMemoryWithPdfinfoPageCount) {
   };
   const Case cases[] = {
       {"file", [](LEAFVIEW_HANDLE e, const std::string& p) { return LEAFVIEW_Open(e, p.c_str(), -1); }},
-      {"file url", [](LEAFVIEW_HANDLE e, const std::string& p) {
-         std::string url = "file://" + p;
-         url.replace(url.find(' '), 1, "%20");
-         return LEAFVIEW_OpenURL(e, url.c_str());
+      {"file url", [](LEAFVIEW_HANDLE e, const std::string&) {
+         return LEAFVIEW_OpenURL(e, "file:///C:/three%20pages.pdf");
+       }},
+      {"file url without a drive", [](LEAFVIEW_HANDLE e, const std::string&) {
+         return LEAFVIEW_OpenURL(e, "file:///three%20pages.pdf");
        }},
       {"memory", [](LEAFVIEW_HANDLE e, const std::string& p) { return LEAFVIEW_LoadPDF(e, p.c_str()); }},
       {"memory, encoded path", [](LEAFVIEW_HANDLE e, const std::string& p) {
@@ -72,8 +84,12 @@ TEST_F(EngineTest, OpensFromFileUrlAndMemoryWithPdfinfoPageCount) {
 
 TEST_F(EngineTest, RefusesWhatItCannotOpen) {
   testing_support::WriteFile(dir_ + "/junk.pdf", "%PDF-1.4 not really");
-  EXPECT_EQ(LEAFVIEW_Open(engine_, (dir_ + "/junk.pdf").c_str(), -1), -1);
-  EXPECT_EQ(LEAFVIEW_Open(engine_, (dir_ + "/missing.pdf").c_str(), -1), -1);
+  EXPECT_EQ(LEAFVIEW_Open(engine_, "C:\\junk.pdf", -1), -1);
+  EXPECT_EQ(LEAFVIEW_Open(engine_, "C:\\missing.pdf", -1), -1);
+  // A host path is a path of the machine: the host's own file is not there.
+  const std::string host_pdf = dir_ + "/three pages.pdf";
+  EXPECT_EQ(LEAFVIEW_Open(engine_, host_pdf.c_str(), -1), -1);
+  EXPECT_EQ(LEAFVIEW_OpenURL(engine_, ("file://" + host_pdf).c_str()), -1);
   EXPECT_EQ(LEAFVIEW_OpenURL(engine_, "http://example.invalid/a.pdf"), -1);
   EXPECT_EQ(LEAFVIEW_OpenURL(engine_, "file:relative.pdf"), -1);
   EXPECT_EQ(LEAFVIEW_GetNumPages(engine_), 0);
@@ -81,9 +97,8 @@ TEST_F(EngineTest, RefusesWhatItCannotOpen) {
 
 TEST_F(EngineTest, SavePrintAndSignPostTheirEventsInOrder) {
   ASSERT_EQ(LEAFVIEW_Open(engine_, pdf_.c_str(), -1), 0);
-  const std::string copy = dir_ + "/copy.pdf";
-  ASSERT_EQ(LEAFVIEW_Save(engine_, copy.c_str()), 0);
-  EXPECT_EQ(ReadFile(copy), ReadFile(pdf_));
+  ASSERT_EQ(LEAFVIEW_Save(engine_, "C:\\copy.pdf"), 0);
+  EXPECT_EQ(ReadFile(dir_ + "/copy.pdf"), ReadFile(dir_ + "/three pages.pdf"));
   EXPECT_EQ(LEAFVIEW_PostMenuCommand(engine_, LEAFVIEW_CMD_PRINT), 0);
   EXPECT_STREQ(LEAFVIEW_ProcessMsg(engine_, "Sign", ""), "0");
   EXPECT_TRUE(g_events.empty()) << "events are posted, not sent";
@@ -103,8 +118,9 @@ TEST_F(EngineTest, FormDataIsKeptPerDocument) {
   LEAFVIEW_ProcessMsg(engine_, "SetFieldData", "Name=phone&Data=010");
   EXPECT_EQ(LEAFVIEW_CheckRequiredFields(engine_), 0);
   EXPECT_STREQ(LEAFVIEW_GetRequiredDataString(engine_), "phone=010");
-  const std::string file = dir_ + "/form.txt";
+  const std::string file = "C:\\form.txt";
   ASSERT_EQ(LEAFVIEW_FormDataExport(engine_, file.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ + "/form.txt"));
   ASSERT_EQ(LEAFVIEW_Open(engine_, pdf_.c_str(), -1), 0);  // a new document starts empty
   EXPECT_STREQ(LEAFVIEW_FormDataExportString(engine_), "");
   ASSERT_EQ(LEAFVIEW_FormDataImport(engine_, file.c_str()), 0);
@@ -118,6 +134,17 @@ TEST_F(EngineTest, SearchFindsPagesByText) {
   EXPECT_EQ(LEAFVIEW_GetCurPage(engine_), 3);
   EXPECT_STREQ(LEAFVIEW_ProcessMsg(engine_, "SearchEx", "Keyword=beta&Page=1"), "0");
   EXPECT_STREQ(LEAFVIEW_ProcessMsg(engine_, "Search", "Keyword=gamma"), "0");
+}
+
+// Names of the machine are code page 949; the host keeps them in UTF-8.
+TEST_F(EngineTest, KoreanFileNamesOpenAndSave) {
+  ASSERT_TRUE(pdf_fixture::Make(dir_ + "/민원 서류.pdf", {"one"}));
+  const std::string name = cp949::FromUtf8("C:\\민원 서류.pdf");
+  ASSERT_EQ(LEAFVIEW_Open(engine_, name.c_str(), -1), 0);
+  EXPECT_EQ(LEAFVIEW_GetNumPages(engine_), 1);
+  EXPECT_EQ(std::string(LEAFVIEW_GetProperty(engine_, "FileName")), name);
+  ASSERT_EQ(LEAFVIEW_Save(engine_, cp949::FromUtf8("C:\\사본.pdf").c_str()), 0);
+  EXPECT_EQ(ReadFile(dir_ + "/사본.pdf"), ReadFile(dir_ + "/민원 서류.pdf"));
 }
 
 TEST(EngineNoHandle, EveryCallToleratesAMissingEngine) {

@@ -1,6 +1,7 @@
 #include "FileDialog.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,10 @@ TEST(FileDialog, AnswersOrCancelsWithoutWaiting) {
   winpath::Machine m;
   m.root = testing_support::ScratchDir("dialog");
   winpath::ScopedMachine scoped(m);
-  testing_support::WriteFile(m.root + "/present.txt", "x");
-  const std::string present = m.root + "/present.txt";
-  const std::string missing = m.root + "/missing.txt";
+  std::filesystem::create_directories(m.root + "/c");
+  testing_support::WriteFile(m.root + "/c/present.txt", "x");
+  const std::string present = "C:\\present.txt";
+  const std::string missing = "C:\\missing.txt";
   unsetenv("BUNDLE_FILE_DIALOG_ANSWER");
 
   FileDialogRequest open{false, "All Files(*.*)|*.*||", "", true, false};
@@ -37,8 +39,8 @@ TEST(FileDialog, AnswersOrCancelsWithoutWaiting) {
       {"open of a missing file", &open, missing, true, nullptr, std::nullopt},
       {"save to a new file", &save, missing, true, nullptr, missing},
       {"handler answers empty", &save, std::string(), true, nullptr, std::nullopt},
-      {"environment answers", &save, std::nullopt, false, "/x/y.bin", std::string("/x/y.bin")},
-      {"handler wins over environment", &save, std::nullopt, true, "/x/y.bin", std::nullopt},
+      {"environment answers", &save, std::nullopt, false, "D:\\y.bin", std::string("D:\\y.bin")},
+      {"handler wins over environment", &save, std::nullopt, true, "D:\\y.bin", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -73,10 +73,12 @@ TEST(FileUtil, MakeDirectoryBuildsEveryLevel) {
     }
   }
   EXPECT_FALSE(fs::exists(m.root + "/c/EXISTS"));   // found, not made again
-  // Host paths (outside the root) work as they are.
+  // A host path is a rooted path of the machine's current drive: the
+  // recursion through its parents ends at "", which Windows cannot make
+  // either, and nothing appears on the host.
   const std::string host = m.root + "/hostside/p/q";
-  EXPECT_EQ(MakeDirectory(host.c_str()), 0);
-  EXPECT_TRUE(fs::is_directory(host));
+  EXPECT_EQ(MakeDirectory(host.c_str()), -2);
+  EXPECT_FALSE(fs::exists(m.root + "/hostside"));
 }
 
 TEST(FileUtil, RemoveDirectoryTreeStopsAtWhatWindowsCannotDelete) {

@@ -1,5 +1,7 @@
 // The string cipher of ExecEncrypt/ExecDecrypt, checked against the openssl
 // command line under the configured session key.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "ControlErrors.h"
@@ -137,6 +139,27 @@ TEST(StringCipher, SessionKeySetting) {
   EXPECT_EQ(c.ErrCode(), ctl_err::kEncrypt);
   EXPECT_EQ(c.Text("ExecDecrypt", {Str("k"), Str(configured)}), "");
   EXPECT_EQ(c.ErrCode(), ctl_err::kDecrypt);
+}
+
+// A machine root that another user made is not this user's machine: a
+// session key planted in its registry never reaches the cipher.
+TEST(StringCipher, PlantedSessionKeyOfAForeignRootIsNotUsed) {
+  const testing_support::Bytes zero(16, 0);
+  std::string built_in, planted_own;
+  {
+    page::ScopedRoot clean("cipher-clean");
+    built_in = Control().Text("ExecEncrypt", {Str("k"), Str("t")});
+  }
+  {
+    page::ScopedRoot own("cipher-own-zero");
+    ConfigureSessionKey(zero);
+    planted_own = Control().Text("ExecEncrypt", {Str("k"), Str("t")});
+  }
+  ASSERT_NE(built_in, planted_own);
+  page::ScopedRoot foreign("cipher-foreign");
+  ConfigureSessionKey(zero);
+  ASSERT_EQ(chown(foreign.dir().c_str(), 65534, 65534), 0);
+  EXPECT_EQ(Control().Text("ExecEncrypt", {Str("k"), Str("t")}), built_in);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -53,8 +54,9 @@ std::vector<uint8_t> U8(const std::string& s) { return std::vector<uint8_t>(s.be
 // The edge cases of the script interface, each a short page run.
 TEST(WebAgentCtrl, EdgeCasesThroughDispatch) {
   page::ScopedRoot root("edges");
-  testing_support::WriteFile(root.dir() + "/input.bin", std::string("\x01\x02\x00\x03", 4));
-  const std::string file = root.dir() + "/input.bin";
+  std::filesystem::create_directories(root.dir() + "/c/data");
+  testing_support::WriteFile(root.dir() + "/c/data/input.bin", std::string("\x01\x02\x00\x03", 4));
+  const std::string file = "C:\\data\\input.bin";
   struct Case {
     const char* name;
     std::function<void(Page&)> run;
@@ -106,6 +108,15 @@ TEST(WebAgentCtrl, EdgeCasesThroughDispatch) {
        [&](Page& p) {
          ExpectCall(p, "SetDataPath", {Str(p.dir)}, -1, ctl_err::kFileRead);
          EXPECT_EQ(p.ErrText(), KS("파일 읽기에 실패하였습니다."));
+       }},
+      {"paths of the page never reach the host's files",
+       [&](Page& p) {
+         for (const char* path : {"/etc/passwd", "\\etc\\passwd", "..\\..\\..\\..\\etc\\passwd",
+                                  "C:..\\..\\etc\\passwd", "/proc/self/environ", "\\\\localhost\\etc\\passwd"}) {
+           SCOPED_TRACE(path);
+           ExpectCall(p, "SetDataPath", {Str(path)}, -1, ctl_err::kFileMissing);
+           EXPECT_TRUE(p.ctl->in_data().empty());
+         }
        }},
       {"a missing file and an over-long path are refused as missing",
        [&](Page& p) {
@@ -261,7 +272,7 @@ TEST(WebAgentCtrl, EdgeCasesThroughDispatch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Page p;
-    p.dir = root.dir();
+    p.dir = "C:\\data";
     c.run(p);
   }
 }

@@ -9,8 +9,9 @@
 
 // Compression functions are built twice on x86-64: for the baseline and for
 // processors with BMI2 and AVX2 (three-operand rotations, and-not), picked
-// once at load time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// once at load time. Not under ThreadSanitizer: it instruments the
+// resolvers, which the loader runs before the sanitizer's runtime is up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define PRIMITIVES_CPU_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define PRIMITIVES_CPU_CLONES
@@ -40,13 +41,6 @@ inline void StoreBE32(uint8_t* p, uint32_t v) {
   p[1] = uint8_t(v >> 16);
   p[2] = uint8_t(v >> 8);
   p[3] = uint8_t(v);
-}
-
-// Turns 64 bytes held in a 16-word buffer into sixteen big-endian words,
-// in place.
-inline void ToBigEndianWords(uint32_t words[16]) {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(words);
-  for (int i = 0; i < 16; ++i) words[i] = LoadBE32(bytes + 4 * i);
 }
 
 // Key material must not outlive its use; the primitives clear it through
