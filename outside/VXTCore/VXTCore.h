@@ -7,8 +7,9 @@
  *   leaves the code and a text in the calling thread's error store
  *   (QXGetErrorNum, QXGetErrorString, QXGetErrorMsg).
  * - Until QXInit succeeds, every call except the Base64 and time helpers,
- *   QXSetDefaultContext, QXFreeContext, QXFree and the error functions fails
- *   with QX_ERR_NOT_INITIALISED (0x3001).
+ *   QXSetDefaultContext, QXFreeContext, QXFree, the error functions and
+ *   QXDecryptSK fails with QX_ERR_NOT_INITIALISED (0x3001). QXDecryptSK works
+ *   with the default settings (the built-in shared key) until then.
  * - Every block the core hands out (output pointers) is allocated by the core
  *   with one zero byte after the reported length and released with QXFree.
  * - "form" arguments: 0 = binary, 1 = Base64 text (no line breaks). For
@@ -17,8 +18,8 @@
  * - "dataType" arguments (the first argument of the certificate-information,
  *   recipient and certificate-check functions): 2 = Base64 text, any other
  *   value (callers pass 1) = binary; certificates may be DER or PEM.
- * - Paths may be Windows paths ("C:\...") or host paths; they are mapped
- *   through the platform's path layer.
+ * - Paths are paths of the Windows machine ("C:\..."), mapped through the
+ *   platform's path layer.
  * - Texts are code page 949.
  */
 #ifndef VXTCORE_H
