@@ -59,7 +59,8 @@ enum {
   QX_ERR_DEVELOP = 0x6014,            /* the key does not open the enveloped data */
   QX_ERR_CERT_EXPIRED = 0x7001,       /* the certificate has expired */
   QX_ERR_CERT_NOT_YET_VALID = 0x7002, /* the certificate is not yet valid */
-  QX_ERR_CERT_UNTRUSTED = 0x7003,     /* no chain to a trusted CA certificate */
+  QX_ERR_CERT_UNTRUSTED = 0x7007,     /* no chain to a trusted CA certificate (not 0x7003,
+                                         the web control's own bad-argument code) */
   QX_ERR_CERT_REVOKED = 0x7004,       /* the certificate is revoked */
   QX_ERR_CRL = 0x7005,                /* no usable CRL for a revocation check */
   QX_ERR_CERT_VERIFY = 0x7006,        /* any other certificate check failure */
