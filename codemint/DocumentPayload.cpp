@@ -18,12 +18,6 @@ const std::vector<DocumentKind> kKinds = {
     {"REXP", 64, 1},     {"DAPAPDF", 65, 1},  {"LDCC", 162, 17},
 };
 
-const mwxDoc* FindDoc(const mwxProfile& profile, std::string_view name) {
-  for (const mwxDoc* d = profile.first_doc; d; d = d->next)
-    if (name == d->name) return d;
-  return nullptr;
-}
-
 // Adds the item (or, for GSXML, both items) of one kind with its value.
 uint32_t AddKindItems(mwxItemList& list, const DocumentKind& kind, std::string_view value) {
   if (const uint32_t e = list.Add(kind.cls, kind.tag, value)) return e;
@@ -73,6 +67,12 @@ uint32_t AddLdccRecord(mwxItemList& list, std::string_view field_list) {
 }  // namespace
 
 const std::vector<DocumentKind>& DocumentKinds() { return kKinds; }
+
+const mwxDoc* FindDoc(const mwxProfile& profile, std::string_view name) {
+  for (const mwxDoc* d = profile.first_doc; d; d = d->next)
+    if (name == d->name) return d;
+  return nullptr;
+}
 
 const DocumentKind* FindKind(std::string_view field) {
   for (const DocumentKind& k : kKinds)

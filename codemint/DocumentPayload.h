@@ -25,6 +25,9 @@ const std::vector<DocumentKind>& DocumentKinds();
 // The kind a field starts with, or null.
 const DocumentKind* FindKind(std::string_view field);
 
+// The profile's Doc of that name (exact bytes), or null.
+const mwxDoc* FindDoc(const mwxProfile& profile, std::string_view name);
+
 // Every token ended by "$", in order (text after the last "$" makes none).
 // 0, or 0x800000 when a token cannot be kept.
 uint32_t SplitDollarList(std::string_view text, std::vector<std::string>& tokens);

@@ -110,15 +110,38 @@ uint32_t mwxItemList::Decode(std::string_view bytes) {
 }
 
 uint32_t mwxBlobList::Append(std::string_view bytes) {
-  return NoThrow([&] { blobs_.emplace_back(bytes); });
+  void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
+  if (!copy) return kCauseNoMemory;
+  if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
+  return AppendOwned(copy, bytes.size(), std::free);
+}
+
+uint32_t mwxBlobList::AppendOwned(void* bytes, size_t size, Releaser release) {
+  Blob blob{std::unique_ptr<void, Releaser>(bytes, release), size};
+  return NoThrow([&] { blobs_.push_back(std::move(blob)); });
 }
 
 uint32_t mwxBlobList::Serialise(std::string& out) const {
   return NoThrow([&] {
-    std::string bytes;
-    for (const std::string& b : blobs_) bytes += BigEndian32(static_cast<uint32_t>(b.size())) + b;
+    std::string bytes(SerialisedSize(), '\0');
+    SerialiseInto(bytes.data());
     out.swap(bytes);
   });
+}
+
+size_t mwxBlobList::SerialisedSize() const {
+  size_t total = 0;
+  for (const Blob& b : blobs_) total += 4 + b.size;
+  return total;
+}
+
+void mwxBlobList::SerialiseInto(char* out) const {
+  for (const Blob& b : blobs_) {
+    const std::string length = BigEndian32(static_cast<uint32_t>(b.size));
+    std::memcpy(out, length.data(), 4);
+    if (b.size > 0) std::memcpy(out + 4, b.data.get(), b.size);
+    out += 4 + b.size;
+  }
 }
 
 }  // namespace codemint

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,13 +52,24 @@ class mwxItemList {
 // Length-prefixed blobs in insertion order.
 class mwxBlobList {
  public:
-  uint32_t Append(std::string_view bytes);
+  using Releaser = void (*)(void*);
+  uint32_t Append(std::string_view bytes);  // a copy
+  // Takes over `size` bytes that `release` frees, without copying them; they
+  // are released also when this fails.
+  uint32_t AppendOwned(void* bytes, size_t size, Releaser release);
   // Each blob as a 4-byte big-endian length and its bytes.
   uint32_t Serialise(std::string& out) const;
+  // The same into a buffer of SerialisedSize() bytes.
+  size_t SerialisedSize() const;
+  void SerialiseInto(char* out) const;
   size_t size() const { return blobs_.size(); }
 
  private:
-  std::vector<std::string> blobs_;
+  struct Blob {
+    std::unique_ptr<void, Releaser> data;
+    size_t size;
+  };
+  std::vector<Blob> blobs_;
 };
 
 std::string BigEndian32(uint32_t v);

@@ -1,9 +1,11 @@
 #include "ProfileStore.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +28,7 @@ std::string* g_base64_text = nullptr;  // the flat family's last Base64 answer
 // Reply buffers: each export composes into its own, the flat family shares one.
 char g_load_reply[20480];
 char g_data_reply[20480];
-char g_flat_reply[4096];
+char g_flat_reply[kFlatReplySize];
 char g_adtest_reply[2048];
 
 const char* Reply(char* buffer, size_t size, const char* text) {
@@ -78,6 +80,35 @@ uint32_t ReadFileBytes(const char* path, std::string& bytes) {
     return kCauseFileShortRead;
   bytes.swap(buffer);
   return 0;
+}
+
+uint32_t WriteFileBytes(const char* path, std::string_view bytes) {
+  const std::string host = path ? winpath::ToHost(path) : std::string();
+  if (host.empty()) return kCauseFileCreate;
+  const winpath::Attributes a = winpath::GetAttributes(path);
+  if (a.directory || (a.exists && a.read_only)) return kCauseFileCreate;  // Windows refuses both
+  // Never through a link, and never blocking on a pipe with no reader.
+  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return kCauseFileCreate;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kCauseFileCreate;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool closed = close(fd) == 0;
+  return done == bytes.size() && closed ? 0 : kCauseFileWrite;
+}
+
+const char* FlatReply(const char* text) {
+  std::memset(g_flat_reply, 0, sizeof g_flat_reply);
+  return Reply(g_flat_reply, sizeof g_flat_reply, text ? text : "");
 }
 
 }  // namespace codemint

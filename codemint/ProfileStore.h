@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Profile.h"
 
@@ -16,5 +17,14 @@ mwxProfile* GlobalProfile();
 // Reads a whole file (Windows or host path) for the loaders and the payload
 // readers: 0 and the bytes, or a cause (kCauseFile...).
 uint32_t ReadFileBytes(const char* path, std::string& bytes);
+
+// Creates or empties the file and writes the bytes: 0, kCauseFileCreate when
+// it cannot be opened for writing (a link, a folder, a read-only or special
+// file is never opened), kCauseFileWrite when not every byte was written.
+uint32_t WriteFileBytes(const char* path, std::string_view bytes);
+
+// The flat exports' shared reply buffer, cleared and filled with `text`.
+const char* FlatReply(const char* text);
+constexpr size_t kFlatReplySize = 4096;
 
 }  // namespace codemint

@@ -1,15 +1,15 @@
 #include "PatternImage.h"
 
+#include "GreyBitmap.h"
+
 namespace markweave {
 namespace {
 
-constexpr size_t kFileHeaderSize = 14;
-constexpr size_t kInfoHeaderSize = 40;
-constexpr size_t kPaletteEntries = 256;
 constexpr size_t kPixelBytes = kImageWidth * kImageHeight;  // rows of 360 need no fill bytes
 constexpr uint32_t kPixelsPerMetre = 11808;                 // 300 dots per inch
 
-static_assert(kFileHeaderSize + kInfoHeaderSize + 4 * kPaletteEntries == kPixelOffset);
+static_assert(bitmap::kGreyPixelOffset == kPixelOffset);
+static_assert(bitmap::GreyFileSize(kImageWidth, kImageHeight) == kImageFileSize);
 static_assert(kPixelOffset + kPixelBytes == kImageFileSize);
 static_assert(kImageWidth % 4 == 0, "bitmap rows are padded to 4 bytes");
 
@@ -21,46 +21,11 @@ constexpr size_t kFrameTop = kImageHeight - 3;
 // The left half runs up to and including this column.
 constexpr size_t kLastLeftColumn = 180;
 
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void WriteHeaders(uint8_t* out) {
-  out[0] = 'B';
-  out[1] = 'M';
-  Put32(out + 2, kImageFileSize);
-  Put32(out + 6, 0);
-  Put32(out + 10, kPixelOffset);
-  uint8_t* info = out + kFileHeaderSize;
-  Put32(info + 0, kInfoHeaderSize);
-  Put32(info + 4, kImageWidth);
-  Put32(info + 8, kImageHeight);  // positive: the bottom row comes first
-  Put16(info + 12, 1);            // planes
-  Put16(info + 14, 8);            // bits per pixel
-  Put32(info + 16, 0);            // no compression
-  Put32(info + 20, kPixelBytes);
-  Put32(info + 24, kPixelsPerMetre);
-  Put32(info + 28, kPixelsPerMetre);
-  Put32(info + 32, 0);  // colours used: all 256
-  Put32(info + 36, 0);  // important colours: all
-  uint8_t* palette = info + kInfoHeaderSize;
-  for (size_t i = 0; i < kPaletteEntries; ++i) {
-    uint8_t* entry = palette + 4 * i;
-    entry[0] = entry[1] = entry[2] = static_cast<uint8_t>(i);  // blue, green, red
-    entry[3] = 0;
-  }
-}
-
 }  // namespace
 
 void RenderPatternImage(const DotPattern& a, const DotPattern& b, const Texture& texture,
                         ImageForm form, uint8_t* out) {
-  WriteHeaders(out);
+  bitmap::WriteGreyHeaders(out, kImageWidth, kImageHeight, kPixelsPerMetre);
   const uint8_t* mask = WordMask();
   uint8_t* pixels = out + kPixelOffset;
   for (size_t r = 0; r < kImageHeight; ++r) {

@@ -146,6 +146,7 @@ typedef struct CertFullInfo {
   char subjectKeyId[100];
   char authorityInfoAccess[300];
   char publicKeyValue[2048];      /* the subject public key as upper-case hex */
+  char publicKeySize[32];         /* "2048 bits" */
 } CertFullInfo;
 
 /* One signer of signed data (648 bytes). */

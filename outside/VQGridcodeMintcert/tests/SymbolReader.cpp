@@ -1,0 +1,16 @@
+#include "SymbolReader.h"
+
+#include "TestSupport.h"
+
+namespace symbol_reader {
+
+std::optional<std::string> ReadQrCode(const std::string& image_path) {
+  // -Sbinary hands the bytes over as they are, without text conversion or a
+  // line end.
+  auto r = testing_support::RunCommand("zbarimg --raw -q -Sbinary " + testing_support::ShellQuote(image_path) +
+                                       " 2>/dev/null");
+  if (r.exit_code != 0) return std::nullopt;
+  return r.output;
+}
+
+}  // namespace symbol_reader
