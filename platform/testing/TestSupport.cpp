@@ -72,7 +72,12 @@ std::string MachinePath(const std::string& host_path) {
 
 std::string BinDir() {
   const char* v = std::getenv("BUNDLE_BIN_DIR");
-  return v ? v : ".";
+  if (v) return v;
+  // Run by hand: the programs and libraries are built beside the test, and
+  // the folder must stay right after a test changes its working folder.
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string(".") : self.parent_path().string();
 }
 
 std::string SourceDir() {

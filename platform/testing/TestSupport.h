@@ -32,7 +32,8 @@ std::string Cp949(std::string_view utf8);
 // A fresh, empty folder for one test, under the suite's scratch folder.
 std::string ScratchDir(const std::string& name);
 
-// The folder of the built deliverables and of the source tree.
+// The folder of the built deliverables (by default the test program's own)
+// and of the source tree.
 std::string BinDir();
 std::string SourceDir();
 

@@ -5,9 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PeerFrames.h"
@@ -279,6 +281,66 @@ TEST_F(CvaExports, SendTimeOutAndOverlongServiceId) {
                                   "a field longer than 255 bytes does not fit its length byte");
   EXPECT_FALSE(std::filesystem::exists("wrongRoamingMessage.txt"));
   api_.release(h);
+}
+
+// TRUSTLINE_CVA_IO_TIMEOUT bounds the whole request, not each system call:
+// a server that trickles its answer, one that reads the request a byte at a
+// time and one whose accept queue is full all end the request within the
+// time-out (a second of slack for a loaded machine).
+TEST_F(CvaExports, OneDeadlineForTheWholeRequest) {
+  constexpr int kTimeout = 2;
+  const std::string timedOut = Line("CSocketClient::SocketConnect", "connect fail", 155) + "[127.0.0.1:";
+  // More than the socket buffers hold, so that the send has to wait.
+  const std::vector<unsigned char> bigCertificate(8 << 20, 0x5A);
+  struct Case {
+    const char* name;
+    std::vector<std::string> peer;  // wait_peer.py's mode and arguments
+    const std::vector<unsigned char>* certificate;
+    int code;
+    std::string detail;  // with PORT for the peer's port
+  };
+  const std::string connectLine = timedOut + "PORT][Connection timed out] - connect fail";
+  const Case cases[] = {
+      {"answer trickled a byte every 400 ms", {"trickle", "400", "12"}, nullptr, 150,
+       RecvChain(150, Line("CSocketClient::Recv", "recv fail", 150))},
+      {"request read a byte every 100 ms", {"slowread", "100"}, &bigCertificate, 152,
+       RequestChain(152, Tunnel("m_pSocketClient->Send fail", 152) + Line("CSocketClient::Send", "Send", 152) +
+                             Line("CSocketClient::Write", "send fail", 152) + "Connection timed out")},
+      {"accept queue full", {"backlog"}, nullptr, 155,
+       Top(155) + Pm("secureTunnel.Connect", 155) + Line("CSecureTunnel::Connect", "m_pSocketClient->Connect", 155) +
+           connectLine + connectLine},
+  };
+  setenv("TRUSTLINE_CVA_IO_TIMEOUT", std::to_string(kTimeout).c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv = {"/usr/bin/python3", std::string(TRUSTLINE_TESTS_DIR) + "/wait_peer.py"};
+    argv.insert(argv.end(), c.peer.begin(), c.peer.end());
+    PeerProcess peer(PeerProcess::Command{argv});
+    void* h = nullptr;
+    ASSERT_EQ(api_.initialize(&h, "127.0.0.1", peer.port(), "x"), 0);
+    const unsigned char* certificate = c.certificate ? c.certificate->data() : kCert;
+    const int length = c.certificate ? static_cast<int>(c.certificate->size()) : 2;
+    const auto Seconds = [&](void* handle) {
+      const auto start = std::chrono::steady_clock::now();
+      const int code = api_.verify(handle, "1", certificate, length);
+      return std::make_pair(code, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    };
+    // Building a large request takes time of its own before the exchange
+    // starts: measured against a port that refuses at once.
+    void* refused = nullptr;
+    ASSERT_EQ(api_.initialize(&refused, "127.0.0.1", RefusingPort(), "x"), 0);
+    const double building = Seconds(refused).second;
+    api_.release(refused);
+    const auto [code, seconds] = Seconds(h);
+    EXPECT_EQ(code, c.code);
+    EXPECT_GE(seconds, kTimeout - 0.05);
+    EXPECT_LT(seconds - building, kTimeout + 1.0);
+    std::string detail = c.detail;
+    for (size_t at = detail.find("PORT"); at != std::string::npos; at = detail.find("PORT"))
+      detail.replace(at, 4, std::to_string(peer.port()));
+    EXPECT_EQ(Message(h, true), detail);
+    api_.release(h);
+  }
 }
 
 // The argument checks and the message buffers.
