@@ -67,35 +67,28 @@ int WQCryptoBase::toECSPMode(int encMode) { return Lookup(kModes, encMode); }
 
 int WQCryptoBase::toECSPPadding(int paddingType) { return Lookup(kPaddings, paddingType); }
 
-int WQCryptoBase::mapAlgID(const char* file, int line, const char* className, const char* method, int algId,
-                           int code) {
-  const int id = toECSPAlgID(algId);
-  if (id == -1) {
+int WQCryptoBase::traceUnmapped(const char* file, int line, const char* className, const char* method,
+                                const char* what, int value, int mapped, int code) {
+  if (mapped == -1) {
     char member[64];
-    std::snprintf(member, sizeof member, "The AlgID(%d) is not supported.", algId);
+    std::snprintf(member, sizeof member, "The %s(%d) is not supported.", what, value);
     setError(file, line, className, method, member, code, nullptr);
   }
-  return id;
+  return mapped;
+}
+
+int WQCryptoBase::mapAlgID(const char* file, int line, const char* className, const char* method, int algId,
+                           int code) {
+  return traceUnmapped(file, line, className, method, "AlgID", algId, toECSPAlgID(algId), code);
 }
 
 int WQCryptoBase::mapMode(const char* file, int line, const char* className, const char* method, int encMode,
                           int code) {
-  const int mode = toECSPMode(encMode);
-  if (mode == -1) {
-    char member[64];
-    std::snprintf(member, sizeof member, "The Mode(%d) is not supported.", encMode);
-    setError(file, line, className, method, member, code, nullptr);
-  }
-  return mode;
+  return traceUnmapped(file, line, className, method, "Mode", encMode, toECSPMode(encMode), code);
 }
 
 int WQCryptoBase::mapPadding(const char* file, int line, const char* className, const char* method,
                              int paddingType, int code) {
-  const int padding = toECSPPadding(paddingType);
-  if (padding == -1) {
-    char member[64];
-    std::snprintf(member, sizeof member, "The PaddingType(%d) is not supported.", paddingType);
-    setError(file, line, className, method, member, code, nullptr);
-  }
-  return padding;
+  return traceUnmapped(file, line, className, method, "PaddingType", paddingType, toECSPPadding(paddingType),
+                       code);
 }

@@ -41,6 +41,10 @@ class WQCryptoBase {
   int mapMode(const char* file, int line, const char* className, const char* method, int encMode, int code);
   int mapPadding(const char* file, int line, const char* className, const char* method, int paddingType,
                  int code);
+  // Writes "The <what>(<value>) is not supported." as the member of a trace
+  // with `code` when `mapped` is -1; returns `mapped`.
+  int traceUnmapped(const char* file, int line, const char* className, const char* method, const char* what,
+                    int value, int mapped, int code);
 
   int m_nErrorCode;
   ByteString m_bsErrorMsg;

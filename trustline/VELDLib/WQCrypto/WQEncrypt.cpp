@@ -81,9 +81,7 @@ int WQEncrypt::open(const char* method, int algId, int encMode, int paddingType,
   // RC4 ignores the mode, so with an RSA mode it would run on a key that
   // was never expanded.
   if (algId == ALGID_RC4 && IsRsaMode(o.mode)) {
-    char member[64];
-    std::snprintf(member, sizeof member, "The Mode(%d) is not supported.", encMode);
-    SET_ERROR(kClass, method, member, 3, nullptr);
+    traceUnmapped(__FILE__, __LINE__, kClass, method, "Mode", encMode, -1, 3);
     return 3;
   }
   o.padding = ECSP_PAD_NONE;

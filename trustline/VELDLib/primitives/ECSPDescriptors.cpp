@@ -11,16 +11,7 @@ namespace {
 // ---- Symmetric ciphers ----
 
 template <class Key>
-struct ModeSet {
-  int (*ecbEncrypt)(const Key*, uint8_t*, const uint8_t*, size_t);
-  int (*ecbDecrypt)(const Key*, uint8_t*, const uint8_t*, size_t);
-  int (*cbcEncrypt)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*);
-  int (*cbcDecrypt)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*);
-  int (*cfbEncrypt)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
-  int (*cfbDecrypt)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
-  int (*ofbEncrypt)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
-  int (*ofbDecrypt)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
-};
+using ModeSet = BlockModeSet<Key>;
 
 constexpr ModeSet<DES_KeyContext> kDesModes = {DES_ECBEncrypt, DES_ECBDecrypt, DES_CBCEncrypt, DES_CBCDecrypt,
                                                DES_CFBEncrypt, DES_CFBDecrypt, DES_OFBEncrypt, DES_OFBDecrypt};

@@ -6,12 +6,12 @@
 // codes, traces and refusals of the class.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "CipherOracles.h"
 #include "WQAlgID.h"
+#include "WQTestSupport.h"
 #include "WQEncrypt.h"
 
 namespace {
@@ -26,12 +26,10 @@ using primitives_tests::RunPython;
 using primitives_tests::ShellQuote;
 using primitives_tests::ToHex;
 
-ByteString BS(const Bytes& b) { return ByteString(b.data(), int(b.size())); }
-Bytes B(const ByteString& s) { return Bytes(s.getBytes(), s.getBytes() + s.getLength()); }
-std::string Text(const ByteString& s) { return std::string(s.getString(), size_t(s.getLength())); }
-std::string Trace(WQCryptoBase& o) {
-  return std::regex_replace(Text(o.getErrorMessage()), std::regex(R"(\.cpp:\d+\])"), ".cpp]");
-}
+using wq_tests::B;
+using wq_tests::BS;
+using wq_tests::Text;
+using wq_tests::Trace;
 
 enum class Oracle {
   kOpenssl,     // openssl enc; it pads PKCS#5 in ECB and CBC itself

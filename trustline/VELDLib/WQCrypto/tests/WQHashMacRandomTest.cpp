@@ -4,7 +4,6 @@
 // their failures.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "RandomGenerators.h"
 #include "SeededRandomTest.h"
 #include "WQAlgID.h"
+#include "WQTestSupport.h"
 #include "WQHash.h"
 #include "WQMac.h"
 #include "WQRandom.h"
@@ -25,14 +25,10 @@ using primitives_tests::PseudoRandomBytes;
 using primitives_tests::RunOracle;
 using primitives_tests::ToHex;
 
-ByteString BS(const Bytes& b) { return ByteString(b.data(), int(b.size())); }
-Bytes B(const ByteString& s) { return Bytes(s.getBytes(), s.getBytes() + s.getLength()); }
-std::string Text(const ByteString& s) { return std::string(s.getString(), size_t(s.getLength())); }
-
-// The trace with its line numbers taken out.
-std::string Trace(WQCryptoBase& o) {
-  return std::regex_replace(Text(o.getErrorMessage()), std::regex(R"(\.cpp:\d+\])"), ".cpp]");
-}
+using wq_tests::B;
+using wq_tests::BS;
+using wq_tests::Text;
+using wq_tests::Trace;
 
 Bytes OracleDigest(int algId, const Bytes& data) {
   if (algId == ALGID_HAS160) {
