@@ -53,7 +53,31 @@ void Set(BigInt* out, const ConstWords& c) {
   out->sign = 0;
 }
 
-void Fill(ECCurve* curve, const CurveConstants& c) {
+// The operations bound into a record, in the order of its fields.
+struct CurveOperations {
+  ECReduceFn reduce;
+  ECFieldMulFn mul;
+  ECFieldSquareFn square;
+  ECFieldInvertFn invert;
+  ECPointAddFn add;
+  ECScalarMulFn scalarMul;
+  ECScalarMulFn fixedBaseMul;
+  ECSolveYFn solveY;
+  ECEncodePointFn encodePoint;
+  ECDecodePointFn decodePoint;
+};
+
+constexpr CurveOperations kSect163k1Operations{GF2m_Reduce,      K163_ModMul,     K163_ModSquare, K163_ModInverse,
+                                               EC2m_PointAdd,    EC2m_ScalarMul,  K163_CombMul,   EC2m_SolveY,
+                                               EC2m_EncodePoint, EC2m_DecodePoint};
+constexpr CurveOperations kC2pnb163v1Operations{GF2m_Reduce,      PNB163_ModMul,   PNB163_ModSquare, PNB163_ModInverse,
+                                                EC2m_PointAdd,    EC2m_ScalarMul,  PNB163_CombMul,   EC2m_SolveY,
+                                                EC2m_EncodePoint, EC2m_DecodePoint};
+constexpr CurveOperations kSecp160r1Operations{BigInt_Mod,      P160_ModMul,    P160_ModSquare, P160_ModInverse,
+                                               ECp_PointAdd,    ECp_ScalarMul,  P160_CombMul,   ECp_SolveY,
+                                               ECp_EncodePoint, ECp_DecodePoint};
+
+ECCurve* Init(ECCurve* curve, const CurveConstants& c, const CurveOperations& ops) {
   Set(&curve->a, c.a);
   Set(&curve->b, c.b);
   Set(&curve->sqrtB, c.sqrtB);
@@ -63,15 +87,17 @@ void Fill(ECCurve* curve, const CurveConstants& c) {
   Set(&curve->G.y, c.gy);
   Set(&curve->order, c.order);
   curve->cofactor = c.cofactor;
-}
-
-void BindBinary(ECCurve* curve) {
-  curve->reduce = GF2m_Reduce;
-  curve->add = EC2m_PointAdd;
-  curve->scalarMul = EC2m_ScalarMul;
-  curve->solveY = EC2m_SolveY;
-  curve->encodePoint = EC2m_EncodePoint;
-  curve->decodePoint = EC2m_DecodePoint;
+  curve->reduce = ops.reduce;
+  curve->mul = ops.mul;
+  curve->square = ops.square;
+  curve->invert = ops.invert;
+  curve->add = ops.add;
+  curve->scalarMul = ops.scalarMul;
+  curve->fixedBaseMul = ops.fixedBaseMul;
+  curve->solveY = ops.solveY;
+  curve->encodePoint = ops.encodePoint;
+  curve->decodePoint = ops.decodePoint;
+  return curve;
 }
 
 // x reduced modulo the curve's field.
@@ -79,40 +105,9 @@ void Reduced(const ECCurve* curve, BigInt* out, const BigInt* x) { curve->reduce
 
 }  // namespace
 
-ECCurve* ECCurve_InitSect163k1(ECCurve* curve) {
-  Fill(curve, kSect163k1);
-  BindBinary(curve);
-  curve->mul = K163_ModMul;
-  curve->square = K163_ModSquare;
-  curve->invert = K163_ModInverse;
-  curve->fixedBaseMul = K163_CombMul;
-  return curve;
-}
-
-ECCurve* ECCurve_InitC2pnb163v1(ECCurve* curve) {
-  Fill(curve, kC2pnb163v1);
-  BindBinary(curve);
-  curve->mul = PNB163_ModMul;
-  curve->square = PNB163_ModSquare;
-  curve->invert = PNB163_ModInverse;
-  curve->fixedBaseMul = PNB163_CombMul;
-  return curve;
-}
-
-ECCurve* ECCurve_InitSecp160r1(ECCurve* curve) {
-  Fill(curve, kSecp160r1);
-  curve->reduce = BigInt_Mod;
-  curve->mul = P160_ModMul;
-  curve->square = P160_ModSquare;
-  curve->invert = P160_ModInverse;
-  curve->add = ECp_PointAdd;
-  curve->scalarMul = ECp_ScalarMul;
-  curve->fixedBaseMul = P160_CombMul;
-  curve->solveY = ECp_SolveY;
-  curve->encodePoint = ECp_EncodePoint;
-  curve->decodePoint = ECp_DecodePoint;
-  return curve;
-}
+ECCurve* ECCurve_InitSect163k1(ECCurve* curve) { return Init(curve, kSect163k1, kSect163k1Operations); }
+ECCurve* ECCurve_InitC2pnb163v1(ECCurve* curve) { return Init(curve, kC2pnb163v1, kC2pnb163v1Operations); }
+ECCurve* ECCurve_InitSecp160r1(ECCurve* curve) { return Init(curve, kSecp160r1, kSecp160r1Operations); }
 
 // ---- Curve equations ----
 
@@ -157,44 +152,43 @@ FastField FastFieldOf(const ECCurve* curve) {
   return FastField::kNone;
 }
 
-int HalfTraceRoot(const ECCurve* curve, BigInt* z, const BigInt* x) {
-  BigInt xr, beta, t, u;
+int SolveBinary(const ECCurve* curve, BigInt* y, const BigInt* x, int bit) {
+  BigInt xr, beta, t, z;
   Reduced(curve, &xr, x);
-  // beta = x + a + b (x^2)^-1
+  if (IsZero(&xr)) {
+    BigInt_Copy(y, &curve->sqrtB);  // (0, sqrt b) is the one point with x = 0
+    return 1;
+  }
+  // With y = z x the equation becomes z^2 + z = beta = x + a + b (x^2)^-1.
   curve->square(&t, &xr);
   curve->invert(&t, &t);
   curve->mul(&t, &curve->b, &t);
   BigInt_Xor(&beta, &xr, &curve->a);
   BigInt_Xor(&beta, &beta, &t);
   Reduced(curve, &beta, &beta);
-  // For odd m the half-trace sum of beta^(4^i), i < (m+1)/2, solves
-  // z^2 + z = beta whenever beta has trace 0.
-  BigInt_Copy(&u, &beta);
+  // For odd m the half-trace, the sum of beta^(4^i) for i <= (m-1)/2,
+  // solves it whenever beta has trace 0.
+  BigInt_Copy(&z, &beta);
   for (int i = 0; i < (curve->fieldBits - 1) / 2; ++i) {
-    curve->square(&u, &u);
-    curve->square(&u, &u);
-    BigInt_Xor(&u, &u, &beta);
+    curve->square(&z, &z);
+    curve->square(&z, &z);
+    BigInt_Xor(&z, &z, &beta);
   }
-  curve->square(&t, &u);
-  BigInt_Xor(&t, &t, &u);
+  curve->square(&t, &z);
+  BigInt_Xor(&t, &t, &z);
   if (!BigInt_EqualMagnitude(&t, &beta)) return 0;
-  BigInt_Copy(z, &u);
+  // The two roots are z and z + 1; a compression bit names the one meant.
+  if (bit >= 0 && BigInt_TestBit(&z, 0) != bit) {
+    BigInt_SetWord(&t, 1);
+    BigInt_Xor(&z, &z, &t);
+  }
+  curve->mul(y, &z, &xr);
   return 1;
 }
 
 }  // namespace ec_support
 
-int EC2m_SolveY(const ECCurve* curve, BigInt* y, const BigInt* x) {
-  BigInt xr, z;
-  Reduced(curve, &xr, x);
-  if (IsZero(&xr)) {
-    BigInt_Copy(y, &curve->sqrtB);
-    return 1;
-  }
-  if (!ec_support::HalfTraceRoot(curve, &z, &xr)) return 0;
-  curve->mul(y, &z, &xr);
-  return 1;
-}
+int EC2m_SolveY(const ECCurve* curve, BigInt* y, const BigInt* x) { return ec_support::SolveBinary(curve, y, x, -1); }
 
 int ECp_SolveY(const ECCurve* curve, BigInt* y, const BigInt* x) {
   BigInt xr, t, s, e, root;

@@ -48,14 +48,14 @@ struct ECCurve {
   BigInt order;       // n, the order of G
   int16_t cofactor;   // h
 
-  ECReduceFn reduce;         // out := in mod modulus
-  ECFieldMulFn mul;          // reduced product
-  ECFieldSquareFn square;    // reduced square
-  ECFieldInvertFn invert;    // inverse, 0 for 0
-  ECPointAddFn add;          // R := P + Q, doubling when they are equal
-  ECScalarMulFn scalarMul;   // R := k P for any point P
-  ECScalarMulFn fixedBaseMul;  // R := k G from the curve's comb table (P not read)
-  ECSolveYFn solveY;         // one y completing x to a curve point: 1, or 0 for none
+  ECReduceFn reduce;            // out := in mod modulus
+  ECFieldMulFn mul;             // reduced product
+  ECFieldSquareFn square;       // reduced square
+  ECFieldInvertFn invert;       // inverse, 0 for 0
+  ECPointAddFn add;             // R := P + Q, doubling when they are equal
+  ECScalarMulFn scalarMul;      // R := k P for any point P
+  ECScalarMulFn fixedBaseMul;   // R := k G from the curve's comb table (P not read)
+  ECSolveYFn solveY;            // one y completing x to a curve point: 1, or 0 for none
   ECEncodePointFn encodePoint;  // uncompressed octet string as a big-endian number
   ECDecodePointFn decodePoint;  // 1 when the point is accepted, else 0
 };

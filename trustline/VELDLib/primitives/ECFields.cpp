@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "BigIntModular.h"
+#include "internal/ModularSupport.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define EC_FIELDS_CLMUL 1
@@ -73,8 +74,8 @@ __attribute__((target("pclmul,sse2"))) void ProductWithInstruction(uint64_t r[6]
   const __m128i p11 = _mm_clmulepi64_si128(a01, b01, 0x11);
   const __m128i p22 = _mm_clmulepi64_si128(a2, b2, 0x00);
   const __m128i c1 = _mm_xor_si128(_mm_clmulepi64_si128(a01, b01, 0x10), _mm_clmulepi64_si128(a01, b01, 0x01));
-  const __m128i c2 = _mm_xor_si128(
-      _mm_xor_si128(_mm_clmulepi64_si128(a01, b2, 0x00), _mm_clmulepi64_si128(a2, b01, 0x00)), p11);
+  const __m128i c2 =
+      _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(a01, b2, 0x00), _mm_clmulepi64_si128(a2, b01, 0x00)), p11);
   const __m128i c3 = _mm_xor_si128(_mm_clmulepi64_si128(a01, b2, 0x01), _mm_clmulepi64_si128(a2, b01, 0x10));
   const __m128i low = _mm_xor_si128(p00, _mm_slli_si128(c1, 8));
   const __m128i mid = _mm_xor_si128(_mm_xor_si128(_mm_srli_si128(c1, 8), c2), _mm_slli_si128(c3, 8));
@@ -160,8 +161,7 @@ Gf2Field Gf2FieldOf(Gf2Poly poly) {
 }
 
 int Gf2PolyOfModulus(const BigInt* f, Gf2Poly* poly) {
-  uint32_t n = f->length < BIGINT_WORDS ? f->length : BIGINT_WORDS;
-  while (n > 0 && f->magnitude[n - 1] == 0) --n;
+  const uint32_t n = bigint_modular::SignificantWords(f);
   if (n != 6 || f->magnitude[5] != 8 || (f->magnitude[1] | f->magnitude[2] | f->magnitude[3] | f->magnitude[4]) != 0)
     return 0;
   for (Gf2Poly p : {GF2_K163, GF2_PNB163}) {
@@ -202,7 +202,7 @@ void Gf2Invert(const Gf2Field& f, Gf2* r, const Gf2* a) {
 
 void Gf2FromBigInt(const Gf2Field& f, Gf2* r, const BigInt* a) {
   uint64_t c[BIGINT_WORDS / 2 + 3] = {0};
-  const uint32_t n = a->length < BIGINT_WORDS ? a->length : BIGINT_WORDS;
+  const uint32_t n = bigint_modular::SignificantWords(a);
   for (uint32_t i = 0; i < n; ++i) c[i / 2] |= uint64_t(a->magnitude[i]) << (32 * (i % 2));
   const size_t words = (n + 1) / 2 < 3 ? 3 : (n + 1) / 2;
   Gf2Reduce(f, c, words);
@@ -251,8 +251,7 @@ void FpInvert(Fp* r, const Fp* a) {
 }
 
 void FpFromBigInt(Fp* r, const BigInt* a) {
-  uint32_t n = a->length < BIGINT_WORDS ? a->length : BIGINT_WORDS;
-  while (n > 0 && a->magnitude[n - 1] == 0) --n;
+  const uint32_t n = bigint_modular::SignificantWords(a);
   if (n > 6 || (a->sign && n > 0)) {
     BigInt reduced;
     P160_Reduce(&reduced, a);
@@ -266,8 +265,8 @@ void FpFromBigInt(Fp* r, const BigInt* a) {
 }
 
 void FpToBigInt(BigInt* out, const Fp* a) {
-  const uint32_t words[5] = {uint32_t(a->w[0]), uint32_t(a->w[0] >> 32), uint32_t(a->w[1]),
-                             uint32_t(a->w[1] >> 32), uint32_t(a->w[2])};
+  const uint32_t words[5] = {uint32_t(a->w[0]), uint32_t(a->w[0] >> 32), uint32_t(a->w[1]), uint32_t(a->w[1] >> 32),
+                             uint32_t(a->w[2])};
   uint32_t n = 5;
   std::memcpy(out->magnitude, words, sizeof(words));
   while (n > 0 && out->magnitude[n - 1] == 0) --n;

@@ -9,15 +9,10 @@
 #include "internal/ModularSupport.h"
 
 using bigint_modular::IsZero;
+using ec_support::IsInfinity;
+using ec_support::SetInfinity;
 
 namespace {
-
-bool IsInfinity(const ECPoint* P) { return IsZero(&P->x) && IsZero(&P->y); }
-
-void SetInfinity(ECPoint* R) {
-  BigInt_SetWord(&R->x, 0);
-  BigInt_SetWord(&R->y, 0);
-}
 
 void Reduced(const ECCurve* curve, BigInt* out, const BigInt* x) { curve->reduce(out, x, &curve->modulus); }
 
@@ -245,21 +240,7 @@ void ECp_CompressBit(const ECCurve* curve, int* bit, const BigInt* x, const BigI
 }
 
 int EC2m_Decompress(const ECCurve* curve, BigInt* y, const BigInt* x, int bit) {
-  BigInt xr, z;
-  Reduced(curve, &xr, x);
-  if (IsZero(&xr)) {
-    BigInt_Copy(y, &curve->sqrtB);
-    return 1;
-  }
-  if (!ec_support::HalfTraceRoot(curve, &z, &xr)) return 0;
-  // The two roots are z and z + 1; the bit names the one meant.
-  if (LowBit(&z) != (bit & 1)) {
-    BigInt one;
-    BigInt_SetWord(&one, 1);
-    BigInt_Xor(&z, &z, &one);
-  }
-  curve->mul(y, &z, &xr);
-  return 1;
+  return ec_support::SolveBinary(curve, y, x, bit & 1);
 }
 
 int ECp_Decompress(const ECCurve* curve, BigInt* y, const BigInt* x, int bit) {

@@ -18,15 +18,10 @@
 using namespace ec_fields;
 using ec_support::FastField;
 using ec_support::FastFieldOf;
+using ec_support::IsInfinity;
+using ec_support::SetInfinity;
 
 namespace {
-
-bool IsInfinity(const ECPoint* P) { return bigint_modular::IsZero(&P->x) && bigint_modular::IsZero(&P->y); }
-
-void SetInfinity(ECPoint* R) {
-  BigInt_SetWord(&R->x, 0);
-  BigInt_SetWord(&R->y, 0);
-}
 
 bool Bit(const BigInt* k, int i) { return BigInt_TestBit(k, i) != 0; }
 

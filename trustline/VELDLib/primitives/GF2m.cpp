@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "internal/ECFields.h"
+#include "internal/ModularSupport.h"
 
 using namespace ec_fields;
 
@@ -10,11 +11,7 @@ namespace {
 
 constexpr uint32_t kWords = BIGINT_WORDS;
 
-uint32_t Used(const BigInt* a) {
-  uint32_t n = a->length < kWords ? a->length : kWords;
-  while (n > 0 && a->magnitude[n - 1] == 0) --n;
-  return n;
-}
+uint32_t Used(const BigInt* a) { return bigint_modular::SignificantWords(a); }
 
 int BitLength(const uint32_t* w, uint32_t n) {
   while (n > 0 && w[n - 1] == 0) --n;
@@ -229,8 +226,6 @@ int K163_ModSquare(BigInt* out, const BigInt* u) { return FixedMul(Gf2FieldOf(GF
 int K163_ModInverse(BigInt* out, const BigInt* u) { return FixedInverse(Gf2FieldOf(GF2_K163), out, u); }
 
 int PNB163_Reduce(BigInt* out, const BigInt* u) { return FixedReduce(GF2_PNB163, out, u); }
-int PNB163_ModMul(BigInt* out, const BigInt* u, const BigInt* v) {
-  return FixedMul(Gf2FieldOf(GF2_PNB163), out, u, v);
-}
+int PNB163_ModMul(BigInt* out, const BigInt* u, const BigInt* v) { return FixedMul(Gf2FieldOf(GF2_PNB163), out, u, v); }
 int PNB163_ModSquare(BigInt* out, const BigInt* u) { return FixedMul(Gf2FieldOf(GF2_PNB163), out, u, u); }
 int PNB163_ModInverse(BigInt* out, const BigInt* u) { return FixedInverse(Gf2FieldOf(GF2_PNB163), out, u); }

@@ -1,12 +1,20 @@
 // What the curve functions, the point functions and the scalar
 // multiplications share: which fixed-size field a curve record computes in,
-// the half-trace root behind solving for y and decompression on the binary
+// the solver behind both solving for y and decompression on the binary
 // curves, and the comb-table builder of any spacing.
 #pragma once
 
 #include "ECCurve.h"
+#include "internal/ModularSupport.h"
 
 namespace ec_support {
+
+// (0, 0) stands for the point at infinity.
+inline bool IsInfinity(const ECPoint* P) { return bigint_modular::IsZero(&P->x) && bigint_modular::IsZero(&P->y); }
+inline void SetInfinity(ECPoint* R) {
+  BigInt_SetWord(&R->x, 0);
+  BigInt_SetWord(&R->y, 0);
+}
 
 enum class FastField { kNone, kK163, kPNB163, kP160 };
 
@@ -17,10 +25,12 @@ enum class FastField { kNone, kK163, kPNB163, kP160 };
 // requires a = p - 3, which the projective doubling formulas assume.
 FastField FastFieldOf(const ECCurve* curve);
 
-// For x not zero: z with z^2 + z = x + a + b / x^2, the half-trace of that
-// value, so that (x, z x) lies on the binary curve. 1, or 0 when there is
-// no such z. x is taken modulo the field.
-int HalfTraceRoot(const ECCurve* curve, BigInt* z, const BigInt* x);
+// y completing x to a point of the binary curve: sqrtB for x = 0, else
+// z x for a root z of z^2 + z = x + a + b / x^2 (the half-trace), taking
+// the root whose lowest bit is `bit` when bit is 0 or 1 (the compression
+// bit) and the half-trace itself when it is negative. 1, or 0 (y untouched)
+// when there is no such point. x is taken modulo the field.
+int SolveBinary(const ECCurve* curve, BigInt* y, const BigInt* x, int bit);
 
 // A comb table of any spacing over P with the curve's addition: entry m is
 // the sum of 2^(spacing i) P over the bits i set in m (entry 0 the point at

@@ -78,9 +78,7 @@ TEST(Curves, OnCurveTests) {
   for (const NamedCurve& nc : Curves()) {
     SCOPED_TRACE(nc.name);
     const ECCurve curve = MakeCurve(nc);
-    auto onCurve = [&](const ECPoint& P) {
-      return nc.binary ? EC2m_IsOnCurve(&curve, &P) : ECp_IsOnCurve(&curve, &P);
-    };
+    auto onCurve = [&](const ECPoint& P) { return nc.binary ? EC2m_IsOnCurve(&curve, &P) : ECp_IsOnCurve(&curve, &P); };
     EXPECT_EQ(onCurve(curve.G), 1);
     ECPoint flipped = curve.G;
     flipped.y.magnitude[0] ^= 1;
@@ -106,7 +104,8 @@ TEST(Curves, SolveYAndTraces) {
     const ECCurve curve = MakeCurve(nc);
     std::vector<BigInt> xs = {curve.G.x};
     for (uint32_t x = 1; x <= 12; ++x) xs.push_back(Word(x));
-    for (int i = 0; i < 6; ++i) xs.push_back(RandomBelow(nc.binary ? Num("0x8" + std::string(40, '0')) : curve.modulus, gen));
+    for (int i = 0; i < 6; ++i)
+      xs.push_back(RandomBelow(nc.binary ? Num("0x8" + std::string(40, '0')) : curve.modulus, gen));
     Oracle oracle;
     for (const BigInt& x : xs) {
       oracle.ask("solve " + std::string(nc.name) + " " + ToText(x) + " 0");

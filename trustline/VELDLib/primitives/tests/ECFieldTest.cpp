@@ -177,9 +177,9 @@ TEST(PrimeField, MatchesGmp) {
                                      "0x1",
                                      "0x2",
                                      "0xffffffffffffffffffffffffffffffff7ffffffe",  // p - 1
-                                     p,                                               // p itself: 0
-                                     "0xffffffffffffffffffffffffffffffffffffffff",   // 2^160 - 1
-                                     "0x80000001",                                   // 2^160 mod p
+                                     p,                                             // p itself: 0
+                                     "0xffffffffffffffffffffffffffffffffffffffff",  // 2^160 - 1
+                                     "0x80000001",                                  // 2^160 mod p
                                      "0xffffffffffffffff",
                                      "0x10000000000000000",
                                      "-0x1234567",

@@ -141,7 +141,7 @@ TEST(Points, ScalarMultiplesMatchReference) {
     BigInt_AddWord(&twoNPlus5, &twoNPlus5, 5);
     BigInt negative5 = Word(5);
     negative5.sign = 1;  // the sign of a scalar is not read
-    std::vector<BigInt> scalars = {Word(0), Word(1),   Word(2), Word(3), Word(31), Word(32), Word(1000),
+    std::vector<BigInt> scalars = {Word(0), Word(1), Word(2), Word(3), Word(31),  Word(32), Word(1000),
                                    nMinus2, nMinus1, n,       nPlus1,  twoNPlus5, negative5};
     for (int i = 0; i < 4; ++i) scalars.push_back(RandomBelow(n, gen));
     if (!nc.binary) {
@@ -216,6 +216,53 @@ TEST(Points, LadderWindowAndCombAgree) {
         curve.scalarMul(&curve, &R, &k, &R);
         EXPECT_EQ(PointText(R), PointText(comb));
       }
+    }
+  }
+}
+
+// Scalars past n reach the additions' corner cases: the accumulator meeting
+// the point it adds (a doubling) or its negative (infinity). k = n + j must
+// give j G; on the binary combs k = c n + 2t, where t is the sum of the
+// table's last column for k, makes the last addition a doubling.
+TEST(Points, ScalarsPastTheOrder) {
+  EachClmulEngine engines;
+  for (const NamedCurve& nc : Curves()) {
+    const ECCurve curve = MakeCurve(nc);
+    const BigInt& n = curve.order;
+    for (int engine : nc.binary ? engines.engines() : std::vector<int>{ec_fields::ClmulEngineActive()}) {
+      engines.use(engine);
+      for (uint32_t j = 0; j < 200; ++j) {
+        SCOPED_TRACE(std::string(nc.name) + " / " + EngineName(engine) + ": n + " + std::to_string(j));
+        BigInt k;
+        BigInt_AddWord(&k, &n, j);
+        const std::string expected = PointText(BaseMul(curve, Word(j)));
+        EXPECT_EQ(PointText(BaseMul(curve, k)), expected);
+        EXPECT_EQ(PointText(Mul(curve, k, curve.G)), expected);
+      }
+      if (!nc.binary) continue;
+      int found = 0;
+      for (uint32_t c = 1; c < 32; ++c) {
+        for (uint32_t m = 1; m < 256; ++m) {
+          BigInt t{}, twoT, k, cn;
+          for (int i = 0; i < 8; ++i) {
+            if (m & (1u << i)) t.magnitude[21 * i / 32] |= 1u << (21 * i % 32);
+          }
+          t.length = 6;
+          BigInt_Add(&twoT, &t, &t);
+          const BigInt factor = Word(c);
+          BigInt_Mul(&cn, &n, &factor);
+          BigInt_Add(&k, &cn, &twoT);
+          uint32_t column = 0;
+          for (int i = 0; i < 8; ++i) column |= uint32_t(BigInt_TestBit(&k, 21 * i)) << i;
+          if (column != m || BigInt_BitLength(&k) > 168) continue;
+          ++found;
+          SCOPED_TRACE(std::string(nc.name) + " / " + EngineName(engine) + ": k = " + ToText(k));
+          const std::string expected = PointText(BaseMul(curve, twoT));
+          EXPECT_EQ(PointText(BaseMul(curve, k)), expected);
+          EXPECT_EQ(PointText(Mul(curve, k, curve.G)), expected);
+        }
+      }
+      EXPECT_GT(found, 0) << "no scalar found whose last comb column doubles";
     }
   }
 }

@@ -121,8 +121,6 @@ class EachClmulEngine {
   int saved_;
 };
 
-inline const char* EngineName(int engine) {
-  return engine == ec_fields::CLMUL_INSTRUCTION ? "PCLMULQDQ" : "portable";
-}
+inline const char* EngineName(int engine) { return engine == ec_fields::CLMUL_INSTRUCTION ? "PCLMULQDQ" : "portable"; }
 
 }  // namespace ec_tests
