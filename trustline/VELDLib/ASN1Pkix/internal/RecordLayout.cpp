@@ -405,7 +405,7 @@ ByteString& Encoder::finish(bool ownTag) {
 
 // Setters.
 
-int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member,
+int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member, RObject& probe,
                   RObject& argument, uint32_t& bits) {
   const Field* f = layout.find(self, &member);
   const char* label = f != nullptr ? f->label : "";
@@ -417,11 +417,13 @@ int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& membe
   }
   ByteString& scratch = Access::result(self);
   scratch = der;
-  if (member.fromASN1Object(scratch) != 0) {
+  if (probe.fromASN1Object(scratch) != 0) {
     writeFailure(self, site.file, site.line, layout.cls, site.method, label, 2,
-                 member.getErrorMessage().getString());
+                 probe.getErrorMessage().getString());
     return 2;
   }
+  // Read once already: the member's own decode of the same bytes succeeds.
+  member.fromASN1Object(scratch);
   if (f != nullptr) {
     if (f->presence == Presence::kOptional || f->presence == Presence::kRawOptional) bits |= f->bit;
     MemberRef(member).tag(f->tagging, f->tagNo);

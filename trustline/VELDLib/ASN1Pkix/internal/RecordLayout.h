@@ -302,23 +302,23 @@ inline ByteString& encode(RObject& self, uint32_t bitMask, const Layout& layout,
 
 // A record member set from another record, through DER: encode the argument
 // (1 "data" when it fails), decode that into the member (2 under the
-// member's label), then set its bit and tag. The argument is never shared.
-template <class Mask>
-int setMember(RObject& self, const Layout& layout, Site site, RObject& member, RObject& argument,
-              Mask* bitMask);
-int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member,
+// member's label), then set its bit and tag. The argument is never shared,
+// and a failure leaves the member as it was: the encoding is read into a
+// fresh record of the member's class first.
+int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member, RObject& probe,
                   RObject& argument, uint32_t& bits);
-template <class Mask>
-int setMember(RObject& self, const Layout& layout, Site site, RObject& member, RObject& argument,
+template <class M, class Mask>
+int setMember(RObject& self, const Layout& layout, Site site, M& member, RObject& argument,
               Mask* bitMask) {
   uint32_t bits = bitMask != nullptr ? *bitMask : 0;
-  const int code = setMemberCore(self, layout, site, member, argument, bits);
+  M probe;
+  const int code = setMemberCore(self, layout, site, member, probe, argument, bits);
   if (bitMask != nullptr) *bitMask = static_cast<Mask>(bits);
   return code;
 }
-inline int setMember(RObject& self, const Layout& layout, Site site, RObject& member,
-                     RObject& argument) {
-  return setMember<uint32_t>(self, layout, site, member, argument, nullptr);
+template <class M>
+int setMember(RObject& self, const Layout& layout, Site site, M& member, RObject& argument) {
+  return setMember<M, uint32_t>(self, layout, site, member, argument, nullptr);
 }
 
 // A primitive member set from a plain value: `code` is what the primitive's

@@ -48,6 +48,12 @@ inline std::string fixtures() {
   return v != nullptr ? v : "record_fixtures";
 }
 
+// Runs a script under Debian's python3 (with pyasn1 and its modules) and
+// returns what it prints.
+inline testing_support::CommandResult python(const std::string& script) {
+  return testing_support::RunCommand("/usr/bin/python3 -", script);
+}
+
 inline std::string oracleScript() {
   return testing_support::SourceDir() + "/trustline/VELDLib/ASN1Pkix/tests/record_oracle.py";
 }

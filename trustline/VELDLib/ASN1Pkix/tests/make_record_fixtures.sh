@@ -10,6 +10,8 @@
 # The output folder gets <name>.der for every certificate and CRL, and
 # <name>.tbs.der beside it: the to-be-signed body cut out by
 # `openssl asn1parse -strparse`, for comparing the records' re-encoding.
+# It also keeps the CA's key (ca/key.pem) and public key (ca/public.pem),
+# so that tests can sign bodies of their own and check signatures.
 set -euo pipefail
 out=${1:?output folder}
 OPENSSL=${OPENSSL:-openssl}
@@ -171,5 +173,8 @@ echo 2a > ca/crlnumber
 gencrl crl_v2_entries_ext ca_numbered.cnf -crlexts crlext
 # The same without CRL extensions (entries keep theirs).
 gencrl crl_v2_entries_noext ca.cnf
+mkdir -p ../ca
+cp rsa.key ../ca/key.pem
+"$OPENSSL" pkey -in rsa.key -pubout -out ../ca/public.pem
 cd ..
 rm -rf work
