@@ -56,6 +56,11 @@ export CERT_POLICY=1.2.3.4
 newkey keys/ca.pem
 newkey keys/user.pem
 newkey keys/small.pem 1024
+# Each user key protected once in each form; the folders take copies.
+for k in user small; do
+  seed_p8 "keys/$k.pem" "keys/$k.seed.der"
+  pbes2_p8 "keys/$k.pem" "keys/$k.pbes2.der"
+done
 
 # make_ca <id> <subject>: a self-signed CA valid 2000 to 2099, its database
 # and an empty CRL valid over the same years.
@@ -118,7 +123,7 @@ npki() {
   mkdir -p "$dir"
   issue "$ca" "$key" "$subject" "$policy" "$start" "$end" sign "plain/$id.der"
   cp "plain/$id.der" "$dir/signCert.der"
-  seed_p8 "keys/$key.pem" "$dir/signPri.key"
+  cp "keys/$key.seed.der" "$dir/signPri.key"
   listed "$id" "$root/$cafolder/USER/$name/signCert.der"
 }
 
@@ -148,7 +153,7 @@ issue yessign user "/C=KR/O=yessign/OU=personal4IB/CN=홍길동()0001" 1.2.410.2
   plain/hong_km.der
 for d in "$dup" "machine/c/$user_npki/yessign/USER/cn=hong()0001,ou=personal4IB,o=yessign,c=kr"; do
   cp plain/hong_km.der "$d/kmCert.der"
-  pbes2_p8 keys/user.pem "$d/kmPri.key"
+  cp keys/user.pbes2.der "$d/kmPri.key"
 done
 
 npki corp yessign yessign 'cn=acme corp()0002,ou=corporation4EC,o=yessign,c=kr' user \
@@ -185,11 +190,11 @@ mkdir -p "$gpki"
 issue gov user "/C=KR/O=Government of Korea/OU=Test Office/CN=gov user" 1.2.410.100001.2.2.1 "${VALID[@]}" sign \
   plain/gov.der
 cp plain/gov.der "$gpki/govuser_sig.cer"
-seed_p8 keys/user.pem "$gpki/govuser_sig.key"
+cp keys/user.seed.der "$gpki/govuser_sig.key"
 issue gov user "/C=KR/O=Government of Korea/OU=Test Office/CN=gov user" 1.2.410.100001.2.2.1 "${VALID[@]}" km \
   plain/gov_env.der
 cp plain/gov_env.der "$gpki/govuser_env.cer"
-pbes2_p8 keys/user.pem "$gpki/govuser_env.key"
+cp keys/user.pbes2.der "$gpki/govuser_env.key"
 listed gov "gpki/certificate/class2/govuser_sig.cer"
 
 rm -rf work

@@ -19,10 +19,21 @@ struct CommandResult {
 // Runs `command` through /bin/sh, feeding `input` on its standard input.
 CommandResult RunCommand(const std::string& command, std::string_view input = {});
 
+// Oracles run through the shell. Each throws std::runtime_error (which fails
+// the test) when the command does not succeed; outputs lose their final line
+// ends.
+//   Shell: a /bin/sh command line.
+//   Python: a program for Debian's /usr/bin/python3, with arguments.
+//   Cp949: a UTF-8 text in code page 949, converted by iconv.
+std::string Shell(const std::string& command);
+std::string Python(const std::string& program, const std::vector<std::string>& args = {});
+std::string Cp949(std::string_view utf8);
+
 // A fresh, empty folder for one test, under the suite's scratch folder.
 std::string ScratchDir(const std::string& name);
 
-// The folder of the built deliverables and of the source tree.
+// The folder of the built deliverables (by default the test program's own)
+// and of the source tree.
 std::string BinDir();
 std::string SourceDir();
 
