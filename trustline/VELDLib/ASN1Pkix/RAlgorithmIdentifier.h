@@ -8,12 +8,6 @@
 #include "ASN1ObjectIdentifier.h"
 #include "RObject.h"
 
-namespace veld {
-namespace record {
-struct Layout;
-}  // namespace record
-}  // namespace veld
-
 class RAlgorithmIdentifier : public RObject {
  public:
   RAlgorithmIdentifier();

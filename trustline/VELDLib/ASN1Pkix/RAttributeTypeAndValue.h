@@ -6,12 +6,6 @@
 #include "ASN1ObjectIdentifier.h"
 #include "RObject.h"
 
-namespace veld {
-namespace record {
-struct Layout;
-}  // namespace record
-}  // namespace veld
-
 class RAttributeTypeAndValue : public RObject {
  public:
   RAttributeTypeAndValue();

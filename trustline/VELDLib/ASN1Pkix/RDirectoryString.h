@@ -12,12 +12,6 @@
 #include "ASN1UTF8String.h"
 #include "RObject.h"
 
-namespace veld {
-namespace record {
-struct ChoiceLayout;
-}  // namespace record
-}  // namespace veld
-
 class RDirectoryString : public RObject {
  public:
   // Values of getBitMask.

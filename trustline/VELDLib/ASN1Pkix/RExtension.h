@@ -11,12 +11,6 @@
 #include "ASN1OctetString.h"
 #include "RObject.h"
 
-namespace veld {
-namespace record {
-struct Layout;
-}  // namespace record
-}  // namespace veld
-
 class RExtension : public RObject {
  public:
   RExtension();

@@ -8,9 +8,13 @@
 #include "ByteString.h"
 #include "ErrorTrace.h"
 
+// The record toolkit (internal/): records name their descriptions in their
+// headers and give the toolkit access to the fields below.
 namespace veld {
 namespace record {
 struct Access;
+struct Layout;
+struct ChoiceLayout;
 }  // namespace record
 }  // namespace veld
 

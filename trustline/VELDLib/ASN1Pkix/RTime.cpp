@@ -5,7 +5,12 @@
 #include "internal/RecordTexts.h"
 
 namespace {
+
 constexpr const char kClass[] = "RTime";
+
+int setInstant(ASN1UTCTime& t, int64_t seconds) { return t.setGMTTime(seconds); }
+int setInstant(ASN1GeneralizedTime& t, int64_t seconds) { return t.setGMTTime(seconds, 0); }
+
 }  // namespace
 
 RTime::RTime() : m_ucBitMask(kNone), m_time(0) {}
@@ -14,29 +19,40 @@ RTime::RTime(const ByteString& der) : RTime() { m_nErrorCode = fromASN1Object(de
 
 RTime::~RTime() = default;
 
-ByteString& RTime::toASN1Object() {
+template <class T>
+ByteString& RTime::written(const char* method, const char* label, int code, bool element) {
   m_nErrorCode = 0;
   m_bsResult.clear();
-  if (m_ucBitMask == kUTCTime) {
-    ASN1UTCTime utc;
-    if (utc.setGMTTime(m_time) != 0) {
-      m_nErrorCode = 1;
-      SET_ERROR(kClass, "toASN1Object", "asnUtcTime", 1, utc.getErrorMessage().getString());
-      return m_bsResult;
-    }
-    m_bsResult = utc.toASN1Object();
-  } else if (m_ucBitMask == kGeneralizedTime) {
-    ASN1GeneralizedTime general;
-    if (general.setGMTTime(m_time, 0) != 0) {
-      m_nErrorCode = 2;
-      SET_ERROR(kClass, "toASN1Object", "asnGeneralTime", 2, general.getErrorMessage().getString());
-      return m_bsResult;
-    }
-    m_bsResult = general.toASN1Object();
-  } else {
-    m_nErrorCode = 3;
-    SET_ERROR(kClass, "toASN1Object", "m_ucBitMask", 3, veld::rtext::kNotChosen);
+  T value;
+  if (setInstant(value, m_time) != 0) {
+    m_nErrorCode = code;
+    SET_ERROR(kClass, method, label, code, value.getErrorMessage().getString());
+    return m_bsResult;
   }
+  m_bsResult = element ? value.toASN1Object() : value.getValue();
+  return m_bsResult;
+}
+
+template <class T>
+int RTime::setText(const char* method, const char* label, unsigned char choice, const ByteString& text) {
+  T value;
+  if (value.setValue(text) != 0) {
+    SET_ERROR(kClass, method, label, 1, value.getErrorMessage().getString());
+    return 1;
+  }
+  m_time = value.getGMTTime();
+  m_ucBitMask = choice;
+  return 0;
+}
+
+ByteString& RTime::toASN1Object() {
+  if (m_ucBitMask == kUTCTime) return written<ASN1UTCTime>("toASN1Object", "asnUtcTime", 1, true);
+  if (m_ucBitMask == kGeneralizedTime) {
+    return written<ASN1GeneralizedTime>("toASN1Object", "asnGeneralTime", 2, true);
+  }
+  m_bsResult.clear();
+  m_nErrorCode = 3;
+  SET_ERROR(kClass, "toASN1Object", "m_ucBitMask", 3, veld::rtext::kNotChosen);
   return m_bsResult;
 }
 
@@ -74,14 +90,7 @@ int RTime::fromASN1Object(const ByteString& der) {
 }
 
 int RTime::setUTCTime(const ByteString& text) {
-  ASN1UTCTime utc;
-  if (utc.setValue(text) != 0) {
-    SET_ERROR(kClass, "setUTCTime", "asnUtcTime", 1, utc.getErrorMessage().getString());
-    return 1;
-  }
-  m_time = utc.getGMTTime();
-  m_ucBitMask = kUTCTime;
-  return 0;
+  return setText<ASN1UTCTime>("setUTCTime", "asnUtcTime", kUTCTime, text);
 }
 
 int RTime::setUTCTime(int64_t seconds) {
@@ -91,15 +100,7 @@ int RTime::setUTCTime(int64_t seconds) {
 }
 
 int RTime::setGeneralizedTime(const ByteString& text) {
-  ASN1GeneralizedTime general;
-  if (general.setValue(text) != 0) {
-    SET_ERROR(kClass, "setGeneralizedTime", "asnGeneralTime", 1,
-              general.getErrorMessage().getString());
-    return 1;
-  }
-  m_time = general.getGMTTime();
-  m_ucBitMask = kGeneralizedTime;
-  return 0;
+  return setText<ASN1GeneralizedTime>("setGeneralizedTime", "asnGeneralTime", kGeneralizedTime, text);
 }
 
 int RTime::setGeneralizedTime(int64_t seconds) {
@@ -108,29 +109,8 @@ int RTime::setGeneralizedTime(int64_t seconds) {
   return 0;
 }
 
-ByteString& RTime::getUTCTime() {
-  m_nErrorCode = 0;
-  m_bsResult.clear();
-  ASN1UTCTime utc;
-  if (utc.setGMTTime(m_time) != 0) {
-    m_nErrorCode = 1;
-    SET_ERROR(kClass, "getUTCTime", "asnUtcTime", 1, utc.getErrorMessage().getString());
-    return m_bsResult;
-  }
-  m_bsResult = utc.getValue();
-  return m_bsResult;
-}
+ByteString& RTime::getUTCTime() { return written<ASN1UTCTime>("getUTCTime", "asnUtcTime", 1, false); }
 
 ByteString& RTime::getGeneralizedTime() {
-  m_nErrorCode = 0;
-  m_bsResult.clear();
-  ASN1GeneralizedTime general;
-  if (general.setGMTTime(m_time, 0) != 0) {
-    m_nErrorCode = 1;
-    SET_ERROR(kClass, "getGeneralizedTime", "asnGeneralTime", 1,
-              general.getErrorMessage().getString());
-    return m_bsResult;
-  }
-  m_bsResult = general.getValue();
-  return m_bsResult;
+  return written<ASN1GeneralizedTime>("getGeneralizedTime", "asnGeneralTime", 1, false);
 }

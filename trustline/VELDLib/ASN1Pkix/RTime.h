@@ -37,6 +37,15 @@ class RTime : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
+  // The text setters and getters of the two forms, through the form's type
+  // (ASN1UTCTime or ASN1GeneralizedTime).
+  template <class T>
+  int setText(const char* method, const char* label, unsigned char choice, const ByteString& text);
+  // The held instant written by a form's type: its text, or its whole
+  // element; a failure is `code` under the label.
+  template <class T>
+  ByteString& written(const char* method, const char* label, int code, bool element);
+
   unsigned char m_ucBitMask;
   int64_t m_time;
 };

@@ -6,12 +6,6 @@
 
 #include <cstdint>
 
-namespace veld {
-namespace record {
-struct Layout;
-}  // namespace record
-}  // namespace veld
-
 class RValidity : public RObject {
  public:
   RValidity();

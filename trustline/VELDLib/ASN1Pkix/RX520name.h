@@ -9,12 +9,6 @@
 #include "ASN1Object.h"
 #include "RObject.h"
 
-namespace veld {
-namespace record {
-struct ChoiceLayout;
-}  // namespace record
-}  // namespace veld
-
 class RX520name : public RObject {
  public:
   // Values of getBitMask.

@@ -11,6 +11,23 @@ int sitesBefore(const ChoiceLayout& layout, const Alternative* a) {
   return static_cast<int>(a - layout.first);
 }
 
+// The first steps of every choice's decoder: read the element (1 "asnObj"),
+// take its tagging when the layout says so, and find its alternative. Null
+// with `code` 1, or with `code` 0 when no alternative has the tag.
+const Alternative* readChoice(RObject& self, const ChoiceLayout& layout, const ByteString& der,
+                              int& code) {
+  code = 0;
+  ASN1Object element;
+  if (element.fromASN1Object(der) != 0) {
+    self.setError(layout.file, layout.line, layout.cls, "fromASN1Object", kElementLabel, 1,
+                  element.getErrorMessage().getString());
+    code = 1;
+    return nullptr;
+  }
+  if (layout.takesTagging) Access::takeTagging(self, element);
+  return selectAlternative(layout, element);
+}
+
 }  // namespace
 
 const Alternative* selectAlternative(const ChoiceLayout& layout, const ASN1Object& element) {
@@ -52,14 +69,9 @@ ByteString& encodeChoice(RObject& self, uint8_t choice, const ChoiceLayout& layo
 
 int decodeChoice(RObject& self, uint8_t& choice, const ChoiceLayout& layout, const ByteString& der) {
   choice = 0;
-  ASN1Object element;
-  if (element.fromASN1Object(der) != 0) {
-    self.setError(layout.file, layout.line, layout.cls, "fromASN1Object", kElementLabel, 1,
-                  element.getErrorMessage().getString());
-    return 1;
-  }
-  if (layout.takesTagging) Access::takeTagging(self, element);
-  const Alternative* a = selectAlternative(layout, element);
+  int code = 0;
+  const Alternative* a = readChoice(self, layout, der, code);
+  if (code != 0) return code;
   if (a == nullptr) {
     const int site = static_cast<int>(layout.last - layout.first) + 2;
     self.setError(layout.file, layout.line, layout.cls, "fromASN1Object", layout.unknownLabel, site,
@@ -80,14 +92,9 @@ int decodeChoice(RObject& self, uint8_t& choice, const ChoiceLayout& layout, con
 int decodeHeldChoice(RObject& self, uint8_t& choice, ByteString& held, const ChoiceLayout& layout,
                      const ByteString& der) {
   choice = 0;
-  ASN1Object element;
-  if (element.fromASN1Object(der) != 0) {
-    self.setError(layout.file, layout.line, layout.cls, "fromASN1Object", kElementLabel, 1,
-                  element.getErrorMessage().getString());
-    return 1;
-  }
-  if (layout.takesTagging) Access::takeTagging(self, element);
-  const Alternative* a = selectAlternative(layout, element);
+  int code = 0;
+  const Alternative* a = readChoice(self, layout, der, code);
+  if (code != 0) return code;
   if (a == nullptr) {
     self.setError(layout.file, layout.line, layout.cls, "fromASN1Object", layout.unknownLabel, 2,
                   layout.unknownText);

@@ -448,12 +448,16 @@ int setPrimitiveCore(RObject& self, const Layout& layout, Site site, ASN1Object&
 
 // Getters.
 
-ByteString& getBits(RObject& self, const char* cls, Site site, const char* label,
-                    ASN1BitString& member) {
+namespace {
+
+// A getter's result taken from a member's own byte-string getter: the
+// record's result buffer and error code, or 1 under the label with the
+// member's trace when the member reports an error.
+ByteString& resultOf(RObject& self, const char* cls, Site site, const char* label,
+                     ASN1Object& member, const ByteString& value) {
   ByteString& result = Access::result(self);
   Access::error(self) = 0;
-  int unused = 0;
-  result = member.getBitString(unused);
+  result = value;
   if (member.getError() != 0) {
     Access::error(self) = 1;
     result.clear();
@@ -463,18 +467,17 @@ ByteString& getBits(RObject& self, const char* cls, Site site, const char* label
   return result;
 }
 
+}  // namespace
+
+ByteString& getBits(RObject& self, const char* cls, Site site, const char* label,
+                    ASN1BitString& member) {
+  int unused = 0;
+  return resultOf(self, cls, site, label, member, member.getBitString(unused));
+}
+
 ByteString& getOidText(RObject& self, const char* cls, Site site, const char* label,
                        ASN1ObjectIdentifier& member) {
-  ByteString& result = Access::result(self);
-  Access::error(self) = 0;
-  result = member.getOID(' ');
-  if (member.getError() != 0) {
-    Access::error(self) = 1;
-    result.clear();
-    writeFailure(self, site.file, site.line, cls, site.method, label, 1,
-                 member.getErrorMessage().getString());
-  }
-  return result;
+  return resultOf(self, cls, site, label, member, member.getOID(' '));
 }
 
 bool intFromOctets(const ByteString& octets, int& out) {

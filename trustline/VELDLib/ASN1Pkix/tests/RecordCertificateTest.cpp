@@ -16,38 +16,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
 using rectest::bs;
+using rectest::piece::kSerial;
+using rectest::piece::kAlg;
+using rectest::piece::kName;
+using rectest::piece::kValidity;
+using rectest::piece::kSpki;
+using rectest::piece::kBits;
+using rectest::element;
+using rectest::seq;
 using rectest::chain;
 using rectest::hex;
 using rectest::text;
-using testing_support::RunCommand;
-using testing_support::ShellQuote;
 
-std::string element(const std::string& tag, const std::string& content) {
-  const size_t n = content.size() / 2;
-  char len[24];
-  if (n < 0x80) {
-    std::snprintf(len, sizeof len, "%02zx", n);
-  } else if (n < 0x100) {
-    std::snprintf(len, sizeof len, "81%02zx", n);
-  } else {
-    std::snprintf(len, sizeof len, "82%04zx", n);
-  }
-  return tag + len + content;
-}
-std::string seq(const std::string& content) { return element("30", content); }
-
-const std::string kSerial = "020101";
-const std::string kAlg = "300d06092a864886f70d01010b0500";
-const std::string kName = "300c310a30080603550403130161";
-const std::string kValidity = "301e170d3230303130313030303030305a170d3330303130313030303030305a";
-const std::string kSpki = "3013300d06092a864886f70d010101050003020000";
-const std::string kBits = "0303000102";
 
 std::string fixture(const std::string& name) {
   const testing_support::Bytes b = testing_support::ReadFile(rectest::fixtures() + "/" + name);
@@ -119,10 +104,7 @@ TEST(RecordCertificate, BuiltWithSettersReadsBackInOpenssl) {
   const ByteString der = cert.toASN1Object();
   ASSERT_EQ(cert.getError(), 0) << chain(cert.getErrorMessage());
 
-  const std::string file = testing_support::ScratchDir("built") + "/cert.der";
-  testing_support::WriteFile(file, der.getBytes(), static_cast<size_t>(der.getLength()));
-  const auto run = RunCommand("openssl x509 -inform DER -in " + ShellQuote(file) +
-                              " -noout -text -nameopt utf8,sep_comma_plus -certopt no_sigdump 2>&1");
+  const auto run = rectest::opensslText("x509", der, "-nameopt utf8,sep_comma_plus -certopt no_sigdump");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const std::string& t = run.output;
   EXPECT_NE(t.find("Version: 3 (0x2)"), std::string::npos) << t;
@@ -185,34 +167,19 @@ TEST(RecordCertificate, KeptBodyVerifiesWhereTheReEncodingDoesNot) {
                                  content.substr(serialAt + serial.size());
   const std::string berBody = "3080" + berContent + "0000";
 
-  const std::string dir = testing_support::ScratchDir("ber-body");
-  const testing_support::Bytes berBytes = testing_support::FromHex(berBody);
-  testing_support::WriteFile(dir + "/body", berBytes.data(), berBytes.size());
-  const std::string key = rectest::fixtures() + "/ca/key.pem";
-  const std::string pub = rectest::fixtures() + "/ca/public.pem";
-  auto signed_ = RunCommand("openssl dgst -sha256 -sign " + ShellQuote(key) + " -out " +
-                            ShellQuote(dir + "/sig") + " " + ShellQuote(dir + "/body"));
-  ASSERT_EQ(signed_.exit_code, 0);
-  const std::string signature = testing_support::ToHex(testing_support::ReadFile(dir + "/sig"));
+  const std::string signature = rectest::caSign(berBody);
+  ASSERT_FALSE(signature.empty());
   const std::string cert = seq(berBody + kAlg + element("03", "00" + signature));
 
   RCertificate record(bs(cert));
   ASSERT_EQ(record.getError(), 0) << chain(record.getErrorMessage());
   EXPECT_EQ(hex(record.getEncodedTBSCertificate()), berBody);
   EXPECT_EQ(hex(record.getSignature()), signature);
-  const auto verify = [&](const ByteString& signedBytes) {
-    testing_support::WriteFile(dir + "/check", signedBytes.getBytes(),
-                               static_cast<size_t>(signedBytes.getLength()));
-    return RunCommand("openssl dgst -sha256 -verify " + ShellQuote(pub) + " -signature " +
-                      ShellQuote(dir + "/sig") + " " + ShellQuote(dir + "/check") + " 2>&1");
-  };
-  const auto kept = verify(record.getEncodedTBSCertificate());
-  EXPECT_EQ(kept.exit_code, 0) << kept.output;
-  EXPECT_NE(kept.output.find("Verified OK"), std::string::npos);
+  EXPECT_TRUE(rectest::caVerifies(record.getEncodedTBSCertificate(), signature));
   // The re-encoding is DER, and so other bytes than were signed.
   const ByteString reencoded = record.getTBSCertificate().toASN1Object();
   EXPECT_EQ(hex(reencoded), body);
-  EXPECT_NE(verify(reencoded).exit_code, 0);
+  EXPECT_FALSE(rectest::caVerifies(reencoded, signature));
 }
 
 TEST(RecordCertificate, BodyLeniencies) {

@@ -9,33 +9,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
 using rectest::bs;
+using rectest::piece::kAlg;
+using rectest::piece::kName;
+using rectest::element;
+using rectest::seq;
 using rectest::chain;
 using rectest::hex;
-using testing_support::RunCommand;
-using testing_support::ShellQuote;
 
-std::string element(const std::string& tag, const std::string& content) {
-  const size_t n = content.size() / 2;
-  char len[24];
-  if (n < 0x80) {
-    std::snprintf(len, sizeof len, "%02zx", n);
-  } else if (n < 0x100) {
-    std::snprintf(len, sizeof len, "81%02zx", n);
-  } else {
-    std::snprintf(len, sizeof len, "82%04zx", n);
-  }
-  return tag + len + content;
-}
-std::string seq(const std::string& content) { return element("30", content); }
-
-const std::string kAlg = "300d06092a864886f70d01010b0500";
-const std::string kName = "300c310a30080603550403130161";
 const std::string kThis = "170d3230303130313030303030305a";
 const std::string kNext = "180f32303530303130313030303030305a";  // GeneralizedTime, 2050
 const std::string kEntry1 = seq("020103" + kThis);
@@ -153,9 +138,7 @@ TEST(RecordCrl, BuiltWithSettersReadsBackInOpenssl) {
   const ByteString der = crl.toASN1Object();
   ASSERT_EQ(crl.getError(), 0) << chain(crl.getErrorMessage());
 
-  const std::string file = testing_support::ScratchDir("built-crl") + "/crl.der";
-  testing_support::WriteFile(file, der.getBytes(), static_cast<size_t>(der.getLength()));
-  const auto run = RunCommand("openssl crl -inform DER -in " + ShellQuote(file) + " -noout -text 2>&1");
+  const auto run = rectest::opensslText("crl", der);
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const std::string& t = run.output;
   EXPECT_NE(t.find("Version 2 (0x1)"), std::string::npos) << t;
@@ -194,16 +177,8 @@ TEST(RecordCrl, KeptBodyVerifiesWhereTheReEncodingDoesNot) {
   const std::string berBody =
       "3080" + content.substr(0, issuerAt) + longIssuer + content.substr(issuerAt + issuer.size()) + "0000";
 
-  const std::string dir = testing_support::ScratchDir("ber-crl");
-  const testing_support::Bytes berBytes = testing_support::FromHex(berBody);
-  testing_support::WriteFile(dir + "/body", berBytes.data(), berBytes.size());
-  const std::string key = rectest::fixtures() + "/ca/key.pem";
-  const std::string pub = rectest::fixtures() + "/ca/public.pem";
-  ASSERT_EQ(RunCommand("openssl dgst -sha256 -sign " + ShellQuote(key) + " -out " + ShellQuote(dir + "/sig") +
-                       " " + ShellQuote(dir + "/body"))
-                .exit_code,
-            0);
-  const std::string signature = testing_support::ToHex(testing_support::ReadFile(dir + "/sig"));
+  const std::string signature = rectest::caSign(berBody);
+  ASSERT_FALSE(signature.empty());
   const std::string crl = seq(berBody + hex(original.getSignatureAlgorithm().toASN1Object()) +
                               element("03", "00" + signature));
 
@@ -211,17 +186,10 @@ TEST(RecordCrl, KeptBodyVerifiesWhereTheReEncodingDoesNot) {
   ASSERT_EQ(record.getError(), 0) << chain(record.getErrorMessage());
   EXPECT_EQ(hex(record.getEncodedTBSCertList()), berBody);
   EXPECT_EQ(hex(record.getEncodedCertificateList()), crl);
-  const auto verify = [&](const ByteString& signedBytes) {
-    testing_support::WriteFile(dir + "/check", signedBytes.getBytes(), static_cast<size_t>(signedBytes.getLength()));
-    return RunCommand("openssl dgst -sha256 -verify " + ShellQuote(pub) + " -signature " +
-                      ShellQuote(dir + "/sig") + " " + ShellQuote(dir + "/check") + " 2>&1");
-  };
-  const auto kept = verify(record.getEncodedTBSCertList());
-  EXPECT_EQ(kept.exit_code, 0) << kept.output;
-  EXPECT_NE(kept.output.find("Verified OK"), std::string::npos);
+  EXPECT_TRUE(rectest::caVerifies(record.getEncodedTBSCertList(), signature));
   const ByteString reencoded = record.getTBSCertList().toASN1Object();
   EXPECT_EQ(hex(reencoded), body);
-  EXPECT_NE(verify(reencoded).exit_code, 0);
+  EXPECT_FALSE(rectest::caVerifies(reencoded, signature));
 
   // Nothing kept before a successful decode.
   RCertificateList fresh;

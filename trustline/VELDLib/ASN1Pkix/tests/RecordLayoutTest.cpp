@@ -21,13 +21,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
 using namespace veld::record;
 using rectest::bs;
+using rectest::element;
+using rectest::seq;
 using rectest::chain;
 using rectest::hex;
 
@@ -103,13 +104,6 @@ const std::string kList = "a100";               // [1] IMPLICIT empty SEQUENCE O
 const std::string kWrapped = "a2030c0161";      // [2] { UTF8String "a" }
 const std::string kTail = "1603616263";         // IA5String "abc"
 
-// A short-form element around hex content.
-std::string element(const std::string& tag, const std::string& content) {
-  char len[24];
-  std::snprintf(len, sizeof len, "%02zx", content.size() / 2);
-  return tag + len + content;
-}
-std::string seq(const std::string& content) { return element("30", content); }
 
 TEST(RecordRunner, DecodesEveryKindOfMemberAndEncodesItBack) {
   const std::string full = seq(kVersion + kNumber + kFlag + kName + kAny + kList + kWrapped + kTail);

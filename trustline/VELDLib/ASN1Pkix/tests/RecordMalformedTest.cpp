@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,34 +28,22 @@
 namespace {
 
 using rectest::bs;
+using rectest::piece::kSerial;
+using rectest::piece::kAlg;
+using rectest::piece::kName;
+using rectest::piece::kTime1;
+using rectest::piece::kTime2;
+using rectest::piece::kSpki;
+using rectest::piece::kBits;
+using rectest::element;
+using rectest::seq;
 using rectest::chain;
-
-std::string element(const std::string& tag, const std::string& content) {
-  const size_t n = content.size() / 2;
-  char len[24];
-  if (n < 0x80) {
-    std::snprintf(len, sizeof len, "%02zx", n);
-  } else if (n < 0x100) {
-    std::snprintf(len, sizeof len, "81%02zx", n);
-  } else {
-    std::snprintf(len, sizeof len, "82%04zx", n);
-  }
-  return tag + len + content;
-}
-std::string seq(const std::string& content) { return element("30", content); }
 
 // Pieces of a small version 3 certificate and a CRL.
 const std::string kVersion = "a003020102";
-const std::string kSerial = "020101";
-const std::string kAlg = "300d06092a864886f70d01010b0500";
-const std::string kName = "300c310a30080603550403130161";
-const std::string kTime1 = "170d3230303130313030303030305a";
-const std::string kTime2 = "170d3330303130313030303030305a";
-const std::string kValidity = seq(kTime1 + kTime2);
-const std::string kSpki = "3013300d06092a864886f70d010101050003020000";
+using rectest::piece::kValidity;
 const std::string kExtension = "300e0603551d0f0101ff0404030205a0";
 const std::string kExtensions = element("a3", seq(kExtension));
-const std::string kBits = "0303000102";
 const std::string kBadSequence = "30020d00";  // a component with universal tag 13
 const std::string kNull = "0500";
 

@@ -5,6 +5,7 @@
 #include "ByteString.h"
 #include "TestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,6 +22,44 @@ inline std::string hex(const ByteString& s) {
 
 inline std::string text(const ByteString& s) {
   return std::string(reinterpret_cast<const char*>(s.getBytes()), static_cast<size_t>(s.getLength()));
+}
+
+// One element in hex: the tag octet(s), the DER length of the hex content,
+// the content.
+inline std::string element(const std::string& tag, const std::string& content) {
+  const size_t n = content.size() / 2;
+  char len[24];
+  if (n < 0x80) {
+    std::snprintf(len, sizeof len, "%02zx", n);
+  } else if (n < 0x100) {
+    std::snprintf(len, sizeof len, "81%02zx", n);
+  } else {
+    std::snprintf(len, sizeof len, "82%04zx", n);
+  }
+  return tag + len + content;
+}
+inline std::string seq(const std::string& content) { return element("30", content); }
+
+// Pieces of small certificates and CRLs, in hex.
+namespace piece {
+inline const std::string kSerial = "020101";                             // INTEGER 1
+inline const std::string kAlg = "300d06092a864886f70d01010b0500";         // sha256WithRSAEncryption, NULL
+inline const std::string kName = "300c310a30080603550403130161";         // CN=a, PrintableString
+inline const std::string kTime1 = "170d3230303130313030303030305a";       // 2020-01-01 00:00:00Z
+inline const std::string kTime2 = "170d3330303130313030303030305a";       // 2030-01-01 00:00:00Z
+inline const std::string kValidity = "301e" + kTime1 + kTime2;
+inline const std::string kSpki = "3013300d06092a864886f70d010101050003020000";  // rsaEncryption, empty key
+inline const std::string kBits = "0303000102";                            // BIT STRING 01 02
+}  // namespace piece
+
+// What `openssl <command> -inform DER -noout -text` prints for the bytes
+// (command "x509" or "crl"), with its exit code.
+inline testing_support::CommandResult opensslText(const std::string& command, const ByteString& der,
+                                                  const std::string& options = "") {
+  const std::string file = testing_support::ScratchDir("openssl-text") + "/input.der";
+  testing_support::WriteFile(file, der.getBytes(), static_cast<size_t>(der.getLength()));
+  return testing_support::RunCommand("openssl " + command + " -inform DER -in " +
+                                     testing_support::ShellQuote(file) + " -noout -text " + options + " 2>&1");
 }
 
 // A trace with every "[file:line]" header part taken out: what callers may
@@ -52,6 +91,33 @@ inline std::string fixtures() {
 // returns what it prints.
 inline testing_support::CommandResult python(const std::string& script) {
   return testing_support::RunCommand("/usr/bin/python3 -", script);
+}
+
+// Signs bytes (in hex) with the fixture CA's key, SHA-256 with RSA, through
+// the openssl command line; the signature in hex, empty when openssl fails.
+inline std::string caSign(const std::string& hexBytes) {
+  const std::string dir = testing_support::ScratchDir("ca-sign");
+  const testing_support::Bytes bytes = testing_support::FromHex(hexBytes);
+  testing_support::WriteFile(dir + "/data", bytes.data(), bytes.size());
+  const auto run = testing_support::RunCommand(
+      "openssl dgst -sha256 -sign " + testing_support::ShellQuote(fixtures() + "/ca/key.pem") +
+      " -out " + testing_support::ShellQuote(dir + "/sig") + " " + testing_support::ShellQuote(dir + "/data"));
+  if (run.exit_code != 0) return "";
+  return testing_support::ToHex(testing_support::ReadFile(dir + "/sig"));
+}
+
+// Whether openssl finds the signature (hex) good over the bytes with the
+// fixture CA's public key.
+inline bool caVerifies(const ByteString& bytes, const std::string& signatureHex) {
+  const std::string dir = testing_support::ScratchDir("ca-verify");
+  testing_support::WriteFile(dir + "/data", bytes.getBytes(), static_cast<size_t>(bytes.getLength()));
+  const testing_support::Bytes signature = testing_support::FromHex(signatureHex);
+  testing_support::WriteFile(dir + "/sig", signature.data(), signature.size());
+  const auto run = testing_support::RunCommand(
+      "openssl dgst -sha256 -verify " + testing_support::ShellQuote(fixtures() + "/ca/public.pem") +
+      " -signature " + testing_support::ShellQuote(dir + "/sig") + " " +
+      testing_support::ShellQuote(dir + "/data") + " 2>&1");
+  return run.exit_code == 0 && run.output.find("Verified OK") != std::string::npos;
 }
 
 inline std::string oracleScript() {
