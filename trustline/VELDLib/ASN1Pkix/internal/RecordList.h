@@ -42,27 +42,28 @@ template <class Element>
 class RListOf : public RObject {
  public:
   // Appends the element's encoding; 1 "data" when it does not encode.
-  int add(Element& element) { return listAdd(*this, m_info, "add", list(), element); }
+  int add(Element& element) { return listAdd(*this, *m_info, "add", list(), element); }
   // Appends one encoded element as it is, without a test; 0, or 1 when the
   // container cannot grow.
   int add(const ByteString& encoded) { return list().addComponent(encoded, -1); }
   // The encoding of element `index` (in the result buffer); outside the
   // list, 1 with an empty result.
-  ByteString& get(int index) { return listGet(*this, m_info, "get", label(), list(), index); }
+  ByteString& get(int index) { return listGet(*this, *m_info, "get", label(), list(), index); }
   int getCount() const { return list().getComponentCount(); }
 
-  ByteString& toASN1Object() override { return listEncode(*this, m_info, label(), list()); }
+  ByteString& toASN1Object() override { return listEncode(*this, *m_info, label(), list()); }
   int fromASN1Object(const ByteString& der) override {
-    return listDecode(*this, m_info, label(), list(), der);
+    return listDecode(*this, *m_info, label(), list(), der);
   }
 
  protected:
-  explicit RListOf(const ListInfo& info) : m_info(info) {}
+  explicit RListOf(const ListInfo& info) : m_info(&info) {}
   virtual ASN1Sequence& list() = 0;
   virtual const ASN1Sequence& list() const = 0;
   virtual const char* label() const = 0;
 
-  const ListInfo& m_info;
+  // Static; a pointer so that list records copy and assign like any record.
+  const ListInfo* m_info;
 };
 
 // SEQUENCE OF Element.

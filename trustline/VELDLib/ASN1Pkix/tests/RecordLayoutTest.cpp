@@ -470,3 +470,30 @@ TEST(RecordBase, TracesChainAndTaggingStaysAsGiven) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records are plain values: one assigned from another holds its own copy,
+// so a caller can decode into a scratch record and keep it only on success.
+TEST(RecordBase, RecordsAssignAsValues) {
+  const std::string name = "300c310a30080603550403130161";
+  RRDNSequence a(bs(name));
+  ASSERT_EQ(a.getError(), 0);
+  RRDNSequence b;
+  b = a;
+  ASSERT_EQ(a.fromASN1Object(bs("3000")), 0);
+  EXPECT_EQ(hex(b.toASN1Object()), name);
+  EXPECT_EQ(b.getCount(), 1);
+  EXPECT_EQ(hex(a.toASN1Object()), "3000");
+  // Its failures still report under its own class.
+  EXPECT_EQ(b.get(5).getLength(), 0);
+  EXPECT_EQ(chain(b.getErrorMessage()).rfind("RRDNSequence::get-m_SEQ(1),", 0), 0u);
+
+  RSample s;
+  ASSERT_EQ(s.fromASN1Object(bs(seq(kNumber + kFlag + kName + kAny + kTail))), 0);
+  RSample t;
+  t = s;
+  EXPECT_EQ(hex(t.toASN1Object()), seq(kNumber + kFlag + kName + kAny + kTail));
+}
+
+}  // namespace
