@@ -15,6 +15,20 @@
 //
 // Records that depart from the pattern use the runner's steps (Decoder,
 // Encoder) directly, so that they share the numbering and texts.
+//
+// A whole record codec, as RValidity.cpp has it:
+//   const Layout& RValidity::layout() {  // a private static member
+//     static constexpr Field kFields[] = {
+//         R_FIELD(RValidity, m_notBefore, "notBefore", kNoTypeTest, Presence::kRequired, 0),
+//         R_FIELD(RValidity, m_notAfter, "notAfter", kNoTypeTest, Presence::kRequired, 0)};
+//     static const Layout kLayout =
+//         R_LAYOUT(RValidity, Exactly(2, "asnSeq", veld::rtext::kNot2), kFields);
+//     return kLayout;
+//   }
+//   ByteString& RValidity::toASN1Object() { return encode(*this, 0, layout()); }
+//   int RValidity::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
+// and a setter of a record member: setMember(*this, layout(), R_SITE, m_issuer, issuer,
+// &m_ucBitMask), which finds the member's label, bit and tag in the table.
 #pragma once
 
 #include "ASN1BitString.h"

@@ -21,12 +21,12 @@
 namespace {
 
 using rectest::bs;
-using rectest::piece::kSerial;
-using rectest::piece::kAlg;
-using rectest::piece::kName;
-using rectest::piece::kValidity;
-using rectest::piece::kSpki;
-using rectest::piece::kBits;
+using rectest::sample::kSerial;
+using rectest::sample::kAlg;
+using rectest::sample::kName;
+using rectest::sample::kValidity;
+using rectest::sample::kSpki;
+using rectest::sample::kBits;
 using rectest::element;
 using rectest::seq;
 using rectest::chain;

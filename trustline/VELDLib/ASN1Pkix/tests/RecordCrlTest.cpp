@@ -14,8 +14,8 @@
 namespace {
 
 using rectest::bs;
-using rectest::piece::kAlg;
-using rectest::piece::kName;
+using rectest::sample::kAlg;
+using rectest::sample::kName;
 using rectest::element;
 using rectest::seq;
 using rectest::chain;

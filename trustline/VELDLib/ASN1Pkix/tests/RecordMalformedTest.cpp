@@ -28,20 +28,20 @@
 namespace {
 
 using rectest::bs;
-using rectest::piece::kSerial;
-using rectest::piece::kAlg;
-using rectest::piece::kName;
-using rectest::piece::kTime1;
-using rectest::piece::kTime2;
-using rectest::piece::kSpki;
-using rectest::piece::kBits;
+using rectest::sample::kSerial;
+using rectest::sample::kAlg;
+using rectest::sample::kName;
+using rectest::sample::kTime1;
+using rectest::sample::kTime2;
+using rectest::sample::kSpki;
+using rectest::sample::kBits;
 using rectest::element;
 using rectest::seq;
 using rectest::chain;
 
 // Pieces of a small version 3 certificate and a CRL.
 const std::string kVersion = "a003020102";
-using rectest::piece::kValidity;
+using rectest::sample::kValidity;
 const std::string kExtension = "300e0603551d0f0101ff0404030205a0";
 const std::string kExtensions = element("a3", seq(kExtension));
 const std::string kBadSequence = "30020d00";  // a component with universal tag 13

@@ -41,7 +41,7 @@ inline std::string element(const std::string& tag, const std::string& content) {
 inline std::string seq(const std::string& content) { return element("30", content); }
 
 // Pieces of small certificates and CRLs, in hex.
-namespace piece {
+namespace sample {
 inline const std::string kSerial = "020101";                             // INTEGER 1
 inline const std::string kAlg = "300d06092a864886f70d01010b0500";         // sha256WithRSAEncryption, NULL
 inline const std::string kName = "300c310a30080603550403130161";         // CN=a, PrintableString
@@ -50,7 +50,7 @@ inline const std::string kTime2 = "170d3330303130313030303030305a";       // 203
 inline const std::string kValidity = "301e" + kTime1 + kTime2;
 inline const std::string kSpki = "3013300d06092a864886f70d010101050003020000";  // rsaEncryption, empty key
 inline const std::string kBits = "0303000102";                            // BIT STRING 01 02
-}  // namespace piece
+}  // namespace sample
 
 // What `openssl <command> -inform DER -noout -text` prints for the bytes
 // (command "x509" or "crl"), with its exit code.
