@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "HostFile.h"
 
 namespace {
 
@@ -103,27 +106,15 @@ int WriteBytes(const char* path, const unsigned char* data, size_t size) {
 }
 
 // Replaces a regular file by a temporary file beside it that holds
-// `contents`, so that a failure half-way leaves the old file as it was.
-// Anything but a regular file (a device, a pipe) is left alone.
+// `contents`, so that a failure half-way leaves the old file as it was; the
+// file keeps its mode. Anything but a regular file (a device, a pipe) is left
+// alone.
 bool ReplaceAtomically(const std::string& path, const ByteString& contents) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const size_t cut = path.find_last_of('/');
-  std::string temp = (cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) +
-                     ".append-XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  Fd fd(mkostemp(name.data(), O_CLOEXEC));
-  if (!fd.ok()) return false;
-  fchmod(fd.get(), st.st_mode & 07777);
-  const size_t size = static_cast<size_t>(contents.getLength());
-  const bool written = WriteAll(fd.get(), contents.getBytes(), size) == size &&
-                       fsync(fd.get()) == 0 && fd.closeChecked();
-  if (!written || rename(name.data(), path.c_str()) != 0) {
-    unlink(name.data());
-    return false;
-  }
-  return true;
+  const std::string_view bytes(reinterpret_cast<const char*>(contents.getBytes()),
+                               static_cast<size_t>(contents.getLength()));
+  return hostfile::ReplaceFile(path, bytes, {st.st_mode & 07777, false}) == hostfile::WriteStatus::kOk;
 }
 
 }  // namespace
