@@ -17,19 +17,7 @@
 namespace certpick {
 namespace {
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using hostfile::Fd;
 
 bool ReadAll(int fd, uint8_t* out, size_t size) {
   while (size > 0) {

@@ -13,26 +13,6 @@
 namespace hostfile {
 namespace {
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now: the close is the last place a delayed write error shows.
-  bool CloseChecked() {
-    const int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
 bool IsNoSpace(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 WriteStatus WriteFailure(int error) { return IsNoSpace(error) ? WriteStatus::kNoSpace : WriteStatus::kWriteFailed; }
@@ -95,6 +75,16 @@ ReadStatus ReadPath(const std::string& path, Buffer& out, size_t limit) {
 }
 
 }  // namespace
+
+Fd::~Fd() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool Fd::CloseChecked() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd >= 0 && close(fd) == 0;
+}
 
 int OpenRegularFile(const std::string& path, ReadStatus* status) {
   ReadStatus ignored;

@@ -37,6 +37,23 @@
 
 namespace hostfile {
 
+// Owns a file descriptor and closes it when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd();
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  // Closes now and says whether the close went well: the close is the last
+  // place a delayed write error shows.
+  bool CloseChecked();
+
+ private:
+  int fd_;
+};
+
 enum class ReadStatus {
   kOk,
   kNotFound,     // no such file (or a folder on the way is missing)

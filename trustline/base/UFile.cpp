@@ -19,28 +19,7 @@ namespace {
 
 bool IsEmpty(const char* path) { return path == nullptr || path[0] == '\0'; }
 
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  // Closes now and reports whether the close (the last chance for a
-  // delayed write error) went well.
-  bool closeChecked() {
-    const int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
+using hostfile::Fd;
 
 // Opens an existing file for reading; a directory does not count as one.
 int OpenForReading(const char* path) {
@@ -98,10 +77,10 @@ int WriteBytes(const char* path, const unsigned char* data, size_t size) {
     if (!CreateParentDirectories(path)) return 4;
     Fd second(CreateForWriting(path));
     if (!second.ok()) return 5;
-    if (WriteAll(second.get(), data, size) != size || !second.closeChecked()) return 6;
+    if (WriteAll(second.get(), data, size) != size || !second.CloseChecked()) return 6;
     return 0;
   }
-  if (WriteAll(fd.get(), data, size) != size || !fd.closeChecked()) return 6;
+  if (WriteAll(fd.get(), data, size) != size || !fd.CloseChecked()) return 6;
   return 0;
 }
 
@@ -197,7 +176,7 @@ int UFile::appendFile(const char* path, const ByteString& data, const ByteString
     const size_t written = WriteAll(fd.get(), piece.getBytes(), size);
     if (written == 0 && size > 0) return 7;
     if (written < size) return 8;
-    if (!fd.closeChecked()) return 7;
+    if (!fd.CloseChecked()) return 7;
     return 0;
   }
 
