@@ -84,6 +84,15 @@ void nsPluginInstance::Shutdown() {
   attached_ = false;
 }
 
+void nsPluginInstance::ForgetWindow(HWND window) {
+  if (window != window_) return;
+  SetWindowLongPtrA(window_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc_));
+  SetWindowLongPtrA(window_, GWL_USERDATA, 0);
+  window_ = nullptr;
+  previous_proc_ = nullptr;
+  attached_ = false;
+}
+
 NPError nsPluginInstance::GetValue(NPPVariable variable, void* value) {
   if (variable != NPPVpluginScriptableNPObject) return NPERR_NO_ERROR;
   if (!value || !Browser().createobject) return NPERR_GENERIC_ERROR;
@@ -143,6 +152,7 @@ LRESULT PluginWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DESTROY:
       if (engine) DestroyWindow(LEAFVIEW_GetWindow(engine));
+      if (self) self->ForgetWindow(window);
       break;
     case WM_SIZE:
       if (engine) LEAFVIEW_SetExtent(engine, static_cast<int>(LOWORD(lParam)), static_cast<int>(HIWORD(lParam)), 1);

@@ -64,6 +64,10 @@ class nsPluginInstance : public nsPluginInstanceBase {
   NPError GetValue(NPPVariable variable, void* value) override;
   NPError SetValue(NPNVariable, void*) override { return NPERR_NO_ERROR; }
 
+  // The browser destroyed our window before NPP_Destroy: its handle may name
+  // another window soon, so nothing of ours may touch it again.
+  void ForgetWindow(HWND window);
+
   // Creates the engine's own window inside ours, when there is an engine.
   int CreateEngineWindow();
 

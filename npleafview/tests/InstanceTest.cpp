@@ -137,6 +137,38 @@ TEST_F(PluginTest, EngineEventsOfARealDocumentReachThePage) {
   Done(*inst);
 }
 
+// The browser may destroy the plug-in's window before NPP_Destroy; the next
+// window it makes can then get the same handle. Neither the first instance
+// nor its engine may reach that window afterwards.
+TEST_F(PluginTest, AWindowDestroyedBeforeTheInstanceIsForgotten) {
+  const std::string pdf = dir_ + "/doc.pdf";
+  ASSERT_TRUE(pdf_fixture::Make(pdf, {"one"}));
+  auto first = host_->Create({{"name", "first"}, {"delayed", "0"}});
+  NPVariant r;
+  ASSERT_TRUE(host_->Invoke(*first, "Open", {Str(testing_support::MachinePath(pdf).c_str())}, &r));
+  ASSERT_EQ(Describe(r), "i:0");
+  HWND gone = first->window;
+  DestroyWindow(gone);
+  first->window = nullptr;
+
+  auto second = host_->Create({{"name", "second"}});
+  ASSERT_EQ(second->window, gone) << "the window layer hands the dead handle out again";
+  const LONG_PTR second_proc = GetWindowLongPtrA(second->window, GWL_WNDPROC);
+  BrowserHost::TakeUrls();
+
+  ASSERT_TRUE(host_->Invoke(*first, "PostMenuCommand", {browser_host::Int(LEAFVIEW_CMD_PRINT)}, &r));
+  PumpMessages();
+  EXPECT_TRUE(BrowserHost::TakeUrls().empty()) << "the first engine's event must not reach the second instance";
+
+  Done(*first);
+  EXPECT_EQ(GetWindowLongPtrA(second->window, GWL_WNDPROC), second_proc)
+      << "destroying the first instance must leave the second one's window alone";
+  PostMessageA(second->window, WM_USER + 100, 41, 0);
+  PumpMessages();
+  EXPECT_EQ(BrowserHost::TakeUrls(), std::vector<std::string>{"javascript:second_DocPrinted();void(0);"});
+  Done(*second);
+}
+
 TEST_F(PluginTest, WindowMessagesFollowTheInstanceAndTheEngine) {
   auto inst = host_->Create({{"name", "v"}, {"delayed", "0"}});
   ClearWindowLog(inst->window);
