@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -368,11 +369,13 @@ static_assert(sizeof(kProperties) / sizeof(kProperties[0]) == 40, "the page know
 std::string IdentifierText(NPIdentifier id) {
   const NPNetscapeFuncs& b = Browser();
   if (!b.utf8fromidentifier) return std::string();
-  NPUTF8* s = b.utf8fromidentifier(id);
+  // Given back even when the copy fails.
+  const auto give_back = [&b](NPUTF8* p) {
+    if (b.memfree) b.memfree(p);
+  };
+  std::unique_ptr<NPUTF8, decltype(give_back)> s(b.utf8fromidentifier(id), give_back);
   if (!s) return std::string();
-  std::string out(s);
-  if (b.memfree) b.memfree(s);
-  return out;
+  return std::string(s.get());
 }
 
 nsPluginInstance* Owner(NPObject* o) { return o ? static_cast<ScriptObject*>(o)->owner : nullptr; }

@@ -195,6 +195,11 @@ std::vector<Call> PageScript::TakeCalls() {
   return out;
 }
 
+void PageScript::CollectGarbage() {
+  duk_gc(ctx_, 0);
+  duk_gc(ctx_, 0);
+}
+
 bool IsEngineIdentifier(const std::string& name) {
   // A fresh engine now and then keeps the global object small.
   static duk_context* ctx = nullptr;

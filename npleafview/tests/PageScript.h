@@ -43,6 +43,10 @@ class PageScript {
   // The calls recorded since the last look.
   std::vector<Call> TakeCalls();
 
+  // Frees what the scripts left behind now rather than at the engine's
+  // leisure (a fuzzer counts what each input leaves allocated).
+  void CollectGarbage();
+
  private:
   friend struct PageNatives;
   duk_hthread* ctx_;
