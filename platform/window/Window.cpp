@@ -38,6 +38,7 @@ struct Desktop {
   std::vector<std::unique_ptr<WindowObject>> recycled;
   std::deque<Posted> queue;
   HWND focus = nullptr;
+  HWND desktop_window = nullptr;
   std::set<uintptr_t> gdiplus_tokens;
   uintptr_t next_token = 1;
 };
@@ -73,9 +74,15 @@ HWND CreateWindowSimple(HWND parent, int width, int height) {
   return h;
 }
 
+HWND GetDesktopWindow() {
+  if (!desktop().desktop_window) desktop().desktop_window = CreateWindowSimple(nullptr, 1024, 768);
+  return desktop().desktop_window;
+}
+
 BOOL DestroyWindow(HWND window) {
   WindowObject* w = Find(window);
-  if (!w || w->destroying) return w ? 1 : 0;
+  if (!w || window == desktop().desktop_window) return 0;
+  if (w->destroying) return 1;
   // The window hears WM_DESTROY first, while its children still live; then
   // the children go, each hearing its own.
   w->destroying = true;

@@ -12,13 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "PeerFrames.h"
 #include "PeerProcess.h"
 #include "TestSupport.h"
 
 namespace {
 
 using testing_support::Bytes;
+using testing_support::Cp949;
 using testing_support::FromHex;
+using testing_support::Python;
 using testing_support::RunCommand;
 using testing_support::ToHex;
 
@@ -37,48 +40,6 @@ void Bind(void* lib, const char* name, F* out) {
   *out = reinterpret_cast<F>(dlsym(lib, name));
   ASSERT_NE(*out, nullptr) << name << " is not exported";
 }
-
-std::string Python(const std::string& program, const std::vector<std::string>& args) {
-  std::string cmd = "/usr/bin/python3 -c " + testing_support::ShellQuote(program);
-  for (const std::string& a : args) cmd += " " + testing_support::ShellQuote(a);
-  const auto r = RunCommand(cmd);
-  EXPECT_EQ(r.exit_code, 0) << "python3 failed";
-  std::string out = r.output;
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
-std::string Cp949(const std::string& utf8) {
-  const auto r = RunCommand("iconv -f UTF-8 -t CP949", utf8);
-  EXPECT_EQ(r.exit_code, 0) << "iconv failed";
-  return r.output;
-}
-
-// A plain record carrying a short-form roaming answer with the given result
-// byte and body, packed by Python's struct module.
-const char kPackAnswer[] = R"(
-import struct, sys
-result, body = int(sys.argv[1]), bytes.fromhex(sys.argv[2])
-roaming = struct.pack('>BBBII', 0x6a, result, 0, 0, len(body)) + body
-print((struct.pack('>BBII', 20, 1, len(roaming) + 4, len(roaming)) + roaming).hex())
-)";
-
-// An item list of the given texts (hex), packed the same way.
-const char kPackItems[] = R"(
-import struct, sys
-items = [bytes.fromhex(a) for a in sys.argv[1:]]
-print((struct.pack('>I', len(items)) + b''.join(struct.pack('>I', len(i)) + i for i in items)).hex())
-)";
-
-std::string HexOf(const std::string& s) { return ToHex(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
-
-std::string Items(const std::vector<std::string>& texts) {
-  std::vector<std::string> hex;
-  for (const std::string& t : texts) hex.push_back(HexOf(t));
-  return Python(kPackItems, hex);
-}
-
-std::string Answer(int result, const std::string& bodyHex) { return Python(kPackAnswer, {std::to_string(result), bodyHex}); }
 
 std::string Line(const std::string& location, const std::string& step, int code) {
   return location + " - " + step + "(" + std::to_string(code) + ")\r\n";
@@ -143,19 +104,12 @@ TEST_F(CvaExports, RegisterAndNullDataFrames) {
   PeerProcess peer({"read frame:" + ok, "read frame:" + ok, "read frame:" + ok});
   void* h = nullptr;
   ASSERT_EQ(api_.initialize(&h, "localhost", peer.port(), "svc"), 0);
-  const char kPackRequest[] = R"(
-import struct, sys
-kind, sid, body = int(sys.argv[1]), sys.argv[2].encode(), bytes.fromhex(sys.argv[3])
-roaming = struct.pack('>BBB', kind, 0, len(sid)) + sid + struct.pack('>I', len(sid)) + sid + struct.pack('>I', len(body)) + body
-record = struct.pack('>BBII', 20, 1, len(roaming) + 4, len(roaming)) + roaming
-print((struct.pack('>I', len(record)) + record).hex())
-)";
   EXPECT_EQ(api_.registerCert(h, kCert, 2), 0);
-  EXPECT_EQ(ToHex(peer.Request(0)), Python(kPackRequest, {"107", "svc", Python(kPackItems, {"aabb"})}));
+  EXPECT_EQ(ToHex(peer.Request(0)), RequestFrame(107, "svc", ItemsOfHex({"aabb"})));
   EXPECT_EQ(api_.verify(h, nullptr, kCert, 2), 0);
-  EXPECT_EQ(ToHex(peer.Request(1)), Python(kPackRequest, {"106", "svc", Python(kPackItems, {"", "aabb"})}));
+  EXPECT_EQ(ToHex(peer.Request(1)), RequestFrame(106, "svc", ItemsOfHex({"", "aabb"})));
   EXPECT_EQ(api_.verify(h, "20240101", kCert, -5), 0);  // negative length: empty certificate
-  EXPECT_EQ(ToHex(peer.Request(2)), Python(kPackRequest, {"106", "svc", Python(kPackItems, {HexOf("20240101"), ""})}));
+  EXPECT_EQ(ToHex(peer.Request(2)), RequestFrame(106, "svc", ItemsOfHex({HexOf("20240101"), ""})));
   api_.release(h);
 }
 

@@ -103,6 +103,14 @@ TEST(Window, AReusedHandleGetsNothingOfItsFormerWindow) {
   DestroyWindow(fresh);
 }
 
+TEST(Window, TheDesktopWindowIsOneAndStays) {
+  HWND desktop = GetDesktopWindow();
+  ASSERT_TRUE(IsWindow(desktop));
+  EXPECT_EQ(GetDesktopWindow(), desktop);
+  EXPECT_FALSE(DestroyWindow(desktop));
+  EXPECT_TRUE(IsWindow(desktop));
+}
+
 TEST(Gdiplus, TokensAreCountedUntilShutdown) {
   uintptr_t t = 0;
   Gdiplus::GdiplusStartupInput in;
