@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "Cp949.h"
+#include "FileTraps.h"
+#include "HostFile.h"
 #include "PageScript.h"
 #include "PdfFixture.h"
 #include "PluginFixture.h"
@@ -267,6 +271,66 @@ TEST_F(EventTest, HandOverNamesTheFullnameWhenGiven) {
   Invoke(*inst, "SetFieldData", {Str("n"), Str("v")});
   EXPECT_EQ(BrowserHost::TakeUrls(),
             Lines{"javascript:viewer1_FieldChanged(parent.viewer.GetLastEventParam());void(0);"});
+  Done(*inst);
+}
+
+// Only regular files of a bounded size are read, without waiting: a folder,
+// an endless device, a FIFO nobody writes or a file past the size limit
+// named to any method that reads a file gives that method's failure value
+// at once and leaves the open document and its form data as they were.
+TEST_F(EventTest, MethodsThatReadFilesTakeOnlyRegularFilesOfBoundedSize) {
+  auto inst = Open({{"name", "viewer1"}});
+  ASSERT_NE(inst, nullptr);
+  ASSERT_EQ(Invoke(*inst, "FormDataImportString", {Str("a=1")}), "i:0");
+  const std::string folder = dir_ + "/folder";
+  std::filesystem::create_directory(folder);
+  testing_support::BlockingFifo fifo(dir_ + "/pipe");
+  ASSERT_TRUE(fifo.made());
+  const std::string huge = dir_ + "/huge.pdf";  // sparse: nothing is written
+  { std::ofstream(huge, std::ios::binary); }
+  std::filesystem::resize_file(huge, hostfile::kDefaultReadLimit + 1);
+  const auto url = [](std::string machine) {
+    std::replace(machine.begin(), machine.end(), '\\', '/');
+    return "file:///" + machine;
+  };
+  const auto encoded = [](const std::string& machine) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : machine) {
+      if (std::isalnum(c)) {
+        out.push_back(static_cast<char>(c));
+      } else {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      }
+    }
+    return out;
+  };
+  struct Method {
+    const char* name;
+    std::function<std::string(const std::string&)> argument;  // from the machine's path
+    const char* failure;
+  };
+  const Method methods[] = {
+      {"Open", [](const std::string& p) { return p; }, "i:-1"},
+      {"LoadPDF", [](const std::string& p) { return p; }, "i:-1"},
+      {"LoadPDFEnc", encoded, "i:-1"},
+      {"OpenURL", url, "i:-1"},
+      {"FormDataImport", [](const std::string& p) { return p; }, "i:0"},
+  };
+  const std::pair<const char*, std::string> files[] = {
+      {"folder", folder}, {"endless device", "/dev/zero"}, {"FIFO", dir_ + "/pipe"}, {"too large", huge}};
+  for (const Method& m : methods) {
+    for (const auto& [kind, host_path] : files) {
+      SCOPED_TRACE(std::string(m.name) + ", " + kind);
+      const std::string argument = m.argument(testing_support::MachinePath(host_path));
+      EXPECT_EQ(Invoke(*inst, m.name, {Str(argument.c_str())}), m.failure);
+      EXPECT_EQ(Invoke(*inst, "GetNumPages", {}), "i:2");
+      EXPECT_EQ(Invoke(*inst, "FormDataExportString", {}), "s:a=1");
+    }
+  }
+  EXPECT_FALSE(fifo.reader_waited());
   Done(*inst);
 }
 
