@@ -85,6 +85,24 @@ std::string SourceDir() {
   return v ? v : ".";
 }
 
+std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string& path) {
+  std::ifstream f(path);
+  if (!f) throw std::runtime_error("cannot read " + path);
+  std::vector<std::map<std::string, std::string>> records(1);
+  std::string line;
+  while (std::getline(f, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find(" = ");
+    if (line.empty()) {
+      if (!records.back().empty()) records.emplace_back();
+    } else if (line[0] != '#' && line[0] != '[' && eq != std::string::npos) {
+      records.back()[line.substr(0, eq)] = line.substr(eq + 3);
+    }
+  }
+  if (records.back().empty()) records.pop_back();
+  return records;
+}
+
 Bytes ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   if (!f) throw std::runtime_error("cannot read " + path);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,11 @@ inline void WriteFile(const std::string& path, std::string_view data) {
 Bytes FromHex(std::string_view hex);
 std::string ToHex(const uint8_t* data, size_t size, bool upper = false);
 inline std::string ToHex(const Bytes& b, bool upper = false) { return ToHex(b.data(), b.size(), upper); }
+
+// Known-answer files in the NIST layout ("NAME = value" lines, records
+// apart by blank lines; "#" comments and "[SECTION]" lines skipped): one map
+// per record. Throws std::runtime_error when the file cannot be read.
+std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string& path);
 
 // The machine's path (code page 949, "T:\...") of a file or folder of this
 // host, for handing a test's own files to code that takes only the machine's
