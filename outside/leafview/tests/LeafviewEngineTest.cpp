@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Cp949.h"
+#include "FileTraps.h"
 #include "PdfFixture.h"
 #include "TestSupport.h"
 #include "WinPath.h"
@@ -95,6 +96,26 @@ TEST_F(EngineTest, RefusesWhatItCannotOpen) {
   EXPECT_EQ(LEAFVIEW_GetNumPages(engine_), 0);
 }
 
+// A FIFO or device named as the document fails at once; a saved copy
+// replaces a link planted at its name instead of writing through it.
+TEST_F(EngineTest, OpensRegularFilesOnlyAndSavesWithoutFollowingLinks) {
+  testing_support::BlockingFifo fifo(dir_ + "/pipe.pdf");
+  ASSERT_TRUE(fifo.made());
+  std::filesystem::create_symlink("/dev/zero", dir_ + "/zero.pdf");
+  EXPECT_EQ(LEAFVIEW_Open(engine_, "C:\\pipe.pdf", -1), -1);
+  EXPECT_EQ(LEAFVIEW_LoadPDF(engine_, "C:\\zero.pdf"), -1);
+  EXPECT_FALSE(fifo.reader_waited());
+
+  const std::string victim = ScratchDir("engine-victim") + "/victim";
+  testing_support::WriteFile(victim, "kept");
+  std::filesystem::create_symlink(victim, dir_ + "/planted.pdf");
+  ASSERT_EQ(LEAFVIEW_Open(engine_, pdf_.c_str(), -1), 0);
+  ASSERT_EQ(LEAFVIEW_Save(engine_, "C:\\planted.pdf"), 0);
+  EXPECT_EQ(ReadFile(victim).size(), 4u);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_ + "/planted.pdf"));
+  EXPECT_EQ(ReadFile(dir_ + "/planted.pdf"), ReadFile(dir_ + "/three pages.pdf"));
+}
+
 TEST_F(EngineTest, SavePrintAndSignPostTheirEventsInOrder) {
   ASSERT_EQ(LEAFVIEW_Open(engine_, pdf_.c_str(), -1), 0);
   ASSERT_EQ(LEAFVIEW_Save(engine_, "C:\\copy.pdf"), 0);
@@ -106,6 +127,25 @@ TEST_F(EngineTest, SavePrintAndSignPostTheirEventsInOrder) {
   EXPECT_EQ(g_events, (std::vector<WPARAM>{2560, 41, 2561}));
   EXPECT_NE(std::string(LEAFVIEW_ProcessMsg(engine_, "GetPrintLog", "ClearLog=1")).find(";3"), std::string::npos);
   EXPECT_STREQ(LEAFVIEW_ProcessMsg(engine_, "GetPrintLog", "ClearLog=0"), "");
+}
+
+// With its host window gone the engine posts nowhere, even when a new window
+// has taken the old handle.
+TEST_F(EngineTest, ForgetsAHostWindowThatWasDestroyed) {
+  ASSERT_EQ(LEAFVIEW_Open(engine_, pdf_.c_str(), -1), 0);
+  const HWND old_host = host_;
+  DestroyWindow(host_);
+  host_ = CreateWindowSimple(nullptr, 10, 10);
+  ASSERT_EQ(host_, old_host);
+  SetWindowLongPtrA(host_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(HostProc));
+  EXPECT_EQ(LEAFVIEW_GetWindow(engine_), nullptr);
+  EXPECT_EQ(LEAFVIEW_PostMenuCommand(engine_, LEAFVIEW_CMD_PRINT), 0);
+  PumpMessages();
+  EXPECT_TRUE(g_events.empty());
+  ASSERT_EQ(LEAFVIEW_Create(engine_, host_, 0, 0, 1), 0);
+  EXPECT_EQ(LEAFVIEW_PostMenuCommand(engine_, LEAFVIEW_CMD_PRINT), 0);
+  PumpMessages();
+  EXPECT_EQ(g_events, std::vector<WPARAM>{LEAFVIEW_EVENT_PRINTED});
 }
 
 TEST_F(EngineTest, FormDataIsKeptPerDocument) {
