@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzScratch.h"
 #include "WebAgentCtrl.h"
 
 namespace {
@@ -56,8 +57,7 @@ VARIANT MakeArg(Cursor& c, std::vector<VARIANT>& held) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static std::string root = "/tmp/fuzz_control_invoke." + std::to_string(getpid());
-  setenv("BUNDLE_WINROOT", root.c_str(), 1);
+  setenv("BUNDLE_WINROOT", (testing_support::FuzzScratchFolder("fuzz_control_invoke") + "/machine").c_str(), 1);
   return 0;
 }
 
