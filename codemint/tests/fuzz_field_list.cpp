@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "DocumentPayload.h"
-#include "FuzzScratch.h"
+#include "FuzzSupport.h"
 #include "Items.h"
 #include "Profile.h"
 #include "WinPath.h"

@@ -24,29 +24,14 @@
 #include <duktape.h>
 
 #include "BrowserHost.h"
-#include "FuzzScratch.h"
+#include "FuzzSupport.h"
 #include "Window.h"
 
 namespace {
 
 using browser_host::BrowserHost;
 
-struct Cursor {
-  const uint8_t* p;
-  size_t n;
-  uint8_t Byte() {
-    if (!n) return 0;
-    --n;
-    return *p++;
-  }
-  std::string Take(size_t want) {
-    const size_t k = want < n ? want : n;
-    std::string s(reinterpret_cast<const char*>(p), k);
-    p += k;
-    n -= k;
-    return s;
-  }
-};
+using Cursor = testing_support::FuzzBytes;
 
 const char* const kNames[] = {
     "InitParam", "PostMenuCommand", "SendMenuCommand", "EncodeParam", "ProcessMsg", "GetVersion", "CheckVersion",

@@ -19,27 +19,12 @@
 
 #include "ComTypes.h"
 #include "Dialog.h"
-#include "FuzzScratch.h"
+#include "FuzzSupport.h"
 #include "ScriptBridge.h"
 
 namespace {
 
-struct Cursor {
-  const uint8_t* p;
-  size_t n;
-  uint8_t Byte() {
-    if (!n) return 0;
-    --n;
-    return *p++;
-  }
-  std::string Take(size_t want) {
-    const size_t k = want < n ? want : n;
-    std::string s(reinterpret_cast<const char*>(p), k);
-    p += k;
-    n -= k;
-    return s;
-  }
-};
+using Cursor = testing_support::FuzzBytes;
 
 // The control's methods, as a page names them.
 const char* const kMethods[] = {

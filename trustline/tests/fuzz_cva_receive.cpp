@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "CVAClient.h"
-#include "FuzzScratch.h"
+#include "FuzzSupport.h"
 
 namespace {
 

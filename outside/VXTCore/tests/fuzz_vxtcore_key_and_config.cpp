@@ -1,7 +1,7 @@
 // Private-key files and configuration files from outside. The first byte
 // chooses which.
 #include "VXTCore.h"
-#include "FuzzScratch.h"
+#include "FuzzSupport.h"
 #include "WinPath.h"
 
 #include <climits>

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "FuzzScratch.h"
+#include "FuzzSupport.h"
 #include "WQCToolkit.h"
 #include "WinPath.h"
 

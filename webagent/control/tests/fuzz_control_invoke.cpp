@@ -6,27 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "FuzzScratch.h"
+#include "FuzzSupport.h"
 #include "WebAgentCtrl.h"
 
 namespace {
 
-struct Cursor {
-  const uint8_t* p;
-  size_t n;
-  uint8_t Byte() {
-    if (!n) return 0;
-    --n;
-    return *p++;
-  }
-  std::string Take(size_t want) {
-    const size_t k = want < n ? want : n;
-    std::string s(reinterpret_cast<const char*>(p), k);
-    p += k;
-    n -= k;
-    return s;
-  }
-};
+using Cursor = testing_support::FuzzBytes;
 
 VARIANT MakeArg(Cursor& c, std::vector<VARIANT>& held) {
   VARIANT v;
