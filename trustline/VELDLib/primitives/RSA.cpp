@@ -288,6 +288,22 @@ struct StringOwner {
   ~StringOwner() { der_string_free(s); }
 };
 
+// The outer SEQUENCE of a blob, opened within the blob's real length, and
+// the one INTEGER string its elements are read into.
+struct BlobReader {
+  BlobReader(RSAKey* k, const uint8_t* der, long length) : key(k), cursor(der), avail(length) {}
+  bool Open() {
+    if (key == nullptr || cursor == nullptr || avail <= 0) return false;
+    der_seq_init(&seq, &cursor, avail);
+    return der_get_sequence(&seq, &avail) == 1;
+  }
+  RSAKey* key;
+  const uint8_t* cursor;
+  long avail;
+  DerSeqContext seq{};
+  StringOwner holder;
+};
+
 bool ReadOtherPrimes(DerSeqContext* outer, DerString** holder, RSAKey* key) {
   DerSeqContext list;
   long avail = der_seq_remaining(outer);
@@ -486,27 +502,19 @@ int RSA_EncodePrivateKey(const RSAKey* key, uint8_t* out) {
 }
 
 int RSA_DecodePublicKey(RSAKey* key, const uint8_t* der, long length) {
-  if (key == nullptr || der == nullptr || length <= 0) return -1;
-  StringOwner holder;
-  const uint8_t* cursor = der;
-  DerSeqContext seq;
-  long avail = length;
-  der_seq_init(&seq, &cursor, avail);
-  if (!der_get_sequence(&seq, &avail) || !ReadValue(&seq, &holder.s, &key->n) ||
-      !ReadValue(&seq, &holder.s, &key->e) || !der_finish(&seq) || !ExponentFits(key)) {
+  BlobReader r(key, der, length);
+  if (!r.Open() || !ReadValue(&r.seq, &r.holder.s, &key->n) || !ReadValue(&r.seq, &r.holder.s, &key->e) ||
+      !der_finish(&r.seq) || !ExponentFits(key)) {
     return -1;
   }
   return 1;
 }
 
 int RSA_DecodePrivateKey(RSAKey* key, const uint8_t* der, long length) {
-  if (key == nullptr || der == nullptr || length <= 0) return -1;
-  StringOwner holder;
-  const uint8_t* cursor = der;
-  DerSeqContext seq;
-  long avail = length;
-  der_seq_init(&seq, &cursor, avail);
-  if (!der_get_sequence(&seq, &avail)) return -1;
+  BlobReader r(key, der, length);
+  if (!r.Open()) return -1;
+  DerSeqContext& seq = r.seq;
+  StringOwner& holder = r.holder;
   // The version is not checked beyond zero or not: a non-zero one announces
   // the further primes.
   if (der_read_integer(&holder.s, &seq.cursor, der_seq_remaining(&seq)) != 1) return -1;

@@ -443,10 +443,9 @@ TEST(Rsa, VerifyPkcs1) {
 
 // ---- Blob decoding ----
 
-Bytes Integer(const Bytes& magnitude) {
-  Bytes out = {0x02};
-  Bytes content = magnitude;
-  if (!content.empty() && content[0] & 0x80) content.insert(content.begin(), 0);
+// A DER element with a short or two-byte long length.
+Bytes Element(uint8_t tag, const Bytes& content) {
+  Bytes out = {tag};
   if (content.size() < 128) {
     out.push_back(uint8_t(content.size()));
   } else {
@@ -458,19 +457,16 @@ Bytes Integer(const Bytes& magnitude) {
   return out;
 }
 
+Bytes Integer(const Bytes& magnitude) {
+  Bytes content = magnitude;
+  if (!content.empty() && content[0] & 0x80) content.insert(content.begin(), 0);
+  return Element(0x02, content);
+}
+
 Bytes Sequence(const std::vector<Bytes>& parts) {
   Bytes content;
   for (const auto& p : parts) content.insert(content.end(), p.begin(), p.end());
-  Bytes out = {0x30};
-  if (content.size() < 128) {
-    out.push_back(uint8_t(content.size()));
-  } else {
-    out.push_back(0x82);
-    out.push_back(uint8_t(content.size() >> 8));
-    out.push_back(uint8_t(content.size()));
-  }
-  out.insert(out.end(), content.begin(), content.end());
-  return out;
+  return Element(0x30, content);
 }
 
 TEST(Rsa, BlobDecodersRefuseMalformedInput) {
