@@ -271,6 +271,21 @@ KeyStatus ChangeKeyPassword(const uint8_t* data, size_t size, std::string_view o
   return seed ? SealSeedForm(plain, new_password, out) : SealStandardForm(plain, new_password, out);
 }
 
+KeyStatus ResealPrivateKey(const uint8_t* data, size_t size, std::string_view password,
+                           const SecretBytes& plain_der, Bytes& out) {
+  if (!LibCtx()) return KeyStatus::kFailed;
+  if (password.size() > 1024) return KeyStatus::kWrongPassword;
+  SigPtr sig = ParseEncryptedKey(data, size);
+  if (!sig) return KeyStatus::kBadFormat;
+  SecretBytes plain;
+  bool seed = false;
+  if (KeyStatus st = OpenAny(sig.get(), password, plain, seed); st != KeyStatus::kOk) return st;
+  PkeyPtr k;
+  if (KeyStatus st = PlainToKey(plain_der.data(), plain_der.size(), k); st != KeyStatus::kOk)
+    return KeyStatus::kBadFormat;
+  return seed ? SealSeedForm(plain_der, password, out) : SealStandardForm(plain_der, password, out);
+}
+
 PkeyPtr ParsePlainPrivateKey(const uint8_t* data, size_t size) {
   if (!data || size == 0 || size > (size_t{1} << 20) || !LibCtx()) return nullptr;
   PkeyPtr key;
