@@ -1,6 +1,7 @@
 #include "CCertStore.h"
 
 #include "CDiskStore.h"
+#include "CSmartCardStore.h"
 
 #include <new>
 
@@ -47,6 +48,7 @@ namespace certpick {
 
 std::unique_ptr<CCertStoreObject> MakeStoreForMedia(int mediaCode) {
   switch (mediaCode) {
+    case media::kSmartCard: return std::make_unique<CSmartCardStore>();
     case media::kRemovableDisk: return std::make_unique<CRemovableDiskStore>();
     case media::kHardDisk: return std::make_unique<CSystemStore>();
     default: return nullptr;

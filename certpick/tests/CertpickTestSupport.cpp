@@ -20,6 +20,12 @@ std::string Fixture(const std::string& relative) {
   return std::string(dir) + "/" + relative;
 }
 
+std::string TokenFixture(const std::string& relative) {
+  const char* dir = std::getenv("TOKEN_FIXTURES");
+  if (!dir) throw std::runtime_error("TOKEN_FIXTURES is not set");
+  return std::string(dir) + "/" + relative;
+}
+
 std::string Password() {
   const Bytes b = testing_support::ReadFile(Fixture("password"));
   return std::string(b.begin(), b.end());

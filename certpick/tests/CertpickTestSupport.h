@@ -21,6 +21,9 @@ using testing_support::Bytes;
 // A file of the generated fixture folder (host path).
 std::string Fixture(const std::string& relative);
 std::string Password();
+// A file of the crypto core's token fixtures (driver lists, token pairs,
+// the key with an identity random number).
+std::string TokenFixture(const std::string& relative);
 // The certificate files the fixture lists, by id (Windows paths).
 std::map<std::string, std::string> CertificateFiles();
 
