@@ -1,6 +1,7 @@
 #include "CCertStore.h"
 
 #include "CDiskStore.h"
+#include "CSecurityTokenStore.h"
 #include "CSmartCardStore.h"
 
 #include <new>
@@ -51,6 +52,7 @@ std::unique_ptr<CCertStoreObject> MakeStoreForMedia(int mediaCode) {
     case media::kSmartCard: return std::make_unique<CSmartCardStore>();
     case media::kRemovableDisk: return std::make_unique<CRemovableDiskStore>();
     case media::kHardDisk: return std::make_unique<CSystemStore>();
+    case media::kSecurityToken: return std::make_unique<CSecurityTokenStore>();
     default: return nullptr;
   }
 }
