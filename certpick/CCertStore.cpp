@@ -3,6 +3,7 @@
 #include "CDiskStore.h"
 #include "CSecurityTokenStore.h"
 #include "CSmartCardStore.h"
+#include "CUbiKeyStore.h"
 
 #include <new>
 
@@ -53,6 +54,7 @@ std::unique_ptr<CCertStoreObject> MakeStoreForMedia(int mediaCode) {
     case media::kRemovableDisk: return std::make_unique<CRemovableDiskStore>();
     case media::kHardDisk: return std::make_unique<CSystemStore>();
     case media::kSecurityToken: return std::make_unique<CSecurityTokenStore>();
+    case media::kPhone: return std::make_unique<CUbiKeyStore>();
     default: return nullptr;
   }
 }
