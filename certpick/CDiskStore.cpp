@@ -270,14 +270,6 @@ int CSystemStore::ScanCaCertificates(const std::string& folder) {
   return 0;
 }
 
-int CSystemStore::ScanCrossCert() { return ScanNpkiCa("CrossCert\\USER"); }
-int CSystemStore::ScanKICA() { return ScanNpkiCa("KICA\\USER"); }
-int CSystemStore::ScanNCASign() { return ScanNpkiCa("NCASign\\USER"); }
-int CSystemStore::ScanSignKorea() { return ScanNpkiCa("SignKorea\\USER"); }
-int CSystemStore::ScanTradeSign() { return ScanNpkiCa("TradeSign\\USER"); }
-int CSystemStore::ScanYessign() { return ScanNpkiCa("yessign\\USER"); }
-int CSystemStore::ScanGpkiClass1() { return ScanGpkiClass("certificate\\class1"); }
-int CSystemStore::ScanGpkiClass2() { return ScanGpkiClass("certificate\\class2"); }
 
 int CSystemStore::ImportCertFiles(int decodeFlag, const CByteBlob* certBytes, const DiskFileOps* fileOps) {
   if (!fileOps) return -1;
@@ -310,11 +302,3 @@ int CRemovableDiskStore::Init(CVXTCryptSvc* service, uint32_t caMask, const void
 int CRemovableDiskStore::IsAvailable() { return !drivePath_.empty() && Exists(drivePath_) ? 1 : 0; }
 
 int CRemovableDiskStore::ScanOwnFolder() { return ScanNpki(GetPseRoot()); }
-int CRemovableDiskStore::ScanCrossCert() { return ScanNpkiCa("CrossCert\\USER"); }
-int CRemovableDiskStore::ScanKICA() { return ScanNpkiCa("KICA\\USER"); }
-int CRemovableDiskStore::ScanNCASign() { return ScanNpkiCa("NCASign\\USER"); }
-int CRemovableDiskStore::ScanSignKorea() { return ScanNpkiCa("SignKorea\\USER"); }
-int CRemovableDiskStore::ScanTradeSign() { return ScanNpkiCa("TradeSign\\USER"); }
-int CRemovableDiskStore::ScanYessign() { return ScanNpkiCa("yessign\\USER"); }
-int CRemovableDiskStore::ScanGpkiClass1() { return ScanGpkiClass("certificate\\class1"); }
-int CRemovableDiskStore::ScanGpkiClass2() { return ScanGpkiClass("certificate\\class2"); }

@@ -22,16 +22,17 @@ class CDiskStore : public CCertStoreObject {
   int SaveCertAndKey(const CCertKeySet& set, const DiskFileOps* fileOps, const char* keyPassword) override;
   int ReadCertAndKey(const CCertContext* entry, CCertKeySet* out, const char* keyPassword) override;
 
-  // One scan per CA bit.
+  // One scan per CA bit. The CA and GPKI folders are scanned under the
+  // user's root first (from Vista on), then under the store's root.
   virtual int ScanOwnFolder() = 0;
-  virtual int ScanCrossCert() = 0;
-  virtual int ScanKICA() = 0;
-  virtual int ScanNCASign() = 0;
-  virtual int ScanSignKorea() = 0;
-  virtual int ScanTradeSign() = 0;
-  virtual int ScanYessign() = 0;
-  virtual int ScanGpkiClass1() = 0;
-  virtual int ScanGpkiClass2() = 0;
+  virtual int ScanCrossCert() { return ScanNpkiCa("CrossCert\\USER"); }
+  virtual int ScanKICA() { return ScanNpkiCa("KICA\\USER"); }
+  virtual int ScanNCASign() { return ScanNpkiCa("NCASign\\USER"); }
+  virtual int ScanSignKorea() { return ScanNpkiCa("SignKorea\\USER"); }
+  virtual int ScanTradeSign() { return ScanNpkiCa("TradeSign\\USER"); }
+  virtual int ScanYessign() { return ScanNpkiCa("yessign\\USER"); }
+  virtual int ScanGpkiClass1() { return ScanGpkiClass("certificate\\class1"); }
+  virtual int ScanGpkiClass2() { return ScanGpkiClass("certificate\\class2"); }
 
   virtual const std::string& GetNpkiRoot() const { return npkiRoot_; }
   virtual const std::string& GetGpkiRoot() const { return gpkiRoot_; }
@@ -45,7 +46,7 @@ class CDiskStore : public CCertStoreObject {
   int ScanNpki(const std::string& folder, const char* name = "signCert.der", bool needKey = true);
   // Every "*_sig.cer" file that loads and has its key.
   int ScanGpki(const std::string& folder);
-  // The user's folder first (from Vista on), then the machine's.
+  // The user's folder first (from Vista on), then the store's.
   int ScanNpkiCa(const char* caFolder);
   int ScanGpkiClass(const char* classFolder);
 
@@ -68,14 +69,6 @@ class CSystemStore : public CDiskStore {
   int ImportCertFiles(int decodeFlag, const CByteBlob* certBytes, const DiskFileOps* fileOps) override;
 
   int ScanOwnFolder() override;
-  int ScanCrossCert() override;
-  int ScanKICA() override;
-  int ScanNCASign() override;
-  int ScanSignKorea() override;
-  int ScanTradeSign() override;
-  int ScanYessign() override;
-  int ScanGpkiClass1() override;
-  int ScanGpkiClass2() override;
 
  private:
   // "Certpath.pub" files: the last certificate of a path of one or two.
@@ -89,14 +82,6 @@ class CRemovableDiskStore : public CDiskStore {
   int IsAvailable() override;
 
   int ScanOwnFolder() override;
-  int ScanCrossCert() override;
-  int ScanKICA() override;
-  int ScanNCASign() override;
-  int ScanSignKorea() override;
-  int ScanTradeSign() override;
-  int ScanYessign() override;
-  int ScanGpkiClass1() override;
-  int ScanGpkiClass2() override;
 
   const std::string& drivePath() const { return drivePath_; }
 

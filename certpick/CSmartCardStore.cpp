@@ -43,13 +43,13 @@ int CSmartCardStore::Init(CVXTCryptSvc* service, uint32_t caMask, const void* pi
   if (!scardLib_) {
     scardLib_ = certpick::LoadLibraryFrom(certpick::PickerLibraryFolders(), kLibraryName);
     if (!scardLib_) return -1;
-    checkCardExist_ = reinterpret_cast<decltype(checkCardExist_)>(dlsym(scardLib_, "scard_CheckCardExist"));
-    getFiles_ = reinterpret_cast<decltype(getFiles_)>(dlsym(scardLib_, "scard_GetFile_Multi_Ex"));
-    putFiles_ = reinterpret_cast<decltype(putFiles_)>(dlsym(scardLib_, "scard_PutFile_Multi_Ex"));
-    cleanUp_ = reinterpret_cast<decltype(cleanUp_)>(dlsym(scardLib_, "scard_CleanUp"));
-    getLastErrorCode_ = reinterpret_cast<decltype(getLastErrorCode_)>(dlsym(scardLib_, "scard_GetLastErrorCode"));
-    verifyPin_ = reinterpret_cast<decltype(verifyPin_)>(dlsym(scardLib_, "scard_Verify_Pin"));
-    if (!checkCardExist_ || !getFiles_ || !putFiles_ || !cleanUp_ || !getLastErrorCode_) {
+    certpick::Resolve(scardLib_, "scard_CheckCardExist", fn_.checkCardExist);
+    certpick::Resolve(scardLib_, "scard_GetFile_Multi_Ex", fn_.getFiles);
+    certpick::Resolve(scardLib_, "scard_PutFile_Multi_Ex", fn_.putFiles);
+    certpick::Resolve(scardLib_, "scard_CleanUp", fn_.cleanUp);
+    certpick::Resolve(scardLib_, "scard_GetLastErrorCode", fn_.getLastErrorCode);
+    certpick::Resolve(scardLib_, "scard_Verify_Pin", fn_.verifyPin);
+    if (!fn_.checkCardExist || !fn_.getFiles || !fn_.putFiles || !fn_.cleanUp || !fn_.getLastErrorCode) {
       Unload();
       return -1;
     }
@@ -61,15 +61,10 @@ int CSmartCardStore::Init(CVXTCryptSvc* service, uint32_t caMask, const void* pi
 void CSmartCardStore::Unload() {
   if (scardLib_) dlclose(scardLib_);
   scardLib_ = nullptr;
-  checkCardExist_ = nullptr;
-  getFiles_ = nullptr;
-  putFiles_ = nullptr;
-  cleanUp_ = nullptr;
-  getLastErrorCode_ = nullptr;
-  verifyPin_ = nullptr;
+  fn_ = Functions();
 }
 
-int CSmartCardStore::IsAvailable() { return scardLib_ && checkCardExist_() == 0 ? 1 : 0; }
+int CSmartCardStore::IsAvailable() { return scardLib_ && fn_.checkCardExist() == 0 ? 1 : 0; }
 
 int CSmartCardStore::SetParam(int kind, const void* value) {
   if ((kind != 0 && kind != 2) || !value) return -1;
@@ -80,7 +75,7 @@ int CSmartCardStore::SetParam(int kind, const void* value) {
 
 void CSmartCardStore::Reset() {
   if (scardLib_) {
-    cleanUp_();
+    fn_.cleanUp();
     Unload();
   }
   // The PIN opens the card: it does not outlive the store's use.
@@ -98,7 +93,7 @@ int CSmartCardStore::Get(const char* map, const std::vector<const char*>& names,
   std::vector<const char*> list(names);
   list.push_back(nullptr);
   const ScardFileRequest request{pin_.c_str(), map, list.data()};
-  int rc = getFiles_(&request, pointers.data(), lengths.data());
+  int rc = fn_.getFiles(&request, pointers.data(), lengths.data());
   out.clear();
   out.resize(names.size());
   for (size_t i = 0; rc == 0 && i < names.size(); ++i) {
@@ -129,7 +124,7 @@ int CSmartCardStore::Put(const char* map, const std::vector<const char*>& names,
   std::vector<const char*> list(names);
   list.push_back(nullptr);
   const ScardFileRequest request{pin_.c_str(), map, list.data()};
-  const int rc = putFiles_(&request, pointers.data(), lengths.data());
+  const int rc = fn_.putFiles(&request, pointers.data(), lengths.data());
   SecureWipe(buffers.data(), sizeof buffers);
   return rc;
 }

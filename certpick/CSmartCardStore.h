@@ -46,12 +46,17 @@ class CSmartCardStore : public CCertStoreObject {
   int Put(const char* map, const std::vector<const char*>& names, const std::vector<const CByteBlob*>& parts);
   void Unload();
 
+  // The library's functions, resolved by name.
+  struct Functions {
+    decltype(&::scard_CheckCardExist) checkCardExist = nullptr;
+    decltype(&::scard_GetFile_Multi_Ex) getFiles = nullptr;
+    decltype(&::scard_PutFile_Multi_Ex) putFiles = nullptr;
+    decltype(&::scard_CleanUp) cleanUp = nullptr;
+    decltype(&::scard_GetLastErrorCode) getLastErrorCode = nullptr;
+    decltype(&::scard_Verify_Pin) verifyPin = nullptr;   // optional
+  };
+
   void* scardLib_ = nullptr;
-  decltype(&::scard_CheckCardExist) checkCardExist_ = nullptr;
-  decltype(&::scard_GetFile_Multi_Ex) getFiles_ = nullptr;
-  decltype(&::scard_PutFile_Multi_Ex) putFiles_ = nullptr;
-  decltype(&::scard_CleanUp) cleanUp_ = nullptr;
-  decltype(&::scard_GetLastErrorCode) getLastErrorCode_ = nullptr;
-  decltype(&::scard_Verify_Pin) verifyPin_ = nullptr;
+  Functions fn_;
   std::string pin_;
 };

@@ -11,11 +11,6 @@ namespace {
 
 constexpr size_t kMaxParams = 259;
 
-template <typename Fn>
-Fn Resolve(void* lib, const char* name) {
-  return reinterpret_cast<Fn>(dlsym(lib, name));
-}
-
 // Reads `size` bytes the library holds into a blob: false when the size is
 // negative, the blob cannot be had or the library does not fill it.
 bool Take(int size, int (*get)(unsigned char*, int), CByteBlob& out) {
@@ -39,16 +34,16 @@ int CUbiKeyStore::Init(CVXTCryptSvc* service, uint32_t caMask, const void* phone
   if (!phoneLib_) {
     phoneLib_ = certpick::LoadLibraryFrom(certpick::PickerLibraryFolders(), kLibraryName);
     if (!phoneLib_) return -1;
-    tranx2PC_ = Resolve<decltype(tranx2PC_)>(phoneLib_, "Tranx2PC");
-    getCertSize_ = Resolve<decltype(getCertSize_)>(phoneLib_, "GetCertSize");
-    getCert_ = Resolve<decltype(getCert_)>(phoneLib_, "GetCert");
-    getKeySize_ = Resolve<decltype(getKeySize_)>(phoneLib_, "GetKeySize");
-    getKey_ = Resolve<decltype(getKey_)>(phoneLib_, "GetKey");
-    setCert_ = Resolve<decltype(setCert_)>(phoneLib_, "SetCert");
-    setKey_ = Resolve<decltype(setKey_)>(phoneLib_, "SetKey");
-    tranx2Phone_ = Resolve<decltype(tranx2Phone_)>(phoneLib_, "Tranx2Phone");
-    getLastErrCode_ = Resolve<decltype(getLastErrCode_)>(phoneLib_, "GetLastErrCode");
-    if (!tranx2PC_ || !getCertSize_ || !getCert_ || !getKeySize_ || !getKey_ || !getLastErrCode_) {
+    certpick::Resolve(phoneLib_, "Tranx2PC", fn_.tranx2PC);
+    certpick::Resolve(phoneLib_, "GetCertSize", fn_.getCertSize);
+    certpick::Resolve(phoneLib_, "GetCert", fn_.getCert);
+    certpick::Resolve(phoneLib_, "GetKeySize", fn_.getKeySize);
+    certpick::Resolve(phoneLib_, "GetKey", fn_.getKey);
+    certpick::Resolve(phoneLib_, "SetCert", fn_.setCert);
+    certpick::Resolve(phoneLib_, "SetKey", fn_.setKey);
+    certpick::Resolve(phoneLib_, "Tranx2Phone", fn_.tranx2Phone);
+    certpick::Resolve(phoneLib_, "GetLastErrCode", fn_.getLastErrCode);
+    if (!fn_.tranx2PC || !fn_.getCertSize || !fn_.getCert || !fn_.getKeySize || !fn_.getKey || !fn_.getLastErrCode) {
       Unload();
       return -1;
     }
@@ -61,15 +56,7 @@ int CUbiKeyStore::Init(CVXTCryptSvc* service, uint32_t caMask, const void* phone
 void CUbiKeyStore::Unload() {
   if (phoneLib_) dlclose(phoneLib_);
   phoneLib_ = nullptr;
-  tranx2PC_ = nullptr;
-  getCertSize_ = nullptr;
-  getCert_ = nullptr;
-  getKeySize_ = nullptr;
-  getKey_ = nullptr;
-  setCert_ = nullptr;
-  setKey_ = nullptr;
-  tranx2Phone_ = nullptr;
-  getLastErrCode_ = nullptr;
+  fn_ = Functions();
 }
 
 int CUbiKeyStore::IsAvailable() { return phoneLib_ ? 1 : 0; }
@@ -96,9 +83,9 @@ int CUbiKeyStore::Enumerate(int) {
   std::string first, second;
   Tokens(first, second);
   // The user cancelled, or the transfer failed.
-  if (tranx2PC_(phoneLib_, GetFocus(), first.c_str(), second.c_str()) != 0) return -1;
+  if (fn_.tranx2PC(phoneLib_, GetFocus(), first.c_str(), second.c_str()) != 0) return -1;
   CByteBlob cert, key;
-  if (!Take(getCertSize_(), getCert_, cert) || !Take(getKeySize_(), getKey_, key)) return -1;
+  if (!Take(fn_.getCertSize(), fn_.getCert, cert) || !Take(fn_.getKeySize(), fn_.getKey, key)) return -1;
   CCertContext context(cryptoSvc());
   // Listed even when the core cannot read the certificate: such an entry
   // has no certificate bytes, and the dialog shows none of it.
@@ -109,12 +96,12 @@ int CUbiKeyStore::Enumerate(int) {
 }
 
 int CUbiKeyStore::SaveCertAndKey(const CCertKeySet& set, const DiskFileOps*, const char*) {
-  if (!phoneLib_ || !setCert_ || !setKey_ || !tranx2Phone_) return -1;
+  if (!phoneLib_ || !fn_.setCert || !fn_.setKey || !fn_.tranx2Phone) return -1;
   std::string first, second;
   Tokens(first, second);
-  setCert_(set.signCert.data, set.signCert.length);
-  setKey_(set.signKey.data, set.signKey.length);
-  return tranx2Phone_(phoneLib_, GetFocus(), first.c_str(), second.c_str(), 1);
+  fn_.setCert(set.signCert.data, set.signCert.length);
+  fn_.setKey(set.signKey.data, set.signKey.length);
+  return fn_.tranx2Phone(phoneLib_, GetFocus(), first.c_str(), second.c_str(), 1);
 }
 
 int CUbiKeyStore::ReadCertAndKey(const CCertContext* entry, CCertKeySet* out, const char*) {

@@ -39,15 +39,20 @@ class CUbiKeyStore : public CCertStoreObject {
   void Tokens(std::string& first, std::string& second) const;
   void Unload();
 
+  // The library's functions, resolved by name.
+  struct Functions {
+    decltype(&::Tranx2PC) tranx2PC = nullptr;
+    decltype(&::GetCertSize) getCertSize = nullptr;
+    decltype(&::GetCert) getCert = nullptr;
+    decltype(&::GetKeySize) getKeySize = nullptr;
+    decltype(&::GetKey) getKey = nullptr;
+    decltype(&::SetCert) setCert = nullptr;           // optional, as the next two
+    decltype(&::SetKey) setKey = nullptr;
+    decltype(&::Tranx2Phone) tranx2Phone = nullptr;
+    decltype(&::GetLastErrCode) getLastErrCode = nullptr;
+  };
+
   void* phoneLib_ = nullptr;
-  decltype(&::Tranx2PC) tranx2PC_ = nullptr;
-  decltype(&::GetCertSize) getCertSize_ = nullptr;
-  decltype(&::GetCert) getCert_ = nullptr;
-  decltype(&::GetKeySize) getKeySize_ = nullptr;
-  decltype(&::GetKey) getKey_ = nullptr;
-  decltype(&::SetCert) setCert_ = nullptr;
-  decltype(&::SetKey) setKey_ = nullptr;
-  decltype(&::Tranx2Phone) tranx2Phone_ = nullptr;
-  decltype(&::GetLastErrCode) getLastErrCode_ = nullptr;
+  Functions fn_;
   std::string phoneParams_;
 };

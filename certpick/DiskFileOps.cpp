@@ -1,52 +1,37 @@
 #include "DiskFileOps.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "CertpickPaths.h"
 #include "FileBlob.h"
+#include "HostFile.h"
+#include "SecureWipe.h"
 #include "WinPath.h"
-#include "internal/FdIo.h"
 
 namespace certpick {
 namespace {
 
-bool CopyBytes(int from, int to) {
-  uint8_t buf[65536];
-  for (;;) {
-    const ssize_t n = read(from, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    if (!WriteAll(to, buf, static_cast<size_t>(n))) return false;
-  }
-}
+// Certificates and keys are small; anything larger is no file of ours.
+constexpr size_t kMaxCopy = size_t{64} << 20;
 
 int CopyFileOp(const char* source, const char* destination) {
   if (!source || !destination) return 0;
   const std::string from = winpath::ToHost(source), to = winpath::ToHost(destination);
-  if (from.empty() || to.empty()) return 0;
-  Fd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
-  if (in.get() < 0 || fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  // Written beside the destination and renamed over it: a reader sees the
-  // old file or the new one, never a part.
-  const std::string partial = to + ".partial";
-  unlink(partial.c_str());
-  Fd out(open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777));
-  if (out.get() < 0) return 0;
-  const bool ok = CopyBytes(in.get(), out.get()) && fsync(out.get()) == 0;
-  if (!ok || rename(partial.c_str(), to.c_str()) != 0) {
-    unlink(partial.c_str());
+  std::vector<uint8_t> bytes;
+  if (from.empty() || to.empty() || stat(from.c_str(), &st) != 0 ||
+      hostfile::ReadFile(from, bytes, kMaxCopy) != hostfile::ReadStatus::kOk)
     return 0;
-  }
-  return 1;
+  // Replaced whole, with the source's permissions: a key file stays 0600.
+  const bool ok = hostfile::ReplaceFile(to, bytes.data(), bytes.size(), st.st_mode & 0777);
+  SecureWipe(bytes.data(), bytes.size());
+  return ok ? 1 : 0;
 }
 
 int DeleteFileOp(const char* path) { return path && winpath::RemoveFile(path) ? 1 : 0; }

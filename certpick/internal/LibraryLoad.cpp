@@ -24,6 +24,8 @@ void* LoadLibraryFrom(const std::vector<std::string>& host_folders, const char* 
   return nullptr;
 }
 
+void* FindSymbol(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }
+
 std::vector<std::string> PickerLibraryFolders() {
   const std::string install = GetInstallFolder();
   return {GetModuleFolder(), install.empty() ? std::string() : winpath::ToHost(install)};

@@ -17,4 +17,11 @@ void* LoadLibraryFrom(const std::vector<std::string>& host_folders, const char* 
 // The picker's own folder, then its install folder (host paths).
 std::vector<std::string> PickerLibraryFolders();
 
+// A function of a loaded library by name, typed as `fn`; null when missing.
+void* FindSymbol(void* library, const char* name);
+template <typename Fn>
+void Resolve(void* library, const char* name, Fn& fn) {
+  fn = reinterpret_cast<Fn>(FindSymbol(library, name));
+}
+
 }  // namespace certpick

@@ -2,6 +2,7 @@
 // file per card file, and the PIN record beside them.
 #include "SKCommIC.h"
 
+#include "HostFile.h"
 #include "SecureWipe.h"
 #include "WinPath.h"
 
@@ -49,53 +50,6 @@ bool ValidName(const char* name) {
   return true;
 }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& out, size_t limit, bool& too_large) {
-  too_large = false;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok && static_cast<unsigned long long>(st.st_size) > limit) {
-    too_large = true;
-    ok = false;
-  }
-  if (ok) {
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (ok && done < out.size()) {
-      const ssize_t n = read(fd, out.data() + done, out.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;
-      else done += static_cast<size_t>(n);
-    }
-  }
-  close(fd);
-  return ok;
-}
-
-// Written beside the file and renamed over it.
-bool WriteWhole(const std::string& path, const uint8_t* data, size_t size) {
-  const std::string partial = path + ".new";
-  unlink(partial.c_str());
-  const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < size) {
-    const ssize_t n = write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  close(fd);
-  if (!ok || rename(partial.c_str(), path.c_str()) != 0) {
-    unlink(partial.c_str());
-    return false;
-  }
-  return true;
-}
-
 struct PinRecord {
   uint8_t salt[kSaltSize];
   uint8_t hash[kHashSize];
@@ -132,13 +86,12 @@ bool SavePin(const std::string& card, const PinRecord& r) {
   const std::string text =
       "v1 " + Hex(r.salt, kSaltSize) + " " + Hex(r.hash, kHashSize) + " " + std::to_string(r.left) + " " +
       std::to_string(r.max) + "\n";
-  return WriteWhole(card + "/pin", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return hostfile::ReplaceFile(card + "/pin", reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 bool LoadPin(const std::string& card, PinRecord& r) {
   std::vector<uint8_t> bytes;
-  bool too_large = false;
-  if (!ReadWhole(card + "/pin", bytes, 512, too_large)) return false;
+  if (hostfile::ReadFile(card + "/pin", bytes, 512) != hostfile::ReadStatus::kOk) return false;
   char salt[2 * kSaltSize + 1] = {}, hash[2 * kHashSize + 1] = {};
   const std::string text(bytes.begin(), bytes.end());
   if (std::sscanf(text.c_str(), "v1 %32s %64s %d %d", salt, hash, &r.left, &r.max) != 4) return false;
@@ -197,15 +150,13 @@ BUNDLE_EXPORT int scard_GetFile_Multi_Ex(const ScardFileRequest* request, unsign
   int rc = 0;
   for (int i = 0; i < names; ++i) {
     std::vector<uint8_t> bytes;
-    bool too_large = false;
-    if (!ReadWhole(map + "/" + request->names[i], bytes, SCARD_FILE_MAX, too_large)) {
-      if (too_large) {
-        lengths[i] = -1;
-        rc = SCARD_ERR_FILE_SIZE;
-        continue;
-      }
-      bytes.clear();   // never written: an empty file
+    const hostfile::ReadStatus st = hostfile::ReadFile(map + "/" + request->names[i], bytes, SCARD_FILE_MAX);
+    if (st == hostfile::ReadStatus::kTooLarge || st == hostfile::ReadStatus::kFailed) {
+      lengths[i] = -1;
+      rc = st == hostfile::ReadStatus::kTooLarge ? SCARD_ERR_FILE_SIZE : SCARD_ERR_IO;
+      continue;
     }
+    // A file never written reads as empty.
     std::memcpy(buffers[i], bytes.data(), bytes.size());
     lengths[i] = static_cast<int32_t>(bytes.size());
     SecureWipe(bytes.data(), bytes.size());
@@ -229,7 +180,7 @@ BUNDLE_EXPORT int scard_PutFile_Multi_Ex(const ScardFileRequest* request, unsign
   bool ok = true;
   for (int i = 0; ok && i < names; ++i) {
     const std::string aside = map + "/" + request->names[i] + ".put";
-    ok = WriteWhole(aside, buffers[i], static_cast<size_t>(lengths[i]));
+    ok = hostfile::ReplaceFile(aside, buffers[i], static_cast<size_t>(lengths[i]));
     if (ok) written.push_back(aside);
   }
   for (int i = 0; ok && i < names; ++i)

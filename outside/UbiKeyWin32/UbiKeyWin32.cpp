@@ -4,12 +4,11 @@
 
 #include "Cp949.h"
 #include "Dialog.h"
+#include "HostFile.h"
 #include "SecureWipe.h"
 #include "WinPath.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -51,37 +50,11 @@ int Result(int code) {
 std::string PhoneFolder() { return winpath::RootError().empty() ? winpath::Root() + "/phone" : std::string(); }
 
 bool ReadPart(const std::string& path, Part& out) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kMaxPart;
-  std::vector<unsigned char> buf(ok ? static_cast<size_t>(st.st_size) : 0);
-  size_t done = 0;
-  while (ok && done < buf.size()) {
-    const ssize_t n = read(fd, buf.data() + done, buf.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  close(fd);
+  std::vector<unsigned char> buf;
+  const bool ok = hostfile::ReadFile(path, buf, kMaxPart) == hostfile::ReadStatus::kOk;
   if (ok) out.Assign(buf.data(), buf.size());
   SecureWipe(buf.data(), buf.size());
   return ok;
-}
-
-bool WritePart(const std::string& path, const std::vector<unsigned char>& bytes) {
-  unlink(path.c_str());
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  return close(fd) == 0 && ok;
 }
 
 // The library's own transfer dialog: true when the user goes on.
@@ -160,7 +133,10 @@ BUNDLE_EXPORT int Tranx2Phone(void*, void*, const char* first, const char* secon
   if (!Confirm("PC의 인증서를 휴대폰으로 보냅니다.", first, second)) return Result(UBIKEY_ERR_CANCELLED);
   const std::string phone = PhoneFolder();
   if (phone.empty() || (mkdir(phone.c_str(), 0700) != 0 && errno != EEXIST)) return Result(UBIKEY_ERR_IO);
-  if (!WritePart(phone + "/cert.der", g_cert_out.bytes()) || !WritePart(phone + "/key.der", g_key_out.bytes()))
+  const std::vector<unsigned char>& cert = g_cert_out.bytes();
+  const std::vector<unsigned char>& key = g_key_out.bytes();
+  if (!hostfile::ReplaceFile(phone + "/cert.der", cert.data(), cert.size()) ||
+      !hostfile::ReplaceFile(phone + "/key.der", key.data(), key.size()))
     return Result(UBIKEY_ERR_IO);
   return Result(0);
 }

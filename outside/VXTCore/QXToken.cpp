@@ -31,13 +31,6 @@ constexpr size_t kTokenCertMax = sizeof(TokenCertRecord::cert);
 
 int RequireInit() { return Initialised() ? 0 : Fail(QX_ERR_NOT_INITIALISED); }
 
-template <size_t N>
-void PutText(char (&field)[N], const std::string& text) {
-  const size_t n = cp949::CutOnCharBoundary(text, N - 1);
-  std::memcpy(field, text.data(), n);
-  std::memset(field + n, 0, N - n);
-}
-
 // Records filled by QXGetP11Config, by array, with what the core attached to
 // them, so that QXFreeP11Config releases exactly that.
 std::mutex g_config_mutex;
