@@ -157,7 +157,7 @@ BUNDLE_EXPORT int scard_GetFile_Multi_Ex(const ScardFileRequest* request, unsign
       continue;
     }
     // A file never written reads as empty.
-    std::memcpy(buffers[i], bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(buffers[i], bytes.data(), bytes.size());
     lengths[i] = static_cast<int32_t>(bytes.size());
     SecureWipe(bytes.data(), bytes.size());
   }
