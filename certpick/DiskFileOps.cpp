@@ -26,10 +26,13 @@ int CopyFileOp(const char* source, const char* destination) {
   struct stat st {};
   std::vector<uint8_t> bytes;
   if (from.empty() || to.empty() || stat(from.c_str(), &st) != 0 ||
-      hostfile::ReadFile(from, bytes, kMaxCopy) != hostfile::ReadStatus::kOk)
+      hostfile::ReadRegularFile(from, bytes, kMaxCopy) != hostfile::ReadStatus::kOk)
     return 0;
   // Replaced whole, with the source's permissions: a key file stays 0600.
-  const bool ok = hostfile::ReplaceFile(to, bytes.data(), bytes.size(), st.st_mode & 0777);
+  hostfile::WriteOptions options;
+  options.mode = st.st_mode & 0777;
+  const bool ok = hostfile::ReplaceFile(to, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                        options) == hostfile::WriteStatus::kOk;
   SecureWipe(bytes.data(), bytes.size());
   return ok ? 1 : 0;
 }

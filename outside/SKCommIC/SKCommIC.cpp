@@ -86,12 +86,12 @@ bool SavePin(const std::string& card, const PinRecord& r) {
   const std::string text =
       "v1 " + Hex(r.salt, kSaltSize) + " " + Hex(r.hash, kHashSize) + " " + std::to_string(r.left) + " " +
       std::to_string(r.max) + "\n";
-  return hostfile::ReplaceFile(card + "/pin", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return hostfile::ReplaceFile(card + "/pin", text) == hostfile::WriteStatus::kOk;
 }
 
 bool LoadPin(const std::string& card, PinRecord& r) {
   std::vector<uint8_t> bytes;
-  if (hostfile::ReadFile(card + "/pin", bytes, 512) != hostfile::ReadStatus::kOk) return false;
+  if (hostfile::ReadRegularFile(card + "/pin", bytes, 512) != hostfile::ReadStatus::kOk) return false;
   char salt[2 * kSaltSize + 1] = {}, hash[2 * kHashSize + 1] = {};
   const std::string text(bytes.begin(), bytes.end());
   if (std::sscanf(text.c_str(), "v1 %32s %64s %d %d", salt, hash, &r.left, &r.max) != 4) return false;
@@ -150,8 +150,8 @@ BUNDLE_EXPORT int scard_GetFile_Multi_Ex(const ScardFileRequest* request, unsign
   int rc = 0;
   for (int i = 0; i < names; ++i) {
     std::vector<uint8_t> bytes;
-    const hostfile::ReadStatus st = hostfile::ReadFile(map + "/" + request->names[i], bytes, SCARD_FILE_MAX);
-    if (st == hostfile::ReadStatus::kTooLarge || st == hostfile::ReadStatus::kFailed) {
+    const hostfile::ReadStatus st = hostfile::ReadRegularFile(map + "/" + request->names[i], bytes, SCARD_FILE_MAX);
+    if (st != hostfile::ReadStatus::kOk && st != hostfile::ReadStatus::kNotFound) {
       lengths[i] = -1;
       rc = st == hostfile::ReadStatus::kTooLarge ? SCARD_ERR_FILE_SIZE : SCARD_ERR_IO;
       continue;
@@ -180,7 +180,8 @@ BUNDLE_EXPORT int scard_PutFile_Multi_Ex(const ScardFileRequest* request, unsign
   bool ok = true;
   for (int i = 0; ok && i < names; ++i) {
     const std::string aside = map + "/" + request->names[i] + ".put";
-    ok = hostfile::ReplaceFile(aside, buffers[i], static_cast<size_t>(lengths[i]));
+    ok = hostfile::ReplaceFile(aside, std::string_view(reinterpret_cast<const char*>(buffers[i]),
+                                                      static_cast<size_t>(lengths[i]))) == hostfile::WriteStatus::kOk;
     if (ok) written.push_back(aside);
   }
   for (int i = 0; ok && i < names; ++i)

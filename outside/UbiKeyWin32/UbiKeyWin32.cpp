@@ -51,7 +51,7 @@ std::string PhoneFolder() { return winpath::RootError().empty() ? winpath::Root(
 
 bool ReadPart(const std::string& path, Part& out) {
   std::vector<unsigned char> buf;
-  const bool ok = hostfile::ReadFile(path, buf, kMaxPart) == hostfile::ReadStatus::kOk;
+  const bool ok = hostfile::ReadRegularFile(path, buf, kMaxPart) == hostfile::ReadStatus::kOk;
   if (ok) out.Assign(buf.data(), buf.size());
   SecureWipe(buf.data(), buf.size());
   return ok;
@@ -133,10 +133,11 @@ BUNDLE_EXPORT int Tranx2Phone(void*, void*, const char* first, const char* secon
   if (!Confirm("PC의 인증서를 휴대폰으로 보냅니다.", first, second)) return Result(UBIKEY_ERR_CANCELLED);
   const std::string phone = PhoneFolder();
   if (phone.empty() || (mkdir(phone.c_str(), 0700) != 0 && errno != EEXIST)) return Result(UBIKEY_ERR_IO);
-  const std::vector<unsigned char>& cert = g_cert_out.bytes();
-  const std::vector<unsigned char>& key = g_key_out.bytes();
-  if (!hostfile::ReplaceFile(phone + "/cert.der", cert.data(), cert.size()) ||
-      !hostfile::ReplaceFile(phone + "/key.der", key.data(), key.size()))
+  const auto text = [](const std::vector<unsigned char>& b) {
+    return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+  };
+  if (hostfile::ReplaceFile(phone + "/cert.der", text(g_cert_out.bytes())) != hostfile::WriteStatus::kOk ||
+      hostfile::ReplaceFile(phone + "/key.der", text(g_key_out.bytes())) != hostfile::WriteStatus::kOk)
     return Result(UBIKEY_ERR_IO);
   return Result(0);
 }
