@@ -180,26 +180,44 @@ duk_ret_t DispId(duk_context* ctx) {
 }
 
 // native.invoke(handle, dispid, name, args)
+//
+// A script error unwinds without running C++ destructors, and a page's
+// holder may have a getter or setter that throws. So the call runs in three
+// steps: the holders' values are read into an array of ours; the call is
+// made and its answers put into another array of ours, with every C++ value
+// released before the step ends; only then are the holders given their new
+// values.
 duk_ret_t Invoke(duk_context* ctx) {
   IDispatch* object = DispatchOf(ctx, 0);
   const DISPID id = duk_require_int(ctx, 1);
   const char* name = duk_require_string(ctx, 2);
   if (!object) return duk_error(ctx, DUK_ERR_TYPE_ERROR, "%s: not a control", name);
   const duk_size_t count = duk_get_length(ctx, 3);
+  constexpr duk_idx_t kValues = 4, kAnswers = 5;
+  duk_push_array(ctx);   // kValues: each argument, a holder's value in its place
+  for (duk_size_t i = 0; i < count; ++i) {
+    duk_get_prop_index(ctx, 3, static_cast<duk_uarridx_t>(i));
+    // An out-argument: { value: ... } passed by reference.
+    if (IsHolder(ctx, -1)) {
+      duk_get_prop_string(ctx, -1, "value");
+      duk_remove(ctx, -2);
+    }
+    duk_put_prop_index(ctx, kValues, static_cast<duk_uarridx_t>(i));
+  }
+  duk_push_array(ctx);   // kAnswers: the holders' new values, then the result
   HRESULT hr = S_OK;
   {
     std::vector<VARIANT> args(count);
     std::vector<VARIANT> holders(count);
     std::vector<bool> is_holder(count, false);
     for (duk_size_t i = 0; i < count; ++i) {
-      duk_get_prop_index(ctx, 3, static_cast<duk_uarridx_t>(i));
       VariantInit(&holders[i]);
-      if (IsHolder(ctx, -1)) {
-        // An out-argument: { value: ... } passed by reference.
-        is_holder[i] = true;
-        duk_get_prop_string(ctx, -1, "value");
+      duk_get_prop_index(ctx, 3, static_cast<duk_uarridx_t>(i));
+      is_holder[i] = IsHolder(ctx, -1);
+      duk_pop(ctx);
+      duk_get_prop_index(ctx, kValues, static_cast<duk_uarridx_t>(i));
+      if (is_holder[i]) {
         ToVariant(ctx, -1, &holders[i]);
-        duk_pop(ctx);
         VariantInit(&args[i]);
         args[i].vt = VT_BYREF | VT_VARIANT;
         args[i].pvarVal = &holders[i];
@@ -212,21 +230,31 @@ duk_ret_t Invoke(duk_context* ctx) {
     VariantInit(&result);
     hr = DispatchInvoke(object, id, args, &result);
     for (duk_size_t i = 0; i < count; ++i) {
-      if (!is_holder[i]) {
+      if (is_holder[i]) {
+        PushVariant(ctx, holders[i]);
+        duk_put_prop_index(ctx, kAnswers, static_cast<duk_uarridx_t>(i));
+        VariantClear(&holders[i]);
+      } else {
         VariantClear(&args[i]);
-        continue;
       }
-      duk_get_prop_index(ctx, 3, static_cast<duk_uarridx_t>(i));
-      PushVariant(ctx, holders[i]);
-      duk_put_prop_string(ctx, -2, "value");
-      duk_pop(ctx);
-      VariantClear(&holders[i]);
     }
-    if (SUCCEEDED(hr)) PushVariant(ctx, result);
+    if (SUCCEEDED(hr)) {
+      PushVariant(ctx, result);
+      duk_put_prop_index(ctx, kAnswers, static_cast<duk_uarridx_t>(count));
+    }
     VariantClear(&result);
+  }
+  for (duk_size_t i = 0; i < count; ++i) {
+    duk_get_prop_index(ctx, 3, static_cast<duk_uarridx_t>(i));
+    if (IsHolder(ctx, -1)) {
+      duk_get_prop_index(ctx, kAnswers, static_cast<duk_uarridx_t>(i));
+      duk_put_prop_string(ctx, -2, "value");
+    }
+    duk_pop(ctx);
   }
   if (FAILED(hr))
     return duk_error(ctx, DUK_ERR_ERROR, "%s: %s (0x%08X)", name, HresultName(hr), static_cast<unsigned>(hr));
+  duk_get_prop_index(ctx, kAnswers, static_cast<duk_uarridx_t>(count));
   return 1;
 }
 

@@ -70,6 +70,13 @@ TEST(PageHost, RunsPageScripts) {
        "new ActiveXObject('WEBAGENT.WebAgentCtrl.1').AboutBox(); pagehost.log('closed');", 0, "closed"},
       {"an unregistered ProgID fails the page",
        "new ActiveXObject('NO.SuchControl.1');", 1, "cannot create NO.SuchControl.1: class not registered"},
+      {"holders whose value cannot be read or kept throw to the page",
+       "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1'), t = {value: 0};"
+       "var unread = {get value() { throw new Error('unread'); }};"
+       "var unkept = {set value(x) { throw new Error('unkept'); }};"
+       "try { c.GetData(t, unread); } catch (e) { pagehost.log(e.message); }"
+       "try { c.GetData(t, unkept); } catch (e) { pagehost.log(e.message); }",
+       0, "unread\nunkept"},
       {"a wrong argument count throws",
        "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1'); c.SetDataBin();", 1,
        "SetDataBin: wrong number of arguments"},
