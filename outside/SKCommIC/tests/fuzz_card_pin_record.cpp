@@ -3,6 +3,7 @@
 // against it must never crash or unlock a card it does not open.
 #include "SKCommIC.h"
 
+#include "FuzzSupport.h"
 #include "WinPath.h"
 
 #include <sys/stat.h>
@@ -16,12 +17,10 @@
 namespace {
 
 std::string Setup() {
-  char folder[] = "/tmp/fuzz_card_XXXXXX";
-  if (!mkdtemp(folder)) std::abort();
   winpath::Machine m;
-  m.root = folder;
+  m.root = testing_support::FuzzScratchFolder("fuzz_card");
   winpath::Configure(m);
-  const std::string card = std::string(folder) + "/smartcard";
+  const std::string card = m.root + "/smartcard";
   mkdir(card.c_str(), 0700);
   return card + "/pin";
 }
