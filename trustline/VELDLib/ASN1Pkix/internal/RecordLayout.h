@@ -154,6 +154,7 @@ struct Field {
   Tagging tagging = Tagging::kNone;
   uint8_t tagNo = 0;
   const char* typeLabel = nullptr;      // the type test's label when not "asnSeq"
+  const char* typeText = nullptr;       // the type test's whole text when not the standard one
   void (*whenAbsent)(RObject&) = nullptr;  // gives an absent member its default
   bool (*writeIf)(RObject&) = nullptr;     // writes the member only when it says so
 
@@ -166,6 +167,11 @@ struct Field {
   constexpr Field typeTestLabel(const char* name) const {
     Field f = *this;
     f.typeLabel = name;
+    return f;
+  }
+  constexpr Field typeTestText(const char* text) const {
+    Field f = *this;
+    f.typeText = text;
     return f;
   }
   constexpr Field defaultWhenAbsent(void (*fn)(RObject&)) const {
@@ -372,6 +378,10 @@ ByteString& getIntOctets(RObject& self, ASN1Integer& member, bool keepSignOctet)
 
 // Reads two's-complement octets as an int; false when they do not fit.
 bool intFromOctets(const ByteString& octets, int& out);
+
+// `inner` under a constructed tag of the class bits and number (the high
+// tag number form from 31 on), as an EXPLICIT tag writes it.
+ByteString wrapConstructed(unsigned char classBits, int tagNo, const ByteString& inner);
 
 // Reads the one element inside a constructed [n] wrapper (the first
 // component when the wrapper holds more). 0, or the code of the SEQUENCE
