@@ -206,15 +206,7 @@ int RGeneralName::setEdiPartyName(REDIPartyName& name) {
 }
 
 ByteString& RGeneralName::readAs(const char* method, const char* label, ASN1Object& reader) {
-  m_nErrorCode = 0;
-  m_bsResult.clear();
-  if (reader.fromASN1Object(m_bsEncoded) != 0) {
-    m_nErrorCode = 1;
-    SET_ERROR(kClass, method, label, 1, reader.getErrorMessage().getString());
-    return m_bsResult;
-  }
-  m_bsResult = reader.getValue();
-  return m_bsResult;
+  return readHeldAs(*this, kClass, Site{__FILE__, __LINE__, method}, label, reader, m_bsEncoded);
 }
 
 ByteString& RGeneralName::getRFC822Name() {

@@ -497,6 +497,21 @@ ByteString& getOidText(RObject& self, const char* cls, Site site, const char* la
   return resultOf(self, cls, site, label, member, member.getOID(' '));
 }
 
+ByteString& readHeldAs(RObject& self, const char* cls, Site site, const char* label,
+                       ASN1Object& reader, const ByteString& held) {
+  ByteString& result = Access::result(self);
+  Access::error(self) = 0;
+  result.clear();
+  if (reader.fromASN1Object(held) != 0) {
+    Access::error(self) = 1;
+    writeFailure(self, site.file, site.line, cls, site.method, label, 1,
+                 reader.getErrorMessage().getString());
+    return result;
+  }
+  result = reader.getValue();
+  return result;
+}
+
 bool intFromOctets(const ByteString& octets, int& out) {
   const unsigned char* p = octets.getBytes();
   size_t n = static_cast<size_t>(octets.getLength() > 0 ? octets.getLength() : 0);

@@ -368,6 +368,11 @@ ByteString& getBits(RObject& self, const char* cls, Site site, const char* label
 // An identifier as blank-separated text; 1 under the label when it is none.
 ByteString& getOidText(RObject& self, const char* cls, Site site, const char* label,
                        ASN1ObjectIdentifier& member);
+// A held encoding read by `reader` (a string or scalar type): its content
+// octets in the record's result buffer, or 1 under the label with the
+// reader's trace when it does not read. The error code is set.
+ByteString& readHeldAs(RObject& self, const char* cls, Site site, const char* label,
+                       ASN1Object& reader, const ByteString& held);
 // An INTEGER as an int. A value that an int cannot hold gives 0 with error
 // code 1 and a trace under the label, in place of a silent 0; the error code
 // is 0 otherwise (also for a member that holds no value).

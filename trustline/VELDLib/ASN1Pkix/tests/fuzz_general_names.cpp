@@ -12,22 +12,15 @@
 #include "RGeneralNames.h"
 #include "RORAddress.h"
 
+#include "FuzzStable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-template <class R>
-void stable(R& record, bool decoded) {
-  if (!decoded || record.getTaggedType() == ASN1_IMPLICIT) return;
-  const ByteString first = record.toASN1Object();
-  if (record.getError() != 0) return;
-  R again;
-  if (again.fromASN1Object(first) != 0) abort();
-  const ByteString second = again.toASN1Object();
-  if (again.getError() != 0 || !(second == first)) abort();
-}
+using fuzzrec::stable;
 
 void readAddress(const ByteString& der) {
   RORAddress address;
