@@ -11,7 +11,7 @@
 
 using bigint_modular::IsZero;
 using ec_support::IsInfinity;
-using key_blob_support::IntegerWriter;
+using key_blob_support::SequenceReader;
 using key_blob_support::StringOwner;
 using key_blob_support::Wiped;
 using key_blob_support::WipedBytes;
@@ -199,43 +199,29 @@ int ECDSA_Verify(const ECCurve* curve, const ECKey* key, const uint8_t* digest, 
 // ---- Sequences of INTEGERs ----
 
 int ECDSA_EncodeSignature(BigInt* const* values, int count, uint8_t* out) {
-  if (values == nullptr || count <= 0) return 0;
-  IntegerWriter w;
-  int content = 0;
-  for (int i = 0; i < count; ++i) {
-    if (values[i] == nullptr) return 0;
-    content += w.Size(values[i]);
-  }
-  const int size = der_object_size(1, content, DER_SEQUENCE);
-  if (out == nullptr) return size;
-  uint8_t* cursor = out;
-  der_put_header(&cursor, 1, content, DER_SEQUENCE, 0);
-  for (int i = 0; i < count; ++i) w.Write(values[i], &cursor);
-  return size;
+  return key_blob_support::WriteIntegerSequence(values, count, out);
 }
 
 int ECDSA_DecodeSignature(BigInt* const* values, int count, const uint8_t* blob, long length) {
-  if (values == nullptr || count <= 0 || blob == nullptr || length <= 0) return -1;
-  const uint8_t* cursor = blob;
-  long avail = length;
-  DerSeqContext seq;
-  der_seq_init(&seq, &cursor, avail);
-  if (der_get_sequence(&seq, &avail) != 1) return -1;
-  StringOwner holder;
+  if (values == nullptr || count <= 0) return -1;
+  SequenceReader reader(blob, length);
+  if (!reader.Open()) return -1;
   for (int i = 0; i < count; ++i) {
     if (values[i] == nullptr) return -1;
-    if (der_read_integer(&holder.s, &seq.cursor, der_seq_remaining(&seq)) != 1) return -1;
+    DerString** holder = reader.Holder();
+    if (der_read_integer(holder, &reader.Sequence()->cursor, der_seq_remaining(reader.Sequence())) != 1) return -1;
     // A negative value is no signature, and r and s never exceed the order.
-    if (holder.s->type != DER_INTEGER || holder.s->length > kMaxSignatureInteger) return -1;
-    if (der_integer_to_bigint(holder.s, values[i]) != DER_INTEGER) return -1;
+    if ((*holder)->type != DER_INTEGER || (*holder)->length > kMaxSignatureInteger) return -1;
+    if (der_integer_to_bigint(*holder, values[i]) != DER_INTEGER) return -1;
   }
-  if (der_finish(&seq) != 1 || !UsedUp(cursor, blob, length)) return -1;
+  // A signature value is the sequence alone: nothing may follow it.
+  if (!reader.Finish() || !UsedUp(reader.End(), blob, length)) return -1;
   return 1;
 }
 
 int ECDSA_IntegerArraySequenceSize(const BigInt* values, int count) {
   if (values == nullptr || count <= 0) return 0;
-  IntegerWriter w;
+  key_blob_support::IntegerWriter w;
   int content = 0;
   for (int i = 0; i < count; ++i) content += w.Size(&values[i]);
   return der_object_size(1, content, DER_SEQUENCE);
@@ -257,17 +243,9 @@ int ECDSA_EncodeWordSequence(uint32_t value, int /*unused*/, uint8_t* out) {
 
 int ECDSA_DecodeWordSequence(uint32_t* value, const uint8_t* blob, long length) {
   if (value == nullptr) return -1;
+  SequenceReader reader(blob, length);
   BigInt v;
-  BigInt* list[1] = {&v};
-  const uint8_t* cursor = blob;
-  long avail = length;
-  if (blob == nullptr || length <= 0) return -1;
-  DerSeqContext seq;
-  der_seq_init(&seq, &cursor, avail);
-  if (der_get_sequence(&seq, &avail) != 1) return -1;
-  StringOwner holder;
-  if (!key_blob_support::ReadValue(&seq, &holder.s, list[0])) return -1;
-  if (der_finish(&seq) != 1 || !UsedUp(cursor, blob, length)) return -1;
+  if (!reader.Open() || !reader.Read(&v) || !reader.Finish() || !UsedUp(reader.End(), blob, length)) return -1;
   *value = v.length > 0 ? v.magnitude[0] : 0;
   return 1;
 }

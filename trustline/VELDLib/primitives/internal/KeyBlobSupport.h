@@ -62,4 +62,46 @@ inline bool ReadValue(DerSeqContext* seq, DerString** holder, BigInt* a) {
   return der_integer_to_bigint(*holder, a) == DER_INTEGER;
 }
 
+// SEQUENCE { INTEGER ... } of the listed non-negative values: its length,
+// written at out when out is given; 0 for a missing value.
+inline int WriteIntegerSequence(const BigInt* const* values, int count, uint8_t* out) {
+  if (values == nullptr || count <= 0) return 0;
+  IntegerWriter w;
+  int content = 0;
+  for (int i = 0; i < count; ++i) {
+    if (values[i] == nullptr) return 0;
+    content += w.Size(values[i]);
+  }
+  const int size = der_object_size(1, content, DER_SEQUENCE);
+  if (out == nullptr) return size;
+  uint8_t* cursor = out;
+  der_put_header(&cursor, 1, content, DER_SEQUENCE, 0);
+  for (int i = 0; i < count; ++i) w.Write(values[i], &cursor);
+  return size;
+}
+
+// The SEQUENCE at the start of a blob, opened within the blob's length,
+// and the one string its elements are read into. After Finish, End() is
+// the first byte past the sequence.
+class SequenceReader {
+ public:
+  SequenceReader(const uint8_t* blob, long length) : cursor_(blob), avail_(length) {}
+  bool Open() {
+    if (cursor_ == nullptr || avail_ <= 0) return false;
+    der_seq_init(&seq_, &cursor_, avail_);
+    return der_get_sequence(&seq_, &avail_) == 1;
+  }
+  bool Read(BigInt* a) { return ReadValue(&seq_, &holder_.s, a); }
+  bool Finish() { return der_finish(&seq_) == 1; }
+  const uint8_t* End() const { return cursor_; }
+  DerSeqContext* Sequence() { return &seq_; }
+  DerString** Holder() { return &holder_.s; }
+
+ private:
+  const uint8_t* cursor_;
+  long avail_;
+  DerSeqContext seq_{};
+  StringOwner holder_;
+};
+
 }  // namespace key_blob_support

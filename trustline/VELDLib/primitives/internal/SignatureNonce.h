@@ -18,3 +18,12 @@ int ECDSASignWith(const ECCurve* curve, const BigInt* d, const BigInt* k, BigInt
                   const uint8_t* digest, int digestLength);
 
 }  // namespace signature_nonce
+
+namespace signature_nonce {
+
+// KCDSA with the nonce k: 1, 0 when k gives s = 0 or (with fullLength) a W
+// shorter than p, -1 for refused arguments.
+int KCDSASignWith(const KCDSAKey* key, int hash, const BigInt* k, BigInt* r, BigInt* s, const uint8_t* digest,
+                  int digestLength, bool fullLength);
+
+}  // namespace signature_nonce
