@@ -7,6 +7,10 @@
 // same number the word-level building blocks give; only R differs inside.
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
 #include "BigIntModular.h"
 #include "SecureWipe.h"
 #include "internal/ModularSupport.h"
@@ -182,8 +186,12 @@ __attribute__((target("bmi2,adx"))) uint64_t AddMulRowMulx(uint64_t* t, const ui
   return carry;
 }
 
+// CPUID leaf 7: BMI2 is bit 8 and ADX bit 19 of EBX.
 bool HasMulx() {
-  static const bool has = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 8)) != 0 && (b & (1u << 19)) != 0;
+  }();
   return has;
 }
 #endif
