@@ -130,7 +130,7 @@ void FromLimbs(BigInt* out, const Limbs& a, uint32_t limbs) {
 //
 // Every product and reduction below is a sequence of such rows. The
 // portable row carries through 128-bit sums; on x86-64 processors with
-// BMI2 and ADX, four limbs at a time go through MULX with two independent
+// BMI2 and ADX, eight limbs at a time go through MULX with two independent
 // carry chains (ADCX, ADOX), which takes about half the instructions.
 
 // Returns the carry limb: old t + a x b = t + carry x 2^(64 n).
@@ -146,37 +146,40 @@ uint64_t AddMulRowPortable(uint64_t* t, const uint64_t* a, size_t n, uint64_t b)
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define MODEXP_MULX_ROWS 1
-// Each block of four ends with both chains folded into the carry limb, so
+// Each block of eight (and a last one of four) ends with both chains folded into the carry limb, so
 // the loop between blocks may change the flags. The fold cannot overflow:
 // the row's partial sum over the limbs done so far fits one limb more.
+#define MODEXP_MULX_LIMB(offset, high, previous) \
+  "mulx " #offset "(%[a]), %[lo], %[" #high "]\n\t" \
+  "adox %[" #previous "], %[lo]\n\t"              \
+  "adcx " #offset "(%[t]), %[lo]\n\t"             \
+  "movq %[lo], " #offset "(%[t])\n\t"
 __attribute__((target("bmi2,adx"))) uint64_t AddMulRowMulx(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
   uint64_t carry = 0;
   size_t j = 0;
-  for (; j + 4 <= n; j += 4) {
+  for (; j + 8 <= n; j += 8) {
     uint64_t lo, hi, zero;
-    __asm__(
-        "xorl %k[zero], %k[zero]\n\t"
-        "mulx 0(%[a]), %[lo], %[hi]\n\t"
-        "adox %[carry], %[lo]\n\t"
-        "adcx 0(%[t]), %[lo]\n\t"
-        "movq %[lo], 0(%[t])\n\t"
-        "mulx 8(%[a]), %[lo], %[carry]\n\t"
-        "adox %[hi], %[lo]\n\t"
-        "adcx 8(%[t]), %[lo]\n\t"
-        "movq %[lo], 8(%[t])\n\t"
-        "mulx 16(%[a]), %[lo], %[hi]\n\t"
-        "adox %[carry], %[lo]\n\t"
-        "adcx 16(%[t]), %[lo]\n\t"
-        "movq %[lo], 16(%[t])\n\t"
-        "mulx 24(%[a]), %[lo], %[carry]\n\t"
-        "adox %[hi], %[lo]\n\t"
-        "adcx 24(%[t]), %[lo]\n\t"
-        "movq %[lo], 24(%[t])\n\t"
-        "adox %[zero], %[carry]\n\t"
-        "adcx %[zero], %[carry]\n\t"
-        : [carry] "+&r"(carry), [lo] "=&r"(lo), [hi] "=&r"(hi), [zero] "=&r"(zero)
-        : [a] "r"(a + j), [t] "r"(t + j), "d"(b)
-        : "cc", "memory");
+    __asm__("xorl %k[zero], %k[zero]\n\t"  // clears CF and OF
+            MODEXP_MULX_LIMB(0, hi, carry) MODEXP_MULX_LIMB(8, carry, hi) MODEXP_MULX_LIMB(16, hi, carry)
+                MODEXP_MULX_LIMB(24, carry, hi) MODEXP_MULX_LIMB(32, hi, carry) MODEXP_MULX_LIMB(40, carry, hi)
+                    MODEXP_MULX_LIMB(48, hi, carry) MODEXP_MULX_LIMB(56, carry, hi)
+            "adox %[zero], %[carry]\n\t"
+            "adcx %[zero], %[carry]\n\t"
+            : [carry] "+&r"(carry), [lo] "=&r"(lo), [hi] "=&r"(hi), [zero] "=&r"(zero)
+            : [a] "r"(a + j), [t] "r"(t + j), "d"(b)
+            : "cc", "memory");
+  }
+  if (j + 4 <= n) {
+    uint64_t lo, hi, zero;
+    __asm__("xorl %k[zero], %k[zero]\n\t"
+            MODEXP_MULX_LIMB(0, hi, carry) MODEXP_MULX_LIMB(8, carry, hi) MODEXP_MULX_LIMB(16, hi, carry)
+                MODEXP_MULX_LIMB(24, carry, hi)
+            "adox %[zero], %[carry]\n\t"
+            "adcx %[zero], %[carry]\n\t"
+            : [carry] "+&r"(carry), [lo] "=&r"(lo), [hi] "=&r"(hi), [zero] "=&r"(zero)
+            : [a] "r"(a + j), [t] "r"(t + j), "d"(b)
+            : "cc", "memory");
+    j += 4;
   }
   for (; j < n; ++j) {
     const u128 p = u128(a[j]) * b + t[j] + carry;
@@ -185,6 +188,7 @@ __attribute__((target("bmi2,adx"))) uint64_t AddMulRowMulx(uint64_t* t, const ui
   }
   return carry;
 }
+#undef MODEXP_MULX_LIMB
 
 // CPUID leaf 7: BMI2 is bit 8 and ADX bit 19 of EBX.
 bool HasMulx() {
@@ -255,7 +259,8 @@ struct MontRing64 {
 
   // The product row by row, then the reduction.
   bool Mul(Limbs* r, const Limbs& a, const Limbs& b) const {
-    uint64_t t[2 * kMaxLimbs] = {0};
+    uint64_t t[2 * kMaxLimbs];
+    std::memset(t, 0, len * sizeof(uint64_t));  // rows fill the upper half
     for (uint32_t i = 0; i < len; ++i) t[i + len] = row(t + i, a.v, len, b.v[i]);
     Reduce(r->v, t);
     return true;
@@ -264,20 +269,19 @@ struct MontRing64 {
   // The square computes each cross product once, doubles them, adds the
   // squares of the limbs, then reduces.
   bool Square(Limbs* r, const Limbs& a) const {
-    uint64_t t[2 * kMaxLimbs] = {0};
+    uint64_t t[2 * kMaxLimbs];
+    std::memset(t, 0, 2 * len * sizeof(uint64_t));
     for (uint32_t i = 0; i + 1 < len; ++i) t[i + len] = row(t + 2 * i + 1, a.v + i + 1, len - i - 1, a.v[i]);
-    uint64_t high = 0;
-    for (uint32_t i = 0; i < 2 * len; ++i) {
-      const uint64_t w = t[i];
-      t[i] = (w << 1) | high;
-      high = w >> 63;
-    }
-    uint64_t c = 0;
+    // One pass doubles the cross products and adds the squares of the limbs.
+    uint64_t high = 0, c = 0;
     for (uint32_t i = 0; i < len; ++i) {
+      const uint64_t w0 = t[2 * i], w1 = t[2 * i + 1];
+      const uint64_t d0 = (w0 << 1) | high, d1 = (w1 << 1) | (w0 >> 63);
+      high = w1 >> 63;
       const u128 sq = u128(a.v[i]) * a.v[i];
-      u128 s = u128(t[2 * i]) + uint64_t(sq) + c;
+      u128 s = u128(d0) + uint64_t(sq) + c;
       t[2 * i] = uint64_t(s);
-      s = u128(t[2 * i + 1]) + uint64_t(sq >> 64) + uint64_t(s >> 64);
+      s = u128(d1) + uint64_t(sq >> 64) + uint64_t(s >> 64);
       t[2 * i + 1] = uint64_t(s);
       c = uint64_t(s >> 64);
     }
