@@ -134,7 +134,7 @@ void FromLimbs(BigInt* out, const Limbs& a, uint32_t limbs) {
 // carry chains (ADCX, ADOX), which takes about half the instructions.
 
 // Returns the carry limb: old t + a x b = t + carry x 2^(64 n).
-uint64_t AddMulRowPortable(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+inline uint64_t AddMulRowPortable(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
   uint64_t carry = 0;
   for (size_t j = 0; j < n; ++j) {
     const u128 p = u128(a[j]) * b + t[j] + carry;
@@ -154,7 +154,10 @@ uint64_t AddMulRowPortable(uint64_t* t, const uint64_t* a, size_t n, uint64_t b)
   "adox %[" #previous "], %[lo]\n\t"              \
   "adcx " #offset "(%[t]), %[lo]\n\t"             \
   "movq %[lo], " #offset "(%[t])\n\t"
-__attribute__((target("bmi2,adx"))) uint64_t AddMulRowMulx(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+// The instructions are in the assembly text, so the function needs no
+// target attribute and inlines into the products; it runs only where CPUID
+// reports BMI2 and ADX.
+inline uint64_t AddMulRowMulx(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
   uint64_t carry = 0;
   size_t j = 0;
   for (; j + 8 <= n; j += 8) {
@@ -200,22 +203,24 @@ bool HasMulx() {
 }
 #endif
 
-using RowFunction = uint64_t (*)(uint64_t*, const uint64_t*, size_t, uint64_t);
-
-RowFunction ChooseRow() {
+struct PortableRow {
+  static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) { return AddMulRowPortable(t, a, n, b); }
+};
 #ifdef MODEXP_MULX_ROWS
-  if (HasMulx()) return AddMulRowMulx;
+struct MulxRow {
+  static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) { return AddMulRowMulx(t, a, n, b); }
+};
 #endif
-  return AddMulRowPortable;
-}
 
+// The ring is built on one kind of row, chosen once per exponentiation, so
+// that the rows inline into the products.
+template <class Row>
 struct MontRing64 {
   using Value = Limbs;
   uint32_t len = 0;
   Limbs n{};
   Limbs rr{};       // R^2 mod N, R = 2^(64 len)
   uint64_t n0 = 0;  // -N^-1 mod 2^64
-  RowFunction row = ChooseRow();
 
   bool Setup(const BigInt* m) {
     len = (SignificantWords(m) + 1) / 2;
@@ -249,7 +254,7 @@ struct MontRing64 {
   void Reduce(uint64_t* r, uint64_t* t) const {
     uint64_t top = 0;
     for (uint32_t i = 0; i < len; ++i) {
-      const uint64_t carry = row(t + i, n.v, len, t[i] * n0);
+      const uint64_t carry = Row::Apply(t + i, n.v, len, t[i] * n0);
       const u128 s = u128(t[i + len]) + carry + top;
       t[i + len] = uint64_t(s);
       top = uint64_t(s >> 64);
@@ -261,7 +266,7 @@ struct MontRing64 {
   bool Mul(Limbs* r, const Limbs& a, const Limbs& b) const {
     uint64_t t[2 * kMaxLimbs];
     std::memset(t, 0, len * sizeof(uint64_t));  // rows fill the upper half
-    for (uint32_t i = 0; i < len; ++i) t[i + len] = row(t + i, a.v, len, b.v[i]);
+    for (uint32_t i = 0; i < len; ++i) t[i + len] = Row::Apply(t + i, a.v, len, b.v[i]);
     Reduce(r->v, t);
     return true;
   }
@@ -271,7 +276,7 @@ struct MontRing64 {
   bool Square(Limbs* r, const Limbs& a) const {
     uint64_t t[2 * kMaxLimbs];
     std::memset(t, 0, 2 * len * sizeof(uint64_t));
-    for (uint32_t i = 0; i + 1 < len; ++i) t[i + len] = row(t + 2 * i + 1, a.v + i + 1, len - i - 1, a.v[i]);
+    for (uint32_t i = 0; i + 1 < len; ++i) t[i + len] = Row::Apply(t + 2 * i + 1, a.v + i + 1, len - i - 1, a.v[i]);
     // One pass doubles the cross products and adds the squares of the limbs.
     uint64_t high = 0, c = 0;
     for (uint32_t i = 0; i < len; ++i) {
@@ -324,6 +329,29 @@ int Settle(BigInt* out, const BigInt* e, const BigInt* m) {
 
 }  // namespace
 
+namespace {
+
+template <class Row>
+bool MontgomeryWalk(BigInt* out, const BigInt* b, const BigInt* exponent, const BigInt* m) {
+  MontRing64<Row> ring;
+  if (!ring.Setup(m)) return false;
+  Limbs x, result;
+  ToLimbs(&x, b, ring.len);
+  ring.Mul(&x, x, ring.rr);  // base x R mod N
+  const bool ok = SlidingWindow(ring, &result, x, exponent);
+  if (ok) {
+    Limbs one{};
+    one.v[0] = 1;
+    ring.Mul(&result, result, one);  // out of the working form
+    FromLimbs(out, result, ring.len);
+  }
+  SecureWipe(&x, sizeof x);
+  SecureWipe(&result, sizeof result);
+  return ok;
+}
+
+}  // namespace
+
 int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
   if (!IsWholeWordsOdd(m)) return 0;
   const int settled = Settle(out, e, m);
@@ -331,22 +359,14 @@ int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, co
   BigInt b, exponent;
   BigInt_Copy(&exponent, e);  // out may be e
   if (!ReducedBase(&b, base, m)) return 0;
-  MontRing64 ring;
-  if (!ring.Setup(m)) return 0;
-  Limbs x, result;
-  ToLimbs(&x, &b, ring.len);
-  ring.Mul(&x, x, ring.rr);  // base x R mod N
-  const bool ok = SlidingWindow(ring, &result, x, &exponent);
-  if (ok) {
-    Limbs one{};
-    one.v[0] = 1;
-    ring.Mul(&result, result, one);  // out of the working form
-    FromLimbs(out, result, ring.len);
-  }
+#ifdef MODEXP_MULX_ROWS
+  const bool ok = HasMulx() ? MontgomeryWalk<MulxRow>(out, &b, &exponent, m)
+                            : MontgomeryWalk<PortableRow>(out, &b, &exponent, m);
+#else
+  const bool ok = MontgomeryWalk<PortableRow>(out, &b, &exponent, m);
+#endif
   SecureWipe(&b, sizeof b);
   SecureWipe(&exponent, sizeof exponent);
-  SecureWipe(&x, sizeof x);
-  SecureWipe(&result, sizeof result);
   return ok ? 1 : 0;
 }
 
