@@ -205,11 +205,13 @@ TEST(ECSPSetup, DigestMacAndRandomDescriptors) {
       {ECSP_SetupRandom, 3410, 0, 0, 0, 0},
       {ECSP_SetupRandom, 3420, 0, 0, 0, 0},
       {ECSP_SetupRandom, 3421, ECSP_INVALID_ALGORITHM, 0, 0, 0},
-      // The public-key families are not bound yet.
+      // RSA is not bound yet; no setup knows 512-bit KCDSA; SHA-256 KCDSA
+      // and ECDH sign nothing.
       {ECSP_SetupKeyPair, 12001, ECSP_INVALID_ALGORITHM, 0, 0, 0},
-      {ECSP_SetupKeyPair, 42002, ECSP_INVALID_ALGORITHM, 0, 0, 0},
+      {ECSP_SetupKeyPair, 141400, ECSP_INVALID_ALGORITHM, 0, 0, 0},
       {ECSP_SetupSignature, 121401, ECSP_INVALID_ALGORITHM, 0, 0, 0},
-      {ECSP_SetupSignature, 171402, ECSP_INVALID_ALGORITHM, 0, 0, 0},
+      {ECSP_SetupSignature, 141501, ECSP_INVALID_ALGORITHM, 0, 0, 0},
+      {ECSP_SetupSignature, 42002, ECSP_INVALID_ALGORITHM, 0, 0, 0},
       {ECSP_SetupSignature, 1400, ECSP_INVALID_ALGORITHM, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -526,9 +528,7 @@ TEST(ECSPRecord, PublicKeyIdentifiersAreNotSupportedYet) {
   int m = int(out2.size());
   Bytes iv(8);
   EXPECT_EQ(ECSP_SignData(blob.data(), 1200, 121401, out.data(), &n, blob.data(), 10), 1105);
-  EXPECT_EQ(ECSP_VerifyData(blob.data(), 1200, 171402, out.data(), 40, blob.data(), 10), 1105);
   EXPECT_EQ(ECSP_GenerateKeyPair(out.data(), &n, out2.data(), &m, 12001, nullptr, 0), 105);
-  EXPECT_EQ(ECSP_GenerateSharedKey(blob.data(), 100, 42002, out.data(), &n, blob.data(), 100), 105);
   EXPECT_EQ(ECSP_EncryptData(blob.data(), 1200, 12001, ECSP_MODE_PUBLIC_KEY, out.data(), &n, blob.data(), 10,
                              iv.data(), 8, 0),
             1105);
