@@ -423,7 +423,7 @@ ByteString& Encoder::finish(bool ownTag) {
 // Setters.
 
 int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member, RObject& probe,
-                  RObject& argument, uint32_t& bits) {
+                  RObject& argument, uint32_t& bits, void (*take)(RObject& member, RObject& probe)) {
   const Field* f = layout.find(self, &member);
   const char* label = f != nullptr ? f->label : "";
   const ByteString& der = argument.toASN1Object();
@@ -439,8 +439,7 @@ int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& membe
                  probe.getErrorMessage().getString());
     return 2;
   }
-  // Read once already: the member's own decode of the same bytes succeeds.
-  member.fromASN1Object(scratch);
+  take(member, probe);
   if (f != nullptr) {
     if (f->presence == Presence::kOptional || f->presence == Presence::kRawOptional) bits |= f->bit;
     MemberRef(member).tag(f->tagging, f->tagNo);
