@@ -42,18 +42,9 @@ int RDisplayText::fromASN1Object(const ByteString& der) {
 
 int RDisplayText::choose(const char* method, const char* label, ASN1Object& value, int code,
                          unsigned char choice) {
-  if (code != 0) {
-    SET_ERROR(kClass, method, label, 1, value.getErrorMessage().getString());
-    return 1;
-  }
-  const ByteString& der = value.toASN1Object();
-  if (value.getError() != 0) {
-    SET_ERROR(kClass, method, label, 2, value.getErrorMessage().getString());
-    return 2;
-  }
-  m_bsEncoded = der;
-  m_ucBitMask = choice;
-  return 0;
+  const int result = holdValue(*this, kClass, Site{__FILE__, __LINE__, method}, label, value, code, m_bsEncoded);
+  if (result == 0) m_ucBitMask = choice;
+  return result;
 }
 
 int RDisplayText::setIA5String(const ByteString& text) {

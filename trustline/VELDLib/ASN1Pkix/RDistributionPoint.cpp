@@ -37,20 +37,7 @@ int RDistributionPoint::fromASN1Object(const ByteString& der) {
 }
 
 int RDistributionPoint::decodeHere(const ByteString& der) {
-  // Sites: 1 the SEQUENCE, 2-4 the distribution point, 5-6 the reasons,
-  // 7-8 the CRL issuer; other components are passed over.
-  const Layout& l = layout();
-  uint32_t bits = 0;
-  Decoder d(*this, l, &bits);
-  if (int code = d.open(der)) return code;
-  bool present = false;
-  if (int code = decodeDistributionPointName(d, l.first[0], m_distributionPoint, present)) return code;
-  if (present) bits |= kDistributionPoint;
-  d.skipSites(3);
-  if (int code = d.step(l.first[1])) return code;
-  if (int code = d.step(l.first[2])) return code;
-  m_ucBitMask = static_cast<unsigned char>(bits);
-  return 0;
+  return decodePointRecord(*this, layout(), m_distributionPoint, der, m_ucBitMask);
 }
 
 int RDistributionPoint::setDistributionPoint(RDistributionPointName& name) {

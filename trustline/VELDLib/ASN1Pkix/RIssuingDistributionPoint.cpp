@@ -55,21 +55,7 @@ int RIssuingDistributionPoint::fromASN1Object(const ByteString& der) {
 }
 
 int RIssuingDistributionPoint::decodeHere(const ByteString& der) {
-  // Sites: 1 the SEQUENCE, 2-4 the distribution point, then two per member
-  // from 5; each member is tried once, in order, against the next component.
-  const Layout& l = layout();
-  uint32_t bits = 0;
-  Decoder d(*this, l, &bits);
-  if (int code = d.open(der)) return code;
-  bool present = false;
-  if (int code = decodeDistributionPointName(d, l.first[0], m_distributionPoint, present)) return code;
-  if (present) bits |= kDistributionPoint;
-  d.skipSites(3);
-  for (const Field* f = l.first + 1; f != l.last; ++f) {
-    if (int code = d.step(*f)) return code;
-  }
-  m_ucBitMask = static_cast<unsigned char>(bits);
-  return 0;
+  return decodePointRecord(*this, layout(), m_distributionPoint, der, m_ucBitMask);
 }
 
 int RIssuingDistributionPoint::setDistributionPoint(RDistributionPointName& name) {

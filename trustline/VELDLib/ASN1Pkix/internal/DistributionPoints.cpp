@@ -3,8 +3,10 @@
 namespace veld {
 namespace record {
 
-int decodeDistributionPointName(Decoder& d, const Field& f, RDistributionPointName& member,
-                                bool& present) {
+namespace {
+
+// The leading [0] name when the next component carries it.
+int decodeName(Decoder& d, const Field& f, RDistributionPointName& member, bool& present) {
   present = false;
   if (!d.matches(Context(0))) return 0;
   const ByteString component = d.sequence().getComponent(d.index());
@@ -21,6 +23,24 @@ int decodeDistributionPointName(Decoder& d, const Field& f, RDistributionPointNa
   }
   d.skipComponent();
   present = true;
+  return 0;
+}
+
+}  // namespace
+
+int decodePointRecord(RObject& self, const Layout& layout, RDistributionPointName& name,
+                      const ByteString& der, unsigned char& mask) {
+  uint32_t bits = 0;
+  Decoder d(self, layout, &bits);
+  if (int code = d.open(der)) return code;
+  bool present = false;
+  if (int code = decodeName(d, layout.first[0], name, present)) return code;
+  if (present) bits |= layout.first[0].bit;
+  d.skipSites(3);
+  for (const Field* f = layout.first + 1; f != layout.last; ++f) {
+    if (int code = d.step(*f)) return code;
+  }
+  mask = static_cast<unsigned char>(bits);
   return 0;
 }
 

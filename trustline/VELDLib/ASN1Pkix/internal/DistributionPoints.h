@@ -8,11 +8,13 @@
 namespace veld {
 namespace record {
 
-// Reads the leading [0] member when the next component carries it, at
-// sites 2 (taking it), 3 (its tag, "asnSeqDP") and 4 (the name): 0 when
-// read or absent (`present` says which), else the site's code.
-int decodeDistributionPointName(Decoder& d, const Field& f, RDistributionPointName& member,
-                                bool& present);
+// Decodes a record whose first field is the leading [0] name and whose
+// other fields are OPTIONAL members tried once each, in order, against the
+// next component. Sites: 1 the SEQUENCE, 2 taking the name, 3 its tag
+// ("asnSeqDP"), 4 the name, then two per member. Other components are
+// passed over. 0 with the presence bits in `mask`, or the site's code.
+int decodePointRecord(RObject& self, const Layout& layout, RDistributionPointName& name,
+                      const ByteString& der, unsigned char& mask);
 
 // The reason flags of both records: the octets as a named-bit list under
 // the IMPLICIT tag, and back.

@@ -462,6 +462,21 @@ int setPrimitiveCore(RObject& self, const Layout& layout, Site site, ASN1Object&
   return 0;
 }
 
+int holdValue(RObject& self, const char* cls, Site site, const char* label, ASN1Object& value, int code,
+              ByteString& held) {
+  if (code != 0) {
+    writeFailure(self, site.file, site.line, cls, site.method, label, 1, value.getErrorMessage().getString());
+    return 1;
+  }
+  const ByteString& der = value.toASN1Object();
+  if (value.getError() != 0) {
+    writeFailure(self, site.file, site.line, cls, site.method, label, 2, value.getErrorMessage().getString());
+    return 2;
+  }
+  held = der;
+  return 0;
+}
+
 // Getters.
 
 namespace {

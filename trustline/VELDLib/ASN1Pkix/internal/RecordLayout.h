@@ -377,6 +377,13 @@ inline int setPrimitive(RObject& self, const Layout& layout, Site site, ASN1Obje
   return setPrimitive<uint32_t>(self, layout, site, member, code, nullptr);
 }
 
+// A CHOICE record that holds its alternative's encoding takes a new value:
+// `code` is what the value's own setter returned. 1 under the label when
+// it refused the value, 2 when it does not encode; otherwise `held` becomes
+// its encoding and 0 is returned (the caller then sets the choice).
+int holdValue(RObject& self, const char* cls, Site site, const char* label, ASN1Object& value, int code,
+              ByteString& held);
+
 // Getters.
 
 // A bit string's bits after the unused-bit octet, in the record's result
