@@ -47,9 +47,10 @@ TEST(FlatFamily, TheLibraryExportsTheWholeSurface) {
     if (type == "T") functions.insert(name);
   }
   for (const std::string& name : expected) EXPECT_EQ(functions.count(name), 1u) << name;
-  // Nothing else with C linkage: a C++ name is mangled and starts with _Z.
+  // Nothing else of ours: C++ names are mangled ("_Z...") and the tool
+  // chain's own names are reserved ones, starting with "_".
   for (const std::string& name : functions) {
-    if (name.rfind("_Z", 0) == 0) continue;
+    if (name.rfind('_', 0) == 0) continue;
     EXPECT_EQ(expected.count(name), 1u) << "unexpected export " << name;
   }
 }
