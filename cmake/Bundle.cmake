@@ -47,3 +47,17 @@ function(bundle_benchmark name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
+
+# bundle_exports(<shared library> <list file>)
+# A deliverable shows only its entry points: the link hides what the
+# standard library's headers would otherwise export from it, and the test
+# Exports.<library> checks that its dynamic symbols (nm -D --defined-only)
+# are exactly the names of the list file (one a line, "#" starts a comment).
+function(bundle_exports target list)
+  get_filename_component(list_path ${list} ABSOLUTE)
+  set(map ${CMAKE_SOURCE_DIR}/cmake/HideStd.map)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+  add_test(NAME Exports.${target}
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check_exports.py $<TARGET_FILE:${target}> ${list_path})
+endfunction()

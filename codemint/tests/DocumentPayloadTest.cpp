@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 
 #include "Profile.h"
@@ -98,16 +99,31 @@ TEST_F(PayloadTest, FieldListsBecomeItemsInReverseFieldOrder) {
   }
 }
 
+// The (class, tag) pair of every kind that carries one file as its item, as
+// the payload format gives them; M2U, GSXML and LDCC have tests of their own.
 TEST_F(PayloadTest, EveryKindHasItsPair) {
-  for (const codemint::DocumentKind& k : codemint::DocumentKinds()) {
-    SCOPED_TRACE(k.name);
-    const std::string kind = k.name;
-    if (kind == "LDCC" || kind == "M2U" || kind == "GSXML") continue;  // covered on their own
+  struct Case {
+    const char* kind;
+    int cls;
+    int tag;
+  };
+  const Case cases[] = {
+      {"XML", 17, 1},       {"XSL", 18, 1},       {"WMF", 19, 1},        {"HTML", 16, 1},
+      {"HIDOC", 144, 1},    {"OFFICEIMG", 48, 130}, {"DVC", 160, 17},    {"M2F", 145, 1},
+      {"M2D", 146, 1},      {"SHTM", 161, 17},    {"SIMG", 165, 17},     {"STXT", 166, 17},
+      {"SPDF", 163, 17},    {"MRO", 148, 1},      {"OZD", 149, 1},       {"SBOZD", 150, 17},
+      {"M2S1", 151, 1},     {"M2S2", 152, 1},     {"MRF", 153, 1},       {"URF", 155, 1},
+      {"ISD", 155, 1},      {"CAEDCERT", 157, 1}, {"CAEDPDF", 159, 1},   {"REXP", 64, 1},
+      {"DAPAPDF", 65, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
     std::string payload;
-    ASSERT_EQ(Build(kind + "%" + P("b.txt") + "$", payload), 0u);
-    EXPECT_EQ(Decode(payload), With({Item(k.cls, k.tag, "bee")}));
+    ASSERT_EQ(Build(std::string(c.kind) + "%" + P("b.txt") + "$", payload), 0u);
+    EXPECT_EQ(Decode(payload), With({Item(c.cls, c.tag, "bee")}));
   }
-  EXPECT_EQ(codemint::DocumentKinds().size(), 28u);
+  // The three with tests of their own make the 28 kinds.
+  EXPECT_EQ(codemint::DocumentKinds().size(), std::size(cases) + 3);
 }
 
 TEST_F(PayloadTest, CertificateIdPrefix) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -193,15 +194,20 @@ TEST_F(ProfileTest, SignprofileWithoutYesBecomesNone) {
 
 // passwdc is the password enciphered under the crypto core's shared key
 // (its built-in default here), made by openssl as the issuing side would.
-TEST_F(ProfileTest, EncipheredPasswordsAreOpenedByTheCore) {
-  ASSERT_EQ(QXInit(nullptr), 0);
+std::string Passwdc(const std::string& password) {
   auto enc = testing_support::RunCommand(
       "openssl enc -e -seed-cbc -provider legacy -provider default -a -A "
       "-K " + testing_support::ToHex(reinterpret_cast<const uint8_t*>("VXTCoreSharedKey"), 16) +
       " -iv " + testing_support::ToHex(reinterpret_cast<const uint8_t*>("VXTCoreSharedIV0"), 16),
-      "secret-pw");
-  ASSERT_EQ(enc.exit_code, 0);
-  const std::string passwdc = enc.output;
+      password);
+  EXPECT_EQ(enc.exit_code, 0);
+  return enc.output;
+}
+
+TEST_F(ProfileTest, EncipheredPasswordsAreOpenedByTheCore) {
+  ASSERT_EQ(QXInit(nullptr), 0);
+  const std::string passwdc = Passwdc("secret-pw");
+  ASSERT_FALSE(passwdc.empty());
   ASSERT_STREQ(LoadProfileData(Utf8Profile("<Cert id=\"a\" certPath=\"c\" keyPath=\"k\" passwdc=\"" + passwdc + "\"/>"
                                            "<Module version=\"v\"><CryptoModule certPath=\"c\" keyPath=\"k\" "
                                            "passwd=\"ignored\" passwdc=\"" + passwdc + "\"/></Module>")
@@ -225,6 +231,28 @@ TEST_F(ProfileTest, EncipheredPasswordsAreOpenedByTheCore) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(std::string(LoadProfileData(Utf8Profile(c.body).c_str())), cp949::FromUtf8(c.reply_utf8));
   }
+}
+
+// A program that loads a profile first and initialises the core later (or
+// never) still gets its enciphered passwords opened: run in a process of its
+// own, where nothing has called QXInit.
+TEST_F(ProfileTest, EncipheredPasswordsOpenInAFreshProcess) {
+  const std::string passwdc = Passwdc("fresh-pw");
+  ASSERT_FALSE(passwdc.empty());
+  const std::string xml = Utf8Profile("<Cert id=\"a\" certPath=\"c\" keyPath=\"k\" passwdc=\"" + passwdc + "\"/>" +
+                                      kModule);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        unsigned char* digest = nullptr;
+        int n = 0;
+        const unsigned char byte = 0;
+        const bool fresh = QXHash(4, 0, &byte, 1, &digest, &n) == QX_ERR_NOT_INITIALISED;
+        const bool loaded = std::string(LoadProfileData(xml.c_str())) == "OK$" &&
+                            std::string(GlobalProfile()->first_cert->credentials.passwd) == "fresh-pw";
+        std::exit(fresh ? (loaded ? 0 : 2) : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ProfileTest, HandlesAndTheFlatProfile) {

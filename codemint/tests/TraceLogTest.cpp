@@ -86,6 +86,21 @@ TEST_F(TraceLogTest, TraceDoesNotFollowALinkAtTheLogsName) {
   EXPECT_FALSE(fs::exists(target));
 }
 
+// Outside the tests nobody configures the machine: its default drives hold
+// the configuration's place.
+TEST(TraceLogDefaults, TheDefaultMachineHasTheConfigurationDrive) {
+  winpath::Machine m;
+  m.root = testing_support::ScratchDir("tracelog-default");
+  winpath::ScopedMachine machine(m);
+  codemint::ResetTraceConfig();
+  const std::string conf = m.root + "/q/Program Files/VANTO/issuerconf/MintworkCore.conf";
+  fs::create_directories(fs::path(conf).parent_path());
+  WriteFile(conf, "logcreate=yes\nServer=s\nlogPath=p\n");
+  EXPECT_EQ(initLogFilePath(), 0);
+  EXPECT_EQ(codemint::CurrentTraceConfig().server, "s");
+  codemint::ResetTraceConfig();
+}
+
 TEST(Bin2Hex, LowerCaseHexOrNothing) {
   const unsigned char bytes[] = {0x00, 0xAB, 0xFF};
   char out[7];

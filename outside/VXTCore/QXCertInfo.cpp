@@ -63,6 +63,7 @@ void Fill(X509* cert, CertFullInfo& info) {
   PutText(info.subjectKeyId, t.subjectKeyId);
   PutText(info.authorityInfoAccess, t.authorityInfoAccess);
   PutText(info.publicKeyValue, t.publicKeyValue);
+  PutText(info.publicKeySize, t.publicKeySize);
 }
 
 int CertFromInput(int form, const unsigned char* data, int length, pki::X509Ptr& cert) {

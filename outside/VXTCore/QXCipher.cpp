@@ -136,12 +136,13 @@ BUNDLE_EXPORT int QXDecryptFile(int algorithm, int form, const unsigned char* ke
 BUNDLE_EXPORT int QXDecryptSK(int algorithm, int form, const unsigned char* data, int length, unsigned char** out,
                               int* outLength) {
   return Guard([&] {
-    if (int rc = RequireInit()) return rc;
+    // Profile readers open enciphered passwords before anyone initialises the
+    // core: until QXInit, the built-in shared key serves.
     if (algorithm != 10) return Fail(QX_ERR_ALGORITHM);
     if (!out || !outLength) return Fail(QX_ERR_ARGUMENT);
     pki::Bytes input;
     if (int rc = TakeInput(form, data, length, input)) return rc;
-    const Settings s = CurrentSettings();
+    const Settings s = Initialised() ? CurrentSettings() : DefaultSettings();
     const CipherRow& row = kCiphers[0];
     pki::SecretBytes plain;
     if (int rc = Run(row, false, s.shared_key.data(), s.shared_key_iv, input.data(), input.size(), plain)) return rc;

@@ -7,8 +7,9 @@
  *   leaves the code and a text in the calling thread's error store
  *   (QXGetErrorNum, QXGetErrorString, QXGetErrorMsg).
  * - Until QXInit succeeds, every call except the Base64 and time helpers,
- *   QXSetDefaultContext, QXFreeContext, QXFree and the error functions fails
- *   with QX_ERR_NOT_INITIALISED (0x3001).
+ *   QXSetDefaultContext, QXFreeContext, QXFree, the error functions and
+ *   QXDecryptSK fails with QX_ERR_NOT_INITIALISED (0x3001). QXDecryptSK works
+ *   with the default settings (the built-in shared key) until then.
  * - Every block the core hands out (output pointers) is allocated by the core
  *   with one zero byte after the reported length and released with QXFree.
  * - "form" arguments: 0 = binary, 1 = Base64 text (no line breaks). For
@@ -17,8 +18,8 @@
  * - "dataType" arguments (the first argument of the certificate-information,
  *   recipient and certificate-check functions): 2 = Base64 text, any other
  *   value (callers pass 1) = binary; certificates may be DER or PEM.
- * - Paths may be Windows paths ("C:\...") or host paths; they are mapped
- *   through the platform's path layer.
+ * - Paths are paths of the Windows machine ("C:\..."), mapped through the
+ *   platform's path layer.
  * - Texts are code page 949.
  */
 #ifndef VXTCORE_H
@@ -58,7 +59,8 @@ enum {
   QX_ERR_DEVELOP = 0x6014,            /* the key does not open the enveloped data */
   QX_ERR_CERT_EXPIRED = 0x7001,       /* the certificate has expired */
   QX_ERR_CERT_NOT_YET_VALID = 0x7002, /* the certificate is not yet valid */
-  QX_ERR_CERT_UNTRUSTED = 0x7003,     /* no chain to a trusted CA certificate */
+  QX_ERR_CERT_UNTRUSTED = 0x7007,     /* no chain to a trusted CA certificate (not 0x7003,
+                                         the web control's own bad-argument code) */
   QX_ERR_CERT_REVOKED = 0x7004,       /* the certificate is revoked */
   QX_ERR_CRL = 0x7005,                /* no usable CRL for a revocation check */
   QX_ERR_CERT_VERIFY = 0x7006,        /* any other certificate check failure */
@@ -144,6 +146,7 @@ typedef struct CertFullInfo {
   char subjectKeyId[100];
   char authorityInfoAccess[300];
   char publicKeyValue[2048];      /* the subject public key as upper-case hex */
+  char publicKeySize[32];         /* "2048 bits" */
 } CertFullInfo;
 
 /* One signer of signed data (648 bytes). */

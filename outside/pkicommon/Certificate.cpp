@@ -232,7 +232,9 @@ CertTexts DescribeCertificate(X509* cert) {
   t.subject = NameText(X509_get_subject_name(cert));
   if (EVP_PKEY* pk = X509_get0_pubkey(cert)) {
     const char* type = EVP_PKEY_get0_type_name(pk);
-    t.publicKey = std::string(type ? type : "?") + "(" + std::to_string(EVP_PKEY_get_bits(pk)) + " Bits)";
+    const std::string bits = std::to_string(EVP_PKEY_get_bits(pk));
+    t.publicKey = std::string(type ? type : "?") + "(" + bits + " Bits)";
+    t.publicKeySize = bits + " bits";
   }
   ERR_clear_error();
   int64_t s = 0;

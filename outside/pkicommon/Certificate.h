@@ -57,6 +57,7 @@ struct CertTexts {
   std::string subjectKeyId;
   std::string authorityInfoAccess;
   std::string publicKeyValue;      // upper-case hex of the subject public key bits
+  std::string publicKeySize;       // "2048 bits"
 };
 CertTexts DescribeCertificate(X509* cert);
 

@@ -79,7 +79,9 @@ struct Machine {
                                                  // empty: see CurrentFolder()
   bool wow64_process = false;                    // IsWow64Process: a 32-bit process
                                                  // on 64-bit Windows
-  std::vector<Drive> drives = {Drive{}};         // just C:, fixed
+  // C:, fixed, and Q:, a network drive, where the barcode library keeps the
+  // configuration of its trace.
+  std::vector<Drive> drives = {Drive{}, Drive{'Q', DriveType::kRemote, "", ""}};
 };
 
 // The root used when none is configured: $BUNDLE_WINROOT, else

@@ -39,7 +39,7 @@ TEST(InitConfig, MakesTheFileOnceAndKeepsWhatIsThere) {
       {"named by the caller", "", "C:/Config/my.conf", "C:\\Config\\my.conf", root + "/c/Config/my.conf"},
       {"a host path is the machine's", "", "/etc/host.conf", "C:\\etc\\host.conf", root + "/c/etc/host.conf"},
       {"a folder in the way", "", "C:\\", "", ""},
-      {"a drive that is not there", "", "Q:\\x.conf", "", ""},
+      {"a drive that is not there", "", "R:\\x.conf", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

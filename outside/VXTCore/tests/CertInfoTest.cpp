@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <regex>
 #include <sstream>
@@ -42,6 +43,15 @@ std::string OpensslName(const std::string& cert, const std::string& which) {
 
 }  // namespace
 
+// The callers read the record at these offsets.
+static_assert(offsetof(CertFullInfo, serialNumber) == 15 && offsetof(CertFullInfo, issuerDN) == 110 &&
+                  offsetof(CertFullInfo, subjectDN) == 622 && offsetof(CertFullInfo, validFrom) == 1198 &&
+                  offsetof(CertFullInfo, validTo) == 1262 && offsetof(CertFullInfo, policyOid) == 3463 &&
+                  offsetof(CertFullInfo, authorityInfoAccess) == 4739 &&
+                  offsetof(CertFullInfo, publicKeyValue) == 5039 &&
+                  offsetof(CertFullInfo, publicKeySize) == 7087 && sizeof(CertFullInfo) == 7119,
+              "CertFullInfo layout");
+
 TEST(CoreCertInfo, FieldsMatchOpenssl) {
   ASSERT_EQ(InitCore(), 0);
   for (const char* cert : {"plain/npki_sign.der", "plain/gpki_env.der"}) {
@@ -60,6 +70,10 @@ TEST(CoreCertInfo, FieldsMatchOpenssl) {
     EXPECT_STREQ(info.publicKey, "RSA(2048 Bits)");
     EXPECT_STREQ(info.policyOid, "1.2.410.200004.5.2.1.2");
     const std::string text = Oracle("openssl x509 -noout -text -in " + ShellQuote(Fixture(cert)));
+    // The key size as openssl counts it ("Public-Key: (2048 bit)").
+    std::smatch bits;
+    ASSERT_TRUE(std::regex_search(text, bits, std::regex(R"(Public-Key: \((\d+) bit\))")));
+    EXPECT_EQ(std::string(info.publicKeySize), bits[1].str() + " bits");
     EXPECT_NE(text.find(info.keyUsage), std::string::npos) << info.keyUsage;
     EXPECT_NE(std::string(info.keyUsage), "");
     // The public key text is the hex of the key bits openssl prints.

@@ -1,8 +1,10 @@
 #include "SHA1.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "internal/DigestFrame.h"
+#include "internal/ShaBlocks.h"
 #include "internal/Words.h"
 
 using namespace primitives_internal;
@@ -18,72 +20,75 @@ inline uint32_t Choose(uint32_t b, uint32_t c, uint32_t d) { return d ^ (b & (c 
 inline uint32_t Parity(uint32_t b, uint32_t c, uint32_t d) { return b ^ c ^ d; }
 inline uint32_t Majority(uint32_t b, uint32_t c, uint32_t d) { return (b & c) + (d & (b ^ c)); }
 
-// Message word i; from 16 on, expanded in place in the 16-word block.
-template <bool kExpand>
-__attribute__((always_inline)) inline uint32_t Word(uint32_t* w, int i) {
-  if (!kExpand) return w[i];
+// Message word i; from 16 on, expanded in place in the 16-word schedule.
+template <int i>
+__attribute__((always_inline)) inline uint32_t Word(uint32_t* w) {
+  if constexpr (i < 16) return w[i];
   uint32_t x = RotateLeft(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
   w[i & 15] = x;
   return x;
 }
 
-#define SHA1_FIVE_STEPS(F, K, EXPAND, i)                                       \
-  e += RotateLeft(a, 5) + F(b, c, d) + K + Word<EXPAND>(w, i);                \
-  b = RotateLeft(b, 30);                                                       \
-  d += RotateLeft(e, 5) + F(a, b, c) + K + Word<EXPAND>(w, i + 1);            \
-  a = RotateLeft(a, 30);                                                       \
-  c += RotateLeft(d, 5) + F(e, a, b) + K + Word<EXPAND>(w, i + 2);            \
-  e = RotateLeft(e, 30);                                                       \
-  b += RotateLeft(c, 5) + F(d, e, a) + K + Word<EXPAND>(w, i + 3);            \
-  d = RotateLeft(d, 30);                                                       \
-  a += RotateLeft(b, 5) + F(c, d, e) + K + Word<EXPAND>(w, i + 4);            \
-  c = RotateLeft(c, 30);
-
-// Compresses one block of big-endian words; the block is used as the
-// message schedule and does not survive.
-PRIMITIVES_CPU_CLONES void sha1_compress(uint32_t state[5], uint32_t w[16]) {
-  uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-  SHA1_FIVE_STEPS(Choose, 0x5a827999, false, 0)
-  SHA1_FIVE_STEPS(Choose, 0x5a827999, false, 5)
-  SHA1_FIVE_STEPS(Choose, 0x5a827999, false, 10)
-  e += RotateLeft(a, 5) + Choose(b, c, d) + 0x5a827999 + w[15];
+// Step i: e takes the new A, b turns into the next C; the callers rotate
+// the roles of the five words.
+template <int i>
+__attribute__((always_inline)) inline void Step(uint32_t a, uint32_t& b, uint32_t c, uint32_t d, uint32_t& e,
+                                                uint32_t* w) {
+  constexpr uint32_t k = i < 20 ? 0x5a827999 : i < 40 ? 0x6ed9eba1 : i < 60 ? 0x8f1bbcdc : 0xca62c1d6;
+  const uint32_t f = i < 20 ? Choose(b, c, d) : i >= 40 && i < 60 ? Majority(b, c, d) : Parity(b, c, d);
+  e += k + Word<i>(w) + f;  // the terms that do not wait for a
+  e += RotateLeft(a, 5);
   b = RotateLeft(b, 30);
-  d += RotateLeft(e, 5) + Choose(a, b, c) + 0x5a827999 + Word<true>(w, 16);
-  a = RotateLeft(a, 30);
-  c += RotateLeft(d, 5) + Choose(e, a, b) + 0x5a827999 + Word<true>(w, 17);
-  e = RotateLeft(e, 30);
-  b += RotateLeft(c, 5) + Choose(d, e, a) + 0x5a827999 + Word<true>(w, 18);
-  d = RotateLeft(d, 30);
-  a += RotateLeft(b, 5) + Choose(c, d, e) + 0x5a827999 + Word<true>(w, 19);
-  c = RotateLeft(c, 30);
-  SHA1_FIVE_STEPS(Parity, 0x6ed9eba1, true, 20)
-  SHA1_FIVE_STEPS(Parity, 0x6ed9eba1, true, 25)
-  SHA1_FIVE_STEPS(Parity, 0x6ed9eba1, true, 30)
-  SHA1_FIVE_STEPS(Parity, 0x6ed9eba1, true, 35)
-  SHA1_FIVE_STEPS(Majority, 0x8f1bbcdc, true, 40)
-  SHA1_FIVE_STEPS(Majority, 0x8f1bbcdc, true, 45)
-  SHA1_FIVE_STEPS(Majority, 0x8f1bbcdc, true, 50)
-  SHA1_FIVE_STEPS(Majority, 0x8f1bbcdc, true, 55)
-  SHA1_FIVE_STEPS(Parity, 0xca62c1d6, true, 60)
-  SHA1_FIVE_STEPS(Parity, 0xca62c1d6, true, 65)
-  SHA1_FIVE_STEPS(Parity, 0xca62c1d6, true, 70)
-  SHA1_FIVE_STEPS(Parity, 0xca62c1d6, true, 75)
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
-  state[4] += e;
 }
 
-#undef SHA1_FIVE_STEPS
+// Steps 5n to 5n+4, after which the words are back in their roles.
+template <int n>
+__attribute__((always_inline)) inline void FiveSteps(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e,
+                                                     uint32_t* w) {
+  Step<5 * n>(a, b, c, d, e, w);
+  Step<5 * n + 1>(e, a, b, c, d, w);
+  Step<5 * n + 2>(d, e, a, b, c, w);
+  Step<5 * n + 3>(c, d, e, a, b, w);
+  Step<5 * n + 4>(b, c, d, e, a, w);
+}
+
+template <size_t... n>
+__attribute__((always_inline)) inline void AllSteps(std::index_sequence<n...>, uint32_t& a, uint32_t& b, uint32_t& c,
+                                                    uint32_t& d, uint32_t& e, uint32_t* w) {
+  (FiveSteps<int(n)>(a, b, c, d, e, w), ...);
+}
+
+// Whole blocks on any processor. The message words are read big-endian
+// straight from the data into a local schedule that is expanded in place.
+PRIMITIVES_CPU_CLONES void PortableBlocks(uint32_t state[5], const uint8_t* data, size_t blocks) {
+  for (; blocks > 0; --blocks, data += 64) {
+    uint32_t w[16];
+    for (int i = 0; i < 16; ++i) w[i] = LoadBE32(data + 4 * i);
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+    AllSteps(std::make_index_sequence<16>(), a, b, c, d, e, w);
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+  }
+}
+
+// Whole blocks on the engine in use.
+void sha1_compress(uint32_t state[5], const uint8_t* data, size_t blocks) {
+#if PRIMITIVES_SHA_EXTENSIONS
+  if (ShaExtensionsInUse()) return Sha1BlocksWithExtensions(state, data, blocks);
+#endif
+  PortableBlocks(state, data, blocks);
+}
 
 struct SHA1Traits {
   using Context = SHA1_CTX;
   static constexpr bool kBigEndianLength = true;
   static uint8_t* Buffer(SHA1_CTX* ctx) { return reinterpret_cast<uint8_t*>(ctx->buffer); }
-  static void CompressBuffer(SHA1_CTX* ctx) {
-    ToBigEndianWords(ctx->buffer);
-    sha1_compress(ctx->state, ctx->buffer);
+  static void CompressBuffer(SHA1_CTX* ctx) { sha1_compress(ctx->state, Buffer(ctx), 1); }
+  static void CompressBlocks(SHA1_CTX* ctx, const uint8_t* data, size_t blocks) {
+    sha1_compress(ctx->state, data, blocks);
   }
 };
 using Frame = DigestFrame<SHA1Traits>;
@@ -115,9 +120,7 @@ void sha1_digest(uint8_t digest[20], const uint8_t* data, uint32_t length) {
 void sha1_g_function(uint8_t output[20], const uint8_t block[64]) {
   SHA1_CTX ctx;
   sha1_init(&ctx);
-  std::memcpy(ctx.buffer, block, 64);
-  ToBigEndianWords(ctx.buffer);
-  sha1_compress(ctx.state, ctx.buffer);
+  sha1_compress(ctx.state, block, 1);
   for (int i = 0; i < 5; ++i) StoreBE32(output + 4 * i, ctx.state[i]);
   Wipe(&ctx, sizeof ctx);  // the block is secret generator state
 }

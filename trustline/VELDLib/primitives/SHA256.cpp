@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "internal/DigestFrame.h"
+#include "internal/ShaBlocks.h"
 #include "internal/Words.h"
 
 using namespace primitives_internal;
@@ -14,16 +15,6 @@ namespace {
 
 constexpr uint32_t kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-
-constexpr uint32_t kRoundConstants[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
 inline uint32_t BigSigma0(uint32_t x) { return RotateRight(x, 2) ^ RotateRight(x, 13) ^ RotateRight(x, 22); }
 inline uint32_t BigSigma1(uint32_t x) { return RotateRight(x, 6) ^ RotateRight(x, 11) ^ RotateRight(x, 25); }
@@ -38,51 +29,72 @@ __attribute__((always_inline)) inline uint32_t Word(uint32_t* w, int i) {
   return x;
 }
 
+// One round. `bc` enters as b XOR c and leaves as a XOR b, which is the next
+// round's b XOR c: carrying it saves an operation in the majority. The sum
+// takes the terms that depend on e last, as they are ready last.
 template <bool kExpand>
-__attribute__((always_inline)) inline void Round(uint32_t a, uint32_t b, uint32_t c, uint32_t& d, uint32_t e,
-                                                 uint32_t f, uint32_t g, uint32_t& h, uint32_t* w, int i) {
-  uint32_t t1 = h + BigSigma1(e) + (g ^ (e & (f ^ g))) + kRoundConstants[i] + Word<kExpand>(w, i);
-  uint32_t t2 = BigSigma0(a) + ((a & b) | (c & (a | b)));
+__attribute__((always_inline)) inline void Round(uint32_t a, uint32_t b, uint32_t& d, uint32_t e, uint32_t f,
+                                                 uint32_t g, uint32_t& h, uint32_t& bc, uint32_t* w, int i) {
+  uint32_t t1 = h + kSha256RoundConstants[i] + Word<kExpand>(w, i);
+  t1 += (e & f) + (~e & g);  // choose: the two terms share no bits
+  t1 += BigSigma1(e);
+  uint32_t ab = a ^ b;
+  uint32_t majority = b ^ (ab & bc);
+  bc = ab;
   d += t1;
-  h = t1 + t2;
+  h = t1 + BigSigma0(a) + majority;
 }
 
 template <bool kExpand>
-__attribute__((always_inline)) inline void EightRounds(uint32_t s[8], uint32_t* w, int i) {
+__attribute__((always_inline)) inline void EightRounds(uint32_t s[8], uint32_t& bc, uint32_t* w, int i) {
   uint32_t &a = s[0], &b = s[1], &c = s[2], &d = s[3], &e = s[4], &f = s[5], &g = s[6], &h = s[7];
-  Round<kExpand>(a, b, c, d, e, f, g, h, w, i);
-  Round<kExpand>(h, a, b, c, d, e, f, g, w, i + 1);
-  Round<kExpand>(g, h, a, b, c, d, e, f, w, i + 2);
-  Round<kExpand>(f, g, h, a, b, c, d, e, w, i + 3);
-  Round<kExpand>(e, f, g, h, a, b, c, d, w, i + 4);
-  Round<kExpand>(d, e, f, g, h, a, b, c, w, i + 5);
-  Round<kExpand>(c, d, e, f, g, h, a, b, w, i + 6);
-  Round<kExpand>(b, c, d, e, f, g, h, a, w, i + 7);
+  Round<kExpand>(a, b, d, e, f, g, h, bc, w, i);
+  Round<kExpand>(h, a, c, d, e, f, g, bc, w, i + 1);
+  Round<kExpand>(g, h, b, c, d, e, f, bc, w, i + 2);
+  Round<kExpand>(f, g, a, b, c, d, e, bc, w, i + 3);
+  Round<kExpand>(e, f, h, a, b, c, d, bc, w, i + 4);
+  Round<kExpand>(d, e, g, h, a, b, c, bc, w, i + 5);
+  Round<kExpand>(c, d, f, g, h, a, b, bc, w, i + 6);
+  Round<kExpand>(b, c, e, f, g, h, a, bc, w, i + 7);
 }
 
-// Compresses one block of big-endian words; the block is used as the
-// message schedule and does not survive.
-PRIMITIVES_CPU_CLONES void sha256_compress(uint32_t state[8], uint32_t w[16]) {
-  uint32_t s[8];
-  for (int i = 0; i < 8; ++i) s[i] = state[i];
-  EightRounds<false>(s, w, 0);
-  EightRounds<false>(s, w, 8);
-  EightRounds<true>(s, w, 16);
-  EightRounds<true>(s, w, 24);
-  EightRounds<true>(s, w, 32);
-  EightRounds<true>(s, w, 40);
-  EightRounds<true>(s, w, 48);
-  EightRounds<true>(s, w, 56);
-  for (int i = 0; i < 8; ++i) state[i] += s[i];
+// Whole blocks on any processor. The message words are read big-endian
+// straight from the data into a local 16-word schedule that is expanded in
+// place.
+PRIMITIVES_CPU_CLONES void PortableBlocks(uint32_t state[8], const uint8_t* data, size_t blocks) {
+  for (; blocks > 0; --blocks, data += 64) {
+    uint32_t w[16];
+    for (int i = 0; i < 16; ++i) w[i] = LoadBE32(data + 4 * i);
+    uint32_t s[8];
+    for (int i = 0; i < 8; ++i) s[i] = state[i];
+    uint32_t bc = s[1] ^ s[2];
+    EightRounds<false>(s, bc, w, 0);
+    EightRounds<false>(s, bc, w, 8);
+    EightRounds<true>(s, bc, w, 16);
+    EightRounds<true>(s, bc, w, 24);
+    EightRounds<true>(s, bc, w, 32);
+    EightRounds<true>(s, bc, w, 40);
+    EightRounds<true>(s, bc, w, 48);
+    EightRounds<true>(s, bc, w, 56);
+    for (int i = 0; i < 8; ++i) state[i] += s[i];
+  }
+}
+
+// Whole blocks on the engine in use.
+void sha256_compress(uint32_t state[8], const uint8_t* data, size_t blocks) {
+#if PRIMITIVES_SHA_EXTENSIONS
+  if (ShaExtensionsInUse()) return Sha256BlocksWithExtensions(state, data, blocks);
+#endif
+  PortableBlocks(state, data, blocks);
 }
 
 struct SHA256Traits {
   using Context = SHA256_CTX;
   static constexpr bool kBigEndianLength = true;
   static uint8_t* Buffer(SHA256_CTX* ctx) { return reinterpret_cast<uint8_t*>(ctx->buffer); }
-  static void CompressBuffer(SHA256_CTX* ctx) {
-    ToBigEndianWords(ctx->buffer);
-    sha256_compress(ctx->state, ctx->buffer);
+  static void CompressBuffer(SHA256_CTX* ctx) { sha256_compress(ctx->state, Buffer(ctx), 1); }
+  static void CompressBlocks(SHA256_CTX* ctx, const uint8_t* data, size_t blocks) {
+    sha256_compress(ctx->state, data, blocks);
   }
 };
 using Frame = DigestFrame<SHA256Traits>;

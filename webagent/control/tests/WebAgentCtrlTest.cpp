@@ -279,6 +279,19 @@ TEST(WebAgentCtrl, EdgeCasesThroughDispatch) {
 
 // Every method keeps its DISPID; names resolve without regard to case; the
 // methods of this build run and the others answer member not found.
+// The control hands the crypto core's codes to the page unchanged, in the
+// same field as its own: no code of the core may be one of the control's.
+TEST(WebAgentCtrl, CoreCodesNeverLookLikeTheControlsOwn) {
+  // The control's error table.
+  const int32_t own[] = {16, 17, 18, 19, 20, 21, 22, 32, 33, 34, 35, 36, 37, 38, 39,
+                         50, 52, 53, 54, 55, 56, 57, 0x4005, 0x4006, 0x7003};
+  for (const int32_t code : own) {
+    SCOPED_TRACE(code);
+    EXPECT_STREQ(QXGetErrorMsg(code), "") << "the core knows this code";
+  }
+  EXPECT_STRNE(QXGetErrorMsg(QX_ERR_CERT_UNTRUSTED), "");
+}
+
 TEST(WebAgentCtrl, DispatchIdsAreFixed) {
   struct Case {
     const char* name;

@@ -4,12 +4,22 @@
 //   kBigEndianLength        whether the bit count is stored big-endian
 //   Buffer(ctx)             the 64-byte block buffer as bytes
 //   CompressBuffer(ctx)     compresses the (complete) block in the buffer
+// and optionally
+//   CompressBlocks(ctx, data, n)  compresses n whole blocks straight from the
+//                                 caller's data, without copying them
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace primitives_internal {
+
+template <typename Traits, typename = void>
+struct ReadsWholeBlocks : std::false_type {};
+template <typename Traits>
+struct ReadsWholeBlocks<Traits, std::void_t<decltype(&Traits::CompressBlocks)>> : std::true_type {};
 
 template <typename Traits>
 struct DigestFrame {
@@ -37,11 +47,19 @@ struct DigestFrame {
       data += room;
       length -= room;
     }
-    while (length >= 64) {
-      std::memcpy(buffer, data, 64);
-      Traits::CompressBuffer(ctx);
-      data += 64;
-      length -= 64;
+    if constexpr (ReadsWholeBlocks<Traits>::value) {
+      if (length >= 64) {
+        Traits::CompressBlocks(ctx, data, length / 64);
+        data += length & ~63u;
+        length &= 63;
+      }
+    } else {
+      while (length >= 64) {
+        std::memcpy(buffer, data, 64);
+        Traits::CompressBuffer(ctx);
+        data += 64;
+        length -= 64;
+      }
     }
     if (length > 0) std::memcpy(buffer, data, length);
   }

@@ -41,13 +41,6 @@ inline void StoreBE32(uint8_t* p, uint32_t v) {
   p[3] = uint8_t(v);
 }
 
-// Turns 64 bytes held in a 16-word buffer into sixteen big-endian words,
-// in place.
-inline void ToBigEndianWords(uint32_t words[16]) {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(words);
-  for (int i = 0; i < 16; ++i) words[i] = LoadBE32(bytes + 4 * i);
-}
-
 // Clears memory in a way the optimiser may not drop, for key material that
 // must not outlive its use.
 inline void Wipe(void* p, size_t n) {

@@ -1,5 +1,7 @@
 // Throughput of the digests and of triple DES on 8 KiB buffers, to compare
 // with `openssl speed -evp sha1 sha256 des-ede3-cbc` on the same machine.
+// SHA-1 and SHA-256 run once on each engine; compare_sha_speed.py runs them
+// in turns with OpenSSL.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include "MD5.h"
 #include "SHA1.h"
 #include "SHA256.h"
+#include "ShaEngine.h"
 
 namespace {
 
@@ -22,8 +25,12 @@ std::vector<uint8_t> Filler() {
 }
 
 template <typename Context, void (*Init)(Context*), void (*Update)(Context*, const uint8_t*, uint32_t),
-          void (*Final)(Context*, uint8_t*), size_t kDigestSize>
+          void (*Final)(Context*, uint8_t*), size_t kDigestSize, int kEngine = SHA_ENGINE_PORTABLE>
 void BM_Digest(benchmark::State& state) {
+  if (!sha_engine_select(kEngine)) {
+    state.SkipWithError("this processor has no SHA extensions");
+    return;
+  }
   auto data = Filler();
   uint8_t digest[kDigestSize];
   for (auto _ : state) {
@@ -37,8 +44,12 @@ void BM_Digest(benchmark::State& state) {
 }
 
 BENCHMARK_TEMPLATE(BM_Digest, MD5_CTX, md5_init, md5_update, md5_final, 16)->Name("MD5/8KiB");
-BENCHMARK_TEMPLATE(BM_Digest, SHA1_CTX, sha1_init, sha1_update, sha1_final, 20)->Name("SHA1/8KiB");
-BENCHMARK_TEMPLATE(BM_Digest, SHA256_CTX, sha256_init, sha256_update, sha256_final, 32)->Name("SHA256/8KiB");
+BENCHMARK_TEMPLATE(BM_Digest, SHA1_CTX, sha1_init, sha1_update, sha1_final, 20)->Name("SHA1/8KiB/portable");
+BENCHMARK_TEMPLATE(BM_Digest, SHA1_CTX, sha1_init, sha1_update, sha1_final, 20, SHA_ENGINE_EXTENSIONS)
+    ->Name("SHA1/8KiB/extensions");
+BENCHMARK_TEMPLATE(BM_Digest, SHA256_CTX, sha256_init, sha256_update, sha256_final, 32)->Name("SHA256/8KiB/portable");
+BENCHMARK_TEMPLATE(BM_Digest, SHA256_CTX, sha256_init, sha256_update, sha256_final, 32, SHA_ENGINE_EXTENSIONS)
+    ->Name("SHA256/8KiB/extensions");
 BENCHMARK_TEMPLATE(BM_Digest, HAS160_CTX, has160_init, has160_update, has160_final, 20)->Name("HAS160/8KiB");
 
 // CBC encryption with the chaining value held in two words, as the cipher

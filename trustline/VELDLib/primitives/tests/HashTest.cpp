@@ -1,8 +1,12 @@
 // The four digests against published vectors, `openssl dgst` and
 // `rhash --has160`; split feeding; the G function and HAS-160 expansion.
+// SHA-1 and SHA-256 run every check once on the portable code and once on
+// the SHA extensions (where the processor has them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -11,25 +15,51 @@
 #include "OracleCommands.h"
 #include "SHA1.h"
 #include "SHA256.h"
+#include "ShaEngine.h"
+#include "internal/ShaBlocks.h"
 
 namespace {
 
 using namespace primitives_tests;
 
+constexpr int kNoEngine = -1;  // digests with one code path
+
+// Runs the hashing with the given SHA engine chosen, and puts back the one
+// that was in use.
+class EngineScope {
+ public:
+  explicit EngineScope(int engine) : previous_(sha_engine_active()) {
+    if (engine != kNoEngine) {
+      EXPECT_EQ(sha_engine_select(engine), 1) << "engine " << engine;
+    }
+  }
+  ~EngineScope() { sha_engine_select(previous_); }
+
+ private:
+  int previous_;
+};
+
 struct Algorithm {
   const char* name;
+  int engine;  // SHA_ENGINE_..., or kNoEngine
   size_t size;
   const char* oracle;  // command line that hashes the files named after it
   // Digest of the data fed as the given pieces, one update each.
   std::function<Bytes(const std::vector<Bytes>&)> staged;
   std::function<Bytes(const Bytes&)> oneShot;
+
+  std::string Label() const {
+    if (engine == kNoEngine) return name;
+    return std::string(name) + (engine == SHA_ENGINE_EXTENSIONS ? " on the SHA extensions" : " portable");
+  }
 };
 
 template <typename Context, void (*Init)(Context*), void (*Update)(Context*, const uint8_t*, uint32_t),
           void (*Final)(Context*, uint8_t*), void (*OneShot)(uint8_t*, const uint8_t*, uint32_t), size_t kSize>
-Algorithm MakeAlgorithm(const char* name, const char* oracle) {
-  return Algorithm{name, kSize, oracle,
-                   [](const std::vector<Bytes>& pieces) {
+Algorithm MakeAlgorithm(const char* name, int engine, const char* oracle) {
+  return Algorithm{name, engine, kSize, oracle,
+                   [engine](const std::vector<Bytes>& pieces) {
+                     EngineScope scope(engine);
                      Context ctx;
                      Init(&ctx);
                      for (const auto& p : pieces) Update(&ctx, p.data(), uint32_t(p.size()));
@@ -37,34 +67,54 @@ Algorithm MakeAlgorithm(const char* name, const char* oracle) {
                      Final(&ctx, out.data());
                      return out;
                    },
-                   [](const Bytes& data) {
+                   [engine](const Bytes& data) {
+                     EngineScope scope(engine);
                      Bytes out(kSize);
                      OneShot(out.data(), data.data(), uint32_t(data.size()));
                      return out;
                    }};
 }
 
+// The SHA engines this processor can run: the portable one always.
+std::vector<int> ShaEngines() {
+  std::vector<int> engines = {SHA_ENGINE_PORTABLE};
+  if (primitives_internal::ShaExtensionsSupported()) engines.push_back(SHA_ENGINE_EXTENSIONS);
+  return engines;
+}
+
 const std::vector<Algorithm>& Algorithms() {
-  static const std::vector<Algorithm> all = {
-      MakeAlgorithm<MD5_CTX, md5_init, md5_update, md5_final, md5_digest, 16>("MD5", "openssl dgst -md5 -r"),
-      MakeAlgorithm<SHA1_CTX, sha1_init, sha1_update, sha1_final, sha1_digest, 20>("SHA-1", "openssl dgst -sha1 -r"),
-      MakeAlgorithm<SHA256_CTX, sha256_init, sha256_update, sha256_final, sha256_digest, 32>(
-          "SHA-256", "openssl dgst -sha256 -r"),
-      MakeAlgorithm<HAS160_CTX, has160_init, has160_update, has160_final, has160_digest, 20>("HAS-160",
-                                                                                            "rhash --has160"),
-  };
+  static const std::vector<Algorithm> all = [] {
+    std::vector<Algorithm> list = {
+        MakeAlgorithm<MD5_CTX, md5_init, md5_update, md5_final, md5_digest, 16>("MD5", kNoEngine,
+                                                                               "openssl dgst -md5 -r")};
+    for (int engine : ShaEngines()) {
+      list.push_back(MakeAlgorithm<SHA1_CTX, sha1_init, sha1_update, sha1_final, sha1_digest, 20>(
+          "SHA-1", engine, "openssl dgst -sha1 -r"));
+      list.push_back(MakeAlgorithm<SHA256_CTX, sha256_init, sha256_update, sha256_final, sha256_digest, 32>(
+          "SHA-256", engine, "openssl dgst -sha256 -r"));
+    }
+    list.push_back(MakeAlgorithm<HAS160_CTX, has160_init, has160_update, has160_final, has160_digest, 20>(
+        "HAS-160", kNoEngine, "rhash --has160"));
+    return list;
+  }();
   return all;
 }
 
-const Algorithm& Find(const std::string& name) {
+// Every code path of the named digest.
+std::vector<const Algorithm*> FindAll(const std::string& name) {
+  std::vector<const Algorithm*> found;
   for (const auto& a : Algorithms())
-    if (name == a.name) return a;
-  throw std::invalid_argument(name);
+    if (name == a.name) found.push_back(&a);
+  if (found.empty()) throw std::invalid_argument(name);
+  return found;
 }
+
+const Algorithm& Find(const std::string& name) { return *FindAll(name).front(); }
 
 // Hashes each message with the algorithm's outside program, in one run.
 std::vector<std::string> OracleDigests(const Algorithm& algorithm, const std::vector<Bytes>& messages) {
-  std::string dir = testing_support::ScratchDir(std::string("oracle-") + algorithm.name);
+  std::string dir =
+      testing_support::ScratchDir(std::string("oracle-") + algorithm.name + "-" + std::to_string(algorithm.engine));
   std::string cmd = algorithm.oracle;
   for (size_t i = 0; i < messages.size(); ++i) {
     std::string path = dir + "/m" + std::to_string(i);
@@ -124,11 +174,12 @@ TEST(Digests, KnownAnswers) {
       {"HAS-160", "a", 1000000, "d6ad6f0608b878da9b87999c2525cc84f4c9f18d"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.algorithm) + " of \"" + c.message + "\" x" + std::to_string(c.repeat));
-    const Algorithm& a = Find(c.algorithm);
     Bytes message = Repeat(c.message, c.repeat);
-    EXPECT_EQ(ToHex(a.oneShot(message)), c.digest);
-    EXPECT_EQ(ToHex(a.staged({message})), c.digest);
+    for (const Algorithm* a : FindAll(c.algorithm)) {
+      SCOPED_TRACE(a->Label() + " of \"" + c.message + "\" x" + std::to_string(c.repeat));
+      EXPECT_EQ(ToHex(a->oneShot(message)), c.digest);
+      EXPECT_EQ(ToHex(a->staged({message})), c.digest);
+    }
   }
 }
 
@@ -139,7 +190,7 @@ TEST(Digests, MatchOutsidePrograms) {
   for (size_t n = 0; n <= 130; ++n) messages.push_back(PseudoRandomBytes(n, uint32_t(n)));
   for (size_t n : {183u, 191u, 192u, 1000u, 4095u, 4096u, 65537u}) messages.push_back(PseudoRandomBytes(n, n));
   for (const auto& a : Algorithms()) {
-    SCOPED_TRACE(a.name);
+    SCOPED_TRACE(a.Label());
     auto expected = OracleDigests(a, messages);
     for (size_t i = 0; i < messages.size(); ++i) {
       SCOPED_TRACE(messages[i].size());
@@ -165,7 +216,7 @@ TEST(Digests, SplitFeedingGivesTheSameDigest) {
   };
   for (const auto& a : Algorithms()) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(a.name) + ", " + c.name);
+      SCOPED_TRACE(a.Label() + ", " + c.name);
       Bytes message = PseudoRandomBytes(c.total, uint32_t(c.total));
       std::vector<Bytes> pieces;
       size_t off = 0;
@@ -209,27 +260,120 @@ TEST(SHA1, GFunctionIsOneCompressionFromTheInitialValue) {
   std::vector<Bytes> messages;
   for (size_t n : {0u, 1u, 20u, 55u}) messages.push_back(PseudoRandomBytes(n, uint32_t(n + 40)));
   auto expected = OracleDigests(Find("SHA-1"), messages);
-  for (size_t i = 0; i < messages.size(); ++i) {
-    SCOPED_TRACE(messages[i].size());
-    Bytes block(64, 0);
-    std::copy(messages[i].begin(), messages[i].end(), block.begin());
-    block[messages[i].size()] = 0x80;
-    block[62] = uint8_t(messages[i].size() * 8 >> 8);
-    block[63] = uint8_t(messages[i].size() * 8);
-    Bytes out(20);
-    sha1_g_function(out.data(), block.data());
-    EXPECT_EQ(ToHex(out), expected[i]);
-    // Output over its own input.
-    sha1_g_function(block.data(), block.data());
-    EXPECT_EQ(ToHex(block.data(), 20), expected[i]);
-  }
+  for (int engine : ShaEngines()) {
+    SCOPED_TRACE(engine == SHA_ENGINE_EXTENSIONS ? "SHA extensions" : "portable");
+    EngineScope scope(engine);
+    for (size_t i = 0; i < messages.size(); ++i) {
+      SCOPED_TRACE(messages[i].size());
+      Bytes block(64, 0);
+      std::copy(messages[i].begin(), messages[i].end(), block.begin());
+      block[messages[i].size()] = 0x80;
+      block[62] = uint8_t(messages[i].size() * 8 >> 8);
+      block[63] = uint8_t(messages[i].size() * 8);
+      Bytes out(20);
+      sha1_g_function(out.data(), block.data());
+      EXPECT_EQ(ToHex(out), expected[i]);
+      // Output over its own input.
+      sha1_g_function(block.data(), block.data());
+      EXPECT_EQ(ToHex(block.data(), 20), expected[i]);
+    }
 
-  // FIPS 186-2 change notice 1, appendix 3.1 example: w0 = G(t, XKEY).
-  Bytes xkey = FromHex("bd029bbe7f51960bcf9edb2b61f06f0feb5a38b6");
-  xkey.resize(64, 0);
-  Bytes w0(20);
-  sha1_g_function(w0.data(), xkey.data());
-  EXPECT_EQ(ToHex(w0), "2070b3223dba372fde1c0ffc7b2e3b498b260614");
+    // FIPS 186-2 change notice 1, appendix 3.1 example: w0 = G(t, XKEY).
+    Bytes xkey = FromHex("bd029bbe7f51960bcf9edb2b61f06f0feb5a38b6");
+    xkey.resize(64, 0);
+    Bytes w0(20);
+    sha1_g_function(w0.data(), xkey.data());
+    EXPECT_EQ(ToHex(w0), "2070b3223dba372fde1c0ffc7b2e3b498b260614");
+  }
+}
+
+// What a context must hold after updates whatever code compressed the
+// blocks: the bit count, the state and the bytes waiting in the buffer.
+template <typename Context>
+std::string Observable(const Context& ctx) {
+  const size_t waiting = (ctx.count[0] >> 3) & 63;
+  return ToHex(reinterpret_cast<const uint8_t*>(ctx.count), sizeof ctx.count) + "/" +
+         ToHex(reinterpret_cast<const uint8_t*>(ctx.state), sizeof ctx.state) + "/" +
+         ToHex(reinterpret_cast<const uint8_t*>(ctx.buffer), waiting);
+}
+
+// Feeds `data` in the given pieces under a sequence of engines (one per
+// piece, cycling), returning the context before the final and the digest.
+template <typename Context, void (*Init)(Context*), void (*Update)(Context*, const uint8_t*, uint32_t),
+          void (*Final)(Context*, uint8_t*), size_t kSize>
+std::pair<std::string, std::string> Feed(const uint8_t* data, const std::vector<size_t>& pieces,
+                                         const std::vector<int>& engines) {
+  Context ctx;
+  Init(&ctx);
+  size_t offset = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    EngineScope scope(engines[i % engines.size()]);
+    Update(&ctx, data + offset, uint32_t(pieces[i]));
+    offset += pieces[i];
+  }
+  std::string before = Observable(ctx);
+  uint8_t digest[kSize];
+  {
+    EngineScope scope(engines[pieces.size() % engines.size()]);
+    Final(&ctx, digest);
+  }
+  return {before, ToHex(digest, kSize)};
+}
+
+// Messages of random length (0 to 5,000 bytes) at random alignments, fed
+// whole and in random pieces, on each engine and switching engines between
+// pieces: all give `openssl dgst`'s digest and the same context.
+template <typename Context, void (*Init)(Context*), void (*Update)(Context*, const uint8_t*, uint32_t),
+          void (*Final)(Context*, uint8_t*), size_t kSize>
+void ExpectEnginesAgree(const char* name) {
+  SCOPED_TRACE(name);
+  std::mt19937 random(20);
+  const Bytes pool = PseudoRandomBytes(5000 + 16, 99);
+  struct Message {
+    size_t offset, length;
+    std::vector<size_t> pieces;
+  };
+  std::vector<Message> messages;
+  std::vector<Bytes> contents;
+  for (int i = 0; i < 120; ++i) {
+    Message m;
+    m.offset = random() % 16;
+    m.length = i == 0 ? 0 : i == 1 ? 5000 : random() % 5001;
+    for (size_t left = m.length; left > 0;) {
+      size_t piece = std::min<size_t>(left, random() % 200);
+      m.pieces.push_back(piece);
+      left -= piece;
+    }
+    messages.push_back(m);
+    contents.emplace_back(pool.begin() + m.offset, pool.begin() + m.offset + m.length);
+  }
+  const auto expected = OracleDigests(Find(name), contents);
+
+  const std::vector<int> engines = ShaEngines();
+  std::vector<std::vector<int>> runs;  // each engine alone, then all in turn
+  for (int engine : engines) runs.push_back({engine});
+  runs.push_back(engines);
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const Message& m = messages[i];
+    SCOPED_TRACE("length " + std::to_string(m.length) + " at offset " + std::to_string(m.offset));
+    const uint8_t* data = pool.data() + m.offset;
+    std::string firstContext;
+    for (const auto& run : runs) {
+      SCOPED_TRACE("engines used: " + std::to_string(run.size()));
+      auto whole = Feed<Context, Init, Update, Final, kSize>(data, {m.length}, run);
+      auto split = Feed<Context, Init, Update, Final, kSize>(data, m.pieces, run);
+      EXPECT_EQ(whole.second, expected[i]);
+      EXPECT_EQ(split.second, expected[i]);
+      EXPECT_EQ(split.first, whole.first);
+      if (firstContext.empty()) firstContext = whole.first;
+      EXPECT_EQ(whole.first, firstContext);
+    }
+  }
+}
+
+TEST(Digests, EnginesAgreeOnRandomMessages) {
+  ExpectEnginesAgree<SHA1_CTX, sha1_init, sha1_update, sha1_final, 20>("SHA-1");
+  ExpectEnginesAgree<SHA256_CTX, sha256_init, sha256_update, sha256_final, 32>("SHA-256");
 }
 
 TEST(HAS160, ExpandFillsFromTheEnd) {

@@ -1,0 +1,96 @@
+#include "CertpickTestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "Registry.h"
+
+namespace certpick_test {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const std::string& relative) {
+  const char* dir = std::getenv("CERTPICK_FIXTURES");
+  if (!dir) throw std::runtime_error("CERTPICK_FIXTURES is not set");
+  return std::string(dir) + "/" + relative;
+}
+
+std::string Password() {
+  const Bytes b = testing_support::ReadFile(Fixture("password"));
+  return std::string(b.begin(), b.end());
+}
+
+std::map<std::string, std::string> CertificateFiles() {
+  std::map<std::string, std::string> files;
+  std::ifstream in(Fixture("certs.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t bar = line.find('|');
+    if (bar != std::string::npos) files[line.substr(0, bar)] = line.substr(bar + 1);
+  }
+  if (files.empty()) throw std::runtime_error("no fixture certificates");
+  return files;
+}
+
+TestMachine::TestMachine(const std::string& name, bool with_certificates) {
+  root = testing_support::ScratchDir(name);
+  fs::create_directories(root + "/c");
+  if (with_certificates) fs::copy(Fixture("machine/c"), root + "/c", fs::copy_options::recursive);
+  machine.root = root;
+  scoped = std::make_unique<winpath::ScopedMachine>(machine);
+  if (with_certificates) {
+    const std::string vanto = winpath::ToHost("C:\\Users\\user\\AppData\\LocalLow\\VANTO");
+    fs::create_directories(vanto);
+    for (const auto& entry : fs::directory_iterator(Fixture("trust")))
+      fs::copy_file(entry.path(), vanto + "/" + entry.path().filename().string());
+  }
+}
+
+CoreService::CoreService() {
+  service_ = certpick::CreateCryptSvc();
+  if (!service_) throw std::runtime_error("the crypto core did not load");
+  const auto init = CORE_ENTRY(service_, QXInit);
+  if (!init || init(nullptr) != 0) throw std::runtime_error("QXInit failed");
+}
+
+CoreService::~CoreService() { certpick::ReleaseCryptServices(); }
+
+void SetNtpServer(const std::string& server) {
+  using winpath::Hive;
+  ASSERT_TRUE(winpath::registry::CreateKey(Hive::kLocalMachine, "Software\\NVL\\Certpick"));
+  ASSERT_TRUE(winpath::registry::SetString(Hive::kLocalMachine, "Software\\NVL\\Certpick", "NtpServer", server));
+}
+
+SntpResponder::SntpResponder(const std::string& options) {
+  const std::string command = "/usr/bin/python3 " +
+                              testing_support::ShellQuote(testing_support::SourceDir() +
+                                                          "/certpick/tests/sntp_responder.py") +
+                              " " + options;
+  pipe_ = popen(command.c_str(), "r");
+  if (!pipe_) throw std::runtime_error("cannot start the SNTP responder");
+  char line[32] = {};
+  if (!std::fgets(line, sizeof line, pipe_)) throw std::runtime_error("the SNTP responder did not start");
+  port_ = std::atoi(line);
+  if (port_ <= 0) throw std::runtime_error("the SNTP responder gave no port");
+}
+
+SntpResponder::~SntpResponder() {
+  if (pipe_) pclose(pipe_);
+}
+
+uint32_t NtpSeconds(const std::string& iso_utc) {
+  const auto r = testing_support::RunCommand(
+      "/usr/bin/python3 -c 'import datetime,sys; "
+      "t = datetime.datetime.fromisoformat(sys.argv[1]) - datetime.datetime(1900, 1, 1); "
+      "print((t.days * 86400 + t.seconds) % 2**32)' " +
+      testing_support::ShellQuote(iso_utc));
+  if (r.exit_code != 0) throw std::runtime_error("python3 failed");
+  return static_cast<uint32_t>(std::stoul(r.output));
+}
+
+}  // namespace certpick_test

@@ -1,0 +1,46 @@
+# Shell functions that make test keys and the password-protected key files of
+# Korean certificate folders with the openssl command line. Sourced by the
+# fixture scripts, which set PASSWORD first (and OPENSSL to override the
+# command). Scratch files go to ./work of the current folder.
+KEY_FUNCTIONS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+OPENSSL=${OPENSSL:-openssl}
+
+# newkey <out.pem> [bits]
+newkey() { "$OPENSSL" genpkey -algorithm RSA -pkeyopt "rsa_keygen_bits:${2:-2048}" -out "$1" 2>/dev/null; }
+
+# Encrypts a PKCS#8 key into the SEED-CBC password form of Korean certificate
+# folders (pbeWithSHA1AndSEED-CBC, 1.2.410.200004.1.15): PBKDF1 with SHA-1
+# gives 20 bytes; the first 16 are the key, the first 16 bytes of SHA-1 over
+# the last 4 are the IV.
+# seed_p8 <key.pem> <out.der>
+seed_p8() {
+  local pem=$1 der=$2
+  local salt iter=2048 kiv key iv enc
+  mkdir -p work
+  salt=$("$OPENSSL" rand -hex 8)
+  kiv=$(/usr/bin/python3 "$KEY_FUNCTIONS_DIR/seed_key_derive.py" "$PASSWORD" "$salt" "$iter")
+  key=${kiv% *}; iv=${kiv#* }
+  "$OPENSSL" pkcs8 -topk8 -nocrypt -in "$pem" -outform DER -out work/p8.der
+  enc=$("$OPENSSL" enc -seed-cbc -K "$key" -iv "$iv" -provider legacy -provider default \
+        -in work/p8.der | od -An -v -tx1 | tr -d ' \n')
+  cat > work/seed.cnf <<CNF
+asn1=SEQUENCE:epki
+[epki]
+alg=SEQUENCE:alg
+data=FORMAT:HEX,OCTETSTRING:$enc
+[alg]
+oid=OID:1.2.410.200004.1.15
+params=SEQUENCE:params
+[params]
+salt=FORMAT:HEX,OCTETSTRING:$salt
+iter=INTEGER:$iter
+CNF
+  "$OPENSSL" asn1parse -genconf work/seed.cnf -out "$der" >/dev/null
+}
+
+# The standard PBES2 form (AES-256-CBC, PBKDF2 with HMAC-SHA256).
+# pbes2_p8 <key.pem> <out.der>
+pbes2_p8() {
+  "$OPENSSL" pkcs8 -topk8 -v2 aes-256-cbc -v2prf hmacWithSHA256 -iter 2048 \
+    -in "$1" -outform DER -out "$2" -passout "pass:$PASSWORD"
+}
