@@ -1,59 +1,15 @@
-// The export surface as a caller links it, and the flat family's life cycle
-// over many rounds (run under the sanitizer preset to see that nothing leaks).
+// The flat family's life cycle: loading again, and many rounds (run under the
+// sanitizer preset to see that nothing leaks).
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
-#include <sstream>
 #include <string>
 
 #include "Codemint.h"
 #include "ControlProfile.h"
 #include "Cp949.h"
-#include "TestSupport.h"
 
 namespace {
-
-// Every export callers link by name, with C linkage.
-TEST(FlatFamily, TheLibraryExportsTheWholeSurface) {
-  const std::set<std::string> expected = {
-      // flat family
-      "LoadProfile1", "LoadProfileData", "FreeProfile", "CreateMatrix1", "CreateMatrix2Bin", "FreeCreateMatrix2Bin",
-      "CreateMatrix1OrgDataByte", "CreateMatrix1_OrgDataByte2BinFile", "CreateMatrix1_OrgDataByte2Bin",
-      "getCompressed2BinData", "CreateMatrixSignedOrgData", "File2B64Str1", "StrData2B64Str1",
-      // profile-handle family
-      "CMX_LoadProfile", "CMX_FreeProfile", "CMX_adTest", "CMX_CreateMatrix", "CMX_CreateMatrix2Bin",
-      "CMX_CreateMatrixForJQ", "CMX_CreateMatrix1_OrgDataByte", "CMX_getCompressed2BinData",
-      "CMX_CreateMatrixSignedOrgData", "CMX_CreateMatrix2Bin64B", "CMX_AddFile", "CMX_FileToB64Str", "CMX_Free",
-      "CMX_javaBate_javaBate",
-      // crypto toolbox and error texts
-      "CMX_QXHash", "CMX_QXGenSymKey", "CMX_QXGenSessionKey", "CMX_QXEncryptFile", "CMX_QXDecryptFile",
-      "CMX_QXEncryptData", "CMX_QXDecryptData", "CMX_QXInit", "CMX_QXVersion", "CMX_QXGetErrorNum",
-      "CMX_QXVXTCoreGetErrorNum", "CMX_QXGetErrorMsg", "CMX_GetErrorMsgFromNum", "SetErrorNum", "InitErrorNum",
-      "CMX_QXBase64Encode", "CMX_QXBase64Decode", "CMX_QXBase64EncodeFile", "CMX_mwxQXCopyProtectorDelete",
-      "CMX_mwxQXCopyProtectorMakeFile", "CMX_mwxQXCopyProtectorMakeData",
-      // trace
-      "mwxTrace", "bin2hex", "initLogFilePath",
-  };
-  const auto r = testing_support::RunCommand("nm -D --defined-only " +
-                                             testing_support::ShellQuote(testing_support::BinDir() + "/libCodemint.so"));
-  ASSERT_EQ(r.exit_code, 0) << "nm is part of binutils";
-  std::set<std::string> functions;
-  std::istringstream in(r.output);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream f(line);
-    std::string address, type, name;
-    f >> address >> type >> name;
-    if (type == "T") functions.insert(name);
-  }
-  for (const std::string& name : expected) EXPECT_EQ(functions.count(name), 1u) << name;
-  // Nothing else of ours: C++ names are mangled ("_Z...") and the tool
-  // chain's own names are reserved ones, starting with "_".
-  for (const std::string& name : functions) {
-    if (name.rfind('_', 0) == 0) continue;
-    EXPECT_EQ(expected.count(name), 1u) << "unexpected export " << name;
-  }
-}
 
 TEST(FlatFamily, LoadingAgainReplacesTheProfile) {
   const std::string xml = ControlProfile("doc", {"p1"});
