@@ -293,8 +293,8 @@ const char* CreateMatrix1OrgDataByte(const char* serial, const char* docName, co
       CMX_CreateMatrix1_OrgDataByte(GlobalProfile(), serial, docName, pageNames, docSpec, sourceText, outFiles));
 }
 
-// The handle-family exports hand out their bytes only on success, as blocks
-// the caller frees; the flat ones pass them on as they are.
+// The handle-family twins write the out-parameters only on success, with a
+// block the caller frees, so the flat ones hand theirs the caller's own.
 const char* getCompressed2BinData(const char* serial, const char* docName, const char* pageNames, const char* kind,
                                   const char* data, int length, char** out, int* outLength) {
   return FlatReply(
