@@ -12,6 +12,7 @@
 #include "CodemintTexts.h"
 #include "Cp949.h"
 #include "Profile.h"
+#include "SecureWipe.h"
 #include "VXTCore.h"
 
 namespace codemint {
@@ -88,11 +89,6 @@ void Store(char (&field)[N], const std::string& value) {
   std::memcpy(field, value.c_str(), value.size() + 1);
 }
 
-template <size_t N>
-void Wipe(char (&field)[N]) {
-  explicit_bzero(field, N);
-}
-
 // The credential attributes both elements know; false for any other name.
 bool StoreCredential(mwxCredentials& c, const Attr& a) {
   if (a.name == "certPath") Store(c.certPath, a.value);
@@ -107,15 +103,15 @@ bool StoreCredential(mwxCredentials& c, const Attr& a) {
 }
 
 void WipeCredentials(mwxCredentials& c) {
-  Wipe(c.passwd);
-  Wipe(c.passwdc);
+  SecureWipe(c.passwd, sizeof c.passwd);
+  SecureWipe(c.passwdc, sizeof c.passwdc);
 }
 
 // Deciphers passwdc into passwd through the crypto core's shared key; passwd
 // stays empty when that fails or the plain text does not fit.
 template <size_t N>
 void DecipherPasswd(const char* passwdc, char (&passwd)[N]) {
-  Wipe(passwd);
+  SecureWipe(passwd, N);
   unsigned char* plain = nullptr;
   int plain_length = 0;
   const int rc = QXDecryptSK(10, 1, reinterpret_cast<const unsigned char*>(passwdc),
@@ -126,7 +122,7 @@ void DecipherPasswd(const char* passwdc, char (&passwd)[N]) {
     passwd[N - 1] = '\0';
   }
   if (plain) {
-    explicit_bzero(plain, plain_length > 0 ? static_cast<size_t>(plain_length) : 0);
+    SecureWipe(plain, plain_length > 0 ? static_cast<size_t>(plain_length) : 0);
     QXFree(plain);
   }
 }

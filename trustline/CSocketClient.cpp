@@ -3,18 +3,22 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
-#include "internal/ClientTexts.h"
 #include "internal/ByteCursor.h"
+#include "internal/ClientTexts.h"
 
 namespace {
 
@@ -25,21 +29,80 @@ const char* SystemText(int err) {
   return strerror(err);
 }
 
-bool Resolve(const char* host, in_addr* out) {
+enum class Lookup { kFound, kUnknown, kTimedOut };
+
+// One name lookup running in the resolver's own thread. A lookup that
+// outlives its caller's deadline is still written to when it finishes, so it
+// is kept until then and released by a later lookup.
+struct PendingLookup {
+  std::string name;
   addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host, nullptr, &hints, &found) == 0 && found) {
-    *out = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    return true;
+  gaicb request{};
+};
+
+std::mutex& AbandonedLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<std::unique_ptr<PendingLookup>>& Abandoned() {
+  static std::vector<std::unique_ptr<PendingLookup>> lookups;
+  return lookups;
+}
+
+void Release(PendingLookup& lookup) {
+  if (lookup.request.ar_result != nullptr) freeaddrinfo(lookup.request.ar_result);
+  lookup.request.ar_result = nullptr;
+}
+
+void ReleaseFinishedLookups() {
+  std::lock_guard<std::mutex> hold(AbandonedLock());
+  auto& lookups = Abandoned();
+  lookups.erase(std::remove_if(lookups.begin(), lookups.end(),
+                               [](const std::unique_ptr<PendingLookup>& l) {
+                                 if (gai_error(&l->request) == EAI_INPROGRESS) return false;
+                                 Release(*l);
+                                 return true;
+                               }),
+                lookups.end());
+}
+
+// The host by name, or as a dotted address when no name service knows it,
+// within `left` (milliseconds left, -1 for no limit; re-read while waiting).
+template <typename Left>
+Lookup Resolve(const char* host, in_addr* out, Left left) {
+  ReleaseFinishedLookups();
+  auto lookup = std::make_unique<PendingLookup>();
+  lookup->name = host;
+  lookup->hints.ai_family = AF_INET;
+  lookup->hints.ai_socktype = SOCK_STREAM;
+  lookup->request.ar_name = lookup->name.c_str();
+  lookup->request.ar_request = &lookup->hints;
+  gaicb* list[1] = {&lookup->request};
+  if (getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) == 0) {
+    while (gai_error(&lookup->request) == EAI_INPROGRESS) {
+      const int ms = left();
+      timespec wait{ms / 1000, static_cast<long>(ms % 1000) * 1000000};
+      if (ms == 0 || gai_suspend(list, 1, ms < 0 ? nullptr : &wait) == EAI_AGAIN) {
+        if (gai_error(&lookup->request) != EAI_INPROGRESS) break;
+        if (gai_cancel(&lookup->request) != EAI_CANCELED) {
+          std::lock_guard<std::mutex> hold(AbandonedLock());
+          Abandoned().push_back(std::move(lookup));
+        }
+        return Lookup::kTimedOut;
+      }
+    }
+    if (gai_error(&lookup->request) == 0 && lookup->request.ar_result != nullptr) {
+      *out = reinterpret_cast<const sockaddr_in*>(lookup->request.ar_result->ai_addr)->sin_addr;
+      Release(*lookup);
+      return Lookup::kFound;
+    }
+    Release(*lookup);
   }
-  if (found) freeaddrinfo(found);
   const in_addr_t dotted = inet_addr(host);
-  if (dotted == INADDR_NONE) return false;
+  if (dotted == INADDR_NONE) return Lookup::kUnknown;
   out->s_addr = dotted;
-  return true;
+  return Lookup::kFound;
 }
 
 }  // namespace
@@ -51,17 +114,44 @@ CSocketClient::CSocketClient(int ioTimeoutSeconds) : m_nSocket(-1), m_nIoTimeout
 CSocketClient::~CSocketClient() { CloseSocket(); }
 
 void CSocketClient::OpenSocket() {
-  m_nSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (m_nSocket < 0 || m_nIoTimeoutSeconds <= 0) return;
-  // A silent server must not hold the caller forever. On this system the
-  // send time-out bounds a blocking connect as well.
-  timeval tv{};
-  tv.tv_sec = m_nIoTimeoutSeconds;
-  setsockopt(m_nSocket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(m_nSocket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  // Non-blocking: every wait goes through poll() against the deadline.
+  m_nSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+}
+
+void CSocketClient::StartDeadline() {
+  m_bDeadlineSet = true;
+  m_deadline = Clock::now() + std::chrono::seconds(m_nIoTimeoutSeconds > 0 ? m_nIoTimeoutSeconds : 0);
+}
+
+int CSocketClient::MillisecondsLeft() {
+  if (m_nIoTimeoutSeconds <= 0) return -1;
+  if (!m_bDeadlineSet) StartDeadline();
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+}
+
+bool CSocketClient::WaitFor(short events) {
+  for (;;) {
+    const int left = MillisecondsLeft();
+    if (left == 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
+    pollfd ready{m_nSocket, events, 0};
+    const int r = poll(&ready, 1, left);
+    if (r > 0) {
+      if (ready.revents & POLLNVAL) {
+        errno = EBADF;
+        return false;
+      }
+      return true;  // an error or hang-up shows in the call that follows
+    }
+    if (r < 0 && errno != EINTR) return false;
+  }
 }
 
 int CSocketClient::Connect(const ByteString& host1, int port1, const ByteString& host2, int port2) {
+  StartDeadline();
   if (SocketConnect(host1, port1) == 0) return 0;
   // A socket whose connect failed is in no state to be reused.
   CloseSocket();
@@ -74,28 +164,40 @@ int CSocketClient::SocketConnect(const ByteString& host, int port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port & 0xFFFF));
-  if (!Resolve(name, &address.sin_addr)) {
-    CL_TRACE(cltext::kSocketConnect, cltext::kStepInetAddr, kAddressFail, cltext::kDetailInaddrNone);
-    return kAddressFail;
-  }
-  int rc;
-  do {
-    rc = connect(m_nSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const int err = errno;
+  const auto connectFailed = [&](int err) {
     ByteString detail;
     detail.format(cltext::kDetailConnectFail, name, port, SystemText(err));
     CL_TRACE(cltext::kSocketConnect, cltext::kStepConnectFail, kConnectFail, detail.getString());
     return kConnectFail;
+  };
+  switch (Resolve(name, &address.sin_addr, [this] { return MillisecondsLeft(); })) {
+    case Lookup::kFound:
+      break;
+    case Lookup::kUnknown:
+      CL_TRACE(cltext::kSocketConnect, cltext::kStepInetAddr, kAddressFail, cltext::kDetailInaddrNone);
+      return kAddressFail;
+    case Lookup::kTimedOut:
+      return connectFailed(ETIMEDOUT);
   }
-  fd_set writable;
-  FD_ZERO(&writable);
-  FD_SET(m_nSocket, &writable);
-  timeval wait{};
-  wait.tv_sec = 2;
-  if (select(m_nSocket + 1, nullptr, &writable, nullptr, &wait) <= 0 || !FD_ISSET(m_nSocket, &writable))
-    return kNotWritable;
+  if (MillisecondsLeft() == 0) return connectFailed(ETIMEDOUT);
+  if (connect(m_nSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EINPROGRESS && errno != EINTR) return connectFailed(errno);
+    // The connection is being made; its outcome is the socket's error once
+    // it is writable.
+    if (!WaitFor(POLLOUT)) return connectFailed(errno);
+    int err = 0;
+    socklen_t size = sizeof err;
+    if (getsockopt(m_nSocket, SOL_SOCKET, SO_ERROR, &err, &size) != 0) err = errno;
+    if (err != 0) return connectFailed(err);
+  }
+  // The socket must be writable within 2 seconds (and the deadline).
+  const int left = MillisecondsLeft();
+  pollfd writable{m_nSocket, POLLOUT, 0};
+  int r;
+  do {
+    r = poll(&writable, 1, left < 0 || left > 2000 ? 2000 : left);
+  } while (r < 0 && errno == EINTR);
+  if (r <= 0 || (writable.revents & POLLOUT) == 0) return kNotWritable;
   return 0;
 }
 
@@ -130,13 +232,15 @@ int CSocketClient::Write(const ByteString& record) {
   while (sent < total) {
     // MSG_NOSIGNAL: a server that hung up must give a failure code, not end
     // the caller's process.
-    const ssize_t n = send(m_nSocket, p + sent, total - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : 0;
-      break;
+    const ssize_t n = send(m_nSocket, p + sent, total - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      continue;
     }
-    sent += static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(POLLOUT)) continue;
+    err = n < 0 ? errno : 0;
+    break;
   }
   if (sent < total) {
     CL_TRACE(cltext::kSocketWrite, cltext::kStepSendFail, kSendFail, err ? SystemText(err) : "");
@@ -145,18 +249,39 @@ int CSocketClient::Write(const ByteString& record) {
   return 0;
 }
 
+namespace {
+
+// What one receive gave: bytes, the peer's end, or a failure (errno set).
+enum class Received { kBytes, kClosed, kFailed };
+
+}  // namespace
+
 int CSocketClient::Recv() {
+  // Receives into p until n bytes are there, the peer closes, a call fails
+  // or the deadline passes.
+  const auto receive = [this](uint8_t* p, size_t n, size_t* got) {
+    while (*got < n) {
+      const ssize_t r = recv(m_nSocket, p + *got, n - *got, MSG_DONTWAIT);
+      if (r > 0) {
+        *got += static_cast<size_t>(r);
+        continue;
+      }
+      if (r == 0) return Received::kClosed;
+      if (errno == EINTR) continue;
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(POLLIN)) continue;
+      return Received::kFailed;
+    }
+    return Received::kBytes;
+  };
+
   uint8_t header[4];
   size_t got = 0;
-  while (got < sizeof header) {
-    const ssize_t n = recv(m_nSocket, header + got, sizeof header - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // A peer that closed leaves no system error to quote.
-      CL_TRACE(cltext::kSocketRecv, cltext::kStepRecvFail, kRecvFail, n < 0 ? SystemText(errno) : "");
-      return kRecvFail;
-    }
-    got += static_cast<size_t>(n);
+  const Received head = receive(header, sizeof header, &got);
+  if (head != Received::kBytes) {
+    // A peer that closed leaves no system error to quote.
+    CL_TRACE(cltext::kSocketRecv, cltext::kStepRecvFail, kRecvFail,
+             head == Received::kFailed ? SystemText(errno) : "");
+    return kRecvFail;
   }
   const uint32_t length = static_cast<uint32_t>(header[0]) << 24 | static_cast<uint32_t>(header[1]) << 16 |
                           static_cast<uint32_t>(header[2]) << 8 | header[3];
@@ -174,13 +299,7 @@ int CSocketClient::Recv() {
     return kBufferFail;
   }
   got = 0;
-  while (got < length) {
-    const ssize_t n = recv(m_nSocket, buffer.data() + got, length - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (got < length) {
+  if (receive(buffer.data(), length, &got) != Received::kBytes) {
     CL_TRACE(cltext::kSocketRecv, cltext::kStepRecvFail, kRecvFail, nullptr);
     return kRecvFail;
   }

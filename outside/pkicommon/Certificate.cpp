@@ -144,18 +144,44 @@ std::vector<CrlPtr> CrlsInFolder(const std::string& folder) {
   std::vector<CrlPtr> crls;
   for (const std::string& path : FilesInFolder(folder, {".crl"})) {
     Bytes data;
-    if (ReadWholeFile(path, data, size_t{1} << 24) != FileStatus::kOk || data.empty()) continue;
-    const unsigned char* p = data.data();
-    CrlPtr crl(d2i_X509_CRL(nullptr, &p, static_cast<long>(data.size())));
-    if (!crl) {
-      ERR_clear_error();
-      BioPtr bio(BIO_new_mem_buf(data.data(), static_cast<int>(data.size())));
-      if (bio) crl.reset(PEM_read_bio_X509_CRL(bio.get(), nullptr, nullptr, nullptr));
-      ERR_clear_error();
-    }
-    if (crl) crls.push_back(std::move(crl));
+    if (ReadWholeFile(path, data, size_t{1} << 24) != FileStatus::kOk) continue;
+    if (CrlPtr crl = ParseCrl(data.data(), data.size())) crls.push_back(std::move(crl));
   }
   return crls;
+}
+
+CrlPtr ParseCrl(const uint8_t* data, size_t size) {
+  if (!data || size == 0 || size > (size_t{1} << 24)) return nullptr;
+  const unsigned char* p = data;
+  CrlPtr crl(d2i_X509_CRL(nullptr, &p, static_cast<long>(size)));
+  if (!crl) {
+    ERR_clear_error();
+    BioPtr bio(BIO_new_mem_buf(data, static_cast<int>(size)));
+    if (bio) crl.reset(PEM_read_bio_X509_CRL(bio.get(), nullptr, nullptr, nullptr));
+    ERR_clear_error();
+  }
+  return crl;
+}
+
+std::vector<X509Ptr> ParseCertificateList(const uint8_t* data, size_t size) {
+  std::vector<X509Ptr> certs;
+  if (!data || size == 0 || size > (size_t{1} << 24) || !LibCtx()) return certs;
+  if (data[0] == 0x30) {  // a DER SEQUENCE: one certificate
+    if (X509Ptr one = ParseCertificate(data, size)) certs.push_back(std::move(one));
+    return certs;
+  }
+  BioPtr bio(BIO_new_mem_buf(data, static_cast<int>(size)));
+  while (bio) {
+    X509* raw = X509_new_ex(LibCtx(), nullptr);
+    if (!raw) break;
+    if (!PEM_read_bio_X509(bio.get(), &raw, nullptr, nullptr)) {
+      X509_free(raw);
+      break;
+    }
+    certs.emplace_back(raw);
+  }
+  ERR_clear_error();
+  return certs;
 }
 
 std::string NameText(const X509_NAME* name) {

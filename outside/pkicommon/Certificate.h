@@ -14,6 +14,12 @@ namespace pki {
 X509Ptr ParseCertificate(const uint8_t* data, size_t size);
 Bytes CertificateDer(X509* cert);
 
+// Every certificate of a PEM bundle, or the one DER certificate; empty when
+// none parses.
+std::vector<X509Ptr> ParseCertificateList(const uint8_t* data, size_t size);
+// A CRL from DER or PEM armour; null when neither parses.
+CrlPtr ParseCrl(const uint8_t* data, size_t size);
+
 // Reads all certificates (DER or PEM) and CRLs (DER or PEM) of a folder.
 // Unreadable files are passed over.
 std::vector<X509Ptr> CertificatesInFolder(const std::string& folder);

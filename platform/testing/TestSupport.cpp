@@ -29,6 +29,33 @@ CommandResult RunCommand(const std::string& command, std::string_view input) {
   return result;
 }
 
+namespace {
+
+std::string WithoutLineEnds(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::string Shell(const std::string& command) {
+  const CommandResult r = RunCommand(command);
+  if (r.exit_code != 0) throw std::runtime_error("command failed: " + command);
+  return WithoutLineEnds(r.output);
+}
+
+std::string Python(const std::string& program, const std::vector<std::string>& args) {
+  std::string cmd = "/usr/bin/python3 -c " + ShellQuote(program);
+  for (const std::string& a : args) cmd += " " + ShellQuote(a);
+  return Shell(cmd);
+}
+
+std::string Cp949(std::string_view utf8) {
+  const CommandResult r = RunCommand("iconv -f UTF-8 -t CP949", utf8);
+  if (r.exit_code != 0) throw std::runtime_error("iconv failed");
+  return r.output;
+}
+
 std::string ScratchDir(const std::string& name) {
   const char* base = std::getenv("BUNDLE_TEST_WORK");
   std::filesystem::path dir = base ? base : std::filesystem::temp_directory_path().string();
@@ -45,12 +72,35 @@ std::string MachinePath(const std::string& host_path) {
 
 std::string BinDir() {
   const char* v = std::getenv("BUNDLE_BIN_DIR");
-  return v ? v : ".";
+  if (v) return v;
+  // Run by hand: the programs and libraries are built beside the test, and
+  // the folder must stay right after a test changes its working folder.
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string(".") : self.parent_path().string();
 }
 
 std::string SourceDir() {
   const char* v = std::getenv("BUNDLE_SOURCE_DIR");
   return v ? v : ".";
+}
+
+std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string& path) {
+  std::ifstream f(path);
+  if (!f) throw std::runtime_error("cannot read " + path);
+  std::vector<std::map<std::string, std::string>> records(1);
+  std::string line;
+  while (std::getline(f, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find(" = ");
+    if (line.empty()) {
+      if (!records.back().empty()) records.emplace_back();
+    } else if (line[0] != '#' && line[0] != '[' && eq != std::string::npos) {
+      records.back()[line.substr(0, eq)] = line.substr(eq + 3);
+    }
+  }
+  if (records.back().empty()) records.pop_back();
+  return records;
 }
 
 Bytes ReadFile(const std::string& path) {

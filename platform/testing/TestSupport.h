@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,21 @@ struct CommandResult {
 // Runs `command` through /bin/sh, feeding `input` on its standard input.
 CommandResult RunCommand(const std::string& command, std::string_view input = {});
 
+// Oracles run through the shell. Each throws std::runtime_error (which fails
+// the test) when the command does not succeed; outputs lose their final line
+// ends.
+//   Shell: a /bin/sh command line.
+//   Python: a program for Debian's /usr/bin/python3, with arguments.
+//   Cp949: a UTF-8 text in code page 949, converted by iconv.
+std::string Shell(const std::string& command);
+std::string Python(const std::string& program, const std::vector<std::string>& args = {});
+std::string Cp949(std::string_view utf8);
+
 // A fresh, empty folder for one test, under the suite's scratch folder.
 std::string ScratchDir(const std::string& name);
 
-// The folder of the built deliverables and of the source tree.
+// The folder of the built deliverables (by default the test program's own)
+// and of the source tree.
 std::string BinDir();
 std::string SourceDir();
 
@@ -36,6 +48,11 @@ inline void WriteFile(const std::string& path, std::string_view data) {
 Bytes FromHex(std::string_view hex);
 std::string ToHex(const uint8_t* data, size_t size, bool upper = false);
 inline std::string ToHex(const Bytes& b, bool upper = false) { return ToHex(b.data(), b.size(), upper); }
+
+// Known-answer files in the NIST layout ("NAME = value" lines, records
+// apart by blank lines; "#" comments and "[SECTION]" lines skipped): one map
+// per record. Throws std::runtime_error when the file cannot be read.
+std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string& path);
 
 // The machine's path (code page 949, "T:\...") of a file or folder of this
 // host, for handing a test's own files to code that takes only the machine's

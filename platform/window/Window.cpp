@@ -33,6 +33,7 @@ struct Desktop {
   std::map<HWND, std::unique_ptr<WindowObject>> windows;
   std::deque<Posted> queue;
   HWND focus = nullptr;
+  HWND desktop_window = nullptr;
   std::set<uintptr_t> gdiplus_tokens;
   uintptr_t next_token = 1;
 };
@@ -60,8 +61,13 @@ HWND CreateWindowSimple(HWND parent, int width, int height) {
   return h;
 }
 
+HWND GetDesktopWindow() {
+  if (!desktop().desktop_window) desktop().desktop_window = CreateWindowSimple(nullptr, 1024, 768);
+  return desktop().desktop_window;
+}
+
 BOOL DestroyWindow(HWND window) {
-  if (!Find(window)) return 0;
+  if (!Find(window) || window == desktop().desktop_window) return 0;
   std::vector<HWND> children;
   for (auto& [h, obj] : desktop().windows)
     if (obj->parent == window) children.push_back(h);

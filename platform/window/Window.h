@@ -61,6 +61,8 @@ BUNDLE_EXPORT HWND CreateWindowSimple(HWND parent, int width, int height);
 // children go first. A handle that is not a live window gives 0.
 BUNDLE_EXPORT BOOL DestroyWindow(HWND window);
 BUNDLE_EXPORT BOOL IsWindow(HWND window);
+// The window that stands for the desktop: made on first use, never destroyed.
+BUNDLE_EXPORT HWND GetDesktopWindow();
 
 BUNDLE_EXPORT LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 BUNDLE_EXPORT LONG_PTR GetWindowLongPtrA(HWND window, int index);

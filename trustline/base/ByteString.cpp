@@ -1,24 +1,28 @@
 #include "ByteString.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <string.h>
+
+#include "SecureWipe.h"
 
 namespace {
 
 // What the accessors hand out when there is nothing to point at.
 const char kEmptyText[1] = {0};
 
-using Buffer = std::unique_ptr<unsigned char[]>;
+// The longest content a string holds: its length and the terminating zero
+// must fit an int.
+constexpr long long kMaxLength = static_cast<long long>(INT_MAX) - 1;
 
 // A buffer for `length` bytes and the terminating zero; null when memory
 // fails or the size does not fit the string's int length.
-Buffer Allocate(long long length) {
-  if (length < 0 || length > static_cast<long long>(INT_MAX) - 1) return nullptr;
-  Buffer buffer(new (std::nothrow) unsigned char[static_cast<size_t>(length) + 1]);
+std::unique_ptr<unsigned char[]> Allocate(long long length) {
+  if (length < 0 || length > kMaxLength) return nullptr;
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[static_cast<size_t>(length) + 1]);
   if (buffer) buffer[static_cast<size_t>(length)] = 0;
   return buffer;
 }
@@ -56,12 +60,30 @@ ByteString::ByteString(const ByteString& other) {
 }
 
 ByteString::ByteString(ByteString&& other) noexcept
-    : m_length(other.m_length), m_data(std::move(other.m_data)), m_lastError(other.m_lastError) {
+    : m_length(other.m_length),
+      m_capacity(other.m_capacity),
+      m_data(std::move(other.m_data)),
+      m_lastError(other.m_lastError) {
   other.m_length = 0;
+  other.m_capacity = 0;
   other.m_lastError = 0;
 }
 
-ByteString::~ByteString() = default;
+ByteString::~ByteString() { release(); }
+
+void ByteString::release() {
+  if (m_data) SecureWipe(m_data.get(), static_cast<size_t>(m_capacity) + 1);
+  m_data.reset();
+  m_length = 0;
+  m_capacity = 0;
+}
+
+void ByteString::adopt(Buffer buffer, int length, int capacity) {
+  release();
+  m_data = std::move(buffer);
+  m_length = length;
+  m_capacity = capacity;
+}
 
 const unsigned char* ByteString::getBytes() const {
   if (m_length <= 0 || !m_data) return reinterpret_cast<const unsigned char*>(kEmptyText);
@@ -98,8 +120,7 @@ int ByteString::setData(const void* data, int length) {
   clear();
   if (!wanted) return kOk;
   if (!fresh) return kNoMemory;
-  m_data = std::move(fresh);
-  m_length = length;
+  adopt(std::move(fresh), length, length);
   return kOk;
 }
 
@@ -122,8 +143,9 @@ ByteString& ByteString::operator=(ByteString&& other) noexcept {
   clear();
   // Like a copy, an empty source leaves this string null.
   if (other.m_data && other.m_length > 0) {
-    m_data = std::move(other.m_data);
-    m_length = other.m_length;
+    adopt(std::move(other.m_data), other.m_length, other.m_capacity);
+    other.m_length = 0;
+    other.m_capacity = 0;
   }
   other.clear();
   return *this;
@@ -149,11 +171,31 @@ ByteString& ByteString::operator=(char c) {
   return *this;
 }
 
-void ByteString::append(const void* bytes, long long count) {
+void ByteString::appendBytes(const void* bytes, long long count) {
   m_lastError = kOk;
   if (count <= 0) return;
   const long long total = static_cast<long long>(m_length) + count;
-  Buffer fresh = Allocate(total);
+  if (total > kMaxLength) {
+    m_lastError = kNoMemory;
+    return;
+  }
+  if (m_data && total <= m_capacity) {
+    // Appending a string to itself copies its first half into the second;
+    // the two ranges do not overlap.
+    std::memcpy(m_data.get() + m_length, bytes, static_cast<size_t>(count));
+    m_length = static_cast<int>(total);
+    m_data[static_cast<size_t>(m_length)] = 0;
+    return;
+  }
+  // A first append takes exactly what it needs; later ones double the room,
+  // so n appends copy O(n) bytes in all.
+  long long capacity = total;
+  if (m_data && m_length > 0) capacity = std::min(kMaxLength, std::max(total, 2LL * m_capacity));
+  Buffer fresh = Allocate(capacity);
+  if (!fresh && capacity > total) {
+    capacity = total;
+    fresh = Allocate(capacity);
+  }
   if (!fresh) {
     m_lastError = kNoMemory;
     return;
@@ -161,8 +203,8 @@ void ByteString::append(const void* bytes, long long count) {
   if (m_length > 0) std::memcpy(fresh.get(), m_data.get(), static_cast<size_t>(m_length));
   // The bytes may be this string's own; its buffer is still intact here.
   std::memcpy(fresh.get() + m_length, bytes, static_cast<size_t>(count));
-  m_data = std::move(fresh);
-  m_length = static_cast<int>(total);
+  fresh[static_cast<size_t>(total)] = 0;
+  adopt(std::move(fresh), static_cast<int>(total), static_cast<int>(capacity));
 }
 
 ByteString& ByteString::operator+=(const ByteString& other) {
@@ -170,18 +212,38 @@ ByteString& ByteString::operator+=(const ByteString& other) {
     m_lastError = kOk;
     return *this;
   }
-  append(other.m_data.get(), other.m_length);
+  appendBytes(other.m_data.get(), other.m_length);
   return *this;
 }
 
 ByteString& ByteString::operator+=(const char* text) {
-  if (text != nullptr) append(text, static_cast<long long>(std::strlen(text)));
+  if (text != nullptr) appendBytes(text, static_cast<long long>(std::strlen(text)));
   return *this;
 }
 
 ByteString& ByteString::operator+=(char c) {
-  append(&c, 1);
+  appendBytes(&c, 1);
   return *this;
+}
+
+ByteString& ByteString::append(const void* bytes, int count) {
+  if (bytes == nullptr) {
+    m_lastError = kOk;
+    return *this;
+  }
+  appendBytes(bytes, count);
+  return *this;
+}
+
+int ByteString::reserve(int capacity) {
+  if (m_data && capacity <= m_capacity) return kOk;
+  if (capacity < m_length) capacity = m_length;
+  Buffer fresh = Allocate(capacity);
+  if (!fresh) return kNoMemory;
+  if (m_length > 0) std::memcpy(fresh.get(), m_data.get(), static_cast<size_t>(m_length));
+  fresh[static_cast<size_t>(m_length)] = 0;
+  adopt(std::move(fresh), m_length, capacity);
+  return kOk;
 }
 
 bool ByteString::operator==(const ByteString& other) const {
@@ -236,8 +298,7 @@ ByteString ByteString::toHex() const {
     out[2 * static_cast<size_t>(i)] = kDigits[m_data[i] >> 4];
     out[2 * static_cast<size_t>(i) + 1] = kDigits[m_data[i] & 0x0F];
   }
-  result.m_data = std::move(out);
-  result.m_length = 2 * m_length;
+  result.adopt(std::move(out), 2 * m_length, 2 * m_length);
   return result;
 }
 
@@ -266,8 +327,7 @@ ByteString ByteString::toHexString(int blankStep, int lineStep) const {
     const unsigned char b = m_data[static_cast<size_t>(i / 2)];
     out[w++] = kDigits[(i % 2 == 0) ? (b >> 4) : (b & 0x0F)];
   }
-  result.m_data = std::move(out);
-  result.m_length = static_cast<int>(size);
+  result.adopt(std::move(out), static_cast<int>(size), static_cast<int>(size));
   return result;
 }
 
@@ -288,8 +348,7 @@ ByteString ByteString::fromHex() const {
     out[static_cast<size_t>(i)] =
         static_cast<unsigned char>((HexValue(text[2 * i]) << 4) | HexValue(text[2 * i + 1]));
   }
-  result.m_data = std::move(out);
-  result.m_length = n;
+  result.adopt(std::move(out), n, n);
   m_lastError = kOk;
   return result;
 }
@@ -313,18 +372,18 @@ int ByteString::format(const char* fmt, ...) {
   const int n = std::vsnprintf(work, sizeof work, fmt, args);
   va_end(args);
   if (n < 0 || n >= kFormatLimit) return kFormatTooLong;
-  m_lastError = setData(work, n);
+  // A %c of 0 ends the text there: callers read the contents as text.
+  m_lastError = setData(work, static_cast<int>(std::strlen(work)));
   return m_lastError;
 }
 
 void ByteString::clear() {
-  m_data.reset();
-  m_length = 0;
+  release();
   m_lastError = kOk;
 }
 
 void ByteString::wipe() {
-  if (m_data && m_length > 0) explicit_bzero(m_data.get(), static_cast<size_t>(m_length));
+  if (m_data && m_length > 0) SecureWipe(m_data.get(), static_cast<size_t>(m_length));
 }
 
 ByteString operator+(const ByteString& left, const ByteString& right) {

@@ -2,6 +2,11 @@
 // file images and error texts all travel in it. It holds any bytes, zeros
 // included, and always keeps one zero byte behind them so that the contents
 // can go to text functions as they are.
+//
+// Keys and passwords travel in it like everything else, so every buffer it
+// releases or replaces is wiped first: no copy of a secret stays behind in
+// freed memory. Appending grows the buffer ahead of need, so that building
+// an encoding component by component costs time in proportion to its size.
 #pragma once
 
 #include <memory>
@@ -56,6 +61,13 @@ class ByteString {
   ByteString& operator+=(const ByteString& other);
   ByteString& operator+=(const char* text);
   ByteString& operator+=(char c);
+  // Appends count bytes (none for a null pointer or a count of 0 or less);
+  // the status goes into the last error as for +=.
+  ByteString& append(const void* bytes, int count);
+  // Makes room for `capacity` bytes in all, so that appends up to that size
+  // neither move nor copy the contents; a string without a buffer then holds
+  // an empty one. 0, or 2 when memory runs out (nothing changes).
+  int reserve(int capacity);
 
   bool operator==(const ByteString& other) const;
   bool operator!=(const ByteString& other) const { return !(*this == other); }
@@ -81,20 +93,31 @@ class ByteString {
   ByteString fromHex() const;
   int decodeHex();
 
-  // printf-style; the result must be shorter than kFormatLimit bytes.
+  // printf-style; the result must be shorter than kFormatLimit bytes. The
+  // contents become the text up to its first zero byte.
   int format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+  // Releases the buffer (wiped); length 0, last error 0.
   void clear();
   // Zeroes every byte held, keeping the length; for secrets.
   void wipe();
 
  private:
-  // Appends count bytes (which may be this string's own) in one fresh
-  // buffer; keeps the old contents and records 2 when that fails.
-  void append(const void* bytes, long long count);
+  using Buffer = std::unique_ptr<unsigned char[]>;
+
+  // Appends count bytes (which may be this string's own), growing the
+  // buffer when they do not fit; keeps the old contents and records 2 when
+  // that fails.
+  void appendBytes(const void* bytes, long long count);
+  // Takes over a buffer of capacity + 1 bytes holding length bytes and the
+  // terminating zero, releasing the one held.
+  void adopt(Buffer buffer, int length, int capacity);
+  // Wipes and frees the buffer.
+  void release();
 
   int m_length = 0;
-  std::unique_ptr<unsigned char[]> m_data;
+  int m_capacity = 0;  // bytes the buffer holds before its terminating zero
+  Buffer m_data;
   // Records the status of operations that read the string, so it may change
   // on a string the caller holds as const.
   mutable int m_lastError = 0;

@@ -1,11 +1,11 @@
 #include "UBase64.h"
 
-#include <string.h>
-
 #include <climits>
 #include <cstddef>
 #include <new>
 #include <vector>
+
+#include "SecureWipe.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ class WipedBuffer {
   }
   unsigned char* data() { return bytes_.data(); }
   ~WipedBuffer() {
-    if (!bytes_.empty()) explicit_bzero(bytes_.data(), bytes_.size());
+    SecureWipe(bytes_.data(), bytes_.size());
   }
 
  private:

@@ -223,8 +223,17 @@ const ByteString& UDateTime::format(const char* fmt) {
   // Normalises the fields and fills in the weekday and day of the year
   // without a detour through local time, which could move a time that falls
   // into a daylight-saving gap.
+  struct tm zone = t;
   errno = 0;
   if (!Converted(timegm(&t))) return m_text;
+  // The fields are local time: %Z and %z name the zone in force then, which
+  // the detour above (through UTC) would show as GMT.
+  errno = 0;
+  if (Converted(mktime(&zone))) {
+    t.tm_isdst = zone.tm_isdst;
+    t.tm_gmtoff = zone.tm_gmtoff;
+    t.tm_zone = zone.tm_zone;
+  }
   char work[kFormatWorkArea];
   const size_t n = strftime(work, sizeof work, fmt, &t);
   if (n > 0) m_text.setData(work, static_cast<int>(n));

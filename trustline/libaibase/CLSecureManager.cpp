@@ -4,15 +4,6 @@
 #include "CLPlain.h"
 #include "internal/ClientTexts.h"
 
-namespace {
-
-void WipeAndClear(ByteString& secret) {
-  secret.wipe();
-  secret.clear();
-}
-
-}  // namespace
-
 CLSecureManager::CLSecureManager(const ByteString* peerCert, const ByteString* privateKey) {
   if (peerCert && peerCert->getLength() > 0) m_bsPeerCert = *peerCert;
   if (privateKey && privateKey->getLength() > 0) m_bsPrivateKey = *privateKey;
@@ -66,10 +57,11 @@ int CLSecureManager::Keep(int r, CLErrorBase& record, const char* location, cons
 }
 
 void CLSecureManager::ClearAll() {
-  WipeAndClear(m_bsKeyMaterial);
+  // Byte strings wipe every buffer they release.
+  m_bsKeyMaterial.clear();
   m_bsOutput.clear();
-  WipeAndClear(m_bsSessionKey);
-  WipeAndClear(m_bsIV);
+  m_bsSessionKey.clear();
+  m_bsIV.clear();
   m_bsPeerCert.clear();
-  WipeAndClear(m_bsPrivateKey);
+  m_bsPrivateKey.clear();
 }

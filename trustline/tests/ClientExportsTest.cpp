@@ -5,18 +5,23 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "PeerFrames.h"
 #include "PeerProcess.h"
 #include "TestSupport.h"
 
 namespace {
 
 using testing_support::Bytes;
+using testing_support::Cp949;
 using testing_support::FromHex;
+using testing_support::Python;
 using testing_support::RunCommand;
 using testing_support::ToHex;
 
@@ -35,48 +40,6 @@ void Bind(void* lib, const char* name, F* out) {
   *out = reinterpret_cast<F>(dlsym(lib, name));
   ASSERT_NE(*out, nullptr) << name << " is not exported";
 }
-
-std::string Python(const std::string& program, const std::vector<std::string>& args) {
-  std::string cmd = "/usr/bin/python3 -c " + testing_support::ShellQuote(program);
-  for (const std::string& a : args) cmd += " " + testing_support::ShellQuote(a);
-  const auto r = RunCommand(cmd);
-  EXPECT_EQ(r.exit_code, 0) << "python3 failed";
-  std::string out = r.output;
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
-std::string Cp949(const std::string& utf8) {
-  const auto r = RunCommand("iconv -f UTF-8 -t CP949", utf8);
-  EXPECT_EQ(r.exit_code, 0) << "iconv failed";
-  return r.output;
-}
-
-// A plain record carrying a short-form roaming answer with the given result
-// byte and body, packed by Python's struct module.
-const char kPackAnswer[] = R"(
-import struct, sys
-result, body = int(sys.argv[1]), bytes.fromhex(sys.argv[2])
-roaming = struct.pack('>BBBII', 0x6a, result, 0, 0, len(body)) + body
-print((struct.pack('>BBII', 20, 1, len(roaming) + 4, len(roaming)) + roaming).hex())
-)";
-
-// An item list of the given texts (hex), packed the same way.
-const char kPackItems[] = R"(
-import struct, sys
-items = [bytes.fromhex(a) for a in sys.argv[1:]]
-print((struct.pack('>I', len(items)) + b''.join(struct.pack('>I', len(i)) + i for i in items)).hex())
-)";
-
-std::string HexOf(const std::string& s) { return ToHex(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
-
-std::string Items(const std::vector<std::string>& texts) {
-  std::vector<std::string> hex;
-  for (const std::string& t : texts) hex.push_back(HexOf(t));
-  return Python(kPackItems, hex);
-}
-
-std::string Answer(int result, const std::string& bodyHex) { return Python(kPackAnswer, {std::to_string(result), bodyHex}); }
 
 std::string Line(const std::string& location, const std::string& step, int code) {
   return location + " - " + step + "(" + std::to_string(code) + ")\r\n";
@@ -141,19 +104,12 @@ TEST_F(CvaExports, RegisterAndNullDataFrames) {
   PeerProcess peer({"read frame:" + ok, "read frame:" + ok, "read frame:" + ok});
   void* h = nullptr;
   ASSERT_EQ(api_.initialize(&h, "localhost", peer.port(), "svc"), 0);
-  const char kPackRequest[] = R"(
-import struct, sys
-kind, sid, body = int(sys.argv[1]), sys.argv[2].encode(), bytes.fromhex(sys.argv[3])
-roaming = struct.pack('>BBB', kind, 0, len(sid)) + sid + struct.pack('>I', len(sid)) + sid + struct.pack('>I', len(body)) + body
-record = struct.pack('>BBII', 20, 1, len(roaming) + 4, len(roaming)) + roaming
-print((struct.pack('>I', len(record)) + record).hex())
-)";
   EXPECT_EQ(api_.registerCert(h, kCert, 2), 0);
-  EXPECT_EQ(ToHex(peer.Request(0)), Python(kPackRequest, {"107", "svc", Python(kPackItems, {"aabb"})}));
+  EXPECT_EQ(ToHex(peer.Request(0)), RequestFrame(107, "svc", ItemsOfHex({"aabb"})));
   EXPECT_EQ(api_.verify(h, nullptr, kCert, 2), 0);
-  EXPECT_EQ(ToHex(peer.Request(1)), Python(kPackRequest, {"106", "svc", Python(kPackItems, {"", "aabb"})}));
+  EXPECT_EQ(ToHex(peer.Request(1)), RequestFrame(106, "svc", ItemsOfHex({"", "aabb"})));
   EXPECT_EQ(api_.verify(h, "20240101", kCert, -5), 0);  // negative length: empty certificate
-  EXPECT_EQ(ToHex(peer.Request(2)), Python(kPackRequest, {"106", "svc", Python(kPackItems, {HexOf("20240101"), ""})}));
+  EXPECT_EQ(ToHex(peer.Request(2)), RequestFrame(106, "svc", ItemsOfHex({HexOf("20240101"), ""})));
   api_.release(h);
 }
 
@@ -325,6 +281,66 @@ TEST_F(CvaExports, SendTimeOutAndOverlongServiceId) {
                                   "a field longer than 255 bytes does not fit its length byte");
   EXPECT_FALSE(std::filesystem::exists("wrongRoamingMessage.txt"));
   api_.release(h);
+}
+
+// TRUSTLINE_CVA_IO_TIMEOUT bounds the whole request, not each system call:
+// a server that trickles its answer, one that reads the request a byte at a
+// time and one whose accept queue is full all end the request within the
+// time-out (a second of slack for a loaded machine).
+TEST_F(CvaExports, OneDeadlineForTheWholeRequest) {
+  constexpr int kTimeout = 2;
+  const std::string timedOut = Line("CSocketClient::SocketConnect", "connect fail", 155) + "[127.0.0.1:";
+  // More than the socket buffers hold, so that the send has to wait.
+  const std::vector<unsigned char> bigCertificate(8 << 20, 0x5A);
+  struct Case {
+    const char* name;
+    std::vector<std::string> peer;  // wait_peer.py's mode and arguments
+    const std::vector<unsigned char>* certificate;
+    int code;
+    std::string detail;  // with PORT for the peer's port
+  };
+  const std::string connectLine = timedOut + "PORT][Connection timed out] - connect fail";
+  const Case cases[] = {
+      {"answer trickled a byte every 400 ms", {"trickle", "400", "12"}, nullptr, 150,
+       RecvChain(150, Line("CSocketClient::Recv", "recv fail", 150))},
+      {"request read a byte every 100 ms", {"slowread", "100"}, &bigCertificate, 152,
+       RequestChain(152, Tunnel("m_pSocketClient->Send fail", 152) + Line("CSocketClient::Send", "Send", 152) +
+                             Line("CSocketClient::Write", "send fail", 152) + "Connection timed out")},
+      {"accept queue full", {"backlog"}, nullptr, 155,
+       Top(155) + Pm("secureTunnel.Connect", 155) + Line("CSecureTunnel::Connect", "m_pSocketClient->Connect", 155) +
+           connectLine + connectLine},
+  };
+  setenv("TRUSTLINE_CVA_IO_TIMEOUT", std::to_string(kTimeout).c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv = {"/usr/bin/python3", std::string(TRUSTLINE_TESTS_DIR) + "/wait_peer.py"};
+    argv.insert(argv.end(), c.peer.begin(), c.peer.end());
+    PeerProcess peer(PeerProcess::Command{argv});
+    void* h = nullptr;
+    ASSERT_EQ(api_.initialize(&h, "127.0.0.1", peer.port(), "x"), 0);
+    const unsigned char* certificate = c.certificate ? c.certificate->data() : kCert;
+    const int length = c.certificate ? static_cast<int>(c.certificate->size()) : 2;
+    const auto Seconds = [&](void* handle) {
+      const auto start = std::chrono::steady_clock::now();
+      const int code = api_.verify(handle, "1", certificate, length);
+      return std::make_pair(code, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    };
+    // Building a large request takes time of its own before the exchange
+    // starts: measured against a port that refuses at once.
+    void* refused = nullptr;
+    ASSERT_EQ(api_.initialize(&refused, "127.0.0.1", RefusingPort(), "x"), 0);
+    const double building = Seconds(refused).second;
+    api_.release(refused);
+    const auto [code, seconds] = Seconds(h);
+    EXPECT_EQ(code, c.code);
+    EXPECT_GE(seconds, kTimeout - 0.05);
+    EXPECT_LT(seconds - building, kTimeout + 1.0);
+    std::string detail = c.detail;
+    for (size_t at = detail.find("PORT"); at != std::string::npos; at = detail.find("PORT"))
+      detail.replace(at, 4, std::to_string(peer.port()));
+    EXPECT_EQ(Message(h, true), detail);
+    api_.release(h);
+  }
 }
 
 // The argument checks and the message buffers.

@@ -21,24 +21,28 @@ PeerProcess::PeerProcess(const std::vector<std::string>& connections) {
   std::string script;
   for (const std::string& line : connections) script += line + "\n";
   testing_support::WriteFile(dir_ + "/script", script);
+  Start({testing_support::BinDir() + "/cva_test_peer", dir_ + "/script", dir_});
+}
 
+PeerProcess::PeerProcess(const Command& command) { Start(command.argv); }
+
+void PeerProcess::Start(const std::vector<std::string>& args) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  const std::string program = testing_support::BinDir() + "/cva_test_peer";
-  const std::string scriptPath = dir_ + "/script";
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(scriptPath.c_str()),
-                  const_cast<char*>(dir_.c_str()), nullptr};
-  const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (spawned != 0) {
     close(out[0]);
     pid_ = -1;
-    throw std::runtime_error("cannot start " + program);
+    throw std::runtime_error("cannot start " + args[0]);
   }
   std::string line;
   pollfd reading{out[0], POLLIN, 0};

@@ -7,6 +7,7 @@
 
 #include "Base64.h"
 #include "Registry.h"
+#include "SecureWipe.h"
 #include "Seed.h"
 #include "Sha1.h"
 
@@ -21,21 +22,15 @@ constexpr int kCheckSize = kSha1DigestSize;
 constexpr char kSettingsKey[] = "Software\\NVL\\WebAgent";
 constexpr char kListKeyValue[] = "ListKey";
 
-// Key material is wiped before its memory is given back.
-void Wipe(void* p, size_t n) {
-  volatile unsigned char* v = static_cast<volatile unsigned char*>(p);
-  while (n--) *v++ = 0;
-}
-
 struct RoundKeys {
   uint32_t words[kSeedRoundKeyWords];
   explicit RoundKeys(const unsigned char* key) { SeedKeySchedule(words, key); }
-  ~RoundKeys() { Wipe(words, sizeof words); }
+  ~RoundKeys() { SecureWipe(words, sizeof words); }
 };
 
 struct ListKey {
   unsigned char bytes[16];
-  ~ListKey() { Wipe(bytes, sizeof bytes); }
+  ~ListKey() { SecureWipe(bytes, sizeof bytes); }
 };
 
 // Three SHA-1 passes: over the content, then twice over the digest before.
@@ -164,7 +159,7 @@ int SeedCbcDecrypt(int form, const unsigned char* key, int key_length, const uns
   bool padding_ok = pad <= 16;
   for (size_t i = 1; padding_ok && i < pad; ++i) padding_ok = plain[n - 1 - i] == pad;
   if (!padding_ok) {
-    Wipe(plain, n);
+    SecureWipe(plain, n);
     std::free(plain);
     return 2;
   }
@@ -204,7 +199,7 @@ int SealWithListKey(const unsigned char* content, int length, unsigned char** ou
   int result = 1;
   if (BuildListKey(key.bytes))
     result = SeedCbcEncrypt(kFormBytes, key.bytes, 16, work, static_cast<int>(total), out, out_length);
-  Wipe(work, total);
+  SecureWipe(work, total);
   std::free(work);
   return result == 0 ? 0 : 1;
 }
@@ -219,7 +214,7 @@ int OpenWithListKey(const unsigned char* envelope, int length, unsigned char** o
   if (SeedCbcDecrypt(kFormBytes, key.bytes, 16, envelope, length, &plain, &plain_length) != 0) return 2;
   const size_t whole = static_cast<size_t>(length);   // the decrypted buffer's size
   auto release = [&] {
-    Wipe(plain, whole);
+    SecureWipe(plain, whole);
     std::free(plain);
   };
   if (plain_length < kCheckSize) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CipherRoutines.h"
+#include "SecureWipe.h"
 #include "WebAgentCtrl.h"
 #include "internal/SelectionCache.h"
 
@@ -34,7 +35,7 @@ int GetCacheEntry(const unsigned char* entry, int entry_length, char** text, int
     return 0;
   }
   std::memcpy(copy, content, static_cast<size_t>(content_length));
-  std::memset(content, 0, static_cast<size_t>(content_length));
+  SecureWipe(content, static_cast<size_t>(content_length));
   FreeCipherBuffer(content);
   *text = copy;
   *text_length = content_length;
@@ -59,7 +60,7 @@ std::optional<std::string> CWebAgentCtrl::GetCacheEntry(int index) const {
   int length = 0;
   if (!::GetCacheEntry(entry.data(), static_cast<int>(entry.size()), &text, &length)) return std::nullopt;
   std::string out(text, static_cast<size_t>(length));
-  std::memset(text, 0, static_cast<size_t>(length));
+  SecureWipe(text, static_cast<size_t>(length));
   std::free(text);
   return out;
 }

@@ -6,6 +6,7 @@
 #include "CipherRoutines.h"
 #include "ControlErrors.h"
 #include "Registry.h"
+#include "SecureWipe.h"
 #include "WebAgentCtrl.h"
 #include "internal/SessionKey.h"
 
@@ -25,14 +26,9 @@ constexpr unsigned char kTables[5][16] = {
 };
 constexpr unsigned char kFinal = 0xA5;
 
-void Wipe(void* p, size_t n) {
-  volatile unsigned char* b = static_cast<volatile unsigned char*>(p);
-  while (n--) *b++ = 0;
-}
-
 struct Key16 {
   unsigned char bytes[16] = {};
-  ~Key16() { Wipe(bytes, sizeof bytes); }
+  ~Key16() { SecureWipe(bytes, sizeof bytes); }
 };
 
 // The key text padded with "0" to 16 bytes (only 16 count), mixed with the
@@ -77,7 +73,7 @@ bool BuildSessionKey(int selector, unsigned char key[16]) {
     const unsigned char second = t[(i + 1) % 4][(i * 5 + 3) % 16];
     key[i] = first ^ second ^ kFinal;
   }
-  Wipe(t, sizeof t);
+  SecureWipe(t, sizeof t);
   return true;
 }
 
@@ -91,7 +87,7 @@ std::optional<std::string> CWebAgentCtrl::DecryptString(std::string_view key_tex
                      static_cast<int>(cipher_text.size()), &out, &out_length) != 0)
     return std::nullopt;
   std::string plain(reinterpret_cast<const char*>(out), static_cast<size_t>(out_length));
-  Wipe(out, static_cast<size_t>(out_length));
+  SecureWipe(out, static_cast<size_t>(out_length));
   FreeCipherBuffer(out);
   const size_t stop = plain.find('\0');
   if (stop != std::string::npos) plain.resize(stop);
@@ -132,6 +128,6 @@ BSTR CWebAgentCtrl::ExecDecrypt(BSTR key_text, BSTR cipher_text) {
     return Empty();
   }
   BSTR result = BstrFromAnsi(*plain);
-  Wipe(plain->data(), plain->size());
+  SecureWipe(plain->data(), plain->size());
   return result;
 }

@@ -8,6 +8,7 @@
 #include "Cp949.h"
 #include "Dialog.h"
 #include "FileUtil.h"
+#include "SecureWipe.h"
 #include "WebAgentModule.h"
 #include "WinPath.h"
 #include "internal/CryptoCore.h"
@@ -19,7 +20,7 @@ constexpr size_t kPathFieldMax = 259;   // a 260-byte field with its NUL
 constexpr size_t kPathArgumentMax = 260;
 
 void Wipe(ControlBuffer& b) {
-  if (!b.empty()) std::memset(b.data(), 0, b.size());
+  SecureWipe(b.data(), b.size());
   b.clear();
   b.shrink_to_fit();
 }
@@ -231,7 +232,7 @@ int32_t CWebAgentCtrl::SetFromPath(Family family, BSTR path) {
   if (ReadWholeFile(name.c_str(), &data, &length, kFileModeRead | kFileTypeBinary) != 0)
     return Fail(ctl_err::kFileRead);
   BufferOf(family).assign(data, data + length);
-  std::memset(data, 0, static_cast<size_t>(length));
+  SecureWipe(data, static_cast<size_t>(length));
   std::free(data);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "internal/GpkiContext.h"
 
+#include "ByteRecord.h"
 #include "Cp949.h"
 
 #include <openssl/crypto.h>
@@ -77,34 +78,13 @@ int Fail(Context* ctx, int code, std::string_view detail) {
 
 const std::string& LastText(Context* ctx) { return ctx ? ctx->error_text : t_last_text; }
 
-void Release(BINSTR* str) {
-  if (!str) return;
-  if (str->pData) {
-    OPENSSL_cleanse(str->pData, str->nLen);
-    std::free(str->pData);
-  }
-  str->pData = nullptr;
-  str->nLen = 0;
-}
+void Release(BINSTR* str) { pki::ReleaseRecord(str); }
 
 int Put(Context* ctx, BINSTR* str, const uint8_t* data, size_t size) {
   if (!str) return Fail(ctx, GPKI_ERR_ARGUMENT);
-  if (size > UINT32_MAX - 1) return Fail(ctx, GPKI_ERR_MEMORY);
-  auto* block = static_cast<unsigned char*>(std::malloc(size + 1));
-  if (!block) return Fail(ctx, GPKI_ERR_MEMORY);
-  if (size) std::memcpy(block, data, size);
-  block[size] = 0;
-  Release(str);
-  str->pData = block;
-  str->nLen = static_cast<uint32_t>(size);
-  return 0;
+  return pki::FillRecord(str, data, size) ? 0 : Fail(ctx, GPKI_ERR_MEMORY);
 }
 
-bool View(const BINSTR* str, const uint8_t*& data, size_t& size) {
-  if (!str || !str->pData || str->nLen == 0) return false;
-  data = str->pData;
-  size = str->nLen;
-  return true;
-}
+bool View(const BINSTR* str, const uint8_t*& data, size_t& size) { return pki::ViewRecord(str, data, size); }
 
 }  // namespace gpki

@@ -62,6 +62,14 @@ TEST(Window, ChildrenAreDestroyedFirstAndResizeSendsSize) {
   EXPECT_EQ(g_seen, (std::vector<std::string>{"5:0", "2:0"}));
 }
 
+TEST(Window, TheDesktopWindowIsOneAndStays) {
+  HWND desktop = GetDesktopWindow();
+  ASSERT_TRUE(IsWindow(desktop));
+  EXPECT_EQ(GetDesktopWindow(), desktop);
+  EXPECT_FALSE(DestroyWindow(desktop));
+  EXPECT_TRUE(IsWindow(desktop));
+}
+
 TEST(Gdiplus, TokensAreCountedUntilShutdown) {
   uintptr_t t = 0;
   Gdiplus::GdiplusStartupInput in;

@@ -11,5 +11,5 @@ ASN1BMPString::ASN1BMPString(const ByteString& der) : ASN1BMPString() {
 ASN1BMPString::~ASN1BMPString() = default;
 
 int ASN1BMPString::fromASN1Object(const ByteString& der) {
-  return decodeTyped(der, "ASN1BMPString", ASN1_TAG_BMPSTRING, veld::text::kNotBMPString);
+  return decodeString(der, "ASN1BMPString", ASN1_TAG_BMPSTRING, veld::text::kNotBMPString);
 }

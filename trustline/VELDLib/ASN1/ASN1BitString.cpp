@@ -1,6 +1,7 @@
 #include "ASN1BitString.h"
 
 #include "internal/ASN1Texts.h"
+#include "internal/ByteCursor.h"
 
 namespace {
 constexpr const char kClass[] = "ASN1BitString";
@@ -15,13 +16,60 @@ ASN1BitString::ASN1BitString(const ByteString& der) : ASN1BitString() {
 ASN1BitString::~ASN1BitString() = default;
 
 int ASN1BitString::fromASN1Object(const ByteString& der) {
-  int code = decodeTyped(der, kClass, ASN1_TAG_BITSTRING, veld::text::kNotBitString);
-  if (code != 0) return code;
-  if (m_bsValue.getLength() > 0 && m_bsValue.getBytes()[0] > 7) {
+  DecodeTransaction transaction(*this, der);
+  int code = decodeTypedElement(transaction.input(), kClass, ASN1_TAG_BITSTRING, veld::text::kNotBitString, Form::kAny);
+  if (code == 0 && m_ucConstructed == 0x20 && joinBitSegments() != 0) {
+    SET_ERROR(kClass, "fromASN1Object", "extractValue", 3, m_bsErrorMsg.getString());
+    code = 3;
+  }
+  if (code == 0 && m_bsValue.getLength() > 0 && m_bsValue.getBytes()[0] > 7) {
     const int unused = m_bsValue.getBytes()[0];
     SET_ERROR(kClass, "fromASN1Object", "unusedBits", 3, veld::textf(veld::text::kUnusedBits, unused).c_str());
+    code = 3;
+  }
+  if (code == 0) transaction.commit();
+  return code;
+}
+
+int ASN1BitString::joinBitSegments() {
+  static constexpr char kMethod[] = "extractValue";
+  trustline_base::ByteCursor in(m_bsValue);
+  ByteString bits;
+  uint8_t unused = 0;
+  while (!in.empty()) {
+    uint8_t tag = 0;
+    in.takeByte(&tag);
+    if (tag != ASN1_TAG_BITSTRING) {
+      SET_ERROR(kClass, kMethod, "Value", 1, veld::textf(veld::text::kNotBitString, static_cast<int>(tag)).c_str());
+      return 1;
+    }
+    trustline_base::BerLength length;
+    if (in.takeBerLength(&length) != trustline_base::BerRead::kOk || length.indefinite || length.length < 1 ||
+        length.length > in.remaining()) {
+      SET_ERROR(kClass, kMethod, "Value", 2, veld::text::kLengthError);
+      return 2;
+    }
+    // Only the last segment may leave bits unused at its end.
+    if (unused != 0) {
+      SET_ERROR(kClass, kMethod, "Value", 4, veld::text::kFormatError);
+      return 4;
+    }
+    in.takeByte(&unused);
+    bits += ByteString(in.current(), static_cast<int>(length.length - 1));
+    if (bits.getLastError() != 0) {
+      SET_ERROR(kClass, kMethod, "Value", 3, veld::text::kNoMemory);
+      return 3;
+    }
+    in.skip(length.length - 1);
+  }
+  ByteString value(&unused, 1);
+  value += bits;
+  if (value.getLastError() != 0) {
+    SET_ERROR(kClass, kMethod, "Value", 3, veld::text::kNoMemory);
     return 3;
   }
+  m_bsValue = std::move(value);
+  m_ucConstructed = 0;  // the joined value is primitive
   return 0;
 }
 

@@ -9,7 +9,8 @@ class ASN1BitString : public ASN1Object {
   explicit ASN1BitString(const ByteString& der);
   ~ASN1BitString() override;
 
-  // Also refuses an unused-bit count above 7 (3).
+  // The typed decoder; the segments of a constructed value are joined, and
+  // a count of unused bits above 7 is refused (3).
   int fromASN1Object(const ByteString& der) override;
 
   // With trim 1 the named-bit-list rule applies: trailing zero octets go and
@@ -18,4 +19,11 @@ class ASN1BitString : public ASN1Object {
   int setBitString(const unsigned char* bits, int length, int trim);
   // The bits without the count octet (in the result buffer).
   ByteString& getBitString(int& unusedBits);
+
+ private:
+  // Joins the primitive segments of a constructed value: their bits in
+  // order, behind the unused-bit count of the last one. 1 for a segment that
+  // is not a primitive BIT STRING, 2 for a bad segment length, 3 when memory
+  // runs out, 4 for unused bits before the last segment.
+  int joinBitSegments();
 };

@@ -11,7 +11,7 @@ ASN1Boolean::ASN1Boolean(const ByteString& der) : ASN1Boolean() {
 ASN1Boolean::~ASN1Boolean() = default;
 
 int ASN1Boolean::fromASN1Object(const ByteString& der) {
-  return decodeTyped(der, "ASN1Boolean", ASN1_TAG_BOOLEAN, veld::text::kNotBoolean);
+  return decodeTyped(der, "ASN1Boolean", ASN1_TAG_BOOLEAN, veld::text::kNotBoolean, Form::kPrimitive);
 }
 
 int ASN1Boolean::setBoolean(bool value) {

@@ -23,14 +23,26 @@ ASN1GeneralizedTime::ASN1GeneralizedTime(const ByteString& der) : ASN1Generalize
 ASN1GeneralizedTime::~ASN1GeneralizedTime() = default;
 
 int ASN1GeneralizedTime::fromASN1Object(const ByteString& der, int flag) {
-  const ByteString previous(m_bsValue);
-  int code = decodeTyped(der, kClass, ASN1_TAG_GENERALIZEDTIME, veld::text::kNotGeneralizedTime);
-  if (code != 0) return code;
-  if (checkGMTTime(reinterpret_cast<const char*>(m_bsValue.getBytes()), m_bsValue.getLength(), flag) != 0) {
-    m_bsValue = previous;
-    SET_ERROR(kClass, "fromASN1Object", "checkGMTTime", 3, m_bsErrorMsg.getString());
-    return 3;
+  DecodeTransaction transaction(*this, der);
+  const int64_t previousTime = m_GMTTime;
+  const int previousFraction = m_nFraction;
+  int code = decodeTypedElement(transaction.input(), kClass, ASN1_TAG_GENERALIZEDTIME,
+                                veld::text::kNotGeneralizedTime, Form::kAny);
+  if (code == 0 && m_ucConstructed == 0x20 && joinSegments(kClass, ASN1_TAG_GENERALIZEDTIME) != 0) {
+    SET_ERROR(kClass, "fromASN1Object", "extractValue", 3, m_bsErrorMsg.getString());
+    code = 3;
   }
+  if (code == 0 &&
+      checkGMTTime(reinterpret_cast<const char*>(m_bsValue.getBytes()), m_bsValue.getLength(), flag) != 0) {
+    SET_ERROR(kClass, "fromASN1Object", "checkGMTTime", 3, m_bsErrorMsg.getString());
+    code = 3;
+  }
+  if (code != 0) {
+    m_GMTTime = previousTime;
+    m_nFraction = previousFraction;
+    return code;
+  }
+  transaction.commit();
   return 0;
 }
 

@@ -19,7 +19,7 @@ ASN1IA5String::ASN1IA5String(const ByteString& der) : ASN1IA5String() {
 ASN1IA5String::~ASN1IA5String() = default;
 
 int ASN1IA5String::fromASN1Object(const ByteString& der) {
-  return decodeTyped(der, "ASN1IA5String", ASN1_TAG_IA5STRING, veld::text::kNotIA5String);
+  return decodeString(der, "ASN1IA5String", ASN1_TAG_IA5STRING, veld::text::kNotIA5String);
 }
 
 int ASN1IA5String::setValue(const void* data, int length) {

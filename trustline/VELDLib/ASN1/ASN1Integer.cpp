@@ -11,7 +11,7 @@ ASN1Integer::ASN1Integer(const ByteString& der) : ASN1Integer() {
 ASN1Integer::~ASN1Integer() = default;
 
 int ASN1Integer::fromASN1Object(const ByteString& der) {
-  return decodeTyped(der, "ASN1Integer", ASN1_TAG_INTEGER, veld::text::kNotInteger);
+  return decodeTyped(der, "ASN1Integer", ASN1_TAG_INTEGER, veld::text::kNotInteger, Form::kPrimitive);
 }
 
 int ASN1Integer::setInteger(int value) {

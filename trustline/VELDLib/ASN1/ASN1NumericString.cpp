@@ -19,7 +19,7 @@ ASN1NumericString::ASN1NumericString(const ByteString& der) : ASN1NumericString(
 ASN1NumericString::~ASN1NumericString() = default;
 
 int ASN1NumericString::fromASN1Object(const ByteString& der) {
-  return decodeTyped(der, "ASN1NumericString", ASN1_TAG_NUMERICSTRING, veld::text::kNotNumericString);
+  return decodeString(der, "ASN1NumericString", ASN1_TAG_NUMERICSTRING, veld::text::kNotNumericString);
 }
 
 int ASN1NumericString::setValue(const void* data, int length) {

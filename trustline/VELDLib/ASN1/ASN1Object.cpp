@@ -1,15 +1,21 @@
 #include "ASN1Object.h"
 
 #include "internal/ASN1Texts.h"
-#include "internal/BerLength.h"
+#include "internal/ByteCursor.h"
 
-#include <string>
+#include <climits>
+#include <cstring>
 
-using veld::ber::Length;
+using trustline_base::BerLength;
+using trustline_base::BerRead;
+using trustline_base::ByteCursor;
 
 namespace {
 
 constexpr const char kClass[] = "ASN1Object";
+
+// Identifier octets beyond this many are refused (tag numbers below 2^21).
+constexpr size_t kMaxIdentifierOctets = 4;
 
 // The decoder's failure codes of one length site.
 struct LengthCodes {
@@ -19,25 +25,28 @@ struct LengthCodes {
   int shortForm;  // short form past the data, or no length octet
 };
 
-// Reads the length octets at data[pos] (pos moves past them) and the length
-// of the content that follows, all within data[0 .. end - 1].
-int readContentLength(ASN1Object& self, const unsigned char* data, size_t end, size_t& pos,
-                      size_t& length, const LengthCodes& codes) {
+// Reads the length octets at the cursor and hands the content that follows
+// over as `content`; the cursor moves past the content (and past the 00 00
+// of an indefinite length).
+int takeContent(ASN1Object& self, ByteCursor& in, ByteCursor& content, const LengthCodes& codes) {
   static constexpr char kMethod[] = "fromASN1Object";
-  const bool longForm = veld::ber::isLongForm(data, end, pos);
-  Length kind = veld::ber::readLength(data, end, pos, length);
-  if (kind == Length::Indefinite) {
+  uint8_t first = 0;
+  const bool longForm = in.peekByte(&first) && first > 0x80;
+  BerLength length;
+  const BerRead read = in.takeBerLength(&length);
+  if (read == BerRead::kOk && length.indefinite) {
     int found = 0;
-    if (self.findIndefiniteLengEnd(data + pos, static_cast<int>(end - pos), found) != 0) {
+    if (self.findIndefiniteLengEnd(in.current(), static_cast<int>(in.remaining()), found) != 0) {
       self.SET_ERROR(kClass, kMethod, "Value Length", codes.noEnd, self.getErrorMessage().getString());
       return codes.noEnd;
     }
-    length = static_cast<size_t>(found);
-    if (length + 2 > end - pos) {
+    if (!in.takeCursor(static_cast<size_t>(found), &content) || !in.takeEndOfContents()) {
       self.SET_ERROR(kClass, kMethod, "nValueLen", codes.endPast, veld::text::kLengthError);
       return codes.endPast;
     }
-  } else if (kind != Length::Definite || length > end - pos) {
+    return 0;
+  }
+  if (read != BerRead::kOk || !in.takeCursor(length.length, &content)) {
     const int code = longForm ? codes.longForm : codes.shortForm;
     self.SET_ERROR(kClass, kMethod, "nValueLen", code, veld::text::kLengthError);
     return code;
@@ -75,8 +84,9 @@ int ASN1Object::setValue(const void* data, int length) {
 }
 
 int ASN1Object::setValue(const char* text) {
-  std::string copy = text != nullptr ? text : "";
-  return setValue(copy.data(), static_cast<int>(copy.size()));
+  // The text may be this object's own value: the byte string copies before
+  // it lets go of its buffer.
+  return setValue(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
 }
 
 ByteString& ASN1Object::getValue() { return m_bsValue; }
@@ -121,48 +131,63 @@ ByteString& ASN1Object::toASN1Object() {
     return m_bsResult;
   }
 
-  const size_t valueLength = static_cast<size_t>(m_bsValue.getLength());
-  const char* value = reinterpret_cast<const char*>(m_bsValue.getBytes());
-  std::string inner;
-  if (m_ucPrimitiveTag == ASN1_TAG_NONE) {
-    // A bare holder tagged EXPLICIT: its value is the complete inner element,
-    // as the decoder leaves it when the inner element is itself tagged.
-    inner.assign(value, valueLength);
-  } else {
+  const size_t valueLength = static_cast<size_t>(m_bsValue.getLength() > 0 ? m_bsValue.getLength() : 0);
+  // Identifier and length octets come to at most 6 + 5 + 1 + 5 bytes.
+  uint8_t header[24];
+  size_t headerLength = 0;
+  // The inner element's identifier and length octets. A bare holder tagged
+  // EXPLICIT has none: its value is the complete inner element, as the
+  // decoder leaves it when the inner element is itself tagged.
+  uint8_t inner[1 + trustline_base::kMaxBerLengthOctets];
+  size_t innerLength = 0;
+  if (m_ucPrimitiveTag != ASN1_TAG_NONE) {
     if (m_ucTaggedType != ASN1_IMPLICIT) {
       unsigned char id = m_ucPrimitiveTag;
       if (id == ASN1_TAG_SEQUENCE || id == ASN1_TAG_SET || m_ucConstructed == 0x20) id |= 0x20;
-      inner += static_cast<char>(id);
+      inner[innerLength++] = id;
     }
-    veld::ber::appendLength(inner, valueLength);
-    inner.append(value, valueLength);
+    innerLength += trustline_base::PutBerLength(valueLength, inner + innerLength);
   }
-
-  std::string out;
-  if (!tagged) {
-    out.swap(inner);
-  } else {
+  if (tagged) {
     bool constructedType = m_ucPrimitiveTag == ASN1_TAG_SEQUENCE || m_ucPrimitiveTag == ASN1_TAG_SET;
     unsigned char first = m_ucTagClass;
     if (m_ucTaggedType == ASN1_IMPLICIT && constructedType) first |= 0x20;
     if (m_nOptionTagNo <= 30) {
-      out += static_cast<char>(first | m_nOptionTagNo);
+      header[headerLength++] = static_cast<uint8_t>(first | m_nOptionTagNo);
     } else {
-      out += static_cast<char>(first | 0x1F);
-      char digits[5];
+      header[headerLength++] = static_cast<uint8_t>(first | 0x1F);
+      uint8_t digits[5];
       size_t n = 0;
       for (unsigned v = static_cast<unsigned>(m_nOptionTagNo); v != 0; v >>= 7) {
-        digits[n++] = static_cast<char>(v & 0x7F);
+        digits[n++] = static_cast<uint8_t>(v & 0x7F);
       }
       while (n > 0) {
         --n;
-        out += static_cast<char>(digits[n] | (n > 0 ? 0x80 : 0));
+        header[headerLength++] = static_cast<uint8_t>(digits[n] | (n > 0 ? 0x80 : 0));
       }
     }
-    if (m_ucTaggedType == ASN1_EXPLICIT) veld::ber::appendLength(out, inner.size());
-    out += inner;
+    if (m_ucTaggedType == ASN1_EXPLICIT) {
+      headerLength += trustline_base::PutBerLength(innerLength + valueLength, header + headerLength);
+    }
   }
-  m_bsResult.setData(out.data(), static_cast<int>(out.size()));
+  std::memcpy(header + headerLength, inner, innerLength);
+  headerLength += innerLength;
+
+  // One buffer of the final size, which header and value then fill.
+  ByteString out;
+  const long long total = static_cast<long long>(headerLength) + static_cast<long long>(valueLength);
+  bool whole = total <= INT_MAX - 1 && out.reserve(static_cast<int>(total)) == ByteString::kOk;
+  if (whole) {
+    out.append(header, static_cast<int>(headerLength));
+    out += m_bsValue;
+    whole = out.getLastError() == 0;
+  }
+  if (!whole) {
+    m_nErrorCode = 3;
+    SET_ERROR(kClass, "toASN1Object", "m_bsResult", 3, veld::text::kNoMemory);
+    return m_bsResult;
+  }
+  m_bsResult = std::move(out);
   return m_bsResult;
 }
 
@@ -192,23 +217,17 @@ int ASN1Object::checkASN1Member(unsigned char octet, unsigned char& primitiveTag
 
 int ASN1Object::GetHighTag(const unsigned char* id, int available, int& tagNo, bool skipFirst) {
   m_nErrorCode = 0;
-  const size_t size = available > 0 ? static_cast<size_t>(available) : 0;
-  size_t pos = skipFirst ? 1 : 0;
+  ByteCursor in(id, available > 0 ? static_cast<size_t>(available) : 0);
+  uint32_t number = 0;
   // At most four identifier octets in all: tag numbers stay below 2^21.
-  const size_t maxDigits = skipFirst ? 3 : 4;
-  uint32_t value = 0;
-  for (size_t digits = 0; digits < maxDigits; ++digits, ++pos) {
-    if (pos >= size) {
-      SET_ERROR(kClass, "GetHighTag", "nTagValue", 0, veld::text::kLengthError);
-      return 0;
-    }
-    value = (value << 7) | (id[pos] & 0x7F);
-    if ((id[pos] & 0x80) == 0) {
-      tagNo = static_cast<int>(value);
-      return static_cast<int>(pos + 1);
-    }
+  const BerRead read = skipFirst && !in.skip(1) ? BerRead::kMissing
+                                                : in.takeBase128(kMaxIdentifierOctets - (skipFirst ? 1 : 0), &number);
+  if (read == BerRead::kOk) {
+    tagNo = static_cast<int>(number);
+    return static_cast<int>(in.position());
   }
-  SET_ERROR(kClass, "GetHighTag", "nTagValue", 0, veld::text::kTagTooLong);
+  SET_ERROR(kClass, "GetHighTag", "nTagValue", 0,
+            read == BerRead::kTooLong ? veld::text::kTagTooLong : veld::text::kLengthError);
   return 0;
 }
 
@@ -219,46 +238,45 @@ int ASN1Object::findIndefiniteLengEnd(const unsigned char* content, int availabl
     SET_ERROR(kClass, kMethod, "Value Length", 6, veld::text::kTooDeep);
     return 6;
   }
-  const size_t size = available > 0 ? static_cast<size_t>(available) : 0;
-  size_t pos = 0;
-  while (size - pos >= 2) {
-    if (content[pos] == 0 && content[pos + 1] == 0) {
-      length = static_cast<int>(pos);
+  ByteCursor in(content, available > 0 ? static_cast<size_t>(available) : 0);
+  while (in.remaining() >= 2) {
+    const size_t at = in.position();
+    if (in.takeEndOfContents()) {
+      length = static_cast<int>(at);
       return 0;
     }
+    uint8_t first = 0;
+    in.peekByte(&first);
     unsigned char prim = 0, tagged = 0, cls = 0;
     int option = -1;
-    if (checkASN1Member(content[pos], prim, tagged, option, cls) != 0) {
+    if (checkASN1Member(first, prim, tagged, option, cls) != 0) {
       SET_ERROR(kClass, kMethod, "checkASN1Member", 1, m_bsErrorMsg.getString());
       return 1;
     }
-    size_t lengthAt = pos + 1;
     bool explicitTag = tagged == ASN1_EXPLICIT;
     if (tagged == ASN1_HIGHTAG) {
       int number = 0;
-      int n = GetHighTag(content + pos, static_cast<int>(size - pos), number, true);
+      const int n = GetHighTag(in.current(), static_cast<int>(in.remaining()), number, true);
       if (n == 0) {
         SET_ERROR(kClass, kMethod, "GetHighTag", 2, m_bsErrorMsg.getString());
         return 2;
       }
-      lengthAt = pos + static_cast<size_t>(n);
-      explicitTag = content[pos] == 0xBF;
+      in.skip(static_cast<size_t>(n));
+      explicitTag = first == 0xBF;
+    } else {
+      in.skip(1);
     }
-    size_t next = lengthAt;
-    size_t declared = 0;
-    Length kind = veld::ber::readLength(content, size, next, declared);
-    if (kind == Length::Definite) {
-      if (declared > size - next) break;
-      pos = next + declared;
-    } else if (kind == Length::Indefinite) {
+    BerLength declared;
+    if (in.takeBerLength(&declared) != BerRead::kOk) break;
+    if (declared.indefinite) {
       int nested = 0;
-      if (findIndefiniteLengEnd(content + next, static_cast<int>(size - next), nested, depth + 1) != 0) {
-        int code = explicitTag ? 3 : 4;
+      if (findIndefiniteLengEnd(in.current(), static_cast<int>(in.remaining()), nested, depth + 1) != 0) {
+        const int code = explicitTag ? 3 : 4;
         SET_ERROR(kClass, kMethod, "Value Length", code, m_bsErrorMsg.getString());
         return code;
       }
-      pos = next + static_cast<size_t>(nested) + 2;
-    } else {
+      in.skip(static_cast<size_t>(nested) + 2);  // the nested content and its 00 00, found above
+    } else if (!in.skip(declared.length)) {
       break;
     }
   }
@@ -266,76 +284,128 @@ int ASN1Object::findIndefiniteLengEnd(const unsigned char* content, int availabl
   return 5;
 }
 
-int ASN1Object::fromASN1Object(const ByteString& der) {
-  static constexpr char kMethod[] = "fromASN1Object";
-  if (&der == &m_bsValue || &der == &m_bsResult || &der == &m_bsErrorMsg) {
-    const ByteString copy(der);  // the value is rewritten below
-    return fromASN1Object(copy);
+ASN1Object::DecodeTransaction::DecodeTransaction(ASN1Object& object, const ByteString& der)
+    : m_object(object),
+      m_input(&der),
+      m_primitiveTag(object.m_ucPrimitiveTag),
+      m_taggedType(object.m_ucTaggedType),
+      m_tagClass(object.m_ucTagClass),
+      m_constructed(object.m_ucConstructed),
+      m_optionTagNo(object.m_nOptionTagNo) {
+  m_value = std::move(object.m_bsValue);
+  object.m_bsValue.clear();
+  // Decoding the object's own value reads it where it was set aside; its
+  // error text is rewritten by every failure, so that input is copied (an
+  // empty copy, when memory fails, is refused as too short).
+  if (&der == &object.m_bsValue) {
+    m_input = &m_value;
+  } else if (&der == &object.m_bsErrorMsg) {
+    m_copy.setData(der.getBytes(), der.getLength());
+    m_input = &m_copy;
   }
-  const unsigned char* data = der.getBytes();
-  const size_t total = der.getLength() > 0 ? static_cast<size_t>(der.getLength()) : 0;
-  if (total < 2) {
+  object.m_ucTaggedType = ASN1_UNTAGGED;
+  object.m_nOptionTagNo = -1;
+  object.m_ucTagClass = 0;
+  object.m_ucConstructed = 0;
+}
+
+ASN1Object::DecodeTransaction::~DecodeTransaction() {
+  if (m_committed) return;
+  m_object.m_ucPrimitiveTag = m_primitiveTag;
+  m_object.m_ucTaggedType = m_taggedType;
+  m_object.m_ucTagClass = m_tagClass;
+  m_object.m_ucConstructed = m_constructed;
+  m_object.m_nOptionTagNo = m_optionTagNo;
+  m_object.m_bsValue = std::move(m_value);
+}
+
+int ASN1Object::fromASN1Object(const ByteString& der) {
+  DecodeTransaction transaction(*this, der);
+  bool universalRead = false;
+  const int code = decodeElement(transaction.input(), universalRead);
+  if (code == 0) transaction.commit();
+  return code;
+}
+
+int ASN1Object::decodeElement(const ByteString& der, bool& universalRead) {
+  static constexpr char kMethod[] = "fromASN1Object";
+  universalRead = false;
+  ByteCursor in(der);
+  if (in.remaining() < 2) {
     SET_ERROR(kClass, kMethod, "baData", 1, veld::text::kLengthError);
     return 1;
   }
-  if (checkASN1Member(data[0], m_ucPrimitiveTag, m_ucTaggedType, m_nOptionTagNo, m_ucTagClass) != 0) {
+  uint8_t first = 0;
+  in.peekByte(&first);
+  if (checkASN1Member(first, m_ucPrimitiveTag, m_ucTaggedType, m_nOptionTagNo, m_ucTagClass) != 0) {
     SET_ERROR(kClass, kMethod, "checkASN1Member", 2, m_bsErrorMsg.getString());
     return 2;
   }
   if (m_ucTaggedType == ASN1_UNTAGGED) m_nOptionTagNo = -1;
 
-  size_t pos = 1;
   bool highTag = false;
   if (m_ucTaggedType == ASN1_HIGHTAG) {
     int number = 0;
-    int n = GetHighTag(data, static_cast<int>(total), number, true);
+    const int n = GetHighTag(in.current(), static_cast<int>(in.remaining()), number, true);
     if (n == 0) {
       SET_ERROR(kClass, kMethod, "GetHighTag", 3, m_bsErrorMsg.getString());
       return 3;
     }
     m_nOptionTagNo = number;
-    m_ucTaggedType = data[0] == 0xBF ? ASN1_EXPLICIT : ASN1_IMPLICIT;
-    pos = static_cast<size_t>(n);
+    m_ucTaggedType = first == 0xBF ? ASN1_EXPLICIT : ASN1_IMPLICIT;
+    in.skip(static_cast<size_t>(n));
     highTag = true;
+  } else {
+    in.skip(1);
   }
 
-  size_t end = total;
   if (m_ucTaggedType == ASN1_EXPLICIT) {
-    size_t outer = 0;
-    const int code = readContentLength(*this, data, total, pos, outer, {4, 5, 6, 7});
+    ByteCursor outer;
+    const int code = takeContent(*this, in, outer, {4, 5, 6, 7});
     if (code != 0) return code;
-    if (outer == 0) {
+    if (outer.empty()) {
       m_bsValue.clear();
       return 0;
     }
-    end = pos + outer;
+    uint8_t innerFirst = 0;
+    outer.peekByte(&innerFirst);
     unsigned char innerPrimitive = 0, innerTagged = 0, innerClass = 0;
     int innerOption = -1;
-    if (checkASN1Member(data[pos], innerPrimitive, innerTagged, innerOption, innerClass) != 0) {
+    if (checkASN1Member(innerFirst, innerPrimitive, innerTagged, innerOption, innerClass) != 0) {
       SET_ERROR(kClass, kMethod, "checkASN1Member", 8, m_bsErrorMsg.getString());
       return 8;
     }
     if (innerTagged != ASN1_UNTAGGED) {
-      m_bsValue.setData(data + pos, static_cast<int>(outer));
+      if (m_bsValue.setData(outer.current(), static_cast<int>(outer.remaining())) != ByteString::kOk) {
+        SET_ERROR(kClass, kMethod, "m_bsValue", 13, veld::text::kNoMemory);
+        return 13;
+      }
       return 0;
     }
     m_ucPrimitiveTag = innerPrimitive;
-    m_ucConstructed = data[pos] & 0x20;
-    pos += 1;
+    m_ucConstructed = innerFirst & 0x20;
+    universalRead = true;
+    outer.skip(1);
+    in = outer;  // the inner element lies within the outer content
   } else if (!highTag) {
-    m_ucConstructed = data[0] & 0x20;
+    m_ucConstructed = first & 0x20;
+    universalRead = m_ucTaggedType == ASN1_UNTAGGED;
   }
 
-  size_t length = 0;
-  const int code = readContentLength(*this, data, end, pos, length, {9, 10, 11, 12});
+  ByteCursor content;
+  const int code = takeContent(*this, in, content, {9, 10, 11, 12});
   if (code != 0) return code;
-  m_bsValue.setData(data + pos, static_cast<int>(length));
+  if (m_bsValue.setData(content.current(), static_cast<int>(content.remaining())) != ByteString::kOk) {
+    SET_ERROR(kClass, kMethod, "m_bsValue", 13, veld::text::kNoMemory);
+    return 13;
+  }
   return 0;
 }
 
-int ASN1Object::decodeTyped(const ByteString& der, const char* className, unsigned char ownTag,
-                            const char* wrongTag) {
-  if (ASN1Object::fromASN1Object(der) != 0) {
+int ASN1Object::decodeTypedElement(const ByteString& der, const char* className, unsigned char ownTag,
+                                   const char* wrongTag, Form form) {
+  bool universalRead = false;
+  if (decodeElement(der, universalRead) != 0) {
     SET_ERROR(className, "fromASN1Object", "ASN1Object::fromASN1Object", 1, m_bsErrorMsg.getString());
     return 1;
   }
@@ -346,6 +416,71 @@ int ASN1Object::decodeTyped(const ByteString& der, const char* className, unsign
               veld::textf(wrongTag, static_cast<int>(m_ucPrimitiveTag)).c_str());
     return 2;
   }
+  // A constructed INTEGER would otherwise read its nested elements as the
+  // number, and a primitive SEQUENCE would split bytes that hold no
+  // components.
+  const bool wrongForm = universalRead && ((form == Form::kPrimitive && m_ucConstructed != 0) ||
+                                           (form == Form::kConstructed && m_ucConstructed == 0));
+  if (wrongForm) {
+    SET_ERROR(className, "fromASN1Object", "m_ucPrimitiveTag", 2,
+              veld::textf(wrongTag, static_cast<int>(ownTag | m_ucConstructed)).c_str());
+    return 2;
+  }
+  return 0;
+}
+
+int ASN1Object::decodeTyped(const ByteString& der, const char* className, unsigned char ownTag,
+                            const char* wrongTag, Form form) {
+  DecodeTransaction transaction(*this, der);
+  const int code = decodeTypedElement(transaction.input(), className, ownTag, wrongTag, form);
+  if (code == 0) transaction.commit();
+  return code;
+}
+
+int ASN1Object::decodeString(const ByteString& der, const char* className, unsigned char ownTag,
+                             const char* wrongTag) {
+  DecodeTransaction transaction(*this, der);
+  int code = decodeTypedElement(transaction.input(), className, ownTag, wrongTag, Form::kAny);
+  if (code == 0 && m_ucConstructed == 0x20 && joinSegments(className, ownTag) != 0) {
+    SET_ERROR(className, "fromASN1Object", "extractValue", 3, m_bsErrorMsg.getString());
+    code = 3;
+  }
+  if (code == 0) transaction.commit();
+  return code;
+}
+
+int ASN1Object::joinSegments(const char* className, unsigned char ownTag) {
+  static constexpr char kMethod[] = "extractValue";
+  ByteCursor in(m_bsValue);
+  ByteString joined;
+  while (!in.empty()) {
+    uint8_t tag = 0;
+    in.takeByte(&tag);
+    if (tag != ASN1_TAG_OCTETSTRING && tag != ownTag) {
+      SET_ERROR(className, kMethod, "Value", 1, veld::textf(veld::text::kNotOctetString, static_cast<int>(tag)).c_str());
+      return 1;
+    }
+    BerLength length;
+    if (in.takeBerLength(&length) != BerRead::kOk || length.indefinite || length.length > in.remaining()) {
+      SET_ERROR(className, kMethod, "Value", 2, veld::text::kLengthError);
+      return 2;
+    }
+    joined += ByteString(in.current(), static_cast<int>(length.length));
+    if (joined.getLastError() != 0) {
+      SET_ERROR(className, kMethod, "Value", 3, veld::text::kNoMemory);
+      return 3;
+    }
+    in.skip(length.length);
+  }
+  // An empty join reads as an empty value, as a primitive 04 00 does.
+  if (joined.getLength() > 0) {
+    m_bsValue = std::move(joined);
+  } else if (m_bsValue.setData("", 0) != ByteString::kOk) {
+    SET_ERROR(className, kMethod, "Value", 3, veld::text::kNoMemory);
+    return 3;
+  }
+  // The joined value is primitive: encoding it again must not claim otherwise.
+  m_ucConstructed = 0;
   return 0;
 }
 

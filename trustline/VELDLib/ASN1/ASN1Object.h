@@ -49,9 +49,11 @@ class ASN1Object {
   virtual ~ASN1Object();
 
   // Encodes the value as one DER element into the result buffer; the error
-  // code says whether it worked.
+  // code says whether it worked (3 when memory ran out).
   virtual ByteString& toASN1Object();
   // Decodes one BER element; returns 0 or the failure code (not stored).
+  // Every decoder starts from a clean object and a failed one leaves the
+  // object as it was before: nothing of a failed decode stays behind.
   virtual int fromASN1Object(const ByteString& der);
   // The three setters of the content octets; the first and last hand their
   // bytes to the middle one, so a type that checks its text checks them all.
@@ -90,11 +92,64 @@ class ASN1Object {
                 const char* member, int code, const char* detail);
 
  protected:
-  // The first steps every typed decoder shares: decode the element (1), then
-  // demand the class's own universal tag unless it came IMPLICIT-tagged (2,
-  // with `wrongTag` filled with the tag read).
+  // What the encoding form of a type may be.
+  enum class Form {
+    kAny,          // either (OCTET STRING, the string and time types)
+    kPrimitive,    // INTEGER, ENUMERATED, BOOLEAN, NULL, OBJECT IDENTIFIER
+    kConstructed,  // SEQUENCE, SET
+  };
+
+  // Holds what a decode may change: on opening, the object's decode state is
+  // set aside and cleared; unless the decode commits, the destructor puts the
+  // old state back. Subclasses with more state set their own aside beside it.
+  class DecodeTransaction {
+   public:
+    DecodeTransaction(ASN1Object& object, const ByteString& der);
+    ~DecodeTransaction();
+    DecodeTransaction(const DecodeTransaction&) = delete;
+    DecodeTransaction& operator=(const DecodeTransaction&) = delete;
+
+    // What to decode: the input, or where it now lies when the input is one
+    // of the object's own buffers (which the decode rewrites).
+    const ByteString& input() const { return *m_input; }
+    void commit() { m_committed = true; }
+
+   private:
+    ASN1Object& m_object;
+    ByteString m_copy;
+    const ByteString* m_input;
+    bool m_committed = false;
+    unsigned char m_primitiveTag, m_taggedType, m_tagClass, m_constructed;
+    int m_optionTagNo;
+    ByteString m_value;
+  };
+
+  // The codec's decoding steps on a clean object (no transaction of its
+  // own). `universalRead` tells whether a universal identifier was read
+  // (untagged, or inside an EXPLICIT tag), so that its form can be judged.
+  int decodeElement(const ByteString& der, bool& universalRead);
+  // The first steps every typed decoder shares, inside the caller's
+  // transaction: decode the element (1), then demand the class's own
+  // universal tag unless it came IMPLICIT-tagged, and a form the type allows
+  // (2, with `wrongTag` filled with the tag read, or for a wrong form with
+  // the identifier octet, whose constructed bit is what is wrong).
+  int decodeTypedElement(const ByteString& der, const char* className, unsigned char ownTag,
+                         const char* wrongTag, Form form);
+  // The same within a transaction of its own, for the types without a
+  // further step.
   int decodeTyped(const ByteString& der, const char* className, unsigned char ownTag,
-                  const char* wrongTag);
+                  const char* wrongTag, Form form = Form::kAny);
+  // A string or time type's decoder: decodeTyped, then the segments of a
+  // constructed value joined (3).
+  int decodeString(const ByteString& der, const char* className, unsigned char ownTag,
+                   const char* wrongTag);
+  // Joins the primitive segments of a constructed value (BER) into one
+  // primitive value. Each segment must be a primitive OCTET STRING, which is
+  // how the string and time types are cut, or a primitive of the type itself,
+  // as some encoders cut them (1, `className` naming the reporter); 2 for a
+  // segment length that runs past the content, 3 when memory runs out.
+  // Nothing changes on failure.
+  int joinSegments(const char* className, unsigned char ownTag);
   // The setter of the character string types that accept only some bytes:
   // refuses the first other byte with 1 (value unchanged, `refused` filled
   // with that byte).

@@ -3,9 +3,8 @@
 #include "internal/ASN1Texts.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -13,8 +12,13 @@ constexpr const char kClass[] = "ASN1ObjectIdentifier";
 constexpr size_t kMaxArcs = 19;
 constexpr size_t kMaxSubidentifiers = 19;
 
-void appendBase128(std::string& out, uint64_t value) {
-  char digits[10];
+// An arc of 64 bits takes at most ten base-128 digits; the encoder and the
+// text form are built in fixed arrays and byte strings, which report running
+// out of memory instead of throwing.
+constexpr size_t kMaxDigits = 10;
+
+void appendBase128(ByteString& out, uint64_t value) {
+  char digits[kMaxDigits];
   size_t n = 0;
   do {
     digits[n++] = static_cast<char>(value & 0x7F);
@@ -24,6 +28,12 @@ void appendBase128(std::string& out, uint64_t value) {
     --n;
     out += static_cast<char>(digits[n] | (n > 0 ? 0x80 : 0));
   }
+}
+
+void appendNumber(ByteString& out, uint64_t value) {
+  char digits[24];
+  const int n = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
+  out.append(digits, n);
 }
 
 }  // namespace
@@ -37,13 +47,13 @@ ASN1ObjectIdentifier::ASN1ObjectIdentifier(const ByteString& der) : ASN1ObjectId
 ASN1ObjectIdentifier::~ASN1ObjectIdentifier() = default;
 
 int ASN1ObjectIdentifier::fromASN1Object(const ByteString& der) {
-  return decodeTyped(der, kClass, ASN1_TAG_OID, veld::text::kNotOid);
+  return decodeTyped(der, kClass, ASN1_TAG_OID, veld::text::kNotOid, Form::kPrimitive);
 }
 
 int ASN1ObjectIdentifier::setOID(const char* text, int length) {
   const size_t size = text != nullptr && length > 0 ? static_cast<size_t>(length) : 0;
-  const std::string shown(text != nullptr ? text : "", size);
-  std::vector<uint64_t> arcs;
+  uint64_t arcs[kMaxArcs];
+  size_t count = 0;
   int code = 0;
   size_t pos = 0;
   while (pos < size && code == 0) {
@@ -51,7 +61,7 @@ int ASN1ObjectIdentifier::setOID(const char* text, int length) {
       ++pos;
       continue;
     }
-    if (arcs.size() == kMaxArcs) {
+    if (count == kMaxArcs) {
       code = 1;
       break;
     }
@@ -64,9 +74,9 @@ int ASN1ObjectIdentifier::setOID(const char* text, int length) {
       }
       arc = arc * 10 + digit;
     }
-    arcs.push_back(arc);
+    arcs[count++] = arc;
   }
-  if (code == 0 && arcs.size() < 2) code = 2;
+  if (code == 0 && count < 2) code = 2;
   // The first two arcs share one subidentifier: 0 and 1 take a second arc
   // below 40, 2 any second arc that still fits 64 bits after adding 80.
   if (code == 0 && (arcs[0] > 2 || (arcs[0] < 2 && arcs[1] >= 40) ||
@@ -74,13 +84,18 @@ int ASN1ObjectIdentifier::setOID(const char* text, int length) {
     code = 3;
   }
   if (code != 0) {
-    SET_ERROR(kClass, "setOID", "nOID", code, veld::textf(veld::text::kOidText, shown.c_str()).c_str());
+    const ByteString shown(text != nullptr ? text : "", static_cast<int>(size));
+    SET_ERROR(kClass, "setOID", "nOID", code, veld::textf(veld::text::kOidText, shown.getString()).c_str());
     return code;
   }
-  std::string value;
+  ByteString value;
   appendBase128(value, arcs[0] * 40 + arcs[1]);
-  for (size_t i = 2; i < arcs.size(); ++i) appendBase128(value, arcs[i]);
-  m_bsValue.setData(value.data(), static_cast<int>(value.size()));
+  for (size_t i = 2; i < count; ++i) appendBase128(value, arcs[i]);
+  if (value.getLastError() != 0) {
+    SET_ERROR(kClass, "setOID", "m_bsValue", 4, veld::text::kNoMemory);
+    return 4;
+  }
+  m_bsValue = std::move(value);
   return 0;
 }
 
@@ -102,11 +117,12 @@ ByteString& ASN1ObjectIdentifier::getOID(char separator) {
     SET_ERROR(kClass, "getOID", "nOID", 2, veld::text::kOidValue);
     return m_bsResult;
   }
-  std::vector<uint64_t> subidentifiers;
+  uint64_t subidentifiers[kMaxSubidentifiers];
+  size_t count = 0;
   size_t pos = 0;
   bool ok = true;
   while (pos < size && ok) {
-    if (subidentifiers.size() == kMaxSubidentifiers || data[pos] == 0x80) {
+    if (count == kMaxSubidentifiers || data[pos] == 0x80) {
       ok = false;  // too many, or a padded (non-minimal) subidentifier
       break;
     }
@@ -125,7 +141,7 @@ ByteString& ASN1ObjectIdentifier::getOID(char separator) {
       }
     }
     if (!last) ok = false;  // cut in the middle of a subidentifier
-    subidentifiers.push_back(value);
+    subidentifiers[count++] = value;
   }
   if (!ok) {
     m_nErrorCode = 1;
@@ -134,13 +150,19 @@ ByteString& ASN1ObjectIdentifier::getOID(char separator) {
   }
   const uint64_t first = subidentifiers[0];
   const uint64_t firstArc = first < 80 ? first / 40 : 2;
-  std::string out = std::to_string(firstArc);
+  ByteString out;
+  appendNumber(out, firstArc);
   out += separator;
-  out += std::to_string(first - firstArc * 40);
-  for (size_t i = 1; i < subidentifiers.size(); ++i) {
+  appendNumber(out, first - firstArc * 40);
+  for (size_t i = 1; i < count; ++i) {
     out += separator;
-    out += std::to_string(subidentifiers[i]);
+    appendNumber(out, subidentifiers[i]);
   }
-  m_bsResult.setData(out.data(), static_cast<int>(out.size()));
+  if (out.getLastError() != 0) {
+    m_nErrorCode = 3;
+    SET_ERROR(kClass, "getOID", "m_bsResult", 3, veld::text::kNoMemory);
+    return m_bsResult;
+  }
+  m_bsResult = std::move(out);
   return m_bsResult;
 }

@@ -9,10 +9,6 @@ class ASN1OctetString : public ASN1Object {
   explicit ASN1OctetString(const ByteString& der);
   ~ASN1OctetString() override;
 
+  // The typed decoder; the segments of a constructed value are joined (3).
   int fromASN1Object(const ByteString& der) override;
-
- private:
-  // Joins the primitive segments of a constructed value; 0, or 1 for a
-  // segment that is not a primitive OCTET STRING, 2 for a bad segment length.
-  int extractValue();
 };

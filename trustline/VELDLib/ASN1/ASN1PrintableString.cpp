@@ -20,7 +20,7 @@ ASN1PrintableString::ASN1PrintableString(const ByteString& der) : ASN1PrintableS
 ASN1PrintableString::~ASN1PrintableString() = default;
 
 int ASN1PrintableString::fromASN1Object(const ByteString& der) {
-  return decodeTyped(der, "ASN1PrintableString", ASN1_TAG_PRINTABLESTRING, veld::text::kNotPrintableString);
+  return decodeString(der, "ASN1PrintableString", ASN1_TAG_PRINTABLESTRING, veld::text::kNotPrintableString);
 }
 
 int ASN1PrintableString::setValue(const void* data, int length) {

@@ -1,11 +1,14 @@
 #include "ASN1Sequence.h"
 
 #include "internal/ASN1Texts.h"
-#include "internal/BerLength.h"
+#include "internal/ByteCursor.h"
 
 #include <new>
+#include <stdexcept>
 
-using veld::ber::Length;
+using trustline_base::BerLength;
+using trustline_base::BerRead;
+using trustline_base::ByteCursor;
 
 namespace {
 constexpr const char kClass[] = "ASN1Sequence";
@@ -31,19 +34,32 @@ int ASN1Sequence::fromASN1Object(const ByteString& der) {
 
 int ASN1Sequence::decodeContainer(const ByteString& der, const char* className,
                                   unsigned char ownTag, const char* wrongTag) {
-  int code = decodeTyped(der, className, ownTag, wrongTag);
-  if (code != 0) return code;
-  if (ExtractComponentInfo() != 0) {
+  DecodeTransaction transaction(*this, der);
+  std::vector<Component> previous;
+  previous.swap(m_components);  // no allocation: the table is set aside whole
+  int code = decodeTypedElement(transaction.input(), className, ownTag, wrongTag, Form::kConstructed);
+  if (code == 0 && ExtractComponentInfo() != 0) {
     SET_ERROR(className, "fromASN1Object", "ExtractComponentInfo", 3, m_bsErrorMsg.getString());
-    return 3;
+    code = 3;
   }
+  if (code != 0) {
+    m_components.swap(previous);
+    return code;
+  }
+  transaction.commit();
   return 0;
 }
 
 int ASN1Sequence::ReallocCompontntInfo() {
+  // Doubling keeps the copies of a table built entry by entry in proportion
+  // to its size.
+  const size_t capacity = m_components.capacity();
   try {
-    m_components.reserve(m_components.capacity() + kGrowth);
+    m_components.reserve(capacity < kGrowth ? kGrowth : 2 * capacity);
   } catch (const std::bad_alloc&) {
+    SET_ERROR(kClass, "ReallocCompontntInfo", "pComponentInfo", 1, veld::text::kNoMemory);
+    return 1;
+  } catch (const std::length_error&) {
     SET_ERROR(kClass, "ReallocCompontntInfo", "pComponentInfo", 1, veld::text::kNoMemory);
     return 1;
   }
@@ -53,13 +69,14 @@ int ASN1Sequence::ReallocCompontntInfo() {
 int ASN1Sequence::ExtractComponentInfo() {
   static constexpr char kMethod[] = "ExtractComponentInfo";
   m_components.clear();
-  const unsigned char* data = m_bsValue.getBytes();
-  const size_t size = static_cast<size_t>(m_bsValue.getLength() > 0 ? m_bsValue.getLength() : 0);
-  size_t pos = 0;
-  while (pos < size) {
+  ByteCursor in(m_bsValue);
+  while (!in.empty()) {
+    const size_t offset = in.position();
+    uint8_t first = 0;
+    in.peekByte(&first);
     unsigned char prim = 0, tagged = 0, cls = 0;
     int option = -1;
-    if (checkASN1Member(data[pos], prim, tagged, option, cls) != 0) {
+    if (checkASN1Member(first, prim, tagged, option, cls) != 0) {
       m_components.clear();
       SET_ERROR(kClass, kMethod, "checkASN1Member", 1, m_bsErrorMsg.getString());
       return 1;
@@ -69,49 +86,42 @@ int ASN1Sequence::ExtractComponentInfo() {
       SET_ERROR(kClass, kMethod, "ReallocCompontntInfo", 2, m_bsErrorMsg.getString());
       return 2;
     }
-    Component entry{static_cast<int>(pos), 0, 0};
-    size_t lengthAt = pos + 1;
+    Component entry{static_cast<int>(offset), 0, 0};
     bool explicitTag = tagged == ASN1_EXPLICIT;
     if (tagged == ASN1_HIGHTAG) {
       int number = 0;
-      int n = GetHighTag(data + pos, static_cast<int>(size - pos), number, true);
+      const int n = GetHighTag(in.current(), static_cast<int>(in.remaining()), number, true);
       if (n == 0) {
         m_components.clear();
         SET_ERROR(kClass, kMethod, "GetHighTag", 3, m_bsErrorMsg.getString());
         return 3;
       }
       entry.tagCode = number;
-      lengthAt = pos + static_cast<size_t>(n);
-      explicitTag = data[pos] == 0xBF;
-    } else if (tagged == ASN1_UNTAGGED) {
-      entry.tagCode = -static_cast<int>(prim);
+      in.skip(static_cast<size_t>(n));
+      explicitTag = first == 0xBF;
     } else {
-      entry.tagCode = option;
+      entry.tagCode = tagged == ASN1_UNTAGGED ? -static_cast<int>(prim) : option;
+      in.skip(1);
     }
-    size_t next = lengthAt;
-    size_t length = 0;
-    Length kind = veld::ber::readLength(data, size, next, length);
-    if (kind == Length::Indefinite) {
+    BerLength length;
+    const BerRead read = in.takeBerLength(&length);
+    if (read == BerRead::kOk && length.indefinite) {
       int found = 0;
-      if (findIndefiniteLengEnd(data + next, static_cast<int>(size - next), found) != 0) {
+      if (findIndefiniteLengEnd(in.current(), static_cast<int>(in.remaining()), found) != 0) {
         const int code = explicitTag ? 4 : 5;
         m_components.clear();
         SET_ERROR(kClass, kMethod, "findIndefiniteLengEnd", code, m_bsErrorMsg.getString());
         return code;
       }
-      length = static_cast<size_t>(found) + 2;
-    } else if (kind != Length::Definite || length > size - next) {
+      in.skip(static_cast<size_t>(found) + 2);  // the content and its 00 00, found above
+    } else if (read != BerRead::kOk || !in.skip(length.length)) {
       // A component that claims more than the content holds is refused.
       m_components.clear();
       SET_ERROR(kClass, kMethod, "nValueLen", 6, veld::text::kLengthError);
       return 6;
     }
-    pos = next + length;
-    m_components.push_back(entry);
-  }
-  for (size_t i = 0; i < m_components.size(); ++i) {
-    const size_t end = i + 1 < m_components.size() ? static_cast<size_t>(m_components[i + 1].offset) : size;
-    m_components[i].length = static_cast<int>(end - static_cast<size_t>(m_components[i].offset));
+    entry.length = static_cast<int>(in.position() - offset);
+    m_components.push_back(entry);  // room was made above
   }
   return 0;
 }
@@ -122,15 +132,26 @@ int ASN1Sequence::addComponent(ASN1Object& object) {
 }
 
 int ASN1Sequence::addComponent(const ByteString& encoded, int tagCode) {
+  if (&encoded == &m_bsValue) {
+    const ByteString copy(encoded);  // appending the content to itself
+    if (copy.getLastError() != 0) return failedAppend();
+    return addComponent(copy, tagCode);
+  }
   if (m_components.size() == m_components.capacity() && ReallocCompontntInfo() != 0) {
     SET_ERROR(kClass, "addComponent", "ReallocCompontntInfo", 1, m_bsErrorMsg.getString());
     return 1;
   }
-  const ByteString copy(encoded);  // the argument may be this object's own buffer
-  Component entry{m_bsValue.getLength(), copy.getLength(), tagCode};
-  m_bsValue += copy;
-  m_components.push_back(entry);
+  const int offset = m_bsValue.getLength();
+  m_bsValue += encoded;
+  // A content that could not grow holds no new component: none is counted.
+  if (m_bsValue.getLastError() != 0) return failedAppend();
+  m_components.push_back(Component{offset, m_bsValue.getLength() - offset, tagCode});
   return 0;
+}
+
+int ASN1Sequence::failedAppend() {
+  SET_ERROR(kClass, "addComponent", "m_bsValue", 1, veld::text::kNoMemory);
+  return 1;
 }
 
 ByteString& ASN1Sequence::getComponent(int index) {
@@ -142,23 +163,26 @@ ByteString& ASN1Sequence::getComponent(int index) {
               veld::textf(veld::text::kComponentIndex, getComponentCount(), index).c_str());
     return m_bsResult;
   }
-  const Component& c = m_components[static_cast<size_t>(index)];
-  m_bsResult.setData(m_bsValue.getBytes() + c.offset, c.length);
-  return m_bsResult;
+  return copyComponent(m_components[static_cast<size_t>(index)], "getComponent");
 }
 
 ByteString& ASN1Sequence::getOptionComponent(int tagNo) {
   m_nErrorCode = 0;
   m_bsResult.clear();
   for (const Component& c : m_components) {
-    if (c.tagCode == tagNo) {
-      m_bsResult.setData(m_bsValue.getBytes() + c.offset, c.length);
-      return m_bsResult;
-    }
+    if (c.tagCode == tagNo) return copyComponent(c, "getOptionComponent");
   }
   m_nErrorCode = 1;
   SET_ERROR(kClass, "getOptionComponent", "option_no", 1,
             veld::textf(veld::text::kNoOption, tagNo).c_str());
+  return m_bsResult;
+}
+
+ByteString& ASN1Sequence::copyComponent(const Component& c, const char* method) {
+  if (m_bsResult.setData(m_bsValue.getBytes() + c.offset, c.length) != ByteString::kOk) {
+    m_nErrorCode = 2;
+    SET_ERROR(kClass, method, "m_bsResult", 2, veld::text::kNoMemory);
+  }
   return m_bsResult;
 }
 

@@ -17,13 +17,15 @@ class ASN1Sequence : public ASN1Object {
   int fromASN1Object(const ByteString& der) override;
 
   // Appends the object's encoding with its context tag number as tag code.
-  // The object's own error is not looked at. 0, or 1 when the table cannot grow.
+  // The object's own error is not looked at. 0, or 1 when the table or the
+  // content cannot grow (nothing is added then).
   int addComponent(ASN1Object& object);
   // Appends ready encoded bytes with the given tag code (-1: untagged).
   int addComponent(const ByteString& encoded, int tagCode);
 
   int getComponentCount() const { return static_cast<int>(m_components.size()); }
-  // A copy of one component's whole encoding (in the result buffer).
+  // A copy of one component's whole encoding (in the result buffer); the
+  // error code is 1 for an index out of range, 2 when memory runs out.
   ByteString& getComponent(int index);
   // The first component whose tag code is the given number.
   ByteString& getOptionComponent(int tagNo);
@@ -49,6 +51,8 @@ class ASN1Sequence : public ASN1Object {
   };
   int ExtractComponentInfo();
   int ReallocCompontntInfo();
+  int failedAppend();
+  ByteString& copyComponent(const Component& c, const char* method);
   bool inRange(int index) const { return index >= 0 && index < getComponentCount(); }
 
   std::vector<Component> m_components;

@@ -20,14 +20,22 @@ ASN1UTCTime::ASN1UTCTime(const ByteString& der) : ASN1UTCTime() {
 ASN1UTCTime::~ASN1UTCTime() = default;
 
 int ASN1UTCTime::fromASN1Object(const ByteString& der) {
-  const ByteString previous(m_bsValue);
-  int code = decodeTyped(der, kClass, ASN1_TAG_UTCTIME, veld::text::kNotUTCTime);
-  if (code != 0) return code;
-  if (checkUTCTime(reinterpret_cast<const char*>(m_bsValue.getBytes()), m_bsValue.getLength()) != 0) {
-    m_bsValue = previous;
-    SET_ERROR(kClass, "fromASN1Object", "checkUTCTime", 3, m_bsErrorMsg.getString());
-    return 3;
+  DecodeTransaction transaction(*this, der);
+  const int64_t previous = m_GMTTime;
+  int code = decodeTypedElement(transaction.input(), kClass, ASN1_TAG_UTCTIME, veld::text::kNotUTCTime, Form::kAny);
+  if (code == 0 && m_ucConstructed == 0x20 && joinSegments(kClass, ASN1_TAG_UTCTIME) != 0) {
+    SET_ERROR(kClass, "fromASN1Object", "extractValue", 3, m_bsErrorMsg.getString());
+    code = 3;
   }
+  if (code == 0 && checkUTCTime(reinterpret_cast<const char*>(m_bsValue.getBytes()), m_bsValue.getLength()) != 0) {
+    SET_ERROR(kClass, "fromASN1Object", "checkUTCTime", 3, m_bsErrorMsg.getString());
+    code = 3;
+  }
+  if (code != 0) {
+    m_GMTTime = previous;
+    return code;
+  }
+  transaction.commit();
   return 0;
 }
 

@@ -12,7 +12,7 @@ ASN1UTF8String::ASN1UTF8String(const ByteString& der) : ASN1UTF8String() {
 ASN1UTF8String::~ASN1UTF8String() = default;
 
 int ASN1UTF8String::fromASN1Object(const ByteString& der) {
-  return decodeTyped(der, "ASN1UTF8String", ASN1_TAG_UTF8STRING, veld::text::kNotUTF8String);
+  return decodeString(der, "ASN1UTF8String", ASN1_TAG_UTF8STRING, veld::text::kNotUTF8String);
 }
 
 int ASN1UTF8String::setUnicode(const ByteString& ucs2LittleEndian) {

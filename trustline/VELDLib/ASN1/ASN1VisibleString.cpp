@@ -19,7 +19,7 @@ ASN1VisibleString::ASN1VisibleString(const ByteString& der) : ASN1VisibleString(
 ASN1VisibleString::~ASN1VisibleString() = default;
 
 int ASN1VisibleString::fromASN1Object(const ByteString& der) {
-  return decodeTyped(der, "ASN1VisibleString", ASN1_TAG_VISIBLESTRING, veld::text::kNotVisibleString);
+  return decodeString(der, "ASN1VisibleString", ASN1_TAG_VISIBLESTRING, veld::text::kNotVisibleString);
 }
 
 int ASN1VisibleString::setValue(const void* data, int length) {

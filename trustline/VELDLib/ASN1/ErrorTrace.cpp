@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace veld {
 namespace {
@@ -25,20 +24,23 @@ const char* orEmpty(const char* s) { return s != nullptr ? s : ""; }
 void buildErrorTrace(ByteString& out, TraceBaseName rule, const char* file, int line,
                      const char* className, const char* method, const char* member,
                      int code, const char* detail) {
-  std::string inner = orEmpty(detail);  // may alias `out`
+  // Built in byte strings, which report running out of memory instead of
+  // throwing: a failure being reported must not become an exception.
   const char* name = baseName(file, rule);
-  int need = std::snprintf(nullptr, 0, "[%s:%d]%s::%s-%s(%d)", name, line, orEmpty(className),
+  char header[512];
+  int need = std::snprintf(header, sizeof header, "[%s:%d]%s::%s-%s(%d)", name, line, orEmpty(className),
                            orEmpty(method), orEmpty(member), code);
-  std::string text(need > 0 ? static_cast<size_t>(need) : 0, '\0');
-  if (need > 0) {
-    std::snprintf(&text[0], text.size() + 1, "[%s:%d]%s::%s-%s(%d)", name, line,
-                  orEmpty(className), orEmpty(method), orEmpty(member), code);
-  }
-  if (!inner.empty()) {
+  ByteString text;
+  // The names are the library's own and far shorter than the work area; a
+  // longer header would be cut to it.
+  const int kept = need < static_cast<int>(sizeof header) ? need : static_cast<int>(sizeof header) - 1;
+  if (kept > 0) text.append(header, kept);
+  // `detail` may point into `out`, which is not touched before the end.
+  if (detail != nullptr && detail[0] != '\0') {
     text += ',';
-    text += inner;
+    text += detail;
   }
-  out.setData(text.data(), static_cast<int>(text.size()));
+  out = std::move(text);
 }
 
 }  // namespace veld

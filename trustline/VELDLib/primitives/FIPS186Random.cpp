@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Primes.h"
 #include "RandomGenerators.h"
 #include "SHA1.h"
 #include "SecureWipe.h"
@@ -27,11 +28,13 @@ bool Draw(BigInt* out, bool isKey) {
   return random_bigint(out, int(kBits), 1, 1) != 0;
 }
 
-// One output x = G(t, XKEY + XSEED mod 2^b) with a fresh XSEED; XKEY then
-// becomes 1 + XKEY + x mod 2^b.
-bool NextOutput(BigInt* xkey, BigInt* x) {
+// One output x = G(t, XKEY + XSEED mod 2^b) with a fresh XSEED, reduced
+// modulo q when one is given; XKEY then becomes 1 + XKEY + x mod 2^b. The
+// XSEED drawn is handed out as 20 bytes when seedOut is given.
+bool NextOutput(BigInt* xkey, BigInt* x, const BigInt* q = nullptr, uint8_t* seedOut = nullptr) {
   BigInt xseed, xval;
   if (!Draw(&xseed, false)) return false;
+  if (seedOut) BigInt_ToBytesFixed(seedOut, &xseed, kBytes);
   BigInt_Add(&xval, xkey, &xseed);
   BigInt_TruncateBits(&xval, kBits);
   uint8_t block[64] = {0};  // XVAL, then zeros up to one SHA-1 block
@@ -39,6 +42,7 @@ bool NextOutput(BigInt* xkey, BigInt* x) {
   uint8_t g[kBytes];
   sha1_g_function(g, block);
   BigInt_FromBytes(x, g, sizeof g);
+  bool ok = q == nullptr || BigInt_Mod(x, x, q) == 1;
   BigInt_Add(xkey, xkey, x);
   BigInt_AddWord(xkey, xkey, 1);
   BigInt_TruncateBits(xkey, kBits);
@@ -46,18 +50,19 @@ bool NextOutput(BigInt* xkey, BigInt* x) {
   SecureWipe(&xval, sizeof xval);
   SecureWipe(block, sizeof block);
   SecureWipe(g, sizeof g);
-  return true;
+  return ok;
 }
 
-}  // namespace
-
-int fips186_bytes(uint8_t* out, int n) {
+// fips186_bytes, with every output reduced modulo q when q is given, and
+// the trace of XKEY and the XSEEDs written where asked.
+int Bytes(uint8_t* out, int n, const BigInt* q, uint8_t* xkeyOut, uint8_t* xseedOut) {
   if (n <= 0) return 1;
   BigInt xkey, x;
   bool ok = Draw(&xkey, true);
+  if (ok && xkeyOut) BigInt_ToBytesFixed(xkeyOut, &xkey, kBytes);
   uint8_t bytes[kBytes];
   for (int offset = 0; ok && offset < n; offset += kBytes) {
-    ok = NextOutput(&xkey, &x);
+    ok = NextOutput(&xkey, &x, q, xseedOut ? xseedOut + offset : nullptr);
     if (ok) {
       BigInt_ToBytesFixed(bytes, &x, kBytes);
       std::memcpy(out + offset, bytes, size_t(std::min(kBytes, n - offset)));
@@ -69,6 +74,25 @@ int fips186_bytes(uint8_t* out, int n) {
   SecureWipe(bytes, sizeof bytes);
   return ok ? 1 : 0;
 }
+
+// A random number of `bits` bits from a byte generator.
+int BigIntFrom(int (*generate)(uint8_t*, int), BigInt* out, int bits, int top, int bottom) {
+  if (bits < 1 || bits > int(32 * BIGINT_WORDS)) return 0;
+  const int bytes = (bits + 7) / 8;
+  const int b = (bits - 1) % 8;
+  uint8_t buffer[4 * BIGINT_WORDS];
+  if (!generate(buffer, bytes)) return 0;
+  buffer[0] &= uint8_t((2u << b) - 1);
+  if (top) buffer[0] |= uint8_t(1u << b);
+  if (bottom) buffer[bytes - 1] |= 1;
+  BigInt_FromBytes(out, buffer, size_t(bytes));
+  SecureWipe(buffer, size_t(bytes));
+  return 1;
+}
+
+}  // namespace
+
+int fips186_bytes(uint8_t* out, int n) { return Bytes(out, n, nullptr, nullptr, nullptr); }
 
 int fips186_range(BigInt r[], int count, const BigInt* n) {
   if (count < 1) return 1;
@@ -97,15 +121,22 @@ int fips186_range(BigInt r[], int count, const BigInt* n) {
 }
 
 int fips186_bigint(BigInt* out, int bits, int top, int bottom) {
-  if (bits < 1 || bits > int(32 * BIGINT_WORDS)) return 0;
-  const int bytes = (bits + 7) / 8;
-  const int b = (bits - 1) % 8;
-  uint8_t buffer[4 * BIGINT_WORDS];
-  if (!fips186_bytes(buffer, bytes)) return 0;
-  buffer[0] &= uint8_t((2u << b) - 1);
-  if (top) buffer[0] |= uint8_t(1u << b);
-  if (bottom) buffer[bytes - 1] |= 1;
-  BigInt_FromBytes(out, buffer, size_t(bytes));
-  SecureWipe(buffer, size_t(bytes));
-  return 1;
+  return BigIntFrom(fips186_bytes, out, bits, top, bottom);
+}
+
+int fips186_bytes_modq_trace(uint8_t* out, int n, uint8_t* xkeyOut, uint8_t* xseedOut, uint8_t* qOut) {
+  if (n <= 0) return 1;
+  BigInt q;
+  int ok = BigInt_GeneratePrime(&q, int(kBits));
+  if (ok && qOut) BigInt_ToBytesFixed(qOut, &q, kBytes);
+  ok = ok && Bytes(out, n, &q, xkeyOut, xseedOut);
+  if (!ok) std::memset(out, 0, size_t(n));
+  SecureWipe(&q, sizeof q);
+  return ok;
+}
+
+int fips186_bytes_modq(uint8_t* out, int n) { return fips186_bytes_modq_trace(out, n, nullptr, nullptr, nullptr); }
+
+int fips186_bigint_modq(BigInt* out, int bits, int top, int bottom) {
+  return BigIntFrom(fips186_bytes_modq, out, bits, top, bottom);
 }

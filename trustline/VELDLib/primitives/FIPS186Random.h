@@ -1,6 +1,7 @@
-// Random generators after FIPS 186-2 with its change notice 1 (the general
-// purpose form, without reduction modulo q): seeds for KCDSA parameter
-// generation and random scalars below a curve order.
+// Random generators after FIPS 186-2 with its change notice 1: the general
+// purpose form (seeds for KCDSA parameter generation and random scalars
+// below a curve order) and the form that reduces each output modulo a
+// random 160-bit prime q.
 //
 // Each call starts from a fresh 160-bit XKEY and adds a fresh XSEED to every
 // G output, both drawn with random_bigint, so the generators keep no state
@@ -20,3 +21,14 @@ int fips186_range(BigInt r[], int count, const BigInt* n);
 // out := a random number below 2^bits from fips186_bytes (1 to 4800 bits);
 // top != 0 sets bit bits-1, bottom != 0 sets bit 0.
 int fips186_bigint(BigInt* out, int bits, int top, int bottom);
+
+// The same generator with every G output reduced modulo q, a fresh random
+// 160-bit prime drawn per call: XKEY is carried on with the reduced output.
+int fips186_bytes_modq(uint8_t* out, int n);
+// fips186_bytes_modq that also hands out, as big-endian bytes, the initial
+// XKEY (20 bytes), every XSEED (20 bytes per G output: 20 x ceil(n / 20)
+// bytes) and q (20 bytes); each of the three may be null.
+int fips186_bytes_modq_trace(uint8_t* out, int n, uint8_t* xkeyOut, uint8_t* xseedOut, uint8_t* qOut);
+// out := a random number below 2^bits from fips186_bytes_modq, as
+// fips186_bigint does from fips186_bytes.
+int fips186_bigint_modq(BigInt* out, int bits, int top, int bottom);

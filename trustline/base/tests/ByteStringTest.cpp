@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "AllocationProbe.h"
 #include "TestSupport.h"
 
 namespace {
@@ -352,6 +353,83 @@ TEST(ByteStringFormat, BoundedWorkArea) {
   ExpectState(s, "", false);
   EXPECT_EQ(s.format("%s-%s", s.getString(), "tail"), 0);  // its own contents as an argument
   ExpectState(s, "-tail", false);
+  // The contents are the text up to its first zero byte.
+  EXPECT_EQ(s.format("a%cb", 0), 0);
+  ExpectState(s, "a", false);
+}
+
+// Room made ahead keeps the contents and lets appends fill it in place.
+TEST(ByteStringAppend, ReserveAndAppendBytes) {
+  ByteString s("ab");
+  ASSERT_EQ(s.reserve(100), 0);
+  ExpectState(s, "ab", false);
+  const unsigned char* buffer = s.getBytes();
+  static const char kBytes[] = {'\0', 'x'};
+  s.append(kBytes, 2);
+  for (int i = 0; i < 96; ++i) s += 'y';
+  EXPECT_EQ(s.getBytes(), buffer);  // 100 bytes: no move
+  ExpectState(s, std::string("ab\0x", 4) + std::string(96, 'y'), false);
+  s.append(nullptr, 5);
+  EXPECT_EQ(s.getLength(), 100);
+  ByteString none;
+  ASSERT_EQ(none.reserve(8), 0);
+  ExpectState(none, "", false);
+  {
+    allocation_probe::FailFrom fail(1000);
+    EXPECT_EQ(s.reserve(5000), ByteString::kNoMemory);
+  }
+  EXPECT_EQ(s.getBytes(), buffer);
+}
+
+// A key put together piece by piece, copied, moved, replaced and dropped:
+// no block that goes back to the heap still holds it.
+TEST(ByteStringSecrets, ReleasedBuffersHoldNoSecret) {
+  static const char kSecret[] = "K3y-M@terial-7f1c";  // 17 bytes, in pieces below
+  allocation_probe::WatchReleases watch(kSecret);
+  {
+    ByteString key;
+    for (const char* piece : {"K3y", "-M@", "terial", "-7f1c"}) key += piece;
+    key += ' ';
+    for (int i = 0; i < 64; ++i) key += 'x';  // growth after the key is whole
+    ByteString copy(key);
+    ByteString moved(std::move(copy));
+    ByteString assigned;
+    assigned = moved;
+    assigned = "replaced";
+    moved.setData("other", 5);
+    ByteString hex = key.subString(0, 17).toHex();
+    ByteString back = hex.fromHex();
+    back.decodeHex();
+    key.clear();
+    ByteString formatted;
+    formatted.format("%s", kSecret);
+    formatted = back;
+  }
+  EXPECT_EQ(watch.releasedWithPattern(), 0u);
+}
+
+// Appending grows the buffer ahead of need; when the larger buffer cannot
+// be had, the exact size is tried before the append fails.
+TEST(ByteStringAppend, GrowthUnderMemoryPressure) {
+  const std::string big(600000, 'b');
+  std::string expected = big + "c";
+  ByteString s = FromStd(big);
+  const ByteString more = FromStd(big);
+  {
+    allocation_probe::FailFrom fail(1000000);
+    s += 'c';  // doubling needs 1.2 MB: refused; 600,002 bytes are not
+    EXPECT_GE(fail.refused(), 1u);
+    EXPECT_EQ(s.getLastError(), 0);
+    ExpectState(s, expected, false);
+    s += more;  // 1.2 MB in any case: the append fails, nothing changes
+    EXPECT_EQ(s.getLastError(), ByteString::kNoMemory);
+    ExpectState(s, expected, false);
+  }
+  for (int i = 0; i < 100000; ++i) {
+    s += static_cast<char>('0' + i % 10);
+    expected += static_cast<char>('0' + i % 10);
+  }
+  ExpectState(s, expected, false);
 }
 
 }  // namespace

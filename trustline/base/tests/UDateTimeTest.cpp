@@ -352,9 +352,15 @@ TEST(UDateTimeText, FormatAndErrors) {
 TEST(UDateTimeText, NowString) {
   ZoneScope zone(kKorea);
   UDateTime t;
-  const time_t before = time(nullptr);
+  // The same clock the string is read from: time() may lag it by a tick.
+  const auto Millis = [] {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  };
+  const long long before = Millis();
   const std::string now = Str(t.getNowString());
-  const time_t after = time(nullptr);
+  const long long after = Millis();
   ASSERT_EQ(now.size(), 17u);
   EXPECT_EQ(now.find_first_not_of("0123456789"), std::string::npos);
   char fields[32];
@@ -362,9 +368,34 @@ TEST(UDateTimeText, NowString) {
            t.getMinute(), t.getSecond());
   EXPECT_EQ(now.substr(0, 14), fields);
   // The fields are Korean local time: nine hours ahead of UTC.
-  const time_t asUtc = t.getGMTTime() - 9 * 3600;
-  EXPECT_GE(asUtc, before);
-  EXPECT_LE(asUtc, after);
+  const long long shown = (static_cast<long long>(t.getGMTTime()) - 9 * 3600) * 1000 + std::stoi(now.substr(14));
+  EXPECT_GE(shown, before);
+  EXPECT_LE(shown, after);
+}
+
+// %Z and %z of local fields name the zone in force at that time, as date(1)
+// shows it for the same local time.
+TEST(UDateTimeText, ZoneOfLocalTimes) {
+  struct Case {
+    const char* name;
+    const char* zone;
+    int month;
+  };
+  const Case cases[] = {
+      {"Korea", kKorea, 7},
+      {"central Europe in winter", kCentralEurope, 1},
+      {"central Europe in summer", kCentralEurope, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZoneScope zone(c.zone);
+    const std::string local = "2008-0" + std::to_string(c.month) + "-15 12:30:00";
+    const auto oracle = RunCommand("TZ=" + testing_support::ShellQuote(c.zone) + " date -d '" + local +
+                                   "' '+%Y-%m-%d %H:%M:%S %Z %z'");
+    ASSERT_EQ(oracle.exit_code, 0);
+    UDateTime t(2008, c.month, 15, 12, 30, 0);
+    EXPECT_EQ(Str(t.format("%Y-%m-%d %H:%M:%S %Z %z")) + "\n", oracle.output);
+  }
 }
 
 }  // namespace

@@ -74,11 +74,13 @@ constexpr const char kOutsideGeneralizedYears[] =
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace veld {
 
-// Fills one of the patterns above.
+// Fills one of the patterns above. Out of memory, the text is empty: an
+// error text must not turn a failure into an exception.
 __attribute__((format(printf, 1, 2))) inline std::string textf(const char* pattern, ...) {
   va_list args;
   va_start(args, pattern);
@@ -87,9 +89,13 @@ __attribute__((format(printf, 1, 2))) inline std::string textf(const char* patte
   int need = std::vsnprintf(nullptr, 0, pattern, args);
   va_end(args);
   std::string out;
-  if (need > 0) {
-    out.resize(static_cast<size_t>(need));
-    std::vsnprintf(&out[0], out.size() + 1, pattern, again);
+  try {
+    if (need > 0) {
+      out.resize(static_cast<size_t>(need));
+      std::vsnprintf(&out[0], out.size() + 1, pattern, again);
+    }
+  } catch (const std::bad_alloc&) {
+    out = std::string();
   }
   va_end(again);
   return out;

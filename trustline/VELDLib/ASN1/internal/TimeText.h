@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace veld {
@@ -28,9 +29,13 @@ inline int field(const char* text, size_t at, size_t count) {
 
 // The text under test as "%s" shows it in an error text.
 inline std::string shown(const char* text, size_t size, const char* suffix) {
-  std::string out(text, strnlen(text, size));
-  out += suffix;
-  return out;
+  try {
+    std::string out(text, strnlen(text, size));
+    out += suffix;
+    return out;
+  } catch (const std::bad_alloc&) {
+    return std::string();  // out of memory the error text goes without it
+  }
 }
 
 }  // namespace timetext

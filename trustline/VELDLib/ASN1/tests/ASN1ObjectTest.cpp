@@ -1,11 +1,19 @@
 // The codec of ASN1Object: DER encoding with tagging, BER decoding with
 // definite and indefinite lengths, high tag numbers and its failure codes.
 // Byte tables follow X.690 (identifier, length and content octets).
+#include "ASN1Integer.h"
 #include "ASN1Object.h"
+#include "ASN1OctetString.h"
+#include "ASN1Sequence.h"
+#include "ASN1UTCTime.h"
+#include "AllocationProbe.h"
 #include "AsnTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -246,6 +254,102 @@ TEST(ASN1ObjectTagging, SettersAndClear) {
   EXPECT_EQ(o.getTaggedType(), ASN1_UNTAGGED);
   EXPECT_EQ(o.getOptionTagNo(), -1);
   EXPECT_EQ(o.getTagClass(), 0);
+}
+
+// Whatever a decode reads, the next one starts from a clean object, and a
+// decode that fails leaves the object as it was before it.
+TEST(ASN1ObjectDecode, ReusedObjectsStartClean) {
+  struct State {
+    int tagging, option, primitiveTag, constructed;
+    const char* value;
+  };
+  struct Case {
+    const char* name;
+    std::function<ASN1Object*()> make;
+    const char* first;   // decoded first, successfully
+    const char* second;  // then this
+    int code;            // of the second decode
+    State after;
+    const char* encoded;  // what the object then encodes (untagged)
+  };
+  const Case cases[] = {
+      {"integer after a wrong inner tag", [] { return new ASN1Integer(); }, "020105", "A0030401AA", 2,
+       {0, -1, 2, 0, "05"}, "020105"},
+      {"bare object after a refused inner identifier", [] { return new ASN1Object(); }, "0401AA", "A0020E00", 8,
+       {0, -1, 4, 0, "AA"}, "0401AA"},
+      {"constructed flag of an earlier element", [] { return new ASN1Object(); }, "24030401AA", "9F1F0105", 0,
+       {1, 31, 4, 0, "05"}, "040105"},
+      {"explicit around a tagged element after a constructed one", [] { return new ASN1Object(); }, "24030401AA",
+       "A003810105", 0, {2, 0, 4, 0, "810105"}, "0403810105"},
+      {"time after a text that fails its check (minute 60)", [] { return new ASN1UTCTime(); },
+       "170B" "303830373033313230305A", "170B" "303830373033313236305A", 3,
+       {0, -1, 23, 0, "303830373033313230305A"}, "170B" "303830373033313230305A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ASN1Object> o(c.make());
+    ASSERT_EQ(o->fromASN1Object(bs(c.first)), 0) << o->getErrorMessage().getString();
+    auto* time = dynamic_cast<ASN1UTCTime*>(o.get());
+    const int64_t instant = time != nullptr ? time->getGMTTime() : 0;
+    EXPECT_EQ(o->fromASN1Object(bs(c.second)), c.code);
+    EXPECT_EQ(o->getTaggedType(), c.after.tagging);
+    EXPECT_EQ(o->getOptionTagNo(), c.after.option);
+    EXPECT_EQ(o->getPrimitiveTag(), c.after.primitiveTag);
+    EXPECT_EQ(o->isConstructed(), c.after.constructed);
+    EXPECT_EQ(hex(o->getValue()), c.after.value);
+    if (time != nullptr) {
+      EXPECT_EQ(time->getGMTTime(), instant);
+    }
+    o->clearTag();
+    EXPECT_EQ(hex(o->toASN1Object()), c.encoded);
+  }
+}
+
+// Running out of memory is reported with a code and a text; no exception
+// leaves the codec and nothing is half done.
+TEST(ASN1ObjectCodec, OutOfMemoryIsReported) {
+  const std::string big(1 << 20, 'v');
+  constexpr size_t kLimit = 512 * 1024;
+  const auto hasText = [](ASN1Object& o) {
+    return std::string(o.getErrorMessage().getString()).find("Memory Allocation Error") != std::string::npos;
+  };
+
+  ASN1OctetString value;
+  value.setValue(big.data(), static_cast<int>(big.size()));
+  {
+    allocation_probe::FailFrom fail(kLimit);
+    EXPECT_NO_THROW(value.toASN1Object());
+    EXPECT_EQ(value.getError(), 3);
+    EXPECT_EQ(value.toASN1Object().getLength(), 0);
+    EXPECT_TRUE(hasText(value));
+  }
+  const ByteString der = value.toASN1Object();
+  ASSERT_EQ(value.getError(), 0);
+
+  ASN1Object bare;
+  bare.setValue(bs("EE"));
+  ASN1OctetString typed;
+  typed.setValue(bs("EE"));
+  ASN1Sequence holder;
+  ASSERT_EQ(holder.addComponent(der, -1), 0);
+  const ByteString sequence = holder.toASN1Object();
+  {
+    allocation_probe::FailFrom fail(kLimit);
+    EXPECT_EQ(bare.fromASN1Object(der), 13);
+    EXPECT_TRUE(hasText(bare));
+    EXPECT_EQ(hex(bare.getValue()), "EE");
+    EXPECT_EQ(typed.fromASN1Object(der), 1);
+    EXPECT_TRUE(hasText(typed));
+    EXPECT_EQ(hex(typed.getValue()), "EE");
+    // The component is there but cannot be copied out.
+    EXPECT_EQ(holder.getComponent(0).getLength(), 0);
+    EXPECT_EQ(holder.getError(), 2);
+    EXPECT_TRUE(hasText(holder));
+  }
+  EXPECT_EQ(hex(holder.getComponent(0)), hex(der));
+  EXPECT_EQ(holder.getError(), 0);
+  ASN1Sequence decoded(sequence);
+  EXPECT_EQ(decoded.getComponentCount(), 1);
 }
 
 }  // namespace

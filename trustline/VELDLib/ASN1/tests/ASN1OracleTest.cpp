@@ -16,11 +16,13 @@
 #include "ASN1Set.h"
 #include "ASN1T61String.h"
 #include "ASN1UTCTime.h"
+#include "ASN1UTF8String.h"
 #include "ASN1VisibleString.h"
 #include "AsnTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -405,6 +407,120 @@ for _ in range(300):
     }
   }
   EXPECT_EQ(seen, 600);
+}
+
+// Constructed and primitive forms as pyasn1 writes and judges them: the
+// string, time and BIT STRING types join the segments pyasn1's encoder cuts
+// (and the own-tag segments its decoder reads) into the value it was given;
+// the types that are always primitive, and SEQUENCE and SET, which are
+// always constructed, are refused in the other form, as pyasn1 refuses them.
+TEST(ASN1Oracle, FormsAsPyAsn1) {
+  const auto run = python(R"(
+from pyasn1.codec.ber import encoder, decoder
+from pyasn1.error import PyAsn1Error
+from pyasn1.type import univ, char, useful
+def out(tag, der, expected):
+    print(tag, der.hex(), expected)
+strings = [(0x04, univ.OctetString, 'segmented 0123'), (0x0c, char.UTF8String, 'utf8 text'),
+           (0x12, char.NumericString, '0123 4567'), (0x13, char.PrintableString, 'Seoul 1-2'),
+           (0x14, char.TeletexString, 'teletex'), (0x16, char.IA5String, 'ia5@text'),
+           (0x1a, char.VisibleString, 'visible'), (0x17, useful.UTCTime, '0807031200Z'),
+           (0x18, useful.GeneralizedTime, '20080703120000Z')]
+for tag, cls, text in strings:
+    octets = cls(text).asOctets()
+    for chunk in [1, 4]:
+        for definite in [True, False]:
+            out('%02x' % tag, encoder.encode(cls(text), maxChunkSize=chunk, defMode=definite), octets.hex())
+    # Segments of the type's own tag, as pyasn1's decoder reads them.
+    inner = b''.join(encoder.encode(cls(octets[i:i + 3].decode('latin1'))) for i in range(0, len(octets), 3))
+    der = bytes([tag | 0x20, len(inner)]) + inner
+    out('%02x' % tag, der, decoder.decode(der, asn1Spec=cls())[0].asOctets().hex())
+# BMPString, cut by hand the way the encoder cuts an OCTET STRING.
+bmp = 'BMP text'.encode('utf-16-be')
+out('1e', b'\x3e' + encoder.encode(univ.OctetString(bmp), maxChunkSize=4)[1:], bmp.hex())
+for bits in ['1', '1011' * 5 + '1', '1' * 16]:
+    for chunk in [1, 2]:
+        for definite in [True, False]:
+            der = encoder.encode(univ.BitString(bits), maxChunkSize=chunk, defMode=definite)
+            read = decoder.decode(der, asn1Spec=univ.BitString())[0].asBinary()
+            unused = (8 - len(read) % 8) % 8
+            padded = read + '0' * unused
+            data = int(padded, 2).to_bytes(len(padded) // 8, 'big')
+            out('03', der, (bytes([unused]) + data).hex())
+wrong = [('02', univ.Integer(), '2203020105'), ('0a', univ.Enumerated(), '2a030a0105'),
+         ('01', univ.Boolean(), '21030101ff'), ('05', univ.Null(), '25020500'),
+         ('06', univ.ObjectIdentifier(), '260506032a0304'),
+         ('10', univ.SequenceOf(componentType=univ.Integer()), '1003020105'),
+         ('11', univ.SetOf(componentType=univ.Integer()), '1103020105')]
+for tag, spec, der in wrong:
+    try:
+        decoder.decode(bytes.fromhex(der), asn1Spec=spec)
+        verdict = 'accepted'
+    except PyAsn1Error:
+        verdict = 'refused'
+    out(tag, bytes.fromhex(der), verdict)
+)");
+  ASSERT_EQ(run.exit_code, 0) << "python3-pyasn1 is required\n" << run.output;
+  struct Result {
+    int code;
+    std::string value;
+    std::string encoded;
+  };
+  const auto decodeAs = [](const std::string& tag, const ByteString& der) -> Result {
+    const auto with = [&](auto&& object, auto&& decode) {
+      const int code = decode(object);
+      const std::string value = hex(object.getValue());
+      return Result{code, value, code == 0 ? hex(object.toASN1Object()) : ""};
+    };
+    const auto plain = [&](auto&& object) {
+      return with(object, [&](ASN1Object& o) { return o.fromASN1Object(der); });
+    };
+    if (tag == "04") return plain(ASN1OctetString());
+    if (tag == "0C") return plain(ASN1UTF8String());
+    if (tag == "12") return plain(ASN1NumericString());
+    if (tag == "13") return plain(ASN1PrintableString());
+    if (tag == "14") return plain(ASN1T61String());
+    if (tag == "16") return plain(ASN1IA5String());
+    if (tag == "1A") return plain(ASN1VisibleString());
+    if (tag == "1E") return plain(ASN1BMPString());
+    if (tag == "17") return plain(ASN1UTCTime());
+    if (tag == "18") {
+      return with(ASN1GeneralizedTime(), [&](ASN1GeneralizedTime& o) { return o.fromASN1Object(der, 1); });
+    }
+    if (tag == "03") return plain(ASN1BitString());
+    if (tag == "02") return plain(ASN1Integer());
+    if (tag == "0A") return plain(ASN1Enumerated());
+    if (tag == "01") return plain(ASN1Boolean());
+    if (tag == "05") return plain(ASN1Null());
+    if (tag == "06") return plain(ASN1ObjectIdentifier());
+    if (tag == "10") return plain(ASN1Sequence());
+    if (tag == "11") return plain(ASN1Set());
+    ADD_FAILURE() << "no class for tag " << tag;
+    return {-1, "", ""};
+  };
+  int joined = 0, refused = 0;
+  for (const auto& w : lines(run.output)) {
+    const std::string tag = upper(w[0]);
+    const std::string der = upper(w[1]);
+    SCOPED_TRACE(tag + " " + der);
+    const Result r = decodeAs(tag, bs(der));
+    if (w[2] == "refused") {
+      ++refused;
+      EXPECT_EQ(r.code, 2);
+    } else {
+      ASSERT_NE(w[2], "accepted");
+      ++joined;
+      const std::string value = upper(w[2]);
+      EXPECT_EQ(r.code, 0);
+      EXPECT_EQ(r.value, value);
+      // Encoded again, the joined value is one primitive element.
+      char header[5];
+      std::snprintf(header, sizeof header, "%s%02X", tag.c_str(), static_cast<unsigned>(value.size() / 2));
+      EXPECT_EQ(r.encoded, header + value);
+    }
+  }
+  EXPECT_EQ(joined, 9 * 5 + 1 + 3 * 4);
+  EXPECT_EQ(refused, 7);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ASN1OctetString.h"
 #include "ASN1Sequence.h"
 #include "ASN1Set.h"
+#include "AllocationProbe.h"
 #include "AsnTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,69 @@ TEST(ASN1Sequence, TaggedSequenceEncodings) {
   implicitCopy.setAt(0, 0x30);
   ASN1Sequence implicitSeq(implicitCopy);
   EXPECT_EQ(implicitSeq.getComponentCount(), 1);
+}
+
+// A component the content cannot take is not counted: the sequence keeps
+// what it held, every component stays readable, and adding works again once
+// memory is there.
+TEST(ASN1Sequence, ComponentThatDoesNotFitIsNotCounted) {
+  ASN1OctetString entry;
+  entry.setValue(ByteString(std::string(98, 'e').c_str()));
+  const ByteString encoded = entry.toASN1Object();
+  const std::string entryHex = hex(encoded);
+  ASN1Sequence seq;
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(seq.addComponent(encoded, -1), 0);
+  const int before = seq.getValueLength();
+  int count = seq.getComponentCount();
+  {
+    // The content may still grow a little, into room it already has or to
+    // its exact size, and then no more.
+    allocation_probe::FailFrom fail(static_cast<size_t>(before) + 20000);
+    int result = 0;
+    for (int i = 0; i < 5000 && result == 0; ++i) {
+      result = seq.addComponent(encoded, -1);
+      if (result == 0) {
+        ++count;
+        ASSERT_EQ(hex(seq.getComponent(count - 1)), entryHex);
+      }
+    }
+    ASSERT_EQ(result, 1) << "the content never stopped growing";
+    EXPECT_NE(std::string(seq.getErrorMessage().getString()).find("Memory Allocation Error"), std::string::npos);
+  }
+  EXPECT_EQ(seq.getComponentCount(), count);
+  EXPECT_EQ(seq.getValueLength(), count * encoded.getLength());
+  EXPECT_EQ(hex(seq.getComponent(count - 1)), entryHex);
+  EXPECT_EQ(seq.getComponent(count).getLength(), 0);
+  EXPECT_EQ(seq.addComponent(encoded, 7), 0);
+  EXPECT_EQ(hex(seq.getOptionComponent(7)), entryHex);
+  ASN1Sequence decoded(seq.toASN1Object());
+  EXPECT_EQ(decoded.getComponentCount(), count + 1);
+}
+
+// A decode that fails leaves the sequence as it was: its table still fits
+// its content. Before, the content was replaced and the old table kept.
+TEST(ASN1Sequence, FailedDecodeKeepsTableAndContent) {
+  struct Case {
+    const char* name;
+    const char* der;
+    int code;
+  };
+  const Case cases[] = {
+      {"a SET read as SEQUENCE", "3103020101", 2},
+      {"a component running past the content", "3003020501", 3},
+      {"a primitive SEQUENCE", "1003020101", 2},
+      {"cut input", "30", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASN1Sequence seq(bs("300A" "020101" "0401AA" "A0020500"));
+    ASSERT_EQ(seq.getComponentCount(), 3);
+    EXPECT_EQ(seq.fromASN1Object(bs(c.der)), c.code);
+    EXPECT_EQ(seq.getComponentCount(), 3);
+    EXPECT_EQ(hex(seq.getComponent(1)), "0401AA");
+    EXPECT_EQ(hex(seq.getOptionComponent(0)), "A0020500");
+    EXPECT_EQ(hex(seq.toASN1Object()), "300A020101" "0401AA" "A0020500");
+  }
 }
 
 }  // namespace

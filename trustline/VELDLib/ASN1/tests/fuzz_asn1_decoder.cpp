@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to every decoder of the ASN.1 layer, to the
 // sequence split and its components, and to the text parsers of the
-// identifier and time types; then encodes what was decoded.
+// identifier and time types; then encodes what was decoded and decodes into
+// the same objects again.
 #include "ASN1BMPString.h"
 #include "ASN1BitString.h"
 #include "ASN1Boolean.h"
@@ -29,6 +30,10 @@ namespace {
 void exercise(ASN1Object& o, const ByteString& der) {
   if (o.fromASN1Object(der) == 0) {
     o.getValue();
+    o.toASN1Object();
+    // Reused: its own value (often another element) and then the input again.
+    o.fromASN1Object(o.getValue());
+    o.fromASN1Object(der);
     o.toASN1Object();
   }
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "SecureWipe.h"
+
 // Compression functions are built twice on x86-64: for the baseline and for
 // processors with BMI2 and AVX2 (three-operand rotations, and-not), picked
 // once at load time. Not under ThreadSanitizer: it instruments the
@@ -41,11 +43,8 @@ inline void StoreBE32(uint8_t* p, uint32_t v) {
   p[3] = uint8_t(v);
 }
 
-// Clears memory in a way the optimiser may not drop, for key material that
-// must not outlive its use.
-inline void Wipe(void* p, size_t n) {
-  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-  while (n--) *v++ = 0;
-}
+// Key material must not outlive its use; the primitives clear it through
+// the bundle's one wipe under this short name.
+inline void Wipe(void* p, size_t n) { SecureWipe(p, n); }
 
 }  // namespace primitives_internal

@@ -22,28 +22,6 @@ using primitives_tests::ToHex;
 
 constexpr size_t kCapacityHexDigits = 4 * BIGINT_WORDS * 2;
 
-// A positive number of exactly `bits` bits, reproducible from the seed.
-std::string RandomText(int bits, uint32_t seed, bool topWordFull = false) {
-  std::mt19937 gen(seed);
-  BigInt v{};
-  const uint32_t words = uint32_t((bits + 31) / 32);
-  for (uint32_t i = 0; i < words; ++i) v.magnitude[i] = gen();
-  const int topBits = bits - 32 * int(words - 1);
-  uint32_t& top = v.magnitude[words - 1];
-  if (topBits < 32) top &= (uint32_t(1) << topBits) - 1;
-  top |= uint32_t(1) << (topBits - 1);
-  if (topWordFull) top |= 0x80000000u;
-  v.length = words;
-  return ToText(v);
-}
-
-std::string Ones(int bits) {
-  std::string s = "0x";
-  if (bits % 4) s += "137"[bits % 4 - 1];
-  s += std::string(size_t(bits / 4), 'f');
-  return s;
-}
-
 std::string Negate(const std::string& t) { return t[0] == '-' ? t.substr(1) : "-" + t; }
 
 struct Pair {

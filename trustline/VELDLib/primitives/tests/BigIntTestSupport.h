@@ -4,6 +4,7 @@
 
 #include <gmp.h>
 
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -69,6 +70,28 @@ inline std::string MpzText(const mpz_t v) {
   mp_get_memory_functions(nullptr, nullptr, &release);
   release(hex, s.size() + 1);
   return s[0] == '-' ? "-0x" + s.substr(1) : "0x" + s;
+}
+
+// A positive number of exactly `bits` bits, reproducible from the seed.
+inline std::string RandomText(int bits, uint32_t seed, bool topWordFull = false) {
+  std::mt19937 gen(seed);
+  BigInt v{};
+  const uint32_t words = uint32_t((bits + 31) / 32);
+  for (uint32_t i = 0; i < words; ++i) v.magnitude[i] = gen();
+  const int topBits = bits - 32 * int(words - 1);
+  uint32_t& top = v.magnitude[words - 1];
+  if (topBits < 32) top &= (uint32_t(1) << topBits) - 1;
+  top |= uint32_t(1) << (topBits - 1);
+  if (topWordFull) top |= 0x80000000u;
+  v.length = words;
+  return ToText(v);
+}
+
+inline std::string Ones(int bits) {
+  std::string s = "0x";
+  if (bits % 4) s += "137"[bits % 4 - 1];
+  s += std::string(size_t(bits / 4), 'f');
+  return s;
 }
 
 }  // namespace bigint_tests

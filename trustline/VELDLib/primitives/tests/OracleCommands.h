@@ -28,6 +28,25 @@ inline std::string RunOracle(const std::string& command, const Bytes& input) {
   return result.output;
 }
 
+// Runs one of the Python scripts beside the tests with `input` on its
+// standard input; the lines it printed.
+inline std::vector<std::string> RunTestScript(const std::string& script, const std::string& input) {
+  auto run = testing_support::RunCommand(
+      "/usr/bin/python3 " +
+          ShellQuote(testing_support::SourceDir() + "/trustline/VELDLib/primitives/tests/" + script),
+      input);
+  EXPECT_EQ(run.exit_code, 0) << script << " needs python3 with its modules";
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < run.output.size()) {
+    size_t end = run.output.find('\n', start);
+    if (end == std::string::npos) end = run.output.size();
+    lines.push_back(run.output.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 inline Bytes AsBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // ECB through `openssl enc`; the legacy provider carries single DES.

@@ -17,6 +17,7 @@
 #include "FIPS186Random.h"
 #include "OracleCommands.h"
 #include "RandomGenerators.h"
+#include "SeededRandomTest.h"
 #include "internal/RandomState.h"
 
 namespace {
@@ -68,37 +69,13 @@ class ScopedSetting {
 
 // Installs a reproducible entropy source and starts from a fresh shared
 // state; counts what the generators take.
-class RandomGenerators : public ::testing::Test {
+class RandomGenerators : public primitives_tests::SeededRandomTest {
  protected:
-  void SetUp() override {
-    seam_.entropy = &RandomGenerators::Fill;
-    seam_.fips186Input = nullptr;  // the FIPS tests that fix XKEY and XSEED set it
-    seam_.context = this;
-    rng_internal::SetSeamForTesting(&seam_);
-    rng_internal::ResetForTesting();
-  }
-  void TearDown() override {
-    rng_internal::SetSeamForTesting(nullptr);
-    rng_internal::ResetForTesting();
-  }
-
   // Back to the start, with the entropy stream restarted from `seed`.
   void Restart(uint32_t seed) {
     gen_.seed(seed);
     delivered_ = 0;
     rng_internal::ResetForTesting();
-  }
-
-  static int Fill(void* context, uint8_t* out, size_t n) {
-    auto* self = static_cast<RandomGenerators*>(context);
-    if (self->failing_) return 0;
-    if (!self->fixedEntropy_.empty()) {
-      for (size_t i = 0; i < n; ++i) out[i] = self->fixedEntropy_[(self->delivered_ + i) % self->fixedEntropy_.size()];
-    } else {
-      for (size_t i = 0; i < n; ++i) out[i] = uint8_t(self->gen_());
-    }
-    self->delivered_ += n;
-    return 1;
   }
 
   void FixFips186Inputs(const Bytes& xkey, const Bytes& xseed) {
@@ -108,17 +85,12 @@ class RandomGenerators : public ::testing::Test {
   }
 
   static void Fips186Input(void* context, bool isKey, uint8_t out[20]) {
-    auto* self = static_cast<RandomGenerators*>(context);
+    auto* self = static_cast<RandomGenerators*>(static_cast<SeededRandomTest*>(context));
     const Bytes& v = isKey ? self->fips186Key_ : self->fips186Seed_;
     std::copy(v.begin(), v.end(), out);
     ++(isKey ? self->keyDraws_ : self->seedDraws_);
   }
 
-  rng_internal::Seam seam_{};
-  std::mt19937 gen_{1};
-  size_t delivered_ = 0;
-  bool failing_ = false;
-  Bytes fixedEntropy_;
   Bytes fips186Key_, fips186Seed_;
   int keyDraws_ = 0, seedDraws_ = 0;
 };

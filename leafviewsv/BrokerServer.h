@@ -1,0 +1,24 @@
+// The pipe server: one client at a time, one request per connection, until
+// "QUIT", a client that disconnects without a request, a failed read or a
+// failed GETDEV reply.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "NamedPipe.h"
+
+namespace leafviewsv {
+
+// The longest body a client may announce, and the longest a client may take
+// to send its request and body before it is dropped.
+inline constexpr int32_t kLongestBody = 64 * 1024 * 1024;
+inline constexpr std::chrono::milliseconds kLongestClientTime{10000};
+
+// The reply to a body that is refused (negative, too long, or not all sent).
+inline constexpr char kBodyRefusedReply[] = "-1";
+
+// Serves the pipe until it stops.
+void ServeRequests(ipc::PipeServer& server, const std::string& pipe_name, std::chrono::milliseconds client_time);
+
+}  // namespace leafviewsv

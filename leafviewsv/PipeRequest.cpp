@@ -1,0 +1,121 @@
+#include "PipeRequest.h"
+
+#include <array>
+#include <cstdint>
+
+namespace leafviewsv {
+namespace {
+
+struct Word {
+  const char* text;
+  Command command;
+};
+constexpr Word kWords[] = {
+    {"GETDEV", Command::kGetDev},   {"PRNSET", Command::kPrnSet}, {"ADDCERT", Command::kAddCert},
+    {"VERIFY", Command::kVerify},   {"SHOWINFO", Command::kShowInfo},
+};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
+  std::string out;
+  for (size_t at = 0;;) {
+    const size_t found = text.find(what, at);
+    if (found == std::string_view::npos) {
+      out.append(text.substr(at));
+      return out;
+    }
+    out.append(text.substr(at, found - at)).append(with);
+    at = found + what.size();
+  }
+}
+
+}  // namespace
+
+// The first N tokens, cut one after the other; missing ones are empty.
+template <size_t N>
+std::array<std::string, N> Tokens(std::string_view text) {
+  std::array<std::string, N> out;
+  std::string rest(text);
+  for (std::string& token : out) {
+    Split s = SplitToken(rest);
+    token = std::move(s.token);
+    rest = std::move(s.rest);
+  }
+  return out;
+}
+
+Request ParseRequest(std::string_view bytes) {
+  Request r;
+  r.text = std::string(bytes.substr(0, bytes.find('\0')));
+  if (r.text == "QUIT") {
+    r.command = Command::kQuit;
+    return r;
+  }
+  for (const Word& w : kWords) {
+    const std::string_view word = w.text;
+    if (r.text.compare(0, word.size(), word) != 0) continue;
+    r.command = w.command;
+    std::string_view rest = std::string_view(r.text).substr(word.size());
+    while (!rest.empty() && (rest[0] == '\r' || rest[0] == '\n' || rest[0] == '\t' || rest[0] == ' '))
+      rest.remove_prefix(1);
+    r.argument = std::string(rest);
+    break;
+  }
+  return r;
+}
+
+Split SplitToken(std::string_view text) {
+  const size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return {std::string(text), {}};
+  std::string_view token = text.substr(0, blank), rest = text.substr(blank + 1);
+  while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  return {std::string(token), std::string(rest)};
+}
+
+int32_t AtoL(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;   // past either end
+  }
+  if (negative) return value > INT32_MAX ? INT32_MIN : static_cast<int32_t>(-value);
+  return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+std::string UnescapePrinterName(std::string_view name) {
+  return ReplaceAll(ReplaceAll(name, "%20", " "), "%25", "%");
+}
+
+PrnSetArguments ParsePrnSet(std::string_view argument) {
+  const auto t = Tokens<3>(argument);
+  PrnSetArguments a;
+  a.printer = UnescapePrinterName(t[0]);
+  a.flag = AtoL(t[1]);
+  a.orientation = t[2].empty() ? 0 : AtoL(t[2]);
+  return a;
+}
+
+BodyArguments ParseVerify(std::string_view argument) {
+  const auto t = Tokens<2>(argument);
+  BodyArguments a;
+  a.first = AtoL(t[0]);
+  a.length = AtoL(t[1]);
+  return a;
+}
+
+BodyArguments ParseShowInfo(std::string_view argument) {
+  const auto t = Tokens<3>(argument);
+  BodyArguments a;
+  a.first = AtoL(t[0]);
+  a.status = AtoL(t[1]);
+  a.length = AtoL(t[2]);
+  return a;
+}
+
+}  // namespace leafviewsv

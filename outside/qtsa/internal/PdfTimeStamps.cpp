@@ -1,0 +1,97 @@
+#include "PdfTimeStamps.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFLogger.hh>
+
+#include <algorithm>
+#include <exception>
+
+#include "qtsa.h"
+
+namespace qtsa {
+namespace {
+
+int HexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The bytes between the two ranges must be the hex string of /Contents and
+// nothing else: anything there is outside what the token covers.
+bool GapIsContents(const uint8_t* pdf, const DocTimeStamp& s) {
+  const uint64_t from = s.range[1], to = s.range[2];
+  if (to - from < 2 || pdf[from] != '<' || pdf[to - 1] != '>' || (to - from) % 2 != 0) return false;
+  std::vector<uint8_t> decoded;
+  for (uint64_t i = from + 1; i + 1 < to; i += 2) {
+    const int hi = HexValue(pdf[i]), lo = HexValue(pdf[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    decoded.push_back(static_cast<uint8_t>(hi << 4 | lo));
+  }
+  return decoded == s.token;
+}
+
+int CheckForm(const uint8_t* pdf, uint64_t size, const DocTimeStamp& s) {
+  const uint64_t* r = s.range;
+  if (r[0] != 0 || r[1] == 0 || r[2] <= r[1] || r[2] > size || r[3] > size - r[2]) return QTSA_ERR_BAD_TOKEN;
+  return GapIsContents(pdf, s) ? QTSA_OK : QTSA_ERR_BAD_TOKEN;
+}
+
+bool ReadStamp(QPDFObjectHandle v, const uint8_t* pdf, size_t size, DocTimeStamp& s) {
+  if (!v.isDictionary()) return false;
+  QPDFObjectHandle sub = v.getKey("/SubFilter");
+  if (!sub.isName() || sub.getName() != "/ETSI.RFC3161") return false;
+  QPDFObjectHandle contents = v.getKey("/Contents");
+  if (contents.isString()) {
+    const std::string t = contents.getStringValue();
+    s.token.assign(t.begin(), t.end());
+  }
+  QPDFObjectHandle range = v.getKey("/ByteRange");
+  bool numbers = range.isArray() && range.getArrayNItems() == 4;
+  for (int i = 0; numbers && i < 4; ++i) {
+    QPDFObjectHandle n = range.getArrayItem(i);
+    numbers = n.isInteger() && n.getIntValue() >= 0;
+    if (numbers) s.range[i] = static_cast<uint64_t>(n.getIntValue());
+  }
+  s.form = numbers && !s.token.empty() ? CheckForm(pdf, size, s) : QTSA_ERR_BAD_TOKEN;
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> DocTimeStamp::CoveredBytes(const uint8_t* pdf) const {
+  std::vector<uint8_t> out(pdf, pdf + range[1]);
+  out.insert(out.end(), pdf + range[2], pdf + range[2] + range[3]);
+  return out;
+}
+
+bool ReadDocTimeStamps(const uint8_t* pdf, size_t size, std::vector<DocTimeStamp>& stamps) {
+  stamps.clear();
+  if (!pdf || size == 0) return false;
+  try {
+    QPDF doc;
+    auto quiet = QPDFLogger::create();
+    quiet->setInfo(quiet->discard());
+    quiet->setWarn(quiet->discard());
+    quiet->setError(quiet->discard());
+    doc.setLogger(quiet);
+    doc.setSuppressWarnings(true);
+    doc.processMemoryFile("document", reinterpret_cast<const char*>(pdf), size);
+    QPDFAcroFormDocumentHelper form(doc);
+    for (QPDFFormFieldObjectHelper& field : form.getFormFields()) {
+      if (field.getFieldType() != "/Sig") continue;
+      DocTimeStamp s;
+      if (ReadStamp(field.getValue(), pdf, size, s)) stamps.push_back(std::move(s));
+    }
+  } catch (const std::exception&) {
+    stamps.clear();
+    return false;
+  }
+  std::stable_sort(stamps.begin(), stamps.end(),
+                   [](const DocTimeStamp& a, const DocTimeStamp& b) { return a.end() < b.end(); });
+  return true;
+}
+
+}  // namespace qtsa

@@ -1,0 +1,106 @@
+// Modular arithmetic on the BigInt record: reduction, modular products,
+// Barrett and Montgomery reduction, inverses, GCD and LCM, the sliding-window
+// exponentiations and the field operations modulo P160 = 2^160 - 2^31 - 1,
+// the prime of the 160-bit prime curve.
+//
+// Like the record itself, these are plain functions on caller-owned values:
+// nothing allocates, nothing keeps state. Unless a function says otherwise,
+// its output may be the same record as any input.
+//
+// Moduli are positive. Products are formed in full before they are reduced,
+// so moduli (and the operands of the products) may have at most
+// BIGINT_MODULUS_WORDS words, half the record: a 2048-bit RSA modulus or
+// KCDSA prime and its products fit with room to spare. A function handed a
+// zero or negative modulus, or values whose products do not fit, returns 0
+// and leaves its output as it was (unless stated otherwise).
+#pragma once
+
+#include <cstdint>
+
+#include "BigInt.h"
+
+enum : uint32_t { BIGINT_MODULUS_WORDS = BIGINT_WORDS / 2 };
+
+// ---- Reduction and modular operations (1 = done, 0 = refused) ----
+
+// out := a mod m, in [0, m): a remainder that came out negative gets m
+// added, and a zero remainder is +0 whatever the sign of a.
+int BigInt_Mod(BigInt* out, const BigInt* a, const BigInt* m);
+// out := (a - b) mod m, in [0, m).
+int BigInt_ModSub(BigInt* out, const BigInt* a, const BigInt* b, const BigInt* m);
+// out := a x b mod m and out := a^2 mod m, in [0, m). The product of a
+// record with itself is formed as a square.
+int BigInt_ModMul(BigInt* out, const BigInt* a, const BigInt* b, const BigInt* m);
+int BigInt_ModSquare(BigInt* out, const BigInt* a, const BigInt* m);
+
+// Barrett reduction. The setup writes mu := floor(2^(2k) / m) and returns
+// k, the bit length of m (0 when m is zero, negative or too long).
+int BigInt_BarrettSetup(BigInt* mu, const BigInt* m);
+// out := a x b mod m for 0 <= a, b < m, with mu and k from the setup.
+// Returns 1; -1 when three corrective subtractions did not bring the result
+// below m (out then holds the value after the third); 0 when the product
+// does not fit.
+int BigInt_BarrettModMul(BigInt* out, const BigInt* a, const BigInt* b, const BigInt* m, const BigInt* mu, int k);
+
+// out := a^-1 mod m (extended Euclid). Returns 1; -1 with out := 0 when
+// gcd(a, m) is not 1; -1 with out untouched when a or m is negative or m is
+// zero. The inverse modulo 1 is 0.
+int BigInt_ModInverse(BigInt* out, const BigInt* a, const BigInt* m);
+// The same result by the binary method (for an odd m; an even m is handed
+// to BigInt_ModInverse).
+int BigInt_ModInverseBinary(BigInt* out, const BigInt* a, const BigInt* m);
+
+// out := gcd(|a|, |b|) by the binary algorithm (gcd(0, 0) = 0). Both names
+// are the same function.
+int BigInt_Gcd(BigInt* out, const BigInt* a, const BigInt* b);
+int BigInt_BinaryGcd(BigInt* out, const BigInt* a, const BigInt* b);
+// out := |a x b| / gcd(a, b); 0 when either is zero. Returns 0 when the
+// product does not fit.
+int BigInt_Lcm(BigInt* out, const BigInt* a, const BigInt* b);
+
+// ---- Exponentiation ----
+
+// out := base^e mod m, in [0, m), for a non-negative exponent (its sign is
+// ignored). e = 0 gives 1, or 0 when m is 1. An odd modulus whose bit length
+// is a whole number of words goes through Montgomery reduction, any other
+// through division. Any base is accepted: one that is negative or not below
+// m is reduced first. out may be any of the records.
+int BigInt_ModExp(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m);
+// The same, the base first reduced modulo m.
+int BigInt_ModExpReduced(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m);
+// The two methods on their own. Montgomery refuses (0) a modulus that is
+// even or whose bit length is not a multiple of 32.
+int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m);
+int BigInt_ModExpPlain(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m);
+
+// Montgomery arithmetic modulo an odd N whose bit length is a multiple of
+// 32, with R = 2^bits. Rebuilt for every exponentiation, never kept.
+struct MontgomeryContext {
+  int bits;         // bit length of N, a multiple of 32
+  BigInt rr;        // R^2 mod N
+  BigInt nPrime;    // N' = -N^-1 mod 2^32, one word
+  BigInt n;         // N
+  uint32_t factor;  // the low word of N'
+};
+
+// 1, or 0 when N is even, not a whole number of words or longer than
+// BIGINT_MODULUS_WORDS words.
+int Montgomery_Setup(MontgomeryContext* ctx, const BigInt* n);
+// out := T x R^-1 mod N, in [0, N), for 0 <= T < R^2 (so also for every
+// T < N x R, the products of reduced values). 0 when T is negative or longer.
+int Montgomery_Reduce(BigInt* out, const BigInt* t, const MontgomeryContext* ctx);
+// out := a x b x R^-1 mod N for non-negative a, b with a x b < R^2.
+int Montgomery_Mul(BigInt* out, const BigInt* a, const BigInt* b, const MontgomeryContext* ctx);
+
+// ---- The field of the 160-bit prime curve ----
+
+// P160 = 2^160 - 2^31 - 1.
+const BigInt* P160_Modulus();
+// out := a x b, a^2, a^-1 and a, each modulo P160 and in [0, P160).
+// Non-negative inputs of any length are folded at word level; a negative
+// one is reduced by division. The inverse returns as BigInt_ModInverse (0
+// has no inverse); the others return 1, or 0 when a product does not fit.
+int P160_ModMul(BigInt* out, const BigInt* a, const BigInt* b);
+int P160_ModSquare(BigInt* out, const BigInt* a);
+int P160_ModInverse(BigInt* out, const BigInt* a);
+int P160_Reduce(BigInt* out, const BigInt* a);

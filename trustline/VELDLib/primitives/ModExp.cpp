@@ -1,0 +1,325 @@
+// The modular exponentiations. Both methods share one sliding-window walk
+// over the exponent; they differ in their working form and their products.
+//
+// The Montgomery method computes on 64-bit limbs inside (products through
+// unsigned __int128): a 2048-bit value is 32 limbs instead of 64 words,
+// which quarters the multiplications of every product. Its result is the
+// same number the word-level building blocks give; only R differs inside.
+#include <cstring>
+
+#include "BigIntModular.h"
+#include "SecureWipe.h"
+#include "internal/ModularSupport.h"
+
+using namespace bigint_modular;
+
+namespace {
+
+// ---- The sliding window ----
+
+// Width by exponent length: plain square-and-multiply for short exponents
+// such as 65537, 16 precomputed odd powers from 256 bits up.
+int WindowWidth(int bits) {
+  if (bits >= 256) return 5;
+  if (bits >= 128) return 4;
+  if (bits >= 18) return 3;
+  return 1;
+}
+
+constexpr int kMaxTable = 16;
+
+// out := base^e in the arithmetic `Ring` (working form in, working form
+// out) for a non-zero e. Ring offers Value, Mul(r, a, b), Square(r, a) and
+// One(r); r may be any operand.
+template <typename Ring>
+bool SlidingWindow(const Ring& ring, typename Ring::Value* out, const typename Ring::Value& base, const BigInt* e) {
+  using Value = typename Ring::Value;
+  const int bits = BigInt_BitLength(e);
+  const int w = WindowWidth(bits);
+  const int size = 1 << (w - 1);
+  Value table[kMaxTable];
+  Value square;
+  bool ok = true;
+  // table[i] = base^(2i + 1).
+  table[0] = base;
+  if (size > 1) {
+    ok = ring.Square(&square, table[0]);
+    for (int i = 1; ok && i < size; ++i) ok = ring.Mul(&table[i], table[i - 1], square);
+  }
+  Value acc;
+  ok = ok && ring.One(&acc);
+  bool started = false;
+  int i = bits - 1;
+  while (ok) {
+    if (!BigInt_TestBit(e, i)) {
+      if (started) ok = ring.Square(&acc, acc);
+      if (i == 0) break;
+      --i;
+      continue;
+    }
+    // The longest window of at most w bits that starts at bit i and ends
+    // on a set bit.
+    int value = 1, last = 0;
+    for (int j = 1; j < w && i - j >= 0; ++j) {
+      if (BigInt_TestBit(e, i - j)) {
+        value = (value << (j - last)) | 1;
+        last = j;
+      }
+    }
+    if (started) {
+      for (int k = 0; ok && k <= last; ++k) ok = ring.Square(&acc, acc);
+    }
+    ok = ok && ring.Mul(&acc, acc, table[value >> 1]);
+    started = true;
+    i -= last + 1;
+    if (i < 0) break;
+  }
+  if (ok) *out = acc;
+  SecureWipe(table, sizeof table);
+  SecureWipe(&square, sizeof square);
+  SecureWipe(&acc, sizeof acc);
+  return ok;
+}
+
+// ---- Division-based working form ----
+
+struct PlainRing {
+  using Value = BigInt;
+  const BigInt* m;
+  bool Mul(BigInt* r, const BigInt& a, const BigInt& b) const { return BigInt_ModMul(r, &a, &b, m) == 1; }
+  bool Square(BigInt* r, const BigInt& a) const { return BigInt_ModSquare(r, &a, m) == 1; }
+  bool One(BigInt* r) const {
+    BigInt_SetWord(r, 1);
+    return true;
+  }
+};
+
+// ---- Montgomery on 64-bit limbs ----
+
+using u128 = unsigned __int128;
+constexpr uint32_t kMaxLimbs = (BIGINT_MODULUS_WORDS + 1) / 2;
+
+struct Limbs {
+  uint64_t v[kMaxLimbs];
+};
+
+void ToLimbs(Limbs* out, const BigInt* a, uint32_t limbs) {
+  const uint32_t words = SignificantWords(a);
+  for (uint32_t i = 0; i < limbs; ++i) {
+    const uint64_t lo = 2 * i < words ? a->magnitude[2 * i] : 0;
+    const uint64_t hi = 2 * i + 1 < words ? a->magnitude[2 * i + 1] : 0;
+    out->v[i] = lo | hi << 32;
+  }
+}
+
+void FromLimbs(BigInt* out, const Limbs& a, uint32_t limbs) {
+  for (uint32_t i = 0; i < limbs; ++i) {
+    out->magnitude[2 * i] = uint32_t(a.v[i]);
+    out->magnitude[2 * i + 1] = uint32_t(a.v[i] >> 32);
+  }
+  out->length = 2 * limbs;
+  out->sign = 0;
+  Normalise(out);
+}
+
+struct MontRing64 {
+  using Value = Limbs;
+  uint32_t len = 0;
+  Limbs n{};
+  Limbs rr{};       // R^2 mod N, R = 2^(64 len)
+  uint64_t n0 = 0;  // -N^-1 mod 2^64
+
+  bool Setup(const BigInt* m) {
+    len = (SignificantWords(m) + 1) / 2;
+    ToLimbs(&n, m, len);
+    uint64_t x = n.v[0];  // Newton: x = N^-1 mod 2^64
+    for (int i = 0; i < 5; ++i) x *= 2 - n.v[0] * x;
+    n0 = 0 - x;
+    BigInt r, one;
+    BigInt_SetWord(&one, 1);
+    if (!BigInt_ShiftLeft(&r, &one, 64 * len) || !BigInt_Mod(&r, &r, m) || !BigInt_ModSquare(&r, &r, m)) return false;
+    ToLimbs(&rr, &r, len);
+    return true;
+  }
+
+  // r := t - N when the (len + 1)-limb t is at least N, else t; t < 2N.
+  void FinalSubtract(uint64_t* r, const uint64_t* t, uint64_t top) const {
+    uint64_t diff[kMaxLimbs];
+    uint64_t borrow = 0;
+    for (uint32_t j = 0; j < len; ++j) {
+      const u128 d = u128(t[j]) - n.v[j] - borrow;
+      diff[j] = uint64_t(d);
+      borrow = uint64_t(d >> 64) & 1;
+    }
+    const bool keep = top == 0 && borrow != 0;  // t < N
+    std::memcpy(r, keep ? t : diff, len * sizeof(uint64_t));
+  }
+
+  // Finely integrated operand scanning: per limb of b, one pass that adds
+  // a x b[i] and q x N together and shifts down by a limb, with one carry
+  // for each product.
+  bool Mul(Limbs* r, const Limbs& a, const Limbs& b) const {
+    uint64_t t[kMaxLimbs + 1] = {0};
+    for (uint32_t i = 0; i < len; ++i) {
+      const uint64_t bi = b.v[i];
+      u128 p = u128(a.v[0]) * bi + t[0];
+      uint64_t c1 = uint64_t(p >> 64);
+      const uint64_t low = uint64_t(p);
+      const uint64_t q = low * n0;
+      u128 s = u128(q) * n.v[0] + low;  // low limb becomes zero
+      uint64_t c2 = uint64_t(s >> 64);
+#pragma GCC unroll 8
+      for (uint32_t j = 1; j < len; ++j) {
+        p = u128(a.v[j]) * bi + t[j] + c1;
+        c1 = uint64_t(p >> 64);
+        s = u128(q) * n.v[j] + uint64_t(p) + c2;
+        c2 = uint64_t(s >> 64);
+        t[j - 1] = uint64_t(s);
+      }
+      s = u128(t[len]) + c1 + c2;
+      t[len - 1] = uint64_t(s);
+      t[len] = uint64_t(s >> 64);
+    }
+    FinalSubtract(r->v, t, t[len]);
+    return true;
+  }
+
+  // The square computes each cross product once, then reduces.
+  bool Square(Limbs* r, const Limbs& a) const {
+    uint64_t t[2 * kMaxLimbs + 1] = {0};
+    for (uint32_t i = 0; i + 1 < len; ++i) {
+      uint64_t c = 0;
+#pragma GCC unroll 8
+      for (uint32_t j = i + 1; j < len; ++j) {
+        const u128 p = u128(a.v[i]) * a.v[j] + t[i + j] + c;
+        t[i + j] = uint64_t(p);
+        c = uint64_t(p >> 64);
+      }
+      t[i + len] = c;
+    }
+    uint64_t high = 0;
+    for (uint32_t i = 0; i < 2 * len; ++i) {
+      const uint64_t w = t[i];
+      t[i] = (w << 1) | high;
+      high = w >> 63;
+    }
+    uint64_t c = 0;
+    for (uint32_t i = 0; i < len; ++i) {
+      const u128 sq = u128(a.v[i]) * a.v[i];
+      u128 s = u128(t[2 * i]) + uint64_t(sq) + c;
+      t[2 * i] = uint64_t(s);
+      s = u128(t[2 * i + 1]) + uint64_t(sq >> 64) + uint64_t(s >> 64);
+      t[2 * i + 1] = uint64_t(s);
+      c = uint64_t(s >> 64);
+    }
+    // Reduction: round i clears limb i; its carry lands at limb i + len,
+    // whose own carry waits for the next round.
+    uint64_t top = 0;
+    for (uint32_t i = 0; i < len; ++i) {
+      const uint64_t q = t[i] * n0;
+      uint64_t carry = 0;
+#pragma GCC unroll 8
+      for (uint32_t j = 0; j < len; ++j) {
+        const u128 p = u128(q) * n.v[j] + t[i + j] + carry;
+        t[i + j] = uint64_t(p);
+        carry = uint64_t(p >> 64);
+      }
+      const u128 s = u128(t[i + len]) + carry + top;
+      t[i + len] = uint64_t(s);
+      top = uint64_t(s >> 64);
+    }
+    FinalSubtract(r->v, t + len, top);
+    return true;
+  }
+
+  bool One(Limbs* r) const {
+    Limbs one{};
+    one.v[0] = 1;
+    return Mul(r, one, rr);  // 1 x R^2 x R^-1 = R mod N
+  }
+};
+
+bool IsWholeWordsOdd(const BigInt* m) {
+  const int bits = BigInt_BitLength(m);
+  return bits > 0 && bits % 32 == 0 && BigInt_TestBit(m, 0);
+}
+
+// base reduced into [0, m) when it is negative or not below m; otherwise
+// copied as it stands.
+bool ReducedBase(BigInt* out, const BigInt* base, const BigInt* m) {
+  if (IsNegative(base) || BigInt_CompareMagnitude(base, m) >= 0) return BigInt_Mod(out, base, m) == 1;
+  BigInt_Copy(out, base);
+  out->sign = 0;
+  return true;
+}
+
+bool ModulusFits(const BigInt* m) { return IsPositive(m) && SignificantWords(m) <= BIGINT_MODULUS_WORDS; }
+
+// What every exponentiation settles before its walk: 0 for a modulus it
+// cannot serve; 1 for a zero exponent (out := 1, or 0 modulo 1); -1 when
+// the walk must run.
+int Settle(BigInt* out, const BigInt* e, const BigInt* m) {
+  if (!ModulusFits(m)) return 0;
+  if (!IsZero(e)) return -1;
+  BigInt_SetWord(out, IsOne(m) ? 0 : 1);
+  return 1;
+}
+
+}  // namespace
+
+int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
+  if (!IsWholeWordsOdd(m)) return 0;
+  const int settled = Settle(out, e, m);
+  if (settled >= 0) return settled;
+  BigInt b, exponent;
+  BigInt_Copy(&exponent, e);  // out may be e
+  if (!ReducedBase(&b, base, m)) return 0;
+  MontRing64 ring;
+  if (!ring.Setup(m)) return 0;
+  Limbs x, result;
+  ToLimbs(&x, &b, ring.len);
+  ring.Mul(&x, x, ring.rr);  // base x R mod N
+  const bool ok = SlidingWindow(ring, &result, x, &exponent);
+  if (ok) {
+    Limbs one{};
+    one.v[0] = 1;
+    ring.Mul(&result, result, one);  // out of the working form
+    FromLimbs(out, result, ring.len);
+  }
+  SecureWipe(&b, sizeof b);
+  SecureWipe(&exponent, sizeof exponent);
+  SecureWipe(&x, sizeof x);
+  SecureWipe(&result, sizeof result);
+  return ok ? 1 : 0;
+}
+
+int BigInt_ModExpPlain(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
+  const int settled = Settle(out, e, m);
+  if (settled >= 0) return settled;
+  BigInt b, exponent, modulus, result;
+  BigInt_Copy(&exponent, e);
+  BigInt_Copy(&modulus, m);
+  if (!BigInt_Mod(&b, base, &modulus)) return 0;
+  const PlainRing ring{&modulus};
+  const bool ok = SlidingWindow(ring, &result, b, &exponent);
+  if (ok) BigInt_Copy(out, &result);
+  SecureWipe(&b, sizeof b);
+  SecureWipe(&exponent, sizeof exponent);
+  SecureWipe(&result, sizeof result);
+  return ok ? 1 : 0;
+}
+
+int BigInt_ModExp(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
+  const int settled = Settle(out, e, m);
+  if (settled >= 0) return settled;
+  return IsWholeWordsOdd(m) ? BigInt_ModExpMontgomery(out, base, e, m) : BigInt_ModExpPlain(out, base, e, m);
+}
+
+int BigInt_ModExpReduced(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
+  if (!ModulusFits(m)) return 0;
+  BigInt b;
+  if (!BigInt_Mod(&b, base, m)) return 0;
+  const int ok = BigInt_ModExp(out, &b, e, m);
+  SecureWipe(&b, sizeof b);
+  return ok;
+}

@@ -1,0 +1,393 @@
+// Modular arithmetic against Python's integers (a table of chosen operands)
+// and GMP (a sweep over sizes), the Montgomery and Barrett building blocks,
+// the P160 field and the refusals.
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BigInt.h"
+#include "BigIntModular.h"
+#include "BigIntTestSupport.h"
+#include "OracleCommands.h"
+
+namespace {
+
+using namespace bigint_tests;
+
+// The field prime of secp160r1 as SEC 2 prints it.
+constexpr const char* kSecp160r1P = "0xffffffffffffffffffffffffffffffff7fffffff";
+
+std::string Negate(const std::string& t) { return t[0] == '-' ? t.substr(1) : "-" + t; }
+
+// Python expressions evaluated in one run, one result per expression.
+class PythonBatch {
+ public:
+  // Queues an expression; its result is results()[index].
+  size_t add(const std::string& expr) {
+    script_ += "print(" + expr + ")\n";
+    return count_++;
+  }
+  std::vector<std::string> results() const {
+    auto run = testing_support::RunCommand("/usr/bin/python3 -", script_);
+    EXPECT_EQ(run.exit_code, 0) << "python3 is required";
+    std::vector<std::string> out;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) out.push_back(line);
+    EXPECT_EQ(out.size(), count_);
+    out.resize(count_);
+    return out;
+  }
+
+ private:
+  std::string script_;
+  size_t count_ = 0;
+};
+
+struct Case {
+  std::string name;
+  std::string a, b, e, m;
+};
+
+std::vector<Case> Cases() {
+  const std::string m1024 = RandomText(1024, 21, true) + "1";  // odd, 1028 bits: not whole words
+  std::string odd1024 = RandomText(1024, 22, true);
+  odd1024.back() = 'f';                                            // odd, exactly 1024 bits: Montgomery
+  std::string odd1023 = "0x7" + odd1024.substr(3);                 // the same with its top bit cleared
+  std::string odd2048 = RandomText(2048, 23, true);
+  odd2048.back() = 'b';
+  std::string odd160 = RandomText(160, 24, true);
+  odd160.back() = '3';
+  const std::string even1024 = RandomText(1024, 25, true).substr(0, 257) + "0";
+  const std::string big = RandomText(2300, 26);
+  const std::string minus1 = [&] {
+    BigInt m = FromText(odd1024), one, r;
+    BigInt_SetWord(&one, 1);
+    BigInt_Sub(&r, &m, &one);
+    return ToText(r);
+  }();
+  return {
+      {"small: -6 mod 3 is +0", "-0x6", "0x1", "0x5", "0x3"},
+      {"small: -7 mod 3", "-0x7", "0x2", "0x3", "0x3"},
+      {"3 and 7: inverse 5", "0x3", "0x5", "0x6", "0x7"},
+      {"2 mod 4: no inverse", "0x2", "0x3", "0x2", "0x4"},
+      {"-3 mod 7: negative input", "-0x3", "0x9", "0x4", "0x7"},
+      {"modulus 1", "0x5", "0x2", "0x3", "0x1"},
+      {"exponent 0", "0x5", "0x2", "0x0", "0xd"},
+      {"exponent 0, modulus 1", "0x5", "0x2", "0x0", "0x1"},
+      {"exponent 1 reduces the base", RandomText(1500, 27), "0x2", "0x1", odd1024},
+      {"Montgomery: zero base", "0x0", "0x3", RandomText(1024, 28), odd1024},
+      {"Montgomery: base 1", "0x1", "0x3", RandomText(1024, 29), odd1024},
+      {"Montgomery: base m - 1", minus1, "0x3", RandomText(1024, 30), odd1024},
+      {"Montgomery: random", RandomText(1000, 31), RandomText(900, 32), RandomText(1024, 33), odd1024},
+      {"plain: the same modulus one bit shorter", RandomText(1000, 31), RandomText(900, 32), RandomText(1024, 33),
+       odd1023},
+      {"plain: zero base", "0x0", "0x3", RandomText(1024, 28), odd1023},
+      {"plain: base m - 1", "0x" + odd1023.substr(2, odd1023.size() - 3) + "e", "0x3", RandomText(1024, 30), odd1023},
+      {"plain: 1028 bits", RandomText(1027, 34), RandomText(700, 35), RandomText(1028, 36), m1024},
+      {"plain: even modulus", RandomText(1000, 37), RandomText(999, 38), RandomText(600, 39), even1024},
+      {"base above R (Montgomery)", big, RandomText(100, 40), RandomText(300, 41), odd1024},
+      {"negative base (Montgomery)", Negate(RandomText(1200, 42)), "0x7", RandomText(64, 43), odd1024},
+      {"negative base (plain)", Negate(RandomText(1200, 42)), "0x7", RandomText(64, 43), odd1023},
+      {"2048-bit modulus, 2048-bit exponent", RandomText(2047, 44), RandomText(2000, 45), RandomText(2048, 46),
+       odd2048},
+      {"160-bit odd modulus", RandomText(159, 47), RandomText(158, 48), RandomText(160, 49), odd160},
+      {"secp160r1 p, (p+1)/4 exponent", RandomText(159, 50), RandomText(159, 51), "0x3fffffffffffffffffffffffffffffffe0000000",
+       kSecp160r1P},
+      // The window width changes between these exponent lengths.
+      {"exponent of 17 bits", RandomText(1000, 52), "0x1", RandomText(17, 53), odd1024},
+      {"exponent of 18 bits", RandomText(1000, 52), "0x1", RandomText(18, 54), odd1024},
+      {"exponent of 127 bits", RandomText(1000, 52), "0x1", RandomText(127, 55), odd1023},
+      {"exponent of 128 bits", RandomText(1000, 52), "0x1", RandomText(128, 56), odd1023},
+      {"exponent of 255 bits", RandomText(1000, 52), "0x1", RandomText(255, 57), odd1024},
+      {"exponent of 256 bits", RandomText(1000, 52), "0x1", RandomText(256, 58), odd1024},
+      {"exponent 65537", RandomText(1000, 59), "0x1", "0x10001", odd2048},
+      {"exponent all ones", RandomText(1000, 60), "0x1", Ones(300), odd1024},
+      {"common factors", "0x" + std::string(40, 'c'), "0x" + std::string(30, '6'), "0x3", "0xc0000000000000000001"},
+  };
+}
+
+TEST(Modular, MatchesPythonIntegers) {
+  const auto cases = Cases();
+  std::string input;
+  for (const auto& c : cases) input += c.a + " " + c.b + " " + c.e + " " + c.m + "\n";
+  const auto lines = primitives_tests::RunTestScript("modular_oracle.py", input);
+  ASSERT_EQ(lines.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    std::istringstream fields(lines[i]);
+    std::vector<std::string> x;
+    for (std::string f; fields >> f;) x.push_back(f);
+    ASSERT_EQ(x.size(), 8u);
+    const BigInt a = FromText(c.a), b = FromText(c.b), e = FromText(c.e), m = FromText(c.m);
+    BigInt r;
+    ASSERT_EQ(BigInt_Mod(&r, &a, &m), 1);
+    EXPECT_EQ(ToText(r), x[0]) << "mod";
+    ASSERT_EQ(BigInt_ModSub(&r, &a, &b, &m), 1);
+    EXPECT_EQ(ToText(r), x[1]) << "modsub";
+    BigInt ra, rb;
+    BigInt_Mod(&ra, &a, &m);
+    BigInt_Mod(&rb, &b, &m);
+    ASSERT_EQ(BigInt_ModMul(&r, &ra, &rb, &m), 1);
+    EXPECT_EQ(ToText(r), x[2]) << "modmul";
+    ASSERT_EQ(BigInt_ModSquare(&r, &ra, &m), 1);
+    EXPECT_EQ(ToText(r), x[3]) << "modsquare";
+    for (auto inverse : {BigInt_ModInverse, BigInt_ModInverseBinary}) {
+      BigInt_SetWord(&r, 77);
+      const int rc = inverse(&r, &a, &m);
+      if (a.sign) {
+        EXPECT_EQ(rc, -1);
+        EXPECT_EQ(ToText(r), "0x4d") << "a negative input leaves the output alone";
+      } else if (x[4] == "-") {
+        EXPECT_EQ(rc, -1);
+        EXPECT_EQ(ToText(r), "0x0");
+      } else {
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(ToText(r), x[4]) << "inverse";
+      }
+    }
+    ASSERT_EQ(BigInt_Gcd(&r, &a, &b), 1);
+    EXPECT_EQ(ToText(r), x[5]) << "gcd";
+    ASSERT_EQ(BigInt_Lcm(&r, &a, &b), 1);
+    EXPECT_EQ(ToText(r), x[6]) << "lcm";
+
+    ASSERT_EQ(BigInt_ModExp(&r, &a, &e, &m), 1);
+    EXPECT_EQ(ToText(r), x[7]) << "modexp";
+    ASSERT_EQ(BigInt_ModExpPlain(&r, &a, &e, &m), 1);
+    EXPECT_EQ(ToText(r), x[7]) << "plain";
+    ASSERT_EQ(BigInt_ModExpReduced(&r, &a, &e, &m), 1);
+    EXPECT_EQ(ToText(r), x[7]) << "reduced";
+    const bool wholeWordsOdd = BigInt_BitLength(&m) % 32 == 0 && BigInt_TestBit(&m, 0);
+    EXPECT_EQ(BigInt_ModExpMontgomery(&r, &a, &e, &m), wholeWordsOdd ? 1 : 0);
+    if (wholeWordsOdd) {
+      EXPECT_EQ(ToText(r), x[7]) << "montgomery";
+    }
+    // The output may be the base record.
+    BigInt inPlace = a;
+    ASSERT_EQ(BigInt_ModExp(&inPlace, &inPlace, &e, &m), 1);
+    EXPECT_EQ(ToText(inPlace), x[7]) << "in place";
+  }
+}
+
+// ---- GMP sweep ----
+
+// Below 2^bits; with `top`, exactly `bits` bits.
+BigInt RandomValue(std::mt19937& gen, int bits, bool top = false) {
+  BigInt v{};
+  if (bits <= 0) return v;
+  const uint32_t words = uint32_t((bits + 31) / 32);
+  for (uint32_t i = 0; i < words; ++i) v.magnitude[i] = gen();
+  if (bits % 32) v.magnitude[words - 1] &= (1u << (bits % 32)) - 1;
+  if (top) v.magnitude[words - 1] |= 1u << ((bits - 1) % 32);
+  v.length = words;
+  while (v.length > 0 && v.magnitude[v.length - 1] == 0) --v.length;
+  return v;
+}
+
+TEST(Modular, ExponentiationAndInverseMatchGmpAcrossSizes) {
+  std::mt19937 gen(4711);
+  const int sizes[] = {2, 31, 32, 33, 64, 95, 96, 160, 161, 512, 1024, 1056, 1536, 2047, 2048, 2400};
+  for (int bits : sizes) {
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE("modulus of " + std::to_string(bits) + " bits, round " + std::to_string(round));
+      BigInt m = RandomValue(gen, bits, true);
+      if (round % 2 == 0) m.magnitude[0] |= 1;  // odd moduli take Montgomery when whole words
+      const BigInt base = RandomValue(gen, int(gen() % (bits + 64)) + 1);
+      const BigInt e = RandomValue(gen, int(gen() % bits) + 1);
+      Mpz gm, gb, ge, want, got;
+      ToMpz(gm.v, m);
+      ToMpz(gb.v, base);
+      ToMpz(ge.v, e);
+      mpz_powm(want.v, gb.v, ge.v, gm.v);
+      BigInt r;
+      ASSERT_EQ(BigInt_ModExp(&r, &base, &e, &m), 1);
+      ToMpz(got.v, r);
+      EXPECT_EQ(MpzText(got.v), MpzText(want.v)) << "modexp";
+
+      const int invertible = mpz_invert(want.v, gb.v, gm.v);
+      const int rc = BigInt_ModInverse(&r, &base, &m);
+      EXPECT_EQ(rc, invertible ? 1 : -1);
+      if (invertible) {
+        ToMpz(got.v, r);
+        EXPECT_EQ(MpzText(got.v), MpzText(want.v)) << "inverse";
+      }
+    }
+  }
+}
+
+// ---- Building blocks ----
+
+TEST(Modular, MontgomeryBlocksMatchPython) {
+  std::string n = RandomText(1024, 61, true);
+  n.back() = '5';
+  const BigInt N = FromText(n);
+  MontgomeryContext ctx;
+  ASSERT_EQ(Montgomery_Setup(&ctx, &N), 1);
+  EXPECT_EQ(ctx.bits, 1024);
+
+  PythonBatch py;
+  const size_t nPrime = py.add("hex(-pow(" + n + ", -1, 2**32) % 2**32)");
+  const size_t rr = py.add("hex(pow(2, 2048, " + n + "))");
+  const std::string rInv = "pow(2**1024, -1, " + n + ")";
+  struct T {
+    const char* name;
+    std::string t;
+  };
+  const T values[] = {
+      {"zero", "0x0"},
+      {"one word", "0x12345678"},
+      {"fewer words than N", RandomText(300, 62)},
+      {"(N - 1)^2", "(" + n + " - 1)**2"},
+      {"N R - 1", n + " * 2**1024 - 1"},
+      {"R^2 - 1, beyond N R", "0x" + std::string(512, 'f')},
+  };
+  std::vector<size_t> asText, reduced;
+  for (const auto& v : values) {
+    asText.push_back(py.add("hex(" + v.t + ")"));
+    reduced.push_back(py.add("hex((" + v.t + ") * " + rInv + " % " + n + ")"));
+  }
+  const std::string a = RandomText(1000, 63), b = RandomText(1020, 64);
+  const size_t ab = py.add("hex(" + a + " * " + b + " * " + rInv + " % " + n + ")");
+  const size_t aa = py.add("hex(" + a + " * " + a + " * " + rInv + " % " + n + ")");
+  const auto x = py.results();
+
+  EXPECT_EQ(ToText(ctx.nPrime), x[nPrime]);
+  EXPECT_EQ(ToText(ctx.rr), x[rr]);
+  for (size_t i = 0; i < std::size(values); ++i) {
+    SCOPED_TRACE(values[i].name);
+    const BigInt t = FromText(x[asText[i]]);
+    BigInt out;
+    ASSERT_EQ(Montgomery_Reduce(&out, &t, &ctx), 1);
+    EXPECT_EQ(ToText(out), x[reduced[i]]);
+  }
+  const BigInt A = FromText(a), B = FromText(b);
+  BigInt out;
+  ASSERT_EQ(Montgomery_Mul(&out, &A, &B, &ctx), 1);
+  EXPECT_EQ(ToText(out), x[ab]);
+  ASSERT_EQ(Montgomery_Mul(&out, &A, &A, &ctx), 1);
+  EXPECT_EQ(ToText(out), x[aa]);
+
+  // Setup refuses what the reduction cannot serve.
+  const char* refused[] = {"0x100000000000000000000000000000002", "0x7fffffffffffffffffffffff", "0x0"};
+  for (const char* r : refused) {
+    const BigInt bad = FromText(r);
+    EXPECT_EQ(Montgomery_Setup(&ctx, &bad), 0) << r;
+  }
+}
+
+TEST(Modular, BarrettMatchesDivision) {
+  std::mt19937 gen(99);
+  for (int bits : {5, 32, 161, 1024, 2047}) {
+    BigInt m = RandomValue(gen, bits, true), mu;
+    const int k = BigInt_BarrettSetup(&mu, &m);
+    ASSERT_EQ(k, bits);
+    for (int i = 0; i < 20; ++i) {
+      BigInt a = RandomValue(gen, bits), b = RandomValue(gen, bits), want, got;
+      BigInt_Mod(&a, &a, &m);
+      BigInt_Mod(&b, &b, &m);
+      if (i == 0) {  // the largest operands: (m - 1)^2
+        BigInt_SubWord(&a, &m, 1);
+        b = a;
+      }
+      ASSERT_EQ(BigInt_ModMul(&want, &a, &b, &m), 1);
+      ASSERT_EQ(BigInt_BarrettModMul(&got, &a, &b, &m, &mu, k), 1) << bits;
+      EXPECT_EQ(ToText(got), ToText(want)) << bits;
+    }
+  }
+}
+
+TEST(Modular, P160FieldMatchesPython) {
+  const BigInt* p = P160_Modulus();
+  EXPECT_EQ(ToText(*p), kSecp160r1P);
+  BigInt pm1, r;
+  BigInt_SubWord(&pm1, p, 1);
+  ASSERT_EQ(P160_ModMul(&r, &pm1, &pm1), 1);
+  EXPECT_EQ(ToText(r), "0x1") << "(p - 1)^2 = 1";
+
+  struct C {
+    const char* name;
+    std::string a, b;
+  };
+  const std::string pText = kSecp160r1P;
+  const C cases[] = {
+      {"random", RandomText(160, 70), RandomText(159, 71)},
+      {"p - 1 and 2", ToText(pm1), "0x2"},
+      {"just below 2^160", "0x" + std::string(40, 'f'), "0x" + std::string(40, 'f')},
+      {"zero", "0x0", RandomText(150, 72)},
+      {"long operands", RandomText(1200, 73), RandomText(900, 74)},
+      {"the record's capacity", RandomText(4800, 75), "0x1"},
+  };
+  PythonBatch py;
+  std::vector<size_t> first;
+  for (const auto& c : cases) {
+    first.push_back(py.add("hex(" + c.a + " * " + c.b + " % " + pText + ")"));
+    py.add("hex(" + c.a + " ** 2 % " + pText + ")");
+    py.add("hex(" + c.a + " % " + pText + ")");
+    py.add("hex(pow(" + c.a + ", -1, " + pText + ")) if " + c.a + " % " + pText + " else '-'");
+  }
+  const std::string negative = "-0x123456789abcdef0123456789abcdef0123456789";
+  const size_t negativeReduced = py.add("hex(" + negative + " % " + pText + ")");
+  const auto x = py.results();
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const BigInt a = FromText(c.a), b = FromText(c.b);
+    const bool fits = BigInt_BitLength(&a) <= 2400;
+    if (fits) {
+      ASSERT_EQ(P160_ModMul(&r, &a, &b), 1);
+      EXPECT_EQ(ToText(r), x[first[i]]);
+      ASSERT_EQ(P160_ModSquare(&r, &a), 1);
+      EXPECT_EQ(ToText(r), x[first[i] + 1]);
+    }
+    ASSERT_EQ(P160_Reduce(&r, &a), 1);
+    EXPECT_EQ(ToText(r), x[first[i] + 2]);
+    const int rc = P160_ModInverse(&r, &a);
+    if (x[first[i] + 3] == "-") {
+      EXPECT_EQ(rc, -1);
+    } else {
+      EXPECT_EQ(rc, 1);
+      EXPECT_EQ(ToText(r), x[first[i] + 3]);
+    }
+  }
+  const BigInt neg = FromText(negative);
+  ASSERT_EQ(P160_Reduce(&r, &neg), 1);
+  EXPECT_EQ(ToText(r), x[negativeReduced]);
+}
+
+TEST(Modular, RefusesWhatItCannotComputeAndLeavesTheOutput) {
+  const BigInt zero = FromText("0x0"), negative = FromText("-0x7"), five = FromText("0x5");
+  const BigInt tooLong = FromText(RandomText(32 * BIGINT_MODULUS_WORDS + 1, 80));
+  struct C {
+    const char* name;
+    const BigInt* m;
+  };
+  const C moduli[] = {{"zero", &zero}, {"negative", &negative}};
+  for (const auto& c : moduli) {
+    SCOPED_TRACE(c.name);
+    BigInt r = FromText("0x4d");
+    EXPECT_EQ(BigInt_Mod(&r, &five, c.m), 0);
+    EXPECT_EQ(BigInt_ModSub(&r, &five, &five, c.m), 0);
+    EXPECT_EQ(BigInt_ModMul(&r, &five, &five, c.m), 0);
+    EXPECT_EQ(BigInt_ModSquare(&r, &five, c.m), 0);
+    EXPECT_EQ(BigInt_ModExp(&r, &five, &five, c.m), 0);
+    EXPECT_EQ(BigInt_ModExp(&r, &five, &zero, c.m), 0);
+    EXPECT_EQ(BigInt_ModInverse(&r, &five, c.m), -1);
+    EXPECT_EQ(ToText(r), "0x4d");
+  }
+  // A modulus whose products would not fit the record.
+  BigInt r = FromText("0x4d");
+  EXPECT_EQ(BigInt_ModExp(&r, &five, &five, &tooLong), 0);
+  EXPECT_EQ(BigInt_ModExpPlain(&r, &five, &five, &tooLong), 0);
+  EXPECT_EQ(ToText(r), "0x4d");
+  // Operands whose product does not fit.
+  const BigInt huge = FromText(RandomText(3000, 81)), m = FromText("0x10001");
+  EXPECT_EQ(BigInt_ModMul(&r, &huge, &huge, &m), 0);
+  EXPECT_EQ(ToText(r), "0x4d");
+}
+
+}  // namespace
