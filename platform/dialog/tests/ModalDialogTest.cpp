@@ -324,6 +324,7 @@ TEST(ModalDialog, InputHooksSeeActionsAndWindowMessages) {
       case Kind::kEnterMenuLoop: seen.push_back("menu loop"); break;
       case Kind::kCommand: seen.push_back("posted"); break;
       case Kind::kSysCommand: seen.push_back("close box"); break;
+      case Kind::kDestroy: seen.push_back("destroyed " + std::to_string(e.dialog->template_id())); break;
     }
     return false;
   });
@@ -335,7 +336,8 @@ TEST(ModalDialog, InputHooksSeeActionsAndWindowMessages) {
   dlg.DoModal();
   dialog::RemoveInputHook(hook);
   EXPECT_EQ(Joined(seen),
-            "key 27, key 0, mouse 1, menu loop, mouse 0, posted, mouse 0, inactive 500, active 500");
+            "key 27, key 0, mouse 1, menu loop, mouse 0, posted, mouse 0, inactive 500, destroyed 0, active 500, "
+            "destroyed 500");
   EXPECT_EQ(dlg.log[1], "edit 112:-1");   // Esc was swallowed: nothing cancelled
 }
 
