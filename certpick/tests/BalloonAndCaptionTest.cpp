@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "ScriptedDialogs.h"
 #include "ExpiryBalloon.h"
 #include "GroupLine.h"
 #include "ModalDialog.h"
@@ -62,16 +63,7 @@ class BalloonDialog : public dialog::ModalDialog {
   }
 };
 
-struct Scripted {
-  explicit Scripted(std::vector<Action> a) : actions(std::move(a)) {}
-  std::vector<Action> actions;
-  std::vector<Snapshot> seen;
-  size_t next = 0;
-  Action operator()(const Snapshot& s) {
-    seen.push_back(s);
-    return next < actions.size() ? actions[next++] : Action::None();
-  }
-};
+using Scripted = testing_support::ScriptedDialogs;
 
 std::string Events(const Snapshot& s) {
   std::string out;

@@ -14,30 +14,10 @@ src=${1:?picker fixtures folder}
 out=${2:?output folder}
 OPENSSL=${OPENSSL:-openssl}
 rm -rf "$out"
-mkdir -p "$out"/{db,plain,work}
+mkdir -p "$out"/{plain,work}
 cd "$out"
-: > db/index.txt
-echo 5000 > db/serial
-cat > work/ca.cnf <<CNF
-[ca]
-default_ca=this
-[this]
-dir=$out/db
-database=\$dir/index.txt
-serial=\$dir/serial
-new_certs_dir=\$dir
-certificate=$src/ca/yessign/cert.pem
-private_key=$src/keys/ca.pem
-default_md=sha256
-policy=anything
-unique_subject=no
-copy_extensions=none
-preserve=yes
-[anything]
-countryName=optional
-organizationName=optional
-organizationalUnitName=optional
-commonName=optional
+# Signed by the picker's yessign test CA, through its own configuration.
+cat > work/ext.cnf <<CNF
 [sign]
 basicConstraints=CA:FALSE
 keyUsage=critical,digitalSignature,nonRepudiation
@@ -49,7 +29,7 @@ for days in 30 31; do
   end=$(date -u -d "@$((now + days * 86400 + 43200))" +%Y%m%d%H%M%SZ)
   "$OPENSSL" req -new -key "$src/keys/user.pem" -utf8 -subj "/C=KR/O=yessign/OU=personal4IB/CN=days${days}()00${days}" \
     -out work/user.csr
-  "$OPENSSL" ca -batch -config work/ca.cnf -utf8 -notext -preserveDN -extfile work/ca.cnf -extensions sign \
+  "$OPENSSL" ca -batch -config "$src/ca/yessign/ca.cnf" -utf8 -notext -preserveDN -extfile work/ext.cnf -extensions sign \
     -startdate 20200101000000Z -enddate "$end" -in work/user.csr -out work/user.pem 2>/dev/null
   "$OPENSSL" x509 -in work/user.pem -outform DER -out "plain/days$days.der"
   dir="drive/NPKI/yessign/USER/$name"
@@ -57,5 +37,5 @@ for days in 30 31; do
   cp "plain/days$days.der" "$dir/signCert.der"
   cp "$src/keys/user.seed.der" "$dir/signPri.key"
 done
-rm -rf work db
+rm -rf work
 echo "selection fixtures ready in $out"

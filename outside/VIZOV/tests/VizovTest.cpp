@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
 
 namespace {
@@ -19,16 +20,7 @@ namespace {
 using dialog::Action;
 using dialog::Snapshot;
 
-struct Scripted {
-  explicit Scripted(std::vector<Action> a) : actions(std::move(a)) {}
-  std::vector<Action> actions;
-  std::vector<Snapshot> seen;
-  size_t next = 0;
-  Action operator()(const Snapshot& s) {
-    seen.push_back(s);
-    return next < actions.size() ? actions[next++] : Action::None();
-  }
-};
+using Scripted = testing_support::ScriptedDialogs;
 
 RUX_PIN_INFO PinRecord() {
   RUX_PIN_INFO info;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "ScriptedDialogs.h"
 
 namespace {
 
@@ -96,18 +97,7 @@ class SampleDialog : public dialog::ModalDialog {
   }
 };
 
-// Answers with the given actions in turn, recording each snapshot; after
-// the last one it passes (and the dialog is cancelled).
-struct Scripted {
-  explicit Scripted(std::vector<Action> a) : actions(std::move(a)) {}
-  std::vector<Action> actions;
-  std::vector<Snapshot> seen;
-  size_t next = 0;
-  Action operator()(const Snapshot& s) {
-    seen.push_back(s);
-    return next < actions.size() ? actions[next++] : Action::None();
-  }
-};
+using Scripted = testing_support::ScriptedDialogs;
 
 std::string Joined(const std::vector<std::string>& v) {
   std::string out;
