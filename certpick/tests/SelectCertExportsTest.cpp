@@ -53,6 +53,11 @@ struct Certpick {
   void (*CertVerifyOption)(int32_t) = nullptr;
 
   Certpick() {
+    // The crypto core keeps OpenSSL state that it never frees; the picker
+    // unloads the core when the process ends, which would leave that state
+    // unreachable for the leak checker. Keep the core mapped instead.
+    static void* core = dlopen((testing_support::BinDir() + "/libVXTCore.so").c_str(), RTLD_NOW | RTLD_NODELETE);
+    static_cast<void>(core);
     lib = dlopen((testing_support::BinDir() + "/libCertpick.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) throw std::runtime_error(dlerror());
     Bind(ExecSelectCert, "ExecSelectCert");
@@ -61,7 +66,8 @@ struct Certpick {
     Bind(MemoryFree, "MemoryFree");
     Bind(CertVerifyOption, "CertVerifyOption");
   }
-  ~Certpick() { dlclose(lib); }
+  // The library stays loaded, as it does in the browser: unloading it
+  // would unload the crypto core too.
   template <class F>
   void Bind(F& f, const char* name) {
     f = reinterpret_cast<F>(dlsym(lib, name));
@@ -244,32 +250,25 @@ TEST(SelectCertExports, SelectionInfoItems) {
   cp.MemoryFree(nullptr);
 }
 
-// Without a core no dialog shows and the items are emptied.
+// Without a core no dialog shows and the items stay empty; the next call
+// tries to load the core again. (Each test runs in a process of its own, so
+// no core was loaded before.)
 TEST(SelectCertExports, WithoutACoreAnswersMinusOne) {
   Certpick cp;
-  {
-    Machine machine("select_chosen");
-    Steps steps({{kDialog, Action::SelectText(kList, kHong)},
-                 {kDialog, Action::Type(kPassword, Password())},
-                 {kDialog, Action::Press(dialog::kIdOk)}});
-    dialog::ScopedDialogHandler handler(std::ref(steps));
-    ASSERT_EQ(cp.Exec(), 0);
-  }
-  // The core loaded above stays loaded for the process: unload the picker
-  // (and with it the core) before asking again.
-  dlclose(cp.lib);
-  cp.lib = nullptr;
-  Machine machine("select_no_core", /*with_core=*/false);
-  Certpick again;
   int asked = 0;
-  dialog::ScopedDialogHandler handler([&](const Snapshot&) {
+  dialog::ScopedDialogHandler handler([&](const Snapshot& s) {
     ++asked;
     return Action::None();
   });
-  EXPECT_EQ(again.Exec(), -1);
-  EXPECT_EQ(asked, 0);
-  EXPECT_EQ(again.Items(), std::vector<std::string>(5));
-  cp.lib = dlopen((testing_support::BinDir() + "/libCertpick.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  {
+    Machine machine("select_no_core", /*with_core=*/false);
+    EXPECT_EQ(cp.Exec(), -1);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(cp.Items(), std::vector<std::string>(5));
+  }
+  Machine machine("select_core_again");
+  EXPECT_EQ(cp.Exec(), -2);   // shown, and cancelled since nobody answers
+  EXPECT_EQ(asked, 1);
 }
 
 // The dates of a fixture certificate's end, as the list shows them (the
