@@ -12,6 +12,7 @@
 #include "BigIntTestSupport.h"
 #include "ECSP.h"
 #include "KCDSA.h"
+#include "KCDSATestSupport.h"
 #include "OracleCommands.h"
 #include "SHA1.h"
 #include "SeededRandomTest.h"
@@ -24,7 +25,6 @@ using primitives_tests::FromHex;
 using primitives_tests::ShellQuote;
 using primitives_tests::ToHex;
 
-BigInt Hex(const std::string& hex) { return bigint_tests::FromText("0x" + hex); }
 
 Bytes Encode(int (*encode)(const KCDSAKey*, uint8_t*), const KCDSAKey& key) {
   Bytes out(size_t(encode(&key, nullptr)));
@@ -32,29 +32,12 @@ Bytes Encode(int (*encode)(const KCDSAKey*, uint8_t*), const KCDSAKey& key) {
   return out;
 }
 
-std::map<std::string, std::string> KcdsaExample() {
-  auto records = testing_support::ReadVectorFile(testing_support::SourceDir() +
-                                                 "/trustline/VELDLib/primitives/tests/vectors/kcdsa-1024-has160.txt");
-  EXPECT_EQ(records.size(), 1u);
-  return records.empty() ? std::map<std::string, std::string>{} : records[0];
-}
-
-KCDSAKey ExampleKey(std::map<std::string, std::string>& v) {
-  KCDSAKey key{};
-  key.p = Hex(v["P"]);
-  key.q = Hex(v["Q"]);
-  key.g = Hex(v["G"]);
-  key.x = Hex(v["X"]);
-  key.y = Hex(v["Y"]);
-  return key;
-}
-
 class ECSPKeyFamilies : public primitives_tests::SeededRandomTest {};
 
 // The whole message goes in: the engine forms z from y and hashes z || M.
 TEST_F(ECSPKeyFamilies, KcdsaVerifiesThePublishedExampleAsAMessage) {
-  auto v = KcdsaExample();
-  KCDSAKey key = ExampleKey(v);
+  auto v = kcdsa_tests::PublishedExample();
+  KCDSAKey key = kcdsa_tests::PublishedKey();
   Bytes r = FromHex(v["R"]);
   Bytes s = FromHex(v["S"]);
   KCDSASignature value{r.data(), 160, s.data(), int(8 * s.size())};
@@ -110,8 +93,8 @@ TEST_F(ECSPKeyFamilies, KcdsaVerifiesThePublishedExampleAsAMessage) {
 }
 
 TEST_F(ECSPKeyFamilies, KcdsaCodes) {
-  auto v = KcdsaExample();
-  KCDSAKey key = ExampleKey(v);
+  auto v = kcdsa_tests::PublishedExample();
+  KCDSAKey key = kcdsa_tests::PublishedKey();
   Bytes priv = Encode(KCDSA_EncodePrivateKey, key);
   Bytes params = Encode(KCDSA_EncodeParameters, key);
   Bytes out(4096), out2(4096);

@@ -13,6 +13,7 @@
 #include "BigIntTestSupport.h"
 #include "HAS160.h"
 #include "KCDSA.h"
+#include "KCDSATestSupport.h"
 #include "OracleCommands.h"
 #include "SHA1.h"
 #include "SeededRandomTest.h"
@@ -26,7 +27,9 @@ using primitives_tests::Bytes;
 using primitives_tests::FromHex;
 using primitives_tests::ToHex;
 
-BigInt Hex(const std::string& hex) { return FromText("0x" + hex); }
+using kcdsa_tests::Hex;
+using kcdsa_tests::PublishedExample;
+using kcdsa_tests::PublishedKey;
 std::string Text(const BigInt& a) { return ToText(a).substr(2); }
 bool Same(const BigInt& a, const BigInt& b) { return BigInt_Equal(&a, &b) == 1; }
 
@@ -59,41 +62,18 @@ const std::vector<SizedKey>& Keys() {
   return keys;
 }
 
-// The key of the published example (p of 1024 bits, q of 160).
-std::map<std::string, std::string> PublishedExample() {
-  auto records = testing_support::ReadVectorFile(testing_support::SourceDir() +
-                                                 "/trustline/VELDLib/primitives/tests/vectors/kcdsa-1024-has160.txt");
-  EXPECT_EQ(records.size(), 1u);
-  return records.empty() ? std::map<std::string, std::string>{} : records[0];
-}
-
-KCDSAKey PublishedKey() {
-  auto v = PublishedExample();
-  KCDSAKey key{};
-  key.p = Hex(v["P"]);
-  key.q = Hex(v["Q"]);
-  key.g = Hex(v["G"]);
-  key.x = Hex(v["X"]);
-  key.y = Hex(v["Y"]);
-  return key;
-}
-
 std::vector<std::string> Oracle(const std::string& requests) {
   return primitives_tests::RunTestScript("kcdsa_oracle.py", requests);
 }
 
 TEST(KCDSA, PublishedExampleWithItsKeyAndNonce) {
   auto v = PublishedExample();
-  KCDSAKey key{};
-  key.p = Hex(v["P"]);
-  key.q = Hex(v["Q"]);
-  key.g = Hex(v["G"]);
-  key.x = Hex(v["X"]);
+  KCDSAKey key = PublishedKey();
   // y = g^(x^-1 mod q) mod p.
-  BigInt xInv;
+  BigInt xInv, y;
   ASSERT_EQ(BigInt_ModInverse(&xInv, &key.x, &key.q), 1);
-  ASSERT_EQ(BigInt_ModExp(&key.y, &key.g, &xInv, &key.p), 1);
-  EXPECT_EQ(Text(key.y), Text(Hex(v["Y"])));
+  ASSERT_EQ(BigInt_ModExp(&y, &key.g, &xInv, &key.p), 1);
+  EXPECT_EQ(Text(y), v["Y"]);
 
   // H = HAS-160(z || M), z the last 64 bytes of y.
   Bytes zm = FromHex(v["Z"]);
