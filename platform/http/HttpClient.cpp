@@ -36,13 +36,6 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-bool CurlReady() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ready;
-}
-
 bool IsTlsFailure(CURLcode rc) {
   switch (rc) {
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -68,12 +61,19 @@ Response Failure(Status status, std::string error, long code = 0) {
 
 }  // namespace
 
+bool GlobalInit() {
+  static std::once_flag once;
+  static bool ready = false;
+  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+  return ready;
+}
+
 Response Get(const std::string& url, const Options& options) {
   if (url.empty() || url.find('\0') != std::string::npos) return Failure(Status::kBadUrl, "empty address");
   // A list server named without a scheme is reached over plain HTTP, as the
   // pages have always written it.
   const std::string target = url.find("://") == std::string::npos ? "http://" + url : url;
-  if (!CurlReady()) return Failure(Status::kTransport, "libcurl did not start");
+  if (!GlobalInit()) return Failure(Status::kTransport, "libcurl did not start");
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) return Failure(Status::kNoMemory, "libcurl handle");
 

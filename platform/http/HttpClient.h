@@ -37,6 +37,10 @@ struct Response {
   std::string error;           // what went wrong, for traces
 };
 
+// Starts libcurl for the process once; false when it cannot start. Get calls
+// it itself; other users of libcurl in the bundle call it before theirs.
+bool GlobalInit();
+
 // Fetches `url`. An address without "scheme://" is taken as http. Only http
 // and https are reached, redirects are not followed, and TLS certificates and
 // host names are always verified.
