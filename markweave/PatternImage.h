@@ -19,4 +19,15 @@ enum class ImageForm { kDotsLeft = 0, kDotsRight = 1 };
 void RenderPatternImage(const DotPattern& a, const DotPattern& b, const Texture& texture,
                         ImageForm form, uint8_t* out);
 
+// The same picture for a printer of `scale` times 300 dpi (scale 1 to 4): a
+// bitmap of 360 x 160 pixels times the scale that covers the same area. The
+// frame, the hidden word, the two halves and the texture grow with the
+// scale; the dot patterns stay one pixel a cell, so that their dots are the
+// finest the printer makes. Scale 1 is RenderPatternImage's picture.
+constexpr size_t kMaxImageScale = 4;
+size_t ScaledImageFileSize(size_t scale);
+// Writes ScaledImageFileSize(scale) bytes to `out`.
+void RenderScaledPatternImage(const DotPattern& a, const DotPattern& b, const Texture& texture,
+                              ImageForm form, size_t scale, uint8_t* out);
+
 }  // namespace markweave
