@@ -11,6 +11,7 @@
 #include "SecureWipe.h"
 #include "WebAgentModule.h"
 #include "WinPath.h"
+#include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
 
 namespace {
@@ -273,9 +274,7 @@ int32_t CWebAgentCtrl::SetSignedDataHex(BSTR text) { return SetFromHex(Family::k
 // Paths and options ------------------------------------------------------
 
 int32_t CWebAgentCtrl::SetPath(std::string& field, BSTR path) {
-  std::string text = Ansi(path).value_or("");
-  const size_t stop = text.find('\0');
-  if (stop != std::string::npos) text.resize(stop);
+  std::string text = CText(path).value_or("");
   // A path that does not fit is not kept cut: a flow would write elsewhere.
   if (text.size() > kPathFieldMax) {
     field.clear();
@@ -290,10 +289,7 @@ int32_t CWebAgentCtrl::SetBarcodeResultPath(BSTR path) { return SetPath(barcode_
 
 int32_t CWebAgentCtrl::SetContextOption(BSTR ini_name, int16_t path_validation, int16_t crl_check,
                                         int16_t valid_time_check, int16_t use_old_crl) {
-  std::string name = Ansi(ini_name).value_or("");
-  const size_t stop = name.find('\0');
-  if (stop != std::string::npos) name.resize(stop);
-  ini_name_ = std::move(name);
+  ini_name_ = CText(ini_name).value_or("");
   path_validation_ = path_validation;
   crl_check_ = crl_check;
   valid_time_check_ = valid_time_check;

@@ -62,8 +62,12 @@ const DispatchTable<CWebAgentCtrl>& CWebAgentCtrl::Table() {
          c.SetSelectCertOption(a.Short(0));
          return Nothing();
        }},
-      {30, "IsSupportPrinter", R::kLong, {A::kBstr, A::kBstr}, nullptr},
-      {31, "CreateCopyProtectionMark", R::kLong, {A::kBstr, A::kBstr, A::kVariantOut, A::kVariantOut, A::kVariantOut}, nullptr},
+      {30, "IsSupportPrinter", R::kLong, {A::kBstr, A::kBstr},
+       [](C& c, const Call& a) { return Long(c.IsSupportPrinter(a.Bstr(0), a.Bstr(1))); }},
+      {31, "CreateCopyProtectionMark", R::kLong, {A::kBstr, A::kBstr, A::kVariantOut, A::kVariantOut, A::kVariantOut},
+       [](C& c, const Call& a) {
+         return Long(c.CreateCopyProtectionMark(a.Bstr(0), a.Bstr(1), a.VariantOut(2), a.VariantOut(3), a.VariantOut(4)));
+       }},
       {32, "ExecEncrypt", R::kBstr, {A::kBstr, A::kBstr}, [](C& c, const Call& a) { return Text(c.ExecEncrypt(a.Bstr(0), a.Bstr(1))); }},
       {33, "ExecDecrypt", R::kBstr, {A::kBstr, A::kBstr}, [](C& c, const Call& a) { return Text(c.ExecDecrypt(a.Bstr(0), a.Bstr(1))); }},
       {34, "ExecSignHidden", R::kLong, {A::kLong, A::kLong, A::kBstr, A::kBstr, A::kBstr, A::kBstr}, nullptr},
