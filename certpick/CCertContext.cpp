@@ -16,6 +16,7 @@
 #include "CertpickPaths.h"
 #include "DnReaders.h"
 #include "FileBlob.h"
+#include "HostFile.h"
 #include "NetworkTime.h"
 #include "WinPath.h"
 #include "internal/Debug.h"
@@ -59,10 +60,10 @@ bool Exists(const std::string& path) { return winpath::GetAttributes(path).exist
 bool NonEmptyFile(const std::string& path) {
   const std::string host = winpath::ToHost(path);
   if (host.empty()) return false;
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = hostfile::OpenRegularFile(host, nullptr);
   if (fd < 0) return false;
   struct stat st {};
-  const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  const bool ok = fstat(fd, &st) == 0 && st.st_size > 0;
   close(fd);
   return ok;
 }

@@ -11,24 +11,13 @@
 
 #include "CByteBlob.h"
 #include "CertpickPaths.h"
+#include "HostFile.h"
 #include "WinPath.h"
 
 namespace certpick {
 namespace {
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using hostfile::Fd;
 
 bool ReadAll(int fd, uint8_t* out, size_t size) {
   while (size > 0) {
@@ -36,17 +25,6 @@ bool ReadAll(int fd, uint8_t* out, size_t size) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     out += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const uint8_t* in, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, in, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    in += n;
     size -= static_cast<size_t>(n);
   }
   return true;
@@ -65,10 +43,12 @@ int ReadFileBlob(const char* path, CByteBlob* blob) {
   if (!path || !blob) return -1;
   const std::string host = winpath::ToHost(path);
   if (host.empty()) return -1;
-  Fd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC));
+  // Regular files only, so that a FIFO or device under the name fails at
+  // once; the bytes go straight into the blob, which is wiped when released.
+  Fd fd(hostfile::OpenRegularFile(host, nullptr));
   if (fd.get() < 0) return -1;
   struct stat st {};
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || st.st_size > INT32_MAX - 1) return -1;
+  if (fstat(fd.get(), &st) != 0 || st.st_size < 0 || st.st_size > INT32_MAX - 1) return -1;
   const int32_t size = static_cast<int32_t>(st.st_size);
   if (!blob->Alloc(size)) return -1;
   // The whole size in one go, or nothing counts.
@@ -81,11 +61,13 @@ int WriteFileBlob(const char* path, const CByteBlob* blob) {
   if (!path || !blob) return -1;
   const std::string host = winpath::ToHost(path);
   if (host.empty()) return -1;
-  Fd fd(open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return -1;
-  if (blob->length > 0 && (!blob->data || !WriteAll(fd.get(), blob->data, static_cast<size_t>(blob->length))))
-    return -1;
-  return 0;
+  if (blob->length > 0 && !blob->data) return -1;
+  const std::string_view bytes =
+      blob->length > 0 ? std::string_view(reinterpret_cast<const char*>(blob->data), static_cast<size_t>(blob->length))
+                       : std::string_view();
+  // A new file takes the name: a link planted there is replaced, and a
+  // failed write leaves the old file.
+  return hostfile::ReplaceFile(host, bytes) == hostfile::WriteStatus::kOk ? 0 : -1;
 }
 
 std::string MakeTempFileName() {

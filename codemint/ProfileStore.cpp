@@ -1,25 +1,24 @@
 #include "ProfileStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "Codemint.h"
+#include "HostFile.h"
 #include "ReplyCode.h"
 #include "WinPath.h"
 
 namespace codemint {
 namespace {
+
+// Profiles, documents and certificates are small; anything past this is
+// refused as a buffer that cannot be had.
+constexpr size_t kMaxReadFile = size_t{64} << 20;
 
 std::vector<mwxProfile*> g_loaded;  // in load order
 mwxProfile* g_global = nullptr;
@@ -64,20 +63,20 @@ mwxProfile* GlobalProfile() { return g_global; }
 
 uint32_t ReadFileBytes(const char* path, std::string& bytes) {
   const std::string host = path ? winpath::ToHost(path) : std::string();
-  if (host.empty() || access(host.c_str(), R_OK) != 0) return kCauseFileAccess;
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0) return kCauseFileStatus;
+  if (host.empty()) return kCauseFileAccess;
+  // Regular files only: a FIFO or device named by a profile or a request
+  // fails at once instead of holding the caller up.
   std::string buffer;
-  try {
-    buffer.resize(static_cast<size_t>(st.st_size));
-  } catch (const std::exception&) {
-    return kCauseFileNoMemory;
+  switch (hostfile::ReadRegularFile(host, buffer, kMaxReadFile)) {
+    case hostfile::ReadStatus::kOk: break;
+    case hostfile::ReadStatus::kNotFound:
+    case hostfile::ReadStatus::kNoAccess: return kCauseFileAccess;
+    case hostfile::ReadStatus::kTooLarge:
+    case hostfile::ReadStatus::kNoMemory: return kCauseFileNoMemory;
+    case hostfile::ReadStatus::kReadFailed: return kCauseFileShortRead;
+    case hostfile::ReadStatus::kNotRegular:
+    case hostfile::ReadStatus::kOpenFailed: return kCauseFileOpen;
   }
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return kCauseFileOpen;
-  in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-  if (static_cast<size_t>(in.gcount()) != buffer.size() || in.peek() != std::char_traits<char>::eof())
-    return kCauseFileShortRead;
   bytes.swap(buffer);
   return 0;
 }
@@ -85,25 +84,17 @@ uint32_t ReadFileBytes(const char* path, std::string& bytes) {
 uint32_t WriteFileBytes(const char* path, std::string_view bytes) {
   const std::string host = path ? winpath::ToHost(path) : std::string();
   if (host.empty()) return kCauseFileCreate;
-  const winpath::Attributes a = winpath::GetAttributes(path);
-  if (a.directory || (a.exists && a.read_only)) return kCauseFileCreate;  // Windows refuses both
-  // Never through a link, and never blocking on a pipe with no reader.
-  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) return kCauseFileCreate;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kCauseFileCreate;
+  // A new file takes the name: a link planted there is replaced, never
+  // followed, and a write that fails (a full disk) leaves the old file.
+  switch (hostfile::ReplaceFile(host, bytes)) {
+    case hostfile::WriteStatus::kOk: return 0;
+    case hostfile::WriteStatus::kWriteFailed:
+    case hostfile::WriteStatus::kNoSpace: return kCauseFileWrite;
+    case hostfile::WriteStatus::kRefused:
+    case hostfile::WriteStatus::kCreateFailed:
+    case hostfile::WriteStatus::kReplaceFailed: return kCauseFileCreate;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool closed = close(fd) == 0;
-  return done == bytes.size() && closed ? 0 : kCauseFileWrite;
+  return kCauseFileCreate;
 }
 
 const char* FlatReply(const char* text) {

@@ -14,13 +14,16 @@ namespace codemint {
 bool IsRegistered(const void* handle);
 mwxProfile* GlobalProfile();
 
-// Reads a whole file (Windows or host path) for the loaders and the payload
-// readers: 0 and the bytes, or a cause (kCauseFile...).
+// Reads a whole regular file (a path of the machine) for the loaders and the
+// payload readers: 0 and the bytes, or a cause (kCauseFile...). A FIFO, a
+// device or a folder fails at once with kCauseFileOpen.
 uint32_t ReadFileBytes(const char* path, std::string& bytes);
 
-// Creates or empties the file and writes the bytes: 0, kCauseFileCreate when
-// it cannot be opened for writing (a link, a folder, a read-only or special
-// file is never opened), kCauseFileWrite when not every byte was written.
+// Writes the bytes as the file at `path`, a new file that then takes the
+// name (a link planted there is replaced, never followed): 0,
+// kCauseFileCreate when it cannot be made or put in place (a folder or a
+// read-only file is left alone), kCauseFileWrite when not every byte could
+// be written (a full disk); the old file is then kept whole.
 uint32_t WriteFileBytes(const char* path, std::string_view bytes);
 
 // The flat exports' shared reply buffer, cleared and filled with `text`.

@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,9 @@ int AskAtTerminal(const dialog::DialogRequest& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit reached makes the write fail, reported to the page,
+  // instead of ending the host.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options o;
   if (!ParseArguments(argc, argv, &o)) {
     Usage();

@@ -1,11 +1,9 @@
 #include "ScriptBridge.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <duktape.h>
@@ -13,12 +11,15 @@
 #include "ComRegistry.h"
 #include "Cp949.h"
 #include "Dispatch.h"
+#include "HostFile.h"
 #include "WinPath.h"
 
 namespace pagehost {
 namespace {
 
 constexpr const char* kDispatchKey = DUK_HIDDEN_SYMBOL("dispatch");
+// The most pagehost.readFile hands a page.
+constexpr size_t kMaxReadFile = size_t{256} << 20;
 constexpr const char* kBridgeKey = "bridge";
 
 // Wraps a dispatch handle so that any property name of the script becomes a
@@ -236,7 +237,8 @@ duk_ret_t LogLine(duk_context* ctx) {
   duk_push_string(ctx, " ");
   duk_insert(ctx, 0);
   duk_join(ctx, n);
-  BridgeOf(ctx)->Log(duk_get_string(ctx, -1));
+  if (!BridgeOf(ctx)->Log(duk_get_string(ctx, -1)))
+    return duk_error(ctx, DUK_ERR_ERROR, "log: cannot write page.log");
   return 0;
 }
 
@@ -269,9 +271,7 @@ duk_ret_t WriteFile(duk_context* ctx) {
     const std::string file = name;
     if (!bridge->out_dir().empty() && SafeName(file)) {
       const std::string data = ScriptBytes(ctx, 1);
-      std::ofstream out(bridge->out_dir() + "/" + file, std::ios::binary | std::ios::trunc);
-      out.write(data.data(), static_cast<std::streamsize>(data.size()));
-      ok = static_cast<bool>(out);
+      ok = hostfile::ReplaceFile(bridge->out_dir() + "/" + file, data) == hostfile::WriteStatus::kOk;
     }
   }
   if (!ok) return duk_error(ctx, DUK_ERR_ERROR, "writeFile: cannot write %s", name);
@@ -294,11 +294,7 @@ duk_ret_t ReadMachineFile(duk_context* ctx) {
   {
     const std::string host = MachineFile(ctx, 0);
     std::string data;
-    if (!host.empty() && std::filesystem::is_regular_file(host)) {
-      std::ifstream in(host, std::ios::binary);
-      data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      ok = !in.bad();
-    }
+    ok = !host.empty() && hostfile::ReadRegularFile(host, data, kMaxReadFile) == hostfile::ReadStatus::kOk;
     if (ok) {
       void* p = duk_push_fixed_buffer(ctx, data.size());
       if (!data.empty()) std::memcpy(p, data.data(), data.size());
@@ -318,9 +314,7 @@ duk_ret_t SaveMachineFile(duk_context* ctx) {
     const std::string host = MachineFile(ctx, 0);
     if (!host.empty() && host.back() != '/') {
       const std::string data = ScriptBytes(ctx, 1);
-      std::ofstream out(host, std::ios::binary | std::ios::trunc);
-      out.write(data.data(), static_cast<std::streamsize>(data.size()));
-      ok = static_cast<bool>(out.flush());
+      ok = hostfile::ReplaceFile(host, data) == hostfile::WriteStatus::kOk;
     }
   }
   if (!ok) return duk_error(ctx, DUK_ERR_ERROR, "saveFile: cannot write %s", duk_get_string(ctx, 0));
@@ -373,12 +367,11 @@ ScriptBridge::~ScriptBridge() {
   duk_destroy_heap(ctx_);
 }
 
-void ScriptBridge::Log(const std::string& line) {
+bool ScriptBridge::Log(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
-  if (out_dir_.empty()) return;
-  std::ofstream log(out_dir_ + "/page.log", std::ios::app);
-  log << line << "\n";
+  if (out_dir_.empty()) return true;
+  return hostfile::AppendToFile(out_dir_ + "/page.log", line + "\n") == hostfile::WriteStatus::kOk;
 }
 
 bool ScriptBridge::Run(const std::string& name, const std::string& source) {

@@ -26,7 +26,9 @@ class ScriptBridge {
   std::optional<int> AnswerDialog(const dialog::DialogRequest& request);
 
   const std::string& out_dir() const { return out_dir_; }
-  void Log(const std::string& line);
+  // Prints the line and adds it to the page log; false when the log could
+  // not keep it.
+  bool Log(const std::string& line);
 
  private:
   duk_hthread* ctx_ = nullptr;

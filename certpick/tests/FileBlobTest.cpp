@@ -10,6 +10,7 @@
 #include "CByteBlob.h"
 #include "CertpickTestSupport.h"
 #include "Cp949.h"
+#include "FileTraps.h"
 
 namespace {
 
@@ -59,6 +60,27 @@ TEST(FileBlob, ReadAndWriteWholeFiles) {
   EXPECT_EQ(certpick::WriteFileBlob("C:\\no such folder\\x.bin", &blob), -1);
   EXPECT_EQ(certpick::WriteFileBlob(nullptr, &blob), -1);
   EXPECT_EQ(certpick::WriteFileBlob("C:\\data\\x.bin", nullptr), -1);
+}
+
+// Key files come from regular files only: a FIFO under the name fails at
+// once. Written files replace a link planted at their name.
+TEST(FileBlob, FifosAreRefusedAndLinksReplaced) {
+  TestMachine m("file_blob_traps", false);
+  fs::create_directories(m.root + "/c/data");
+  testing_support::BlockingFifo fifo(m.root + "/c/data/pipe.key");
+  ASSERT_TRUE(fifo.made());
+  CByteBlob blob;
+  EXPECT_EQ(certpick::ReadFileBlob("C:\\data\\pipe.key", &blob), -1);
+  EXPECT_FALSE(fifo.reader_waited());
+
+  const std::string victim = testing_support::ScratchDir("file_blob_victim") + "/victim";
+  testing_support::WriteFile(victim, "kept");
+  fs::create_symlink(victim, m.root + "/c/data/planted.bin");
+  ASSERT_EQ(blob.Assign(3, "new"), 1);
+  ASSERT_EQ(certpick::WriteFileBlob("C:\\data\\planted.bin", &blob), 0);
+  EXPECT_EQ(testing_support::ReadFile(victim).size(), 4u);
+  EXPECT_FALSE(fs::is_symlink(m.root + "/c/data/planted.bin"));
+  EXPECT_EQ(testing_support::ReadFile(m.root + "/c/data/planted.bin").size(), 3u);
 }
 
 TEST(FileBlob, TemporaryFilesAreNewAndTheUsersOwn) {

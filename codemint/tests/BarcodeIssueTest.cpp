@@ -25,6 +25,7 @@
 #include "Profile.h"
 #include "ProfileStore.h"
 #include "SymbolReader.h"
+#include "FileTraps.h"
 #include "TestSupport.h"
 #include "WinPath.h"
 
@@ -845,7 +846,8 @@ TEST_F(BarcodeIssueTest, ProcessLevelTwoGivesTheCompressedPayload) {
   EXPECT_FALSE(Exists("C:\\f\\unused.bin"));
 }
 
-// Output files are created or emptied, never reached through a link.
+// Output files are created or replaced, never reached through a link: a
+// link planted at the name is replaced by the file.
 TEST_F(BarcodeIssueTest, OutputFilesAreNotFollowedThroughLinks) {
   ProfileOptions o;
   o.convert2img = 0;
@@ -854,8 +856,17 @@ TEST_F(BarcodeIssueTest, OutputFilesAreNotFollowedThroughLinks) {
   Put("C:\\f\\old.bin", std::string(5000, 'z'));
   ASSERT_EQ(symlink(Host("C:\\f\\target.txt").c_str(), Host("C:\\f\\link.bin").c_str()), 0);
   const Issued linked = Matrix2Bin(h, "p1$", 1, 0, ItemBytes(165, 17, "d"), "C:\\f\\link.bin$");
-  EXPECT_EQ(CodeOf(linked.reply), 0x08060000u) << linked.reply;
+  ASSERT_EQ(ReplyLengths(linked.reply).size(), 1u) << linked.reply;
   EXPECT_EQ(Get("C:\\f\\target.txt"), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(Host("C:\\f\\link.bin")));
+  EXPECT_EQ(Get("C:\\f\\link.bin").size(), ReplyLengths(linked.reply)[0]);
+  // A disk that fills up fails the call and keeps the old file.
+  {
+    testing_support::FileSizeLimit limit(16);
+    const Issued full = Matrix2Bin(h, "p1$", 1, 0, ItemBytes(165, 17, "d"), "C:\\f\\old.bin$");
+    EXPECT_EQ(CodeOf(full.reply), 0x08070000u) << full.reply;
+  }
+  EXPECT_EQ(Get("C:\\f\\old.bin"), std::string(5000, 'z'));
   // An existing file is emptied before the record goes in.
   const Issued replaced = Matrix2Bin(h, "p1$", 1, 0, ItemBytes(165, 17, "d"), "C:\\f\\old.bin$");
   const std::vector<size_t> lengths = ReplyLengths(replaced.reply);

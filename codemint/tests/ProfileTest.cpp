@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,6 +12,7 @@
 #include "Cp949.h"
 #include "Profile.h"
 #include "ProfileStore.h"
+#include "FileTraps.h"
 #include "TestSupport.h"
 #include "VXTCore.h"
 #include "WinPath.h"
@@ -281,6 +284,24 @@ TEST_F(ProfileTest, HandlesAndTheFlatProfile) {
   EXPECT_STREQ(CMX_adTest(), "OK$$$");
   int x;
   EXPECT_EQ(CMX_javaBate_javaBate(&x), &x);
+}
+
+// A profile named by a FIFO, a device or a folder fails at once with the
+// open cause; nothing waits for a writer that never comes.
+TEST_F(ProfileTest, ProfilesThatAreNoRegularFilesFailAtOnce) {
+  const std::string dir = testing_support::ScratchDir("odd-profiles");
+  testing_support::BlockingFifo fifo(dir + "/pipe.xml");
+  ASSERT_TRUE(fifo.made());
+  ASSERT_EQ(symlink("/dev/zero", (dir + "/zero.xml").c_str()), 0);
+  std::filesystem::create_directory(dir + "/folder.xml");
+  for (const char* name : {"pipe.xml", "zero.xml", "folder.xml"}) {
+    SCOPED_TRACE(name);
+    void* handle = nullptr;
+    const std::string reply = CMX_LoadProfile(testing_support::MachinePath(dir + "/" + name).c_str(), &handle);
+    EXPECT_NE(reply.find("$0X80020000$"), std::string::npos) << reply;
+    EXPECT_EQ(handle, nullptr);
+  }
+  EXPECT_FALSE(fifo.reader_waited());
 }
 
 }  // namespace

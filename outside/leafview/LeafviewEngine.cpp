@@ -8,14 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Cp949.h"
+#include "HostFile.h"
 #include "WinPath.h"
 
 namespace {
@@ -74,10 +75,7 @@ void Trace(const char* function, std::initializer_list<std::string> args) {
   std::string line = function;
   for (const std::string& a : args) line += "|" + a;
   line += "\n";
-  if (FILE* f = std::fopen(path, "ab")) {
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fclose(f);
-  }
+  hostfile::AppendToFile(path, line);
 }
 
 const char* Text(Engine* e, std::string value) {
@@ -150,13 +148,20 @@ void RaiseEventEx(Engine* e, const char* name, const std::string& text, int hand
 
 // Every file name the engine is given names a file of the machine; the
 // platform's path layer says which host file that is.
+// Regular files only: a FIFO or device under the name fails at once.
 bool ReadWhole(const std::string& path, std::vector<char>& out) {
   const std::string host = winpath::ToHost(path);
-  if (host.empty()) return false;
-  std::ifstream f(host, std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (host.empty() || hostfile::ReadRegularFile(host, bytes) != hostfile::ReadStatus::kOk) return false;
+  out.assign(bytes.begin(), bytes.end());
   return true;
+}
+
+// A new file takes the name: a link planted there is replaced, and a failed
+// write leaves the old file whole.
+bool WriteWhole(const char* path, std::string_view bytes) {
+  const std::string host = winpath::ToHost(path);
+  return !host.empty() && hostfile::ReplaceFile(host, bytes) == hostfile::WriteStatus::kOk;
 }
 
 int OpenBytes(Engine* e, const std::string& name, std::vector<char> bytes) {
@@ -520,12 +525,7 @@ int LEAFVIEW_Save(LEAFVIEW_HANDLE engine, const char* path) {
   Trace("Save", {Str(path)});
   Engine* e = Find(engine);
   if (!e || !e->doc || !path || !*path) return -1;
-  const std::string host = winpath::ToHost(path);
-  if (host.empty()) return -1;
-  std::ofstream f(host, std::ios::binary | std::ios::trunc);
-  if (!f) return -1;
-  f.write(e->doc->bytes.data(), static_cast<std::streamsize>(e->doc->bytes.size()));
-  if (!f.flush()) return -1;
+  if (!WriteWhole(path, std::string_view(e->doc->bytes.data(), e->doc->bytes.size()))) return -1;
   Notify(e, LEAFVIEW_EVENT_SAVED);
   return 0;
 }
@@ -620,12 +620,7 @@ int LEAFVIEW_FormDataExport(LEAFVIEW_HANDLE engine, const char* path) {
   Trace("FormDataExport", {Str(path)});
   Engine* e = Find(engine);
   if (!e || !e->doc || !path) return -1;
-  const std::string host = winpath::ToHost(path);
-  if (host.empty()) return -1;
-  std::ofstream f(host, std::ios::binary | std::ios::trunc);
-  const std::string text = ExportForm(*e->doc);
-  f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return f.flush() ? 0 : -1;
+  return WriteWhole(path, ExportForm(*e->doc)) ? 0 : -1;
 }
 
 const char* LEAFVIEW_GetRequiredDataString(LEAFVIEW_HANDLE engine) {

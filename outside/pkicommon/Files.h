@@ -16,9 +16,11 @@ std::string HostPath(std::string_view path);
 
 enum class FileStatus { kOk, kNotFound, kReadFailed, kWriteFailed, kTooLarge };
 
-// Reads the whole file. Files larger than `limit` bytes are refused.
+// Reads the whole regular file. Files larger than `limit` bytes are
+// refused, and so are FIFOs, devices and folders, at once.
 FileStatus ReadWholeFile(std::string_view path, Bytes& out, size_t limit = size_t{1} << 30);
-// Creates or truncates the file and writes all bytes.
+// Writes all bytes as a new file that then takes the name: a link planted
+// there is replaced, never followed, and a failed write keeps the old file.
 FileStatus WriteWholeFile(std::string_view path, const uint8_t* data, size_t size);
 
 // Paths (the folder's, then "\" and the name) of the files in a folder whose

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "FileTraps.h"
 #include "TestSupport.h"
 
 namespace {
@@ -151,6 +153,109 @@ pagehost.saveFile('D:\\..\\..\\escaped.txt', 'x');
                                            "print(os.path.exists(os.path.join(h,'..','escaped.txt')))\n") +
                                 " " + ShellQuote(home));
   EXPECT_EQ(check.output, "내용 abc\n['escaped.txt', '민원']\nFalse\n");
+}
+
+// Hosts started together on one fresh machine register the control
+// together; each of them must find it registered.
+TEST(PageHost, HostsStartedTogetherAllRegister) {
+  const std::string dir = testing_support::ScratchDir("together");
+  testing_support::WriteFile(dir + "/page.js",
+                             "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1'); pagehost.log('made', c.GetErrCode());");
+  constexpr int kHosts = 4;
+  std::string command;
+  for (int i = 0; i < kHosts; ++i) {
+    const std::string n = std::to_string(i);
+    command += "( " + ShellQuote(testing_support::BinDir() + "/pagehost") + " " + ShellQuote(dir + "/page.js") +
+               " --out " + ShellQuote(dir + "/out" + n) + " --root " + ShellQuote(dir + "/machine") + " > " +
+               ShellQuote(dir + "/log" + n) + " 2>&1; echo $? > " + ShellQuote(dir + "/rc" + n) + " ) & ";
+  }
+  ASSERT_EQ(RunCommand(command + "wait").exit_code, 0);
+  for (int i = 0; i < kHosts; ++i) {
+    SCOPED_TRACE(i);
+    const auto rc = testing_support::ReadFile(dir + "/rc" + std::to_string(i));
+    const auto log = testing_support::ReadFile(dir + "/log" + std::to_string(i));
+    EXPECT_EQ(std::string(rc.begin(), rc.end()), "0\n") << std::string(log.begin(), log.end());
+    EXPECT_EQ(std::string(log.begin(), log.end()), "made 0\n");
+  }
+}
+
+// What the page writes takes the name it gave: a link planted there is
+// replaced, never followed out of the page's folders.
+TEST(PageHost, WritesReplaceLinksPlantedAtTheirNames) {
+  const std::string dir = testing_support::ScratchDir("planted");
+  const std::string root = dir + "/machine";
+  const std::string victims = testing_support::ScratchDir("planted-victims");
+  ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((root + "/c").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir + "/out").c_str(), 0700), 0);
+  const char* names[] = {"results", "log", "saved"};
+  for (const char* n : names) testing_support::WriteFile(victims + "/" + n, "not the page's");
+  ASSERT_EQ(symlink((victims + "/results").c_str(), (dir + "/out/results.json").c_str()), 0);
+  ASSERT_EQ(symlink((victims + "/log").c_str(), (dir + "/out/page.log").c_str()), 0);
+  ASSERT_EQ(symlink((victims + "/saved").c_str(), (root + "/c/saved.txt").c_str()), 0);
+  testing_support::WriteFile(dir + "/page.js",
+                             "pagehost.writeFile('results.json', '{}'); pagehost.saveFile('C:\\\\saved.txt', 'kept');"
+                             "pagehost.log('logged');");
+  const auto r = RunCommand(ShellQuote(testing_support::BinDir() + "/pagehost") + " " + ShellQuote(dir + "/page.js") +
+                            " --out " + ShellQuote(dir + "/out") + " --root " + ShellQuote(root) + " 2>&1");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  for (const char* n : names) {
+    const auto b = testing_support::ReadFile(victims + "/" + n);
+    EXPECT_EQ(std::string(b.begin(), b.end()), "not the page's") << n;
+  }
+  const std::pair<std::string, std::string> written[] = {
+      {dir + "/out/results.json", "{}"}, {dir + "/out/page.log", "logged\n"}, {root + "/c/saved.txt", "kept"}};
+  for (const auto& [path, content] : written) {
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << path;
+    const auto b = testing_support::ReadFile(path);
+    EXPECT_EQ(std::string(b.begin(), b.end()), content) << path;
+  }
+}
+
+// A disk that fills up (here the host's file size limit) fails the write
+// the page asked for, and the file it replaced stays whole; reads of a FIFO
+// or a device fail at once.
+TEST(PageHost, FailedWritesAndReadsAreReportedToThePage) {
+  const std::string dir = testing_support::ScratchDir("full");
+  const std::string root = dir + "/machine";
+  testing_support::WriteFile(dir + "/first.js", "pagehost.log('ready');");
+  // Registered first, so that the limited run has nothing of its own to write.
+  const std::string host = ShellQuote(testing_support::BinDir() + "/pagehost");
+  ASSERT_EQ(RunCommand(host + " " + ShellQuote(dir + "/first.js") + " --out " + ShellQuote(dir + "/out") +
+                       " --root " + ShellQuote(root) + " 2>&1")
+                .exit_code,
+            0);
+  testing_support::WriteFile(dir + "/out/big.bin", "old results");
+  testing_support::WriteFile(root + "/c/big.bin", "old download");
+  ASSERT_EQ(symlink("/dev/zero", (root + "/c/zero").c_str()), 0);
+  testing_support::BlockingFifo fifo(root + "/c/pipe");
+  ASSERT_TRUE(fifo.made());
+  testing_support::WriteFile(dir + "/page.js", R"JS(
+var big = new Uint8Array(200000);
+function attempt(f) { try { f(); return 'done'; } catch (e) { return e.message; } }
+pagehost.log(attempt(function () { pagehost.writeFile('big.bin', big); }));
+pagehost.log(attempt(function () { pagehost.saveFile('C:\\big.bin', big); }));
+pagehost.log(attempt(function () { pagehost.readFile('C:\\pipe'); }));
+pagehost.log(attempt(function () { pagehost.readFile('C:\\zero'); }));
+)JS");
+  // bash counts the limit in KiB.
+  const auto r = RunCommand("/bin/bash -c " + ShellQuote("ulimit -f 64 && exec " + host + " " +
+                                                         ShellQuote(dir + "/page.js") + " --out " +
+                                                         ShellQuote(dir + "/out") + " --root " + ShellQuote(root)) +
+                            " 2>&1");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(r.output,
+            "writeFile: cannot write big.bin\nsaveFile: cannot write C:\\big.bin\n"
+            "readFile: cannot read C:\\pipe\nreadFile: cannot read C:\\zero\n");
+  EXPECT_FALSE(fifo.reader_waited());
+  const auto results = testing_support::ReadFile(dir + "/out/big.bin");
+  EXPECT_EQ(std::string(results.begin(), results.end()), "old results");
+  const auto download = testing_support::ReadFile(root + "/c/big.bin");
+  EXPECT_EQ(std::string(download.begin(), download.end()), "old download");
+  const auto listed = RunCommand("ls -A " + ShellQuote(dir + "/out") + " " + ShellQuote(root + "/c"));
+  EXPECT_EQ(listed.output.find(".big.bin"), std::string::npos) << listed.output;
 }
 
 // A machine root that someone else owns is not used: the page does not run.

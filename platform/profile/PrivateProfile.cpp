@@ -2,16 +2,17 @@
 
 #include <strings.h>
 
-#include <fstream>
+#include <cstddef>
 
 #include "Cp949.h"
+#include "HostFile.h"
 #include "WinPath.h"
 
 namespace profile {
 namespace {
 
 // Profile files are small; anything larger is not one.
-constexpr std::streamoff kMaxFileSize = std::streamoff{1} << 20;
+constexpr size_t kMaxFileSize = size_t{1} << 20;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -72,14 +73,10 @@ std::string GetString(std::string_view file, std::string_view section, std::stri
   while (!def.empty() && IsBlank(def.back())) def.remove_suffix(1);
   const std::string host = winpath::ToHost(file);
   if (host.empty()) return Cut(def, capacity);
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return Cut(def, capacity);
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxFileSize) return Cut(def, capacity);
-  in.seekg(0);
-  std::string text(static_cast<size_t>(size), '\0');
-  if (!in.read(text.data(), size)) return Cut(def, capacity);
+  // Regular files only: a FIFO or device under the name gives the default
+  // at once.
+  std::string text;
+  if (hostfile::ReadRegularFile(host, text, kMaxFileSize) != hostfile::ReadStatus::kOk) return Cut(def, capacity);
   const std::optional<std::string> value = FindValue(text, section, key);
   return Cut(value ? std::string_view(*value) : def, capacity);
 }

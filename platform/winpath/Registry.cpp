@@ -1,13 +1,17 @@
 #include "Registry.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
+#include <unordered_map>
 
+#include "HostFile.h"
 #include "WinPath.h"
 #include "internal/Lines.h"
 
@@ -28,8 +32,6 @@ constexpr HiveNames kHives[] = {
 };
 
 constexpr char kCurrentVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
-
-std::mutex g_mutex;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -105,95 +107,286 @@ std::optional<std::string> Unescape(std::string_view text) {
   return out;
 }
 
-using Store = std::vector<RegistryKeyRecord>;
-
-RegistryKeyRecord* FindKey(Store& store, Hive hive, std::string_view path) {
-  for (RegistryKeyRecord& k : store)
-    if (k.hive == hive && EqualNoCase(k.path, path)) return &k;
-  return nullptr;
+std::string LowerCopy(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Lower(c);
+  return out;
 }
 
-RegistryKeyRecord& EnsureKey(Store& store, Hive hive, std::string_view key) {
-  const auto parts = SplitKey(key);
-  RegistryKeyRecord* found = FindKey(store, hive, "");
-  if (!found) {
-    store.push_back({hive, "", {}});
-    found = &store.back();
+// The keys of a registry, indexed by hive and path with letter case folded,
+// so that finding a key costs the length of its path and not the size of the
+// registry: a registry of long key paths is read in time linear in its size.
+class KeyTable {
+ public:
+  std::vector<RegistryKeyRecord>& keys() { return keys_; }
+  const std::vector<RegistryKeyRecord>& keys() const { return keys_; }
+
+  // `path` in normal form (see NormalKey).
+  RegistryKeyRecord* Find(Hive hive, std::string_view path) {
+    const auto it = index_.find(IndexKey(hive, path));
+    return it == index_.end() ? nullptr : &keys_[it->second];
   }
-  for (size_t n = 1; n <= parts.size(); ++n) {
-    const std::string path = JoinKey(parts, n);
-    found = FindKey(store, hive, path);
-    if (!found) {
-      store.push_back({hive, path, {}});
-      found = &store.back();
+  const RegistryKeyRecord* Find(Hive hive, std::string_view path) const {
+    const auto it = index_.find(IndexKey(hive, path));
+    return it == index_.end() ? nullptr : &keys_[it->second];
+  }
+
+  // The key, made with every missing key above it (parents first, which is
+  // the order enumeration reports); `created` says whether any was new.
+  size_t Ensure(Hive hive, std::string_view key, bool* created = nullptr) {
+    const std::string path = NormalKey(key);
+    if (created) *created = false;
+    if (const auto it = index_.find(IndexKey(hive, path)); it != index_.end()) return it->second;
+    // Where each key on the way ends: the hive itself, then each level.
+    std::vector<size_t> ends{0};
+    if (!path.empty()) {
+      for (size_t i = 0; i < path.size(); ++i)
+        if (path[i] == '\\') ends.push_back(i);
+      ends.push_back(path.size());
     }
+    // Up to the nearest key that exists; everything below it is new.
+    size_t first_missing = ends.size() - 1;
+    while (first_missing > 0 && !Find(hive, std::string_view(path).substr(0, ends[first_missing - 1])))
+      --first_missing;
+    for (size_t i = first_missing; i < ends.size(); ++i) {
+      keys_.push_back({hive, path.substr(0, ends[i]), {}});
+      index_.emplace(IndexKey(hive, keys_.back().path), keys_.size() - 1);
+    }
+    if (created) *created = true;
+    return keys_.size() - 1;
   }
-  return *found;
-}
 
-Store Defaults() {
-  Store store;
-  RegistryKeyRecord& cv = EnsureKey(store, Hive::kLocalMachine, kCurrentVersionKey);
+  bool Erase(Hive hive, std::string_view path) {
+    const auto it = index_.find(IndexKey(hive, path));
+    if (it == index_.end()) return false;
+    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    index_.clear();
+    for (size_t i = 0; i < keys_.size(); ++i) index_.emplace(IndexKey(keys_[i].hive, keys_[i].path), i);
+    return true;
+  }
+
+ private:
+  static std::string IndexKey(Hive hive, std::string_view path) {
+    std::string key(1, static_cast<char>('0' + static_cast<int>(hive)));
+    key += LowerCopy(path);
+    return key;
+  }
+
+  std::vector<RegistryKeyRecord> keys_;
+  std::unordered_map<std::string, size_t> index_;
+};
+
+KeyTable Defaults() {
+  KeyTable table;
+  RegistryKeyRecord& cv = table.keys()[table.Ensure(Hive::kLocalMachine, kCurrentVersionKey)];
   const std::string program_files = FolderPath(Folder::kProgramFiles);
   RegValue v{kRegSz, std::vector<uint8_t>(program_files.begin(), program_files.end())};
   v.data.push_back(0);
   cv.values.emplace_back("ProgramFilesDir", std::move(v));
-  EnsureKey(store, Hive::kCurrentUser, "Software");
-  return store;
+  table.Ensure(Hive::kCurrentUser, "Software");
+  return table;
 }
 
-// The registry as it is now; nothing when the file exists but is not ours.
-std::optional<Store> Load() {
-  const std::string path = registry::FilePath();
-  if (path.empty()) return std::nullopt;   // a refused root: nothing is read from it
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) return std::nullopt;
-    return Defaults();
+std::optional<KeyTable> ParseTable(std::string_view text) {
+  KeyTable table;
+  // Values already read, by key and folded name: a name given twice keeps
+  // its first place and its last data.
+  std::unordered_map<std::string, size_t> seen;
+  size_t current = SIZE_MAX;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    std::string_view line = NextLine(text, pos);
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      if (line.size() < 2 || line.back() != ']') return std::nullopt;
+      const auto full = Unescape(line.substr(1, line.size() - 2));
+      if (!full) return std::nullopt;
+      const size_t sep = full->find('\\');
+      const auto hive = HiveFromName(std::string_view(*full).substr(0, sep));
+      if (!hive) return std::nullopt;
+      const std::string key = sep == std::string::npos ? "" : full->substr(sep + 1);
+      current = table.Ensure(*hive, key);
+      continue;
+    }
+    // "name"=type:data
+    if (current == SIZE_MAX || line[0] != '"') return std::nullopt;
+    const size_t close = line.find('"', 1);
+    if (close == std::string_view::npos || close + 1 >= line.size() || line[close + 1] != '=')
+      return std::nullopt;
+    const size_t colon = line.find(':', close + 2);
+    if (colon == std::string_view::npos || colon == close + 2 || colon - (close + 2) > 10)
+      return std::nullopt;
+    uint64_t type = 0;
+    for (size_t i = close + 2; i < colon; ++i) {
+      if (line[i] < '0' || line[i] > '9') return std::nullopt;
+      type = type * 10 + static_cast<uint64_t>(line[i] - '0');
+    }
+    if (type > 0xFFFFFFFFu) return std::nullopt;
+    const auto name = Unescape(line.substr(1, close - 1));
+    const auto data = Unescape(line.substr(colon + 1));
+    if (!name || !data) return std::nullopt;
+    RegValue value{static_cast<uint32_t>(type), std::vector<uint8_t>(data->begin(), data->end())};
+    auto& values = table.keys()[current].values;
+    const auto [it, added] = seen.emplace(std::to_string(current) + '\n' + LowerCopy(*name), values.size());
+    if (added) {
+      values.emplace_back(*name, std::move(value));
+    } else {
+      values[it->second].second = std::move(value);
+    }
   }
-  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  return ParseRegistryFile(text);
+  return table;
 }
 
-bool Save(const Store& store) {
+// What a change did: nothing (it was refused), nothing new, or something to
+// keep.
+enum class Change { kRefused, kSame, kChanged };
+
+// Serialises the registry between the processes of a machine: a lock file
+// beside the registry file, locked shared by readers and exclusively across
+// the load, change and save of a writer.
+class FileLock {
+ public:
+  FileLock(const std::string& registry_file, int operation) {
+    const std::string path = registry_file.substr(0, registry_file.rfind('/') + 1) + "registry.lock";
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    int r;
+    do {
+      r = flock(fd_, operation);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) close(fd_);   // releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The registry as last read, kept until the file changes. The file read
+// stays open: while it is, its inode cannot be handed to another file, so a
+// file at the name with the same inode, size and times is the same file. A
+// save replaces the file (a new inode); a person's edit changes its times.
+struct Cache {
+  std::string path;
+  int fd = -1;                        // the file read; -1 when there was none
+  struct stat identity {};
+  std::optional<KeyTable> table;      // nothing: the file is not a registry file
+
+  void Reset() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+    path.clear();
+    table.reset();
+  }
+  bool Holds(const std::string& name, const struct stat& st) const {
+    return fd >= 0 && name == path && st.st_dev == identity.st_dev && st.st_ino == identity.st_ino &&
+           st.st_size == identity.st_size && st.st_mtim.tv_sec == identity.st_mtim.tv_sec &&
+           st.st_mtim.tv_nsec == identity.st_mtim.tv_nsec && st.st_ctim.tv_sec == identity.st_ctim.tv_sec &&
+           st.st_ctim.tv_nsec == identity.st_ctim.tv_nsec;
+  }
+};
+
+std::mutex g_mutex;   // the cache, and the lock between threads of this process
+Cache g_cache;
+
+constexpr size_t kMaxRegistryFile = size_t{64} << 20;
+
+// Reads the file at `path` into the cache (which holds it open), or the
+// machine's defaults when there is none. Nothing when the name holds
+// something that is not a registry file.
+KeyTable* Current(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      g_cache.Reset();
+      return nullptr;
+    }
+    // No file yet: the defaults, made afresh as the machine may have changed.
+    g_cache.Reset();
+    g_cache.path = path;
+    g_cache.table = Defaults();
+    return &*g_cache.table;
+  }
+  if (g_cache.Holds(path, st)) return g_cache.table ? &*g_cache.table : nullptr;
+  g_cache.Reset();
+  hostfile::ReadStatus status;
+  const int fd = hostfile::OpenRegularFile(path, &status);
+  if (fd < 0) {
+    if (status != hostfile::ReadStatus::kNotFound) return nullptr;
+    g_cache.path = path;   // gone meanwhile: the defaults
+    g_cache.table = Defaults();
+    return &*g_cache.table;
+  }
+  std::string text;
+  if (fstat(fd, &g_cache.identity) != 0 || hostfile::ReadOpenFile(fd, text, kMaxRegistryFile) != hostfile::ReadStatus::kOk) {
+    close(fd);
+    return nullptr;
+  }
+  g_cache.path = path;
+  g_cache.fd = fd;
+  g_cache.table = ParseTable(text);
+  return g_cache.table ? &*g_cache.table : nullptr;
+}
+
+// Writes the cached table and takes note of the file now at the name.
+bool Save(const std::string& path) {
+  const std::string text = FormatRegistryFile(g_cache.table->keys());
+  if (hostfile::ReplaceFile(path, text) != hostfile::WriteStatus::kOk) {
+    g_cache.Reset();   // the table holds a change the file does not
+    return false;
+  }
+  std::optional<KeyTable> table = std::move(g_cache.table);
+  g_cache.Reset();
+  const int fd = hostfile::OpenRegularFile(path, nullptr);
+  if (fd < 0) return true;   // saved; the next call reads it again
+  if (fstat(fd, &g_cache.identity) != 0) {
+    close(fd);
+    return true;
+  }
+  g_cache.path = path;
+  g_cache.fd = fd;
+  g_cache.table = std::move(table);
+  return true;
+}
+
+template <typename ChangeFn>
+bool Modify(ChangeFn change) {
+  std::lock_guard<std::mutex> lock(g_mutex);
   const std::string path = registry::FilePath();
   if (path.empty()) return false;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  const std::string tmp = path + ".new." + std::to_string(getpid());
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    const std::string text = FormatRegistryFile(store);
-    f.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!f.flush()) return false;
+  FileLock file_lock(path, LOCK_EX);
+  if (!file_lock.held()) return false;
+  KeyTable* table = Current(path);
+  if (!table) return false;
+  switch (change(*table)) {
+    case Change::kRefused: return false;
+    case Change::kSame: return true;
+    case Change::kChanged: return Save(path);
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
-}
-
-template <typename Change>
-bool Modify(Change change) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  std::optional<Store> store = Load();
-  if (!store || !change(*store)) return false;
-  return Save(*store);
+  return false;
 }
 
 template <typename Read>
-auto Inspect(Read read) -> decltype(read(std::declval<const Store&>())) {
+auto Inspect(Read read) -> decltype(read(std::declval<const KeyTable&>())) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  const std::optional<Store> store = Load();
-  if (!store) return {};
-  return read(*store);
-}
-
-const RegistryKeyRecord* FindKeyConst(const Store& store, Hive hive, std::string_view key) {
-  return FindKey(const_cast<Store&>(store), hive, NormalKey(key));
+  const std::string path = registry::FilePath();
+  if (path.empty()) return {};   // a refused root: nothing is read from it
+  // Saves rename whole files into place, so a reader that cannot have the
+  // lock (a machine it may not write) still reads a whole file.
+  FileLock file_lock(path, LOCK_SH);
+  const KeyTable* table = Current(path);
+  if (!table) return {};
+  return read(*table);
 }
 
 }  // namespace
@@ -211,50 +404,9 @@ const char* HiveName(Hive hive) {
 }
 
 std::optional<std::vector<RegistryKeyRecord>> ParseRegistryFile(std::string_view text) {
-  Store store;
-  RegistryKeyRecord* current = nullptr;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    std::string_view line = NextLine(text, pos);
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      if (line.size() < 2 || line.back() != ']') return std::nullopt;
-      const auto full = Unescape(line.substr(1, line.size() - 2));
-      if (!full) return std::nullopt;
-      const size_t sep = full->find('\\');
-      const auto hive = HiveFromName(std::string_view(*full).substr(0, sep));
-      if (!hive) return std::nullopt;
-      const std::string key = sep == std::string::npos ? "" : full->substr(sep + 1);
-      current = &EnsureKey(store, *hive, key);
-      continue;
-    }
-    // "name"=type:data
-    if (!current || line[0] != '"') return std::nullopt;
-    const size_t close = line.find('"', 1);
-    if (close == std::string_view::npos || close + 1 >= line.size() || line[close + 1] != '=')
-      return std::nullopt;
-    const size_t colon = line.find(':', close + 2);
-    if (colon == std::string_view::npos || colon == close + 2 || colon - (close + 2) > 10)
-      return std::nullopt;
-    uint64_t type = 0;
-    for (size_t i = close + 2; i < colon; ++i) {
-      if (line[i] < '0' || line[i] > '9') return std::nullopt;
-      type = type * 10 + static_cast<uint64_t>(line[i] - '0');
-    }
-    if (type > 0xFFFFFFFFu) return std::nullopt;
-    const auto name = Unescape(line.substr(1, close - 1));
-    const auto data = Unescape(line.substr(colon + 1));
-    if (!name || !data) return std::nullopt;
-    RegValue value{static_cast<uint32_t>(type), std::vector<uint8_t>(data->begin(), data->end())};
-    bool replaced = false;
-    for (auto& [n, v] : current->values)
-      if (EqualNoCase(n, *name)) {
-        v = value;
-        replaced = true;
-      }
-    if (!replaced) current->values.emplace_back(*name, std::move(value));
-  }
-  return store;
+  std::optional<KeyTable> table = ParseTable(text);
+  if (!table) return std::nullopt;
+  return std::move(table->keys());
 }
 
 std::string FormatRegistryFile(const std::vector<RegistryKeyRecord>& keys) {
@@ -285,40 +437,39 @@ std::string FilePath() {
 }
 
 bool KeyExists(Hive hive, std::string_view key) {
-  return Inspect([&](const Store& s) { return FindKeyConst(s, hive, key) != nullptr; });
+  const std::string path = NormalKey(key);
+  return Inspect([&](const KeyTable& t) { return t.Find(hive, path) != nullptr; });
 }
 
 bool CreateKey(Hive hive, std::string_view key) {
-  return Modify([&](Store& s) {
-    EnsureKey(s, hive, key);
-    return true;
+  return Modify([&](KeyTable& t) {
+    bool created = false;
+    t.Ensure(hive, key, &created);
+    return created ? Change::kChanged : Change::kSame;
   });
 }
 
 bool DeleteKey(Hive hive, std::string_view key) {
   const std::string path = NormalKey(key);
   if (path.empty()) return false;   // a hive itself cannot go
-  return Modify([&](Store& s) {
-    for (const RegistryKeyRecord& k : s)
+  return Modify([&](KeyTable& t) {
+    if (!t.Find(hive, path)) return Change::kRefused;
+    for (const RegistryKeyRecord& k : t.keys())
       if (k.hive == hive && k.path.size() > path.size() && k.path[path.size()] == '\\' &&
           EqualNoCase(std::string_view(k.path).substr(0, path.size()), path))
-        return false;   // it still has sub-keys
-    for (auto it = s.begin(); it != s.end(); ++it)
-      if (it->hive == hive && EqualNoCase(it->path, path)) {
-        s.erase(it);
-        return true;
-      }
-    return false;
+        return Change::kRefused;   // it still has sub-keys
+    t.Erase(hive, path);
+    return Change::kChanged;
   });
 }
 
 std::vector<std::string> SubKeys(Hive hive, std::string_view key) {
   const std::string path = NormalKey(key);
-  return Inspect([&](const Store& s) {
+  return Inspect([&](const KeyTable& t) {
     std::vector<std::string> out;
-    if (!FindKeyConst(s, hive, path)) return out;
+    if (!t.Find(hive, path)) return out;
     const size_t skip = path.empty() ? 0 : path.size() + 1;
-    for (const RegistryKeyRecord& k : s) {
+    for (const RegistryKeyRecord& k : t.keys()) {
       if (k.hive != hive || k.path.size() <= skip) continue;
       if (skip && !(k.path[path.size()] == '\\' &&
                     EqualNoCase(std::string_view(k.path).substr(0, path.size()), path)))
@@ -331,8 +482,9 @@ std::vector<std::string> SubKeys(Hive hive, std::string_view key) {
 }
 
 std::optional<RegValue> GetValue(Hive hive, std::string_view key, std::string_view name) {
-  return Inspect([&](const Store& s) -> std::optional<RegValue> {
-    const RegistryKeyRecord* k = FindKeyConst(s, hive, key);
+  const std::string path = NormalKey(key);
+  return Inspect([&](const KeyTable& t) -> std::optional<RegValue> {
+    const RegistryKeyRecord* k = t.Find(hive, path);
     if (!k) return std::nullopt;
     for (const auto& [n, v] : k->values)
       if (EqualNoCase(n, name)) return v;
@@ -341,36 +493,40 @@ std::optional<RegValue> GetValue(Hive hive, std::string_view key, std::string_vi
 }
 
 bool SetValue(Hive hive, std::string_view key, std::string_view name, const RegValue& value) {
-  return Modify([&](Store& s) {
-    RegistryKeyRecord* k = FindKey(s, hive, NormalKey(key));
-    if (!k) return false;
+  const std::string path = NormalKey(key);
+  return Modify([&](KeyTable& t) {
+    RegistryKeyRecord* k = t.Find(hive, path);
+    if (!k) return Change::kRefused;
     for (auto& [n, v] : k->values)
       if (EqualNoCase(n, name)) {
+        if (v.type == value.type && v.data == value.data) return Change::kSame;
         v = value;
-        return true;
+        return Change::kChanged;
       }
     k->values.emplace_back(std::string(name), value);
-    return true;
+    return Change::kChanged;
   });
 }
 
 bool DeleteValue(Hive hive, std::string_view key, std::string_view name) {
-  return Modify([&](Store& s) {
-    RegistryKeyRecord* k = FindKey(s, hive, NormalKey(key));
-    if (!k) return false;
+  const std::string path = NormalKey(key);
+  return Modify([&](KeyTable& t) {
+    RegistryKeyRecord* k = t.Find(hive, path);
+    if (!k) return Change::kRefused;
     for (auto it = k->values.begin(); it != k->values.end(); ++it)
       if (EqualNoCase(it->first, name)) {
         k->values.erase(it);
-        return true;
+        return Change::kChanged;
       }
-    return false;
+    return Change::kRefused;
   });
 }
 
 std::vector<std::string> ValueNames(Hive hive, std::string_view key) {
-  return Inspect([&](const Store& s) {
+  const std::string path = NormalKey(key);
+  return Inspect([&](const KeyTable& t) {
     std::vector<std::string> out;
-    if (const RegistryKeyRecord* k = FindKeyConst(s, hive, key))
+    if (const RegistryKeyRecord* k = t.Find(hive, path))
       for (const auto& entry : k->values) out.push_back(entry.first);
     return out;
   });

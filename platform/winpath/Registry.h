@@ -7,8 +7,15 @@
 //   HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion
 //       "ProgramFilesDir" = the machine's Program Files folder (REG_SZ)
 //   HKEY_CURRENT_USER\Software (empty)
-// The first change writes the file (defaults included). Writes replace the
-// file atomically. A file that is not a registry file is never overwritten:
+// The first change writes the file (defaults included); a change that
+// changes nothing writes nothing. Writes replace the file atomically.
+//
+// Processes that share a root share its registry: each change reads, changes
+// and saves the file under an exclusive lock of <root>/registry.lock, and
+// reads hold it shared, so that no process loses another's change. The text
+// is parsed again only when the file at the name has changed.
+//
+// A file that is not a registry file is never overwritten:
 // every read finds nothing and every change fails until it is mended. A
 // refused root (see WinPath.h) has no registry at all: reads find nothing,
 // not even the defaults, and changes fail.

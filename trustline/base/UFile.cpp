@@ -10,34 +10,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "HostFile.h"
 
 namespace {
 
 bool IsEmpty(const char* path) { return path == nullptr || path[0] == '\0'; }
 
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  // Closes now and reports whether the close (the last chance for a
-  // delayed write error) went well.
-  bool closeChecked() {
-    const int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
+using hostfile::Fd;
 
 // Opens an existing file for reading; a directory does not count as one.
 int OpenForReading(const char* path) {
@@ -95,35 +77,23 @@ int WriteBytes(const char* path, const unsigned char* data, size_t size) {
     if (!CreateParentDirectories(path)) return 4;
     Fd second(CreateForWriting(path));
     if (!second.ok()) return 5;
-    if (WriteAll(second.get(), data, size) != size || !second.closeChecked()) return 6;
+    if (WriteAll(second.get(), data, size) != size || !second.CloseChecked()) return 6;
     return 0;
   }
-  if (WriteAll(fd.get(), data, size) != size || !fd.closeChecked()) return 6;
+  if (WriteAll(fd.get(), data, size) != size || !fd.CloseChecked()) return 6;
   return 0;
 }
 
 // Replaces a regular file by a temporary file beside it that holds
-// `contents`, so that a failure half-way leaves the old file as it was.
-// Anything but a regular file (a device, a pipe) is left alone.
+// `contents`, so that a failure half-way leaves the old file as it was; the
+// file keeps its mode. Anything but a regular file (a device, a pipe) is left
+// alone.
 bool ReplaceAtomically(const std::string& path, const ByteString& contents) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const size_t cut = path.find_last_of('/');
-  std::string temp = (cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) +
-                     ".append-XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  Fd fd(mkostemp(name.data(), O_CLOEXEC));
-  if (!fd.ok()) return false;
-  fchmod(fd.get(), st.st_mode & 07777);
-  const size_t size = static_cast<size_t>(contents.getLength());
-  const bool written = WriteAll(fd.get(), contents.getBytes(), size) == size &&
-                       fsync(fd.get()) == 0 && fd.closeChecked();
-  if (!written || rename(name.data(), path.c_str()) != 0) {
-    unlink(name.data());
-    return false;
-  }
-  return true;
+  const std::string_view bytes(reinterpret_cast<const char*>(contents.getBytes()),
+                               static_cast<size_t>(contents.getLength()));
+  return hostfile::ReplaceFile(path, bytes, {st.st_mode & 07777, false}) == hostfile::WriteStatus::kOk;
 }
 
 }  // namespace
@@ -206,7 +176,7 @@ int UFile::appendFile(const char* path, const ByteString& data, const ByteString
     const size_t written = WriteAll(fd.get(), piece.getBytes(), size);
     if (written == 0 && size > 0) return 7;
     if (written < size) return 8;
-    if (!fd.closeChecked()) return 7;
+    if (!fd.CloseChecked()) return 7;
     return 0;
   }
 

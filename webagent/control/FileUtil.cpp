@@ -1,10 +1,5 @@
 #include "FileUtil.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +7,7 @@
 
 #include "Cp949.h"
 #include "FileDialog.h"
+#include "HostFile.h"
 #include "Registry.h"
 #include "StrSafe.h"
 #include "WinPath.h"
@@ -24,6 +20,9 @@ constexpr char kProgramFilesValue[] = "ProgramFilesDir";
 
 // Folder trees deeper than this are not ours to remove in one call.
 constexpr int kMaxTreeDepth = 256;
+
+// Whole files are handed out with an int length.
+constexpr size_t kMaxWholeFile = INT_MAX - 1;
 
 const std::string& FixedDriveFormat() {
   static const std::string text = KS("하드디스크 (%s)");
@@ -60,17 +59,6 @@ int RemoveTree(const std::string& path, int depth) {
     }
   }
   return winpath::RemoveEmptyFolder(path) ? 0 : -1;
-}
-
-bool WriteAll(int fd, const unsigned char* data, size_t n) {
-  while (n) {
-    const ssize_t w = write(fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
 }
 
 }  // namespace
@@ -111,39 +99,19 @@ int ReadWholeFile(const char* path, unsigned char** data, int* length, unsigned 
   }
   const std::string host = winpath::ToHost(chosen);
   if (host.empty()) return -2;
-  // A FIFO or device under that name must not hold the caller up.
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -2;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= INT_MAX) {
-    close(fd);
-    return -2;
-  }
-  const size_t size = static_cast<size_t>(st.st_size);
-  auto* block = static_cast<unsigned char*>(std::calloc(size + 1, 1));
-  if (!block) {
-    close(fd);
-    return -2;
-  }
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t r = read(fd, block + got, size - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      std::free(block);
-      close(fd);
-      return -2;
-    }
-    if (r == 0) break;   // the file shrank meanwhile: what was there
-    got += static_cast<size_t>(r);
-  }
-  close(fd);
+  // Regular files only, never waiting on a FIFO or device; the length must
+  // fit the int the caller gets.
+  std::string bytes;
+  if (hostfile::ReadRegularFile(host, bytes, kMaxWholeFile) != hostfile::ReadStatus::kOk) return -2;
+  auto* block = static_cast<unsigned char*>(std::calloc(bytes.size() + 1, 1));
+  if (!block) return -2;
+  if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
   if (data) {
     *data = block;
   } else {
     std::free(block);
   }
-  if (length) *length = static_cast<int>(got);
+  if (length) *length = static_cast<int>(bytes.size());
   return 0;
 }
 
@@ -163,13 +131,21 @@ int WriteWholeFile(const char* path, const unsigned char* data, int length, unsi
   if (a.directory || (a.exists && a.read_only)) return -2;   // Windows refuses both
   const std::string host = winpath::ToHost(chosen);
   if (host.empty()) return -2;
-  int oflags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK;
-  if (!(flags & kFileModeNoTruncate)) oflags |= O_TRUNC;
-  const int fd = open(host.c_str(), oflags, 0666);
-  if (fd < 0) return -2;
-  const bool written = WriteAll(fd, data, static_cast<size_t>(length));
-  const bool closed = close(fd) == 0;
-  return written && closed ? 0 : -2;
+  std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length)) : std::string();
+  if (flags & kFileModeNoTruncate) {
+    // The old bytes past the new ones stay, as an open without truncation
+    // leaves them.
+    std::string old;
+    const hostfile::ReadStatus read = hostfile::ReadRegularFile(host, old, kMaxWholeFile);
+    if (read == hostfile::ReadStatus::kOk && old.size() > bytes.size()) {
+      bytes.append(old, bytes.size(), std::string::npos);
+    } else if (read != hostfile::ReadStatus::kOk && read != hostfile::ReadStatus::kNotFound) {
+      return -2;
+    }
+  }
+  // A new file takes the name: a link planted there is replaced, never
+  // followed, and a failed write leaves the old file as it was.
+  return hostfile::ReplaceFile(host, bytes) == hostfile::WriteStatus::kOk ? 0 : -2;
 }
 
 int GetProgramFilesDir(char* buffer, int size) {

@@ -26,12 +26,16 @@ int RemoveDirectoryTree(const char* path);
 // An empty path asks the user through the open dialog. 0: *data is a new
 // calloc block of the file length plus one zero byte (release with free) and
 // *length the bytes read; 1: the dialog was cancelled; -2: the file could not
-// be opened or read, or is too large for an int length. The outputs are left
-// alone on 1 and -2.
+// be opened or read, is no regular file (a folder, FIFO or device is refused
+// at once), or is too large for an int length. The outputs are left alone on
+// 1 and -2.
 int ReadWholeFile(const char* path, unsigned char** data, int* length, unsigned flags);
 
 // An empty path asks the user through the save dialog. 0 written (a new or
 // emptied file); 1 cancelled; -2 the file could not be opened or written.
+// The bytes go to a new file that then takes the name: a link planted there
+// is replaced, not followed, and a failed write (a full disk) leaves the old
+// file whole.
 int WriteWholeFile(const char* path, const unsigned char* data, int length, unsigned flags);
 
 // The "ProgramFilesDir" value of HKEY_LOCAL_MACHINE

@@ -2,6 +2,8 @@
 // dgst/enc and coreutils base64.
 #include "CoreTestSupport.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace coretest;
@@ -130,6 +132,13 @@ TEST(CoreCipher, FileCiphersMatchOpensslEnc) {
   EXPECT_EQ(QXDecryptFile(10, 0, key.data(), 16, MachinePath(dir + "/missing").c_str(), MachinePath(dir + "/dec").c_str()), QX_ERR_FILE_READ);
   EXPECT_EQ(QXEncryptFile(10, 0, key.data(), 16, MachinePath(dir + "/org").c_str(), MachinePath(dir + "/no/such/folder/x").c_str()),
             QX_ERR_FILE_WRITE);
+  // The output takes its name: a link planted there is replaced, not written
+  // through.
+  WriteFile(dir + "/victim", "kept");
+  ASSERT_EQ(symlink((dir + "/victim").c_str(), (dir + "/planted").c_str()), 0);
+  ASSERT_EQ(QXEncryptFile(10, 0, key.data(), 16, MachinePath(dir + "/org").c_str(), MachinePath(dir + "/planted").c_str()), 0);
+  EXPECT_EQ(Str(ReadFile(dir + "/victim")), "kept");
+  EXPECT_EQ(Str(ReadFile(dir + "/planted")), Str(ReadFile(dir + "/enc")));
 }
 
 TEST(CoreCipher, SharedKeyDeciphersWithTheConfiguredKey) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Cp949.h"
+#include "FileTraps.h"
 #include "PdfFixture.h"
 #include "TestSupport.h"
 #include "WinPath.h"
@@ -93,6 +94,26 @@ TEST_F(EngineTest, RefusesWhatItCannotOpen) {
   EXPECT_EQ(LEAFVIEW_OpenURL(engine_, "http://example.invalid/a.pdf"), -1);
   EXPECT_EQ(LEAFVIEW_OpenURL(engine_, "file:relative.pdf"), -1);
   EXPECT_EQ(LEAFVIEW_GetNumPages(engine_), 0);
+}
+
+// A FIFO or device named as the document fails at once; a saved copy
+// replaces a link planted at its name instead of writing through it.
+TEST_F(EngineTest, OpensRegularFilesOnlyAndSavesWithoutFollowingLinks) {
+  testing_support::BlockingFifo fifo(dir_ + "/pipe.pdf");
+  ASSERT_TRUE(fifo.made());
+  std::filesystem::create_symlink("/dev/zero", dir_ + "/zero.pdf");
+  EXPECT_EQ(LEAFVIEW_Open(engine_, "C:\\pipe.pdf", -1), -1);
+  EXPECT_EQ(LEAFVIEW_LoadPDF(engine_, "C:\\zero.pdf"), -1);
+  EXPECT_FALSE(fifo.reader_waited());
+
+  const std::string victim = ScratchDir("engine-victim") + "/victim";
+  testing_support::WriteFile(victim, "kept");
+  std::filesystem::create_symlink(victim, dir_ + "/planted.pdf");
+  ASSERT_EQ(LEAFVIEW_Open(engine_, pdf_.c_str(), -1), 0);
+  ASSERT_EQ(LEAFVIEW_Save(engine_, "C:\\planted.pdf"), 0);
+  EXPECT_EQ(ReadFile(victim).size(), 4u);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_ + "/planted.pdf"));
+  EXPECT_EQ(ReadFile(dir_ + "/planted.pdf"), ReadFile(dir_ + "/three pages.pdf"));
 }
 
 TEST_F(EngineTest, SavePrintAndSignPostTheirEventsInOrder) {

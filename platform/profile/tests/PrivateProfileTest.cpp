@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Cp949.h"
+#include "FileTraps.h"
 #include "TestSupport.h"
 #include "WinPath.h"
 
@@ -71,6 +72,11 @@ TEST(PrivateProfile, ReadsFilesUnderTheMachineRootWithDefaultsAndCuts) {
   // character does not fit.
   EXPECT_EQ(profile::GetString("C:\\conf\\a.conf", "ISSUERNAME", "yessign", "", 6), cp949::FromUtf8("공인"));
   EXPECT_EQ(profile::GetString("C:\\conf\\a.conf", "ISSUERNAME", "yessign", "", 0), "");
+  // A FIFO under the name gives the default at once.
+  testing_support::BlockingFifo fifo(root + "/c/conf/pipe.conf");
+  ASSERT_TRUE(fifo.made());
+  EXPECT_EQ(profile::GetString("C:\\conf\\pipe.conf", "ISSUERNAME", "yessign", "d", 260), "d");
+  EXPECT_FALSE(fifo.reader_waited());
 }
 
 }  // namespace

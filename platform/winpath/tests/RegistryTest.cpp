@@ -1,9 +1,16 @@
 #include "Registry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "FileTraps.h"
 #include "TestSupport.h"
 #include "WinPath.h"
 
@@ -138,6 +145,118 @@ TEST(Registry, EveryByteSurvivesTheFile) {
   EXPECT_EQ((*back)[1].values[0].first, keys[0].values[0].first);
   EXPECT_EQ((*back)[1].values[0].second.data, all);
   EXPECT_EQ((*back)[1].values[0].second.type, winpath::kRegBinary);
+}
+
+}  // namespace
+
+namespace {
+
+// Two processes of one machine change its registry at the same time; every
+// change that reported success is kept.
+TEST(Registry, ProcessesSharingARootKeepEveryChange) {
+  winpath::ScopedMachine scoped(MachineAt("reg-processes"));
+  ASSERT_TRUE(reg::CreateKey(Hive::kCurrentUser, "Software\\Race"));
+  constexpr int kPerProcess = 200;
+  std::vector<pid_t> children;
+  for (int p = 0; p < 2; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failed = 0;
+      for (int i = 0; i < kPerProcess; ++i)
+        if (!reg::SetDword(Hive::kCurrentUser, "Software\\Race", "p" + std::to_string(p) + "-" + std::to_string(i),
+                           static_cast<uint32_t>(i)))
+          ++failed;
+      _exit(failed == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a change reported failure";
+  }
+  // Read back by Python from the file itself, not through our reader.
+  const auto count = testing_support::RunCommand(
+      "/usr/bin/python3 -c " +
+      testing_support::ShellQuote("import re,sys; t=open(sys.argv[1],'rb').read().decode('latin-1'); "
+                                  "print(len(set(re.findall(r'^\"(p[01]-\\d+)\"=4:', t, re.M))))") +
+      " " + testing_support::ShellQuote(reg::FilePath()));
+  EXPECT_EQ(count.output, std::to_string(2 * kPerProcess) + "\n");
+  EXPECT_EQ(reg::ValueNames(Hive::kCurrentUser, "Software\\Race").size(), 2u * kPerProcess);
+  EXPECT_EQ(reg::GetDword(Hive::kCurrentUser, "Software\\Race", "p1-199"), 199u);
+}
+
+// A save that cannot be written leaves the registry as it was and no
+// temporary file behind.
+TEST(Registry, AFailedSaveLeavesNoTraces) {
+  winpath::ScopedMachine scoped(MachineAt("reg-full"));
+  ASSERT_TRUE(reg::SetString(Hive::kCurrentUser, "Software", "Small", "kept"));
+  const auto before = testing_support::ReadFile(reg::FilePath());
+  std::vector<std::string> names_before;
+  for (const auto& e : fs::directory_iterator(fs::path(reg::FilePath()).parent_path()))
+    names_before.push_back(e.path().filename().string());
+  {
+    testing_support::FileSizeLimit limit(before.size() + 100);
+    EXPECT_FALSE(reg::SetString(Hive::kCurrentUser, "Software", "Large", std::string(1000, 'x')));
+  }
+  EXPECT_EQ(testing_support::ReadFile(reg::FilePath()), before);
+  std::vector<std::string> names_after;
+  for (const auto& e : fs::directory_iterator(fs::path(reg::FilePath()).parent_path()))
+    names_after.push_back(e.path().filename().string());
+  std::sort(names_before.begin(), names_before.end());
+  std::sort(names_after.begin(), names_after.end());
+  EXPECT_EQ(names_after, names_before);
+  // What failed is not believed to be there.
+  EXPECT_EQ(reg::GetString(Hive::kCurrentUser, "Software", "Large"), std::nullopt);
+  EXPECT_EQ(reg::GetString(Hive::kCurrentUser, "Software", "Small"), "kept");
+}
+
+// Changes made by someone else (a person's editor, another process) are
+// seen at the next call; a change that changes nothing does not touch the
+// file.
+TEST(Registry, SeesChangesToTheFileAndSkipsEmptyOnes) {
+  winpath::ScopedMachine scoped(MachineAt("reg-reread"));
+  ASSERT_TRUE(reg::SetString(Hive::kCurrentUser, "Software", "Name", "first"));
+  EXPECT_EQ(reg::GetString(Hive::kCurrentUser, "Software", "Name"), "first");
+  // Held open, the file's inode cannot pass to a replacement.
+  const int held = open(reg::FilePath().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_TRUE(reg::SetString(Hive::kCurrentUser, "Software", "Name", "first"));
+  ASSERT_TRUE(reg::CreateKey(Hive::kCurrentUser, "software"));
+  struct stat before {}, after {};
+  ASSERT_EQ(fstat(held, &before), 0);
+  ASSERT_EQ(stat(reg::FilePath().c_str(), &after), 0);
+  close(held);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  // An edit in place: the same file, other text.
+  testing_support::WriteFile(reg::FilePath(), "[HKEY_CURRENT_USER\\Software]\n\"Name\"=1:other%00\n");
+  EXPECT_EQ(reg::GetString(Hive::kCurrentUser, "Software", "Name"), "other");
+  EXPECT_FALSE(reg::KeyExists(Hive::kLocalMachine, kCurrentVersion));
+  // Gone: the defaults again.
+  fs::remove(reg::FilePath());
+  EXPECT_EQ(reg::GetString(Hive::kCurrentUser, "Software", "Name"), std::nullopt);
+  EXPECT_TRUE(reg::KeyExists(Hive::kLocalMachine, kCurrentVersion));
+}
+
+// A registry whose keys run deep holds them all, parents first, however
+// long the key line.
+TEST(Registry, DeepKeysKeepTheirParents) {
+  winpath::ScopedMachine scoped(MachineAt("reg-deep"));
+  std::string key = "Software";
+  for (int i = 0; i < 600; ++i) key += "\\k";   // a key line of about 1.2 KB
+  ASSERT_TRUE(reg::CreateKey(Hive::kCurrentUser, key));
+  ASSERT_TRUE(reg::SetString(Hive::kCurrentUser, key, "Deep", "yes"));
+  const auto parsed = winpath::ParseRegistryFile([] {
+    const auto b = testing_support::ReadFile(reg::FilePath());
+    return std::string(b.begin(), b.end());
+  }());
+  ASSERT_TRUE(parsed);
+  size_t user_keys = 0;
+  for (const auto& k : *parsed) user_keys += k.hive == Hive::kCurrentUser;
+  EXPECT_EQ(user_keys, 602u);   // the hive, Software and 600 levels
+  EXPECT_EQ(reg::SubKeys(Hive::kCurrentUser, key.substr(0, key.size() - 2)), (std::vector<std::string>{"k"}));
+  EXPECT_EQ(reg::GetString(Hive::kCurrentUser, key, "Deep"), "yes");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "Cp949.h"
 #include "FileDialog.h"
+#include "FileTraps.h"
 #include "Registry.h"
 #include "TestSupport.h"
 #include "WinPath.h"
@@ -215,6 +217,40 @@ TEST(FileUtil, WriteWholeFileCreatesOrEmpties) {
   }
   EXPECT_EQ(WriteWholeFile("C:\\neg.bin", reinterpret_cast<const unsigned char*>("x"), -1, 0), -2);
   EXPECT_FALSE(fs::exists(m.root + "/c/neg.bin"));
+}
+
+// A link planted at the name is replaced, never written through; a disk
+// that fills up is reported and the old file stays whole.
+TEST(FileUtil, WriteWholeFileReplacesLinksAndReportsAFullDisk) {
+  TestMachine m("write-safe");
+  winpath::ScopedMachine scoped(m.machine);
+  const std::string outside = testing_support::ScratchDir("write-safe-outside") + "/victim";
+  testing_support::WriteFile(outside, "not the page's");
+  fs::create_symlink(outside, m.root + "/c/planted.txt");
+  testing_support::WriteFile(m.root + "/c/kept.txt", "the old content");
+  const std::string data = "new";
+  ASSERT_EQ(WriteWholeFile("C:\\planted.txt", reinterpret_cast<const unsigned char*>(data.data()),
+                           static_cast<int>(data.size()), 0),
+            0);
+  EXPECT_EQ(Read(outside), "not the page's");
+  EXPECT_FALSE(fs::is_symlink(m.root + "/c/planted.txt"));
+  EXPECT_EQ(Read(m.root + "/c/planted.txt"), "new");
+
+  const std::string big(20000, 'b');
+  {
+    testing_support::FileSizeLimit limit(4096);
+    EXPECT_EQ(WriteWholeFile("C:\\kept.txt", reinterpret_cast<const unsigned char*>(big.data()),
+                             static_cast<int>(big.size()), 0),
+              -2);
+    EXPECT_EQ(WriteWholeFile("C:\\kept.txt", reinterpret_cast<const unsigned char*>(big.data()),
+                             static_cast<int>(big.size()), kFileModeNoTruncate),
+              -2);
+  }
+  EXPECT_EQ(Read(m.root + "/c/kept.txt"), "the old content");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(m.root + "/c")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"kept.txt", "planted.txt"}));
 }
 
 TEST(FileUtil, ProgramFilesAndWindowsDrive) {
