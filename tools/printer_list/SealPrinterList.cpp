@@ -15,14 +15,12 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CipherRoutines.h"
+#include "HostFile.h"
 #include "SecureWipe.h"
 #include "XmlReader.h"
 
@@ -87,31 +85,17 @@ bool ParseArguments(int argc, char** argv, Options* o) {
 }
 
 std::optional<std::string> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  std::string data;
+  if (hostfile::ReadRegularFile(path, data) != hostfile::ReadStatus::kOk) return std::nullopt;
   return data;
 }
 
-// Written beside the target first, then put in its place.
+// The lists are published: readable by all, like any file a web server hands out.
 bool WriteAll(const std::string& path, const unsigned char* data, size_t size) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) std::remove(temporary.c_str());
-  return !ec;
+  hostfile::WriteOptions options;
+  options.mode = 0644;
+  return hostfile::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(data), size), options) ==
+         hostfile::WriteStatus::kOk;
 }
 
 // Why the control would refuse this list text; empty when it would read it.
