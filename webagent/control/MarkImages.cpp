@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ControlErrors.h"
+#include "Cp949.h"
 #include "CopyProtector.h"
 #include "Markweave1200.h"
 #include "PrinterList.h"
@@ -82,7 +83,7 @@ int CWebAgentCtrl::LookUpPrinter(const std::string& list_path, const char* os_ke
 
 int32_t CWebAgentCtrl::IsSupportPrinter(BSTR list_path, BSTR driver) {
   const std::string prefix = CText(list_path).value_or("");
-  const std::string lowered = LowerDriverName(CText(driver).value_or(""));
+  const std::string lowered = cp949::MakeLower(CText(driver).value_or(""));
   const bool nt5 = ListsForNtFive();
   std::string value;
   int found = LookUpPrinter(PrinterListPath(prefix, nt5 ? kPrinterListXp : kPrinterList98), nt5 ? kOsKeyXp : kOsKey98,
@@ -94,7 +95,7 @@ int32_t CWebAgentCtrl::IsSupportPrinter(BSTR list_path, BSTR driver) {
 
 int32_t CWebAgentCtrl::Find1200Printer(std::string_view driver) {
   const size_t stop = driver.find('\0');
-  const std::string lowered = LowerDriverName(driver.substr(0, stop));
+  const std::string lowered = cp949::MakeLower(driver.substr(0, stop));
   // Older systems have no 1200-dpi list.
   if (!ListsForNtFive()) {
     Fail(ctl_err::kFileMissing);
@@ -134,7 +135,7 @@ bool CWebAgentCtrl::HandOutMarks(const uint8_t* const images[3], const int lengt
 int32_t CWebAgentCtrl::CreateCopyProtectionMark(BSTR list_path, BSTR driver, VARIANT* mark1, VARIANT* mark2,
                                                 VARIANT* mark3) {
   const std::string prefix = CText(list_path).value_or("");
-  const std::string lowered = LowerDriverName(CText(driver).value_or(""));
+  const std::string lowered = cp949::MakeLower(CText(driver).value_or(""));
   VARIANT* const targets[3] = {mark1, mark2, mark3};
   std::array<uint8_t, kAuxBuffer> aux{};
   int lengths[3] = {0, 0, 0};

@@ -32,20 +32,10 @@ std::vector<std::string_view> Keywords(std::string_view co) {
   return out;
 }
 
-// Whether the keyword occurs in the name starting on a character of it: a
-// byte-wise search would let a keyword match the second byte of a Korean
-// character.
-bool Occurs(std::string_view name, std::string_view keyword) {
-  for (size_t i = 0; i + keyword.size() <= name.size();) {
-    if (name.compare(i, keyword.size(), keyword) == 0) return true;
-    i += cp949::IsLeadByte(static_cast<uint8_t>(name[i])) && i + 1 < name.size() ? 2 : 1;
-  }
-  return false;
-}
-
 bool AnyKeywordOccurs(std::string_view co, std::string_view lowered_driver) {
   for (std::string_view k : Keywords(co))
-    if (Occurs(lowered_driver, k)) return true;
+    // A keyword never matches the second byte of a Korean character.
+    if (cp949::Contains(lowered_driver, k)) return true;
   return false;
 }
 
@@ -117,19 +107,6 @@ ListLookup FindPrinterEntry(const std::string& list_path, std::string_view os_ke
   ListLookup result = FindPrinterEntryIn(bytes, length, os_key, lowered_driver);
   std::free(bytes);
   return result;
-}
-
-std::string LowerDriverName(std::string_view driver) {
-  std::string out(driver);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const auto b = static_cast<uint8_t>(out[i]);
-    if (cp949::IsLeadByte(b) && i + 1 < out.size()) {
-      ++i;
-    } else if (b >= 'A' && b <= 'Z') {
-      out[i] = static_cast<char>(b - 'A' + 'a');
-    }
-  }
-  return out;
 }
 
 std::string ControlFolder() {

@@ -35,16 +35,13 @@ struct ListLookup {
   int32_t error = 0;    // for kError: 0x4006 unreadable, 32 does not open, 33 malformed
 };
 
-// Looks a lowered driver name up in one list file (a path of the machine).
+// Looks a driver name lowered with cp949::MakeLower up in one list file (a
+// path of the machine).
 ListLookup FindPrinterEntry(const std::string& list_path, std::string_view os_key,
                             std::string_view lowered_driver);
 // The same over the bytes of a list file already read.
 ListLookup FindPrinterEntryIn(const unsigned char* file_bytes, int length, std::string_view os_key,
                               std::string_view lowered_driver);
-
-// The driver name lowered as the class library lowers an ANSI text: ASCII
-// letters only, double-byte characters left whole.
-std::string LowerDriverName(std::string_view driver);
 
 // The folder the control is installed in, as a path of the machine: the
 // folder of the control's own library when that lies on a drive of the

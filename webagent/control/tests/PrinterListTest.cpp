@@ -171,7 +171,7 @@ TEST(PrinterList, LookupRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.driver_utf8) + " / " + c.os_key);
-    const ListLookup got = FindPrinterEntry(path, c.os_key, LowerDriverName(testing_support::Cp949(c.driver_utf8)));
+    const ListLookup got = FindPrinterEntry(path, c.os_key, cp949::MakeLower(testing_support::Cp949(c.driver_utf8)));
     EXPECT_EQ(static_cast<int>(got.answer), static_cast<int>(c.answer));
     EXPECT_EQ(got.value, c.value);
     EXPECT_EQ(got.error, 0);

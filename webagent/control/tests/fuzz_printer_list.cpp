@@ -10,13 +10,14 @@
 #include <string>
 
 #include "CipherRoutines.h"
+#include "Cp949.h"
 #include "PrinterList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > INT_MAX / 2) return 0;
   const size_t name_length = data[0];
   if (1 + name_length + 1 > size) return 0;
-  const std::string driver = LowerDriverName(std::string(reinterpret_cast<const char*>(data + 1), name_length));
+  const std::string driver = cp949::MakeLower(std::string(reinterpret_cast<const char*>(data + 1), name_length));
   const uint8_t mode = data[1 + name_length];
   const uint8_t* rest = data + 2 + name_length;
   const int rest_length = static_cast<int>(size - 2 - name_length);
