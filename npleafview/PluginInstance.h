@@ -64,6 +64,31 @@ class nsPluginInstance : public nsPluginInstanceBase {
   NPError GetValue(NPPVariable variable, void* value) override;
   NPError SetValue(NPNVariable, void*) override { return NPERR_NO_ERROR; }
 
+  // Keeps the instance and its engine alive while a call from the browser,
+  // the engine or the window system runs: a page handler reached from inside
+  // it (an event URL runs before NPN_GetURL returns) may remove the plug-in.
+  class Hold {
+   public:
+    explicit Hold(nsPluginInstance* instance) : instance_(instance) {
+      if (instance_) ++instance_->holds_;
+    }
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    nsPluginInstance* instance_;
+  };
+
+  // NPP_Destroy and a failed attach: the browser is done with the instance.
+  // It is freed now, or when the last call holding it returns; meanwhile it
+  // answers nobody and sends the page nothing.
+  static void Release(nsPluginInstance* instance);
+
+  // The browser destroyed our window before NPP_Destroy: its handle may name
+  // another window soon, so nothing of ours may touch it again.
+  void ForgetWindow(HWND window);
+
   // Creates the engine's own window inside ours, when there is an engine.
   int CreateEngineWindow();
 
@@ -96,9 +121,14 @@ class nsPluginInstance : public nsPluginInstanceBase {
  private:
   void BuildMethodTable();
   void BuildPropertyTable();
-  // Hands a javascript: URL to the browser when the instance name can be
-  // used in one; otherwise the event is dropped.
-  void SendScript(const std::string& utf8_url);
+  // Has the page call `function` (UTF-8) with the argument text, by handing
+  // the browser a javascript: URL. It goes out only when the instance name
+  // and the function name are script identifiers, and never once the browser
+  // is done with us.
+  void SendScript(const std::string& function, const std::string& arguments);
+
+  // Closes and frees the engine that Shutdown took off while held.
+  void FreeRetiredEngine();
 
   NPP npp_;
   bool attached_ = false;
@@ -112,6 +142,9 @@ class nsPluginInstance : public nsPluginInstanceBase {
   bool delayed_ = true;
   std::string last_event_param_;  // engine text
   std::set<ScriptObject*> script_objects_;
+  int holds_ = 0;
+  bool released_ = false;              // the browser is done with us
+  LEAFVIEW_HANDLE retired_engine_ = 0;  // shut down while held; freed when the holds end
 };
 
 LRESULT PluginWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

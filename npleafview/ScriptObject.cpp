@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -52,9 +53,8 @@ struct Call {
         return true;
       }
       case NPVariantType_String: {
-        const std::string s(v.value.stringValue.UTF8Characters ? v.value.stringValue.UTF8Characters : "",
-                            v.value.stringValue.UTF8Length);
-        out = static_cast<int32_t>(std::atol(s.c_str()));
+        const NPString& s = v.value.stringValue;
+        out = s.UTF8Characters ? TextToInt32(std::string_view(s.UTF8Characters, s.UTF8Length)) : 0;
         return true;
       }
       default:
@@ -75,7 +75,7 @@ struct Call {
   }
   std::string Enc(const std::string& t) const { return LEAFVIEW_EncodeParam(engine(), t.c_str()); }
   bool Reply(const char* message, const std::string& params) const {
-    return Int(static_cast<int32_t>(std::atol(LEAFVIEW_ProcessMsg(engine(), message, params.c_str()))));
+    return Int(TextToInt32(LEAFVIEW_ProcessMsg(engine(), message, params.c_str())));
   }
 };
 
@@ -369,15 +369,19 @@ static_assert(sizeof(kProperties) / sizeof(kProperties[0]) == 40, "the page know
 std::string IdentifierText(NPIdentifier id) {
   const NPNetscapeFuncs& b = Browser();
   if (!b.utf8fromidentifier) return std::string();
-  NPUTF8* s = b.utf8fromidentifier(id);
+  // Given back even when the copy fails.
+  const auto give_back = [&b](NPUTF8* p) {
+    if (b.memfree) b.memfree(p);
+  };
+  std::unique_ptr<NPUTF8, decltype(give_back)> s(b.utf8fromidentifier(id), give_back);
   if (!s) return std::string();
-  std::string out(s);
-  if (b.memfree) b.memfree(s);
-  return out;
+  return std::string(s.get());
 }
 
 nsPluginInstance* Owner(NPObject* o) { return o ? static_cast<ScriptObject*>(o)->owner : nullptr; }
 
+// Every hook answers the browser with its failure value when anything inside
+// throws, and holds the instance while it may reach the engine or the page.
 NPObject* Allocate(NPP, NPClass*) {
   auto* o = new (std::nothrow) ScriptObject();
   if (o) o->owner = nullptr;
@@ -385,47 +389,64 @@ NPObject* Allocate(NPP, NPClass*) {
 }
 void Deallocate(NPObject* o) {
   auto* so = static_cast<ScriptObject*>(o);
-  if (so->owner) so->owner->ForgetScriptObject(so);
+  Guarded([&] {
+    if (so->owner) so->owner->ForgetScriptObject(so);
+  });
   delete so;
 }
 void Invalidate(NPObject* o) {
   auto* so = static_cast<ScriptObject*>(o);
-  if (so->owner) so->owner->ForgetScriptObject(so);
+  Guarded([&] {
+    if (so->owner) so->owner->ForgetScriptObject(so);
+  });
   so->owner = nullptr;
 }
 bool HasMethodHook(NPObject* o, NPIdentifier name) {
-  const std::string n = IdentifierText(name);
-  nsPluginInstance* owner = Owner(o);
-  return owner ? owner->HasMethod(n) : FindMethod(n) != nullptr;
+  return Guarded(false, [&] {
+    const std::string n = IdentifierText(name);
+    nsPluginInstance* owner = Owner(o);
+    return owner ? owner->HasMethod(n) : FindMethod(n) != nullptr;
+  });
 }
 bool InvokeHook(NPObject* o, NPIdentifier name, const NPVariant* args, uint32_t argc, NPVariant* result) {
-  const std::string n = IdentifierText(name);
-  if (argc > 0 && !args) return false;
-  nsPluginInstance* owner = Owner(o);
-  if (!owner) return nsPluginInstance::NoEngineAnswer(n, result);
-  return owner->InvokeMethod(n, args, argc, result);
+  return Guarded(false, [&] {
+    const std::string n = IdentifierText(name);
+    if (argc > 0 && !args) return false;
+    nsPluginInstance* owner = Owner(o);
+    if (!owner) return nsPluginInstance::NoEngineAnswer(n, result);
+    nsPluginInstance::Hold hold(owner);
+    return owner->InvokeMethod(n, args, argc, result);
+  });
 }
 bool InvokeDefaultHook(NPObject*, const NPVariant*, uint32_t, NPVariant*) { return false; }
 bool HasPropertyHook(NPObject* o, NPIdentifier name) {
-  const std::string n = IdentifierText(name);
-  nsPluginInstance* owner = Owner(o);
-  return owner ? owner->HasProperty(n) : FindMethod(n) == nullptr;
+  return Guarded(false, [&] {
+    const std::string n = IdentifierText(name);
+    nsPluginInstance* owner = Owner(o);
+    return owner ? owner->HasProperty(n) : FindMethod(n) == nullptr;
+  });
 }
 bool GetPropertyHook(NPObject* o, NPIdentifier name, NPVariant* result) {
-  const std::string n = IdentifierText(name);
-  nsPluginInstance* owner = Owner(o);
-  if (!owner || !result) return false;
-  NPVariant v{};
-  if (!owner->GetProperty(n, &v)) return false;
-  *result = v;
-  return true;
+  return Guarded(false, [&] {
+    const std::string n = IdentifierText(name);
+    nsPluginInstance* owner = Owner(o);
+    if (!owner || !result) return false;
+    nsPluginInstance::Hold hold(owner);
+    NPVariant v{};
+    if (!owner->GetProperty(n, &v)) return false;
+    *result = v;
+    return true;
+  });
 }
 bool SetPropertyHook(NPObject* o, NPIdentifier name, const NPVariant* value) {
-  const std::string n = IdentifierText(name);
-  nsPluginInstance* owner = Owner(o);
-  if (!owner || !value) return false;
-  const NPVariant copy = *value;
-  return owner->SetProperty(n, copy);
+  return Guarded(false, [&] {
+    const std::string n = IdentifierText(name);
+    nsPluginInstance* owner = Owner(o);
+    if (!owner || !value) return false;
+    nsPluginInstance::Hold hold(owner);
+    const NPVariant copy = *value;
+    return owner->SetProperty(n, copy);
+  });
 }
 bool RemovePropertyHook(NPObject*, NPIdentifier) { return false; }
 
@@ -477,12 +498,12 @@ bool nsPluginInstance::GetProperty(const std::string& name, NPVariant* result) {
   auto it = propertyMap.find(name);
   if (it != propertyMap.end() && it->second == NPVariantType_Int32) {
     result->type = NPVariantType_Int32;
-    result->value.intValue = static_cast<int32_t>(std::atol(v.c_str()));
+    result->value.intValue = TextToInt32(v);
     return true;
   }
   if (it != propertyMap.end() && it->second == NPVariantType_Bool) {
     result->type = NPVariantType_Bool;
-    result->value.boolValue = std::atol(v.c_str()) != 0;
+    result->value.boolValue = TextToInt32(v) != 0;
     return true;
   }
   return AnsiToNPString(v, result);

@@ -1,5 +1,6 @@
 #include "PluginModule.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Cp949.h"
@@ -11,12 +12,68 @@ NPNetscapeFuncs g_browser{};
 
 using SlotFn = NPNGenericFunc;
 
-bool IsAsciiIdentifierChar(unsigned char c, bool first) {
-  if (c == '_' || c == '$' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-  return !first && c >= '0' && c <= '9';
+struct CodeRange {
+  char32_t first, last;
+};
+#include "IdentifierTable.inc"
+
+template <size_t N>
+bool InRanges(const CodeRange (&ranges)[N], char32_t c) {
+  const CodeRange* end = ranges + N;
+  const CodeRange* r = std::upper_bound(ranges, end, c, [](char32_t v, const CodeRange& x) { return v < x.first; });
+  return r != ranges && c <= (r - 1)->last;
+}
+
+// The next code point of well-formed UTF-8 at `pos`, advancing it; false for
+// anything else (a stray or missing continuation byte, an overlong form, a
+// surrogate, beyond U+10FFFF).
+bool NextCodePoint(std::string_view s, size_t& pos, char32_t& out) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char b = byte(pos);
+  size_t n;
+  char32_t c, min;
+  if (b < 0x80) {
+    out = b;
+    ++pos;
+    return true;
+  } else if (b >= 0xC2 && b <= 0xDF) {
+    n = 1, c = b & 0x1F, min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 2, c = b & 0x0F, min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 3, c = b & 0x07, min = 0x10000;
+  } else {
+    return false;
+  }
+  if (s.size() - pos <= n) return false;
+  for (size_t i = 1; i <= n; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) return false;
+    c = (c << 6) | (byte(pos + i) & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  out = c;
+  pos += n + 1;
+  return true;
 }
 
 }  // namespace
+
+int32_t TextToInt32(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Far enough past either end that the digits still to come cannot bring
+  // the value back.
+  constexpr int64_t kBeyond = int64_t{1} << 40;
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    if (value < kBeyond) value = value * 10 + (text[i] - '0');
+  if (negative) value = -value;
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
 
 const NPNetscapeFuncs& Browser() { return g_browser; }
 
@@ -59,12 +116,13 @@ bool AnsiToNPString(std::string_view ansi, NPVariant* result) {
 
 bool IsScriptIdentifier(std::string_view utf8) {
   if (utf8.empty()) return false;
-  const std::u16string units = cp949::Utf8ToUtf16(utf8);
-  if (cp949::Utf16ToUtf8(units) != utf8) return false;  // something did not decode
-  for (size_t i = 0; i < units.size(); ++i) {
-    const char16_t c = units[i];
-    const bool hangul = c >= 0xAC00 && c <= 0xD7A3;
-    if (!hangul && (c >= 0x80 || !IsAsciiIdentifierChar(static_cast<unsigned char>(c), i == 0))) return false;
+  size_t pos = 0;
+  bool first = true;
+  while (pos < utf8.size()) {
+    char32_t c;
+    if (!NextCodePoint(utf8, pos, c)) return false;
+    if (!(first ? InRanges(kIdentifierStart, c) : InRanges(kIdentifierPart, c))) return false;
+    first = false;
   }
   return true;
 }
@@ -89,7 +147,8 @@ std::string ScriptStringLiteral(std::string_view utf8) {
         (static_cast<unsigned char>(utf8[i + 2]) == 0xA8 || static_cast<unsigned char>(utf8[i + 2]) == 0xA9)) {
       out += static_cast<unsigned char>(utf8[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
       i += 2;
-    } else if (c < 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '\\' || c == '%' || c == '<' || c == '>') {
+    } else if (c < 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '\\' || c == '%' || c == '#' || c == '<' ||
+               c == '>') {
       out += "\\x";
       out.push_back(hex[c >> 4]);
       out.push_back(hex[c & 15]);

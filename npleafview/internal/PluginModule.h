@@ -3,6 +3,7 @@
 // and the engine's code page 949, and the pieces of the javascript: URLs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,14 +36,42 @@ std::string AnsiToUtf8(std::string_view ansi);
 // browser frees them with the variant). False when the browser gives no memory.
 bool AnsiToNPString(std::string_view ansi, NPVariant* result);
 
-// True for a script identifier: a letter, "_" or "$" first, then those or
-// digits; Hangul syllables count as letters.
+// Runs `body` and answers what it answers; anything it throws becomes
+// `failure`. Every function the browser, the engine or the window system
+// calls goes through here: an exception must never unwind into their frames.
+template <typename R, typename Body>
+R Guarded(R failure, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+template <typename Body>
+void Guarded(Body&& body) noexcept {
+  try {
+    body();
+  } catch (...) {
+  }
+}
+
+// A decimal number in text, read like atol (leading blanks, a sign, digits,
+// the rest ignored; no digits gives 0), held at the ends of the 32-bit range
+// as numbers given as doubles are.
+int32_t TextToInt32(std::string_view text);
+
+// True for a script identifier (UTF-8): a character of Unicode's ID_Start,
+// "$" or "_" first, then characters of ID_Continue, "$", ZWNJ or ZWJ. The
+// letters, marks, digits and connectors that engines classing characters by
+// their general category accept count as well, so every name such an engine
+// takes works too.
 bool IsScriptIdentifier(std::string_view utf8);
 // True for identifiers joined by single dots ("parent.viewer").
 bool IsScriptPath(std::string_view utf8);
 // `utf8` as a double-quoted script string literal that survives being put
 // into a javascript: URL: quotes, backslashes, control characters, line
-// separators and "%" are escaped; other characters stay as UTF-8.
+// separators, "%" (which the browser decodes) and "#" (where it may cut the
+// URL) are escaped; other characters stay as UTF-8.
 std::string ScriptStringLiteral(std::string_view utf8);
 
 }  // namespace npleafview

@@ -14,8 +14,14 @@ std::vector<std::string>& Urls() {
   return urls;
 }
 
-NPError GetUrl(NPP, const char* url, const char* target) {
+std::function<void(NPP, const std::string&)>& UrlHandler() {
+  static std::function<void(NPP, const std::string&)> handler;
+  return handler;
+}
+
+NPError GetUrl(NPP npp, const char* url, const char* target) {
   Urls().push_back(std::string(url) + (target ? std::string(" -> ") + target : ""));
+  if (auto handler = UrlHandler()) handler(npp, url);
   return NPERR_NO_ERROR;
 }
 void* MemAlloc(uint32_t size) { return std::malloc(size); }
@@ -52,9 +58,13 @@ BrowserHost::BrowserHost() {
   if (np_get_entry_points(&plugin_) != NPERR_NO_ERROR || np_initialize(&services_) != NPERR_NO_ERROR)
     throw std::runtime_error("plug-in refused to start");
   Urls().clear();
+  UrlHandler() = nullptr;
 }
 
-BrowserHost::~BrowserHost() { np_shutdown(); }
+BrowserHost::~BrowserHost() {
+  UrlHandler() = nullptr;
+  np_shutdown();
+}
 
 std::unique_ptr<Instance> BrowserHost::Create(const Attributes& attrs, bool attach) {
   auto inst = std::make_unique<Instance>();
@@ -103,6 +113,8 @@ bool BrowserHost::Set(Instance& i, const char* name, const NPVariant& value) {
 void BrowserHost::Release(NPObject* o) {
   if (o && --o->referenceCount == 0) o->_class->deallocate(o);
 }
+
+void BrowserHost::OnUrl(std::function<void(NPP, const std::string&)> handler) { UrlHandler() = std::move(handler); }
 
 std::vector<std::string> BrowserHost::TakeUrls() {
   std::vector<std::string> out;

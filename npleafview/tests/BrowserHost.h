@@ -4,6 +4,7 @@
 // javascript: URL the plug-in asks it to open.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,6 +47,9 @@ class BrowserHost {
 
   // URLs handed to NPN_GetURL since the last call.
   static std::vector<std::string> TakeUrls();
+  // Runs for every URL the plug-in opens before NPN_GetURL returns, as a
+  // browser runs a javascript: URL (null: nothing runs).
+  static void OnUrl(std::function<void(NPP, const std::string&)> handler);
 
  private:
   void* lib_ = nullptr;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "AllocationProbe.h"
 #include "LeafviewEngine.h"
 #include "PdfFixture.h"
 #include "PluginFixture.h"
@@ -135,6 +138,97 @@ TEST_F(PluginTest, EngineEventsOfARealDocumentReachThePage) {
                                       "javascript:viewer1_DocPrinted();void(0);",
                                       "javascript:viewer1_DocSigned();void(0);"}));
   Done(*inst);
+}
+
+// The browser may destroy the plug-in's window before NPP_Destroy; the next
+// window it makes can then get the same handle. Neither the first instance
+// nor its engine may reach that window afterwards.
+TEST_F(PluginTest, AWindowDestroyedBeforeTheInstanceIsForgotten) {
+  const std::string pdf = dir_ + "/doc.pdf";
+  ASSERT_TRUE(pdf_fixture::Make(pdf, {"one"}));
+  auto first = host_->Create({{"name", "first"}, {"delayed", "0"}});
+  NPVariant r;
+  ASSERT_TRUE(host_->Invoke(*first, "Open", {Str(testing_support::MachinePath(pdf).c_str())}, &r));
+  ASSERT_EQ(Describe(r), "i:0");
+  HWND gone = first->window;
+  DestroyWindow(gone);
+  first->window = nullptr;
+
+  auto second = host_->Create({{"name", "second"}});
+  ASSERT_EQ(second->window, gone) << "the window layer hands the dead handle out again";
+  const LONG_PTR second_proc = GetWindowLongPtrA(second->window, GWL_WNDPROC);
+  BrowserHost::TakeUrls();
+
+  ASSERT_TRUE(host_->Invoke(*first, "PostMenuCommand", {browser_host::Int(LEAFVIEW_CMD_PRINT)}, &r));
+  PumpMessages();
+  EXPECT_TRUE(BrowserHost::TakeUrls().empty()) << "the first engine's event must not reach the second instance";
+
+  Done(*first);
+  EXPECT_EQ(GetWindowLongPtrA(second->window, GWL_WNDPROC), second_proc)
+      << "destroying the first instance must leave the second one's window alone";
+  PostMessageA(second->window, WM_USER + 100, 41, 0);
+  PumpMessages();
+  EXPECT_EQ(BrowserHost::TakeUrls(), std::vector<std::string>{"javascript:second_DocPrinted();void(0);"});
+  Done(*second);
+}
+
+// Whatever throws inside the plug-in (here: memory running out) is answered
+// with the failure value of the function the browser, the engine or the
+// window system called; nothing unwinds into them.
+TEST_F(PluginTest, NothingThrownInsideReachesItsCaller) {
+  const std::string big(1 << 20, 'v');   // allocations this large fail below
+  constexpr size_t kFailFrom = 1 << 19;
+  const std::string pdf = dir_ + "/doc.pdf";
+  ASSERT_TRUE(pdf_fixture::Make(pdf, {"one"}));
+  const std::string machine_pdf = testing_support::MachinePath(pdf);
+  NPVariant r;
+
+  {  // NPP_New: the half-made instance's engine is freed too.
+    Calls();
+    browser_host::Attributes attrs = {{"name", "v"}, {"Title", big}};
+    std::unique_ptr<browser_host::Instance> inst;
+    {
+      allocation_probe::FailFrom fail(kFailFrom);
+      EXPECT_NO_THROW(inst = host_->Create(attrs, false));
+    }
+    EXPECT_EQ(inst, nullptr);
+    const auto calls = Calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Alloc|", 0) == 0; }),
+              std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Free|", 0) == 0; }));
+  }
+  {  // The scripting object's hooks.
+    auto inst = host_->Create({{"name", "v"}});
+    ASSERT_TRUE(host_->Set(*inst, "Cookie", Str(big.c_str())));
+    NPClass* cls = inst->script->_class;
+    allocation_probe::FailFrom fail(kFailFrom);
+    bool answer = true;
+    EXPECT_NO_THROW(answer = host_->Invoke(*inst, "EncodeParam", {Str(big.c_str())}, &r));
+    EXPECT_FALSE(answer) << "invoke";
+    EXPECT_NO_THROW(answer = host_->Set(*inst, "Title", Str(big.c_str())));
+    EXPECT_FALSE(answer) << "setProperty";
+    EXPECT_NO_THROW(answer = host_->Get(*inst, "Cookie", &r));
+    EXPECT_FALSE(answer) << "getProperty";
+    EXPECT_NO_THROW(answer = cls->hasMethod(inst->script, const_cast<char*>(big.c_str())));
+    EXPECT_FALSE(answer) << "hasMethod";
+    EXPECT_NO_THROW(answer = cls->hasProperty(inst->script, const_cast<char*>(big.c_str())));
+    EXPECT_FALSE(answer) << "hasProperty";
+    Done(*inst);
+  }
+  {  // The engine's event callback and the window procedure, for an instance
+     // whose long name makes every event URL too large.
+    auto inst = host_->Create({{"name", big}, {"delayed", "0"}});
+    BrowserHost::TakeUrls();
+    {
+      allocation_probe::FailFrom fail(kFailFrom);
+      bool answer = false;
+      EXPECT_NO_THROW(answer = host_->Invoke(*inst, "Open", {Str(machine_pdf.c_str())}, &r));
+      EXPECT_EQ(answer ? Describe(r) : "fail", "i:0") << "the engine went on after its callback";
+      PostMessageA(inst->window, WM_USER + 100, 41, 0);
+      EXPECT_NO_THROW(PumpMessages());
+    }
+    EXPECT_TRUE(BrowserHost::TakeUrls().empty());
+    Done(*inst);
+  }
 }
 
 TEST_F(PluginTest, WindowMessagesFollowTheInstanceAndTheEngine) {

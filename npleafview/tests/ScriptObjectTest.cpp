@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 #include "Cp949.h"
+#include "FileTraps.h"
+#include "HostFile.h"
+#include "PageScript.h"
 #include "PdfFixture.h"
 #include "PluginFixture.h"
 
@@ -49,12 +58,16 @@ TEST_F(PluginTest, MethodTable) {
       {"Close with argument", "Close", {Int(1)}, {}, "fail"},
       {"GetCurPage", "GetCurPage", {}, {"GetCurPage"}, "i:-1"},
       {"SetCurPage truncates", "SetCurPage", {Dbl(2.9)}, {"SetCurPage|2"}, "i:-1"},
+      {"SetCurPage text past the top", "SetCurPage", {Str("4294967297")}, {"SetCurPage|2147483647"}, "i:-1"},
+      {"SetCurPage text past the bottom", "SetCurPage", {Str("-4294967297")}, {"SetCurPage|-2147483648"}, "i:-1"},
+      {"SetZoom double past the top", "SetZoom", {Dbl(1e12)}, {"SetZoom|2147483647"}, "i:-1"},
       {"GetNumPages", "GetNumPages", {}, {"GetNumPages"}, "i:0"},
       {"Save", "Save", {Str("/x.pdf")}, {"Save|/x.pdf"}, "i:-1"},
       {"ShowToolbar none", "ShowToolbar", {}, {"ShowToolbar|1"}, "i:0"},
       {"ShowToolbar false", "ShowToolbar", {Bool(false)}, {"ShowToolbar|0"}, "i:0"},
       {"ShowToolbar string 2", "ShowToolbar", {Str("2")}, {"ShowToolbar|2"}, "i:0"},
       {"ShowToolbar 2.9", "ShowToolbar", {Dbl(2.9)}, {"ShowToolbar|2"}, "i:0"},
+      {"ShowToolbar text of 2 to the 32", "ShowToolbar", {Str("4294967296")}, {"ShowToolbar|2147483647"}, "i:0"},
       {"ShowToolbar object", "ShowToolbar", {Obj(&some_object)}, {}, "fail"},
       {"ShowToolbar two", "ShowToolbar", {Int(1), Int(2)}, {}, "fail"},
       {"ShowPanel one", "ShowPanel", {Str("Bookmarks")}, {"ShowPanel|Bookmarks|1"}, "i:0"},
@@ -122,15 +135,62 @@ TEST_F(PluginTest, MethodTable) {
   }
 }
 
+// Every property the page knows, with the type it reads as; the five that
+// are also method names are methods only for the page.
+TEST_F(PluginTest, EveryPropertyReadsAsItsDeclaredType) {
+  struct Case {
+    const char* name;
+    const char* result;  // of the engine's text "7"
+  };
+  const Case cases[] = {
+      {"Cookie", "s:7"},         {"Title", "s:7"},
+      {"Enc", "s:7"},            {"FileName", "s:7"},
+      {"SecData", "s:7"},        {"SiteSecKey", "s:7"},
+      {"SiteSecData", "s:7"},    {"Data", "s:7"},
+      {"DataEx", "s:7"},         {"FieldColor", "s:7"},
+      {"FieldColorRequired", "s:7"}, {"FieldFocusColor", "s:7"},
+      {"FieldFocusColorRequired", "s:7"}, {"XMLEncoding", "s:7"},
+      {"FormFontMap", "s:7"},    {"CheckQueryURL", "s:7"},
+      {"PrintQueryURL", "s:7"},  {"DipExt", "s:7"},
+      {"DipDownloadURL", "s:7"}, {"DipUpdateURL", "s:7"},
+      {"PUUrl", "s:7"},          {"PUVersion", "s:7"},
+      {"PUSessionKey", "s:7"},   {"FastOpen", "b:1"},
+      {"ShowField", "method"},   {"ShowFieldFocus", "b:1"},
+      {"ShowUI", "method"},      {"SaveUIState", "b:1"},
+      {"ShowToolbar", "method"}, {"ShowFindToolbar", "i:7"},
+      {"ShowAnnotationToolbar", "i:7"}, {"ShowPanel", "method"},
+      {"ShowOutline", "i:7"},    {"ShowBookMark", "i:7"},
+      {"ShowPageThumb", "i:7"},  {"ShowSearch", "i:7"},
+      {"ShowAnnotation", "i:7"}, {"ShowSignature", "i:7"},
+      {"ShowContextMenu", "method"}, {"HideContextMenu", "i:7"},
+  };
+  static_assert(sizeof(cases) / sizeof(cases[0]) == 40, "every property the page knows");
+  browser_host::Attributes attrs = {{"name", "v"}};
+  for (const Case& c : cases) attrs.push_back({c.name, "7"});
+  auto inst = host_->Create(attrs);
+  NPClass* cls = inst->script->_class;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool method = std::string(c.result) == "method";
+    EXPECT_EQ(cls->hasProperty(inst->script, const_cast<char*>(c.name)), !method);
+    EXPECT_EQ(cls->hasMethod(inst->script, const_cast<char*>(c.name)), method);
+    NPVariant r;
+    const bool ok = host_->Get(*inst, c.name, &r);
+    EXPECT_EQ(ok ? Describe(r) : "method", c.result);
+  }
+  Done(*inst);
+}
+
 TEST_F(PluginTest, PropertiesConvertByTheirDeclaredType) {
   auto inst = host_->Create({{"name", "v"}, {"Cookie", "c=1"}, {"ShowOutline", "12abc"}, {"ShowSearch", "abc"},
-                             {"FastOpen", "1"}, {"Custom", "x"}});
+                             {"ShowBookMark", "99999999999"}, {"FastOpen", "1"}, {"Custom", "x"}});
   struct Case {
     const char* name;
     const char* result;
   };
   const Case cases[] = {
-      {"Cookie", "s:c=1"}, {"ShowOutline", "i:12"}, {"ShowSearch", "i:0"}, {"FastOpen", "b:1"},
+      {"Cookie", "s:c=1"}, {"ShowOutline", "i:12"}, {"ShowSearch", "i:0"}, {"ShowBookMark", "i:2147483647"},
+      {"FastOpen", "b:1"},
       {"Custom", "s:x"},   {"ShowUI", "fail"},      {"InitParam", "fail"},
   };
   for (const Case& c : cases) {
@@ -179,13 +239,15 @@ class EventTest : public PluginTest {
   // An instance with a real two-page document open, events cleared.
   std::unique_ptr<browser_host::Instance> Open(const browser_host::Attributes& attrs) {
     const std::string pdf = dir_ + "/doc.pdf";
-    if (!pdf_fixture::Make(pdf, {"one", "two"})) return nullptr;
+    if (!std::filesystem::exists(pdf) && !pdf_fixture::Make(pdf, {"one", "two"})) return nullptr;
     auto inst = host_->Create(attrs);
     NPVariant r;
     host_->Invoke(*inst, "Open", {Str(testing_support::MachinePath(pdf).c_str())}, &r);
     BrowserHost::TakeUrls();
     return inst;
   }
+
+ public:
   std::string Invoke(browser_host::Instance& i, const char* m, std::vector<NPVariant> args) {
     NPVariant r;
     return host_->Invoke(i, m, args, &r) ? Describe(r) : "fail";
@@ -212,42 +274,135 @@ TEST_F(EventTest, HandOverNamesTheFullnameWhenGiven) {
   Done(*inst);
 }
 
-// Engine texts reach the page only as string literals, whatever they hold.
-TEST_F(EventTest, EventTextsBecomeEscapedStringLiterals) {
+// Only regular files of a bounded size are read, without waiting: a folder,
+// an endless device, a FIFO nobody writes or a file past the size limit
+// named to any method that reads a file gives that method's failure value
+// at once and leaves the open document and its form data as they were.
+TEST_F(EventTest, MethodsThatReadFilesTakeOnlyRegularFilesOfBoundedSize) {
+  auto inst = Open({{"name", "viewer1"}});
+  ASSERT_NE(inst, nullptr);
+  ASSERT_EQ(Invoke(*inst, "FormDataImportString", {Str("a=1")}), "i:0");
+  const std::string folder = dir_ + "/folder";
+  std::filesystem::create_directory(folder);
+  testing_support::BlockingFifo fifo(dir_ + "/pipe");
+  ASSERT_TRUE(fifo.made());
+  const std::string huge = dir_ + "/huge.pdf";  // sparse: nothing is written
+  { std::ofstream(huge, std::ios::binary); }
+  std::filesystem::resize_file(huge, hostfile::kDefaultReadLimit + 1);
+  const auto url = [](std::string machine) {
+    std::replace(machine.begin(), machine.end(), '\\', '/');
+    return "file:///" + machine;
+  };
+  const auto encoded = [](const std::string& machine) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : machine) {
+      if (std::isalnum(c)) {
+        out.push_back(static_cast<char>(c));
+      } else {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      }
+    }
+    return out;
+  };
+  struct Method {
+    const char* name;
+    std::function<std::string(const std::string&)> argument;  // from the machine's path
+    const char* failure;
+  };
+  const Method methods[] = {
+      {"Open", [](const std::string& p) { return p; }, "i:-1"},
+      {"LoadPDF", [](const std::string& p) { return p; }, "i:-1"},
+      {"LoadPDFEnc", encoded, "i:-1"},
+      {"OpenURL", url, "i:-1"},
+      {"FormDataImport", [](const std::string& p) { return p; }, "i:0"},
+  };
+  const std::pair<const char*, std::string> files[] = {
+      {"folder", folder}, {"endless device", "/dev/zero"}, {"FIFO", dir_ + "/pipe"}, {"too large", huge}};
+  for (const Method& m : methods) {
+    for (const auto& [kind, host_path] : files) {
+      SCOPED_TRACE(std::string(m.name) + ", " + kind);
+      const std::string argument = m.argument(testing_support::MachinePath(host_path));
+      EXPECT_EQ(Invoke(*inst, m.name, {Str(argument.c_str())}), m.failure);
+      EXPECT_EQ(Invoke(*inst, "GetNumPages", {}), "i:2");
+      EXPECT_EQ(Invoke(*inst, "FormDataExportString", {}), "s:a=1");
+    }
+  }
+  EXPECT_FALSE(fifo.reader_waited());
+  Done(*inst);
+}
+
+// Engine texts reach the page function as its one string argument, whatever
+// they hold: each URL the plug-in sends is opened in a page on the page
+// host's script engine, which also answers the hand-over call back into the
+// plug-in.
+TEST_F(EventTest, EventTextsReachThePageFunctionUnchanged) {
   std::string many_korean_utf8;
   for (int i = 0; i < 400; ++i) many_korean_utf8 += "\xED\x95\x9C";  // 한
-  struct Case {
-    const char* name;
-    std::string title_utf8;
-    std::string literal;
-  };
-  const Case cases[] = {
-      {"plain", "t", "\"t\""},
-      {"quotes and escapes", "a\"b\\c'%41</x>\n", "\"a\\x22b\\x5Cc\\x27\\x2541\\x3C/x\\x3E\\x0A\""},
-      {"script breakout attempt", "\");alert(1);//", "\"\\x22);alert(1);//\""},
-      {"many Korean characters", many_korean_utf8, "\"" + many_korean_utf8 + "\""},
+  const std::string cases[] = {
+      "t",
+      "a\"b\\c'%41</x>\n\r\tz",
+      "\");alert(1);//",
+      "';alert(1);//",
+      "#\");alert(1);//",
+      "a#b",
+      "%22);alert(1);//",
+      "\\x22);alert(1);//",
+      "</script><script>alert(1)</script>",
+      "\xE9\x9F\x93\xE5\x9C\x8B \xEA\xB0\x80",  // Hanja and Hangul
+      many_korean_utf8,
   };
   auto inst = Open({{"name", "viewer1"}});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Invoke(*inst, "SetTitle", {Str(c.title_utf8.c_str())});
-    EXPECT_EQ(BrowserHost::TakeUrls(), Lines{"javascript:viewer1_TitleChanged(" + c.literal + ");void(0);"});
+  page_script::PageScript page;
+  page.Define("viewer1_TitleChanged");
+  page.Define("viewer1_FieldChanged");
+  page.Define("alert");
+  page.DefineHolder("document.viewer1", [&] {
+    NPVariant r;
+    return host_->Invoke(*inst, "GetLastEventParam", {}, &r) ? Describe(r).substr(2) : std::string("(failed)");
+  });
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 40));
+    Invoke(*inst, "SetTitle", {Str(text.c_str())});
+    Invoke(*inst, "SetFieldData", {Str("n"), Str(text.c_str())});
+    for (const std::string& url : BrowserHost::TakeUrls()) {
+      std::string error;
+      EXPECT_TRUE(page.Open(url, &error)) << error;
+    }
+    EXPECT_EQ(page.TakeCalls(), (std::vector<page_script::Call>{{"viewer1_TitleChanged", {"string:" + text}},
+                                                                {"viewer1_FieldChanged", {"string:n=" + text}}}));
   }
   Done(*inst);
 }
 
+// Events reach the page for every instance name that is a script
+// identifier, in any script, and for no other name.
 TEST_F(EventTest, InstanceNamesMustBeScriptIdentifiers) {
   struct Case {
     const char* name;
-    const char* instance_name;
-    const char* fullname;
+    std::string instance_name;
+    std::string fullname;
     size_t urls;  // title event, printed event, hand-over event
   };
   const Case cases[] = {
       {"korean name", "\xEB\xB7\xB0\xEC\x96\xB4", "", 3},
       {"dollar and digits", "$v_2", "", 3},
+      {"accented Latin", "caf\xC3\xA9", "", 3},
+      {"Hanja", "\xE9\x9F\x93\xE5\x9C\x8B", "", 3},
+      {"Greek", "\xCE\xB8\xCE\xAD\xCE\xB1", "", 3},
+      {"Cyrillic", "\xD0\xB2\xD0\xB8\xD0\xB4", "", 3},
+      {"Devanagari with vowel signs", "\xE0\xA4\xA6\xE0\xA5\x83\xE0\xA4\xB6\xE0\xA5\x8D\xE0\xA4\xAF", "", 3},
+      {"title-case letter", "\xC7\x85x", "", 3},
+      {"letter beyond the basic plane", "\xF0\x9D\x92\x9C" "x", "", 3},
+      {"joiner inside", "a\xE2\x80\x8C" "b", "", 3},
+      {"fullname in Hangul", "v", "\xEC\xB0\xBD.\xEB\xB7\xB0\xEC\x96\xB4", 3},
       {"breakout", "x);alert(1);//", "", 0},
       {"leading digit", "1v", "", 0},
+      {"blank inside", "a b", "", 0},
+      {"hash", "a#b", "", 0},
+      {"not UTF-8", "a\xC0\xAF", "", 0},
       {"empty", "", "", 0},
       {"fullname not a path: no hand-over event", "v", "a;b", 2},
   };
@@ -260,9 +415,72 @@ TEST_F(EventTest, InstanceNamesMustBeScriptIdentifiers) {
     Invoke(*inst, "SetFieldData", {Str("n"), Str("v")});
     const auto urls = BrowserHost::TakeUrls();
     ASSERT_EQ(urls.size(), c.urls);
-    if (c.urls > 0) {
-      EXPECT_EQ(urls[0], "javascript:" + std::string(c.instance_name) + "_TitleChanged(\"t\");void(0);");
+    page_script::PageScript page;
+    page.Define(c.instance_name + "_TitleChanged");
+    page.Define(c.instance_name + "_DocPrinted");
+    page.Define(c.instance_name + "_FieldChanged");
+    page.DefineHolder(c.fullname.empty() ? "document." + c.instance_name : c.fullname, [] { return "n=v"; });
+    for (const std::string& url : urls) {
+      std::string error;
+      EXPECT_TRUE(page.Open(url, &error)) << url << ": " << error;
     }
+    std::vector<page_script::Call> expected = {{c.instance_name + "_TitleChanged", {"string:t"}},
+                                               {c.instance_name + "_DocPrinted", {}},
+                                               {c.instance_name + "_FieldChanged", {"string:n=v"}}};
+    expected.resize(c.urls);
+    EXPECT_EQ(page.TakeCalls(), expected);
+    Done(*inst);
+  }
+}
+
+// The browser runs an event URL before NPN_GetURL returns; its handler may
+// remove the plug-in there and then. The instance and its engine must last
+// until the call that sent the event has returned.
+TEST_F(EventTest, APageHandlerMayRemoveThePluginWhileAnEventIsDelivered) {
+  struct Case {
+    const char* name;
+    std::function<std::string(EventTest&, browser_host::Instance&)> raise;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"engine event during a script method",
+       [](EventTest& t, browser_host::Instance& i) { return t.Invoke(i, "SetTitle", {Str("t")}); }, "i:0"},
+      {"hand-over event during a script method",
+       [](EventTest& t, browser_host::Instance& i) { return t.Invoke(i, "SetFieldData", {Str("n"), Str("v")}); },
+       "i:0"},
+      {"document event through the window",
+       [](EventTest&, browser_host::Instance& i) {
+         PostMessageA(i.window, WM_USER + 100, 41, 0);
+         PumpMessages();
+         return std::string();
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto inst = Open({{"name", "viewer1"}, {"delayed", "0"}});
+    std::vector<std::string> inside;
+    BrowserHost::OnUrl([&](NPP, const std::string&) {
+      if (!inst->npp.pdata) return;
+      host_->Destroy(*inst);  // the page removes the plug-in, and its window goes with it
+      DestroyWindow(inst->window);
+      inst->window = nullptr;
+      inside = Calls();
+    });
+    Calls();
+    EXPECT_EQ(c.raise(*this, *inst), c.result);
+    BrowserHost::OnUrl(nullptr);
+    ASSERT_EQ(inst->npp.pdata, nullptr) << "the handler ran";
+    EXPECT_EQ(std::count_if(inside.begin(), inside.end(), [](const std::string& l) { return l.rfind("Free|", 0) == 0; }),
+              0)
+        << "the engine was freed under the call that raised the event";
+    std::vector<std::string> all = inside;
+    for (const std::string& l : Calls()) all.push_back(l);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Close"), 1);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& l) { return l.rfind("Free|", 0) == 0; }), 1);
+    // The page may still hold the scripting object; it answers as without engine.
+    EXPECT_EQ(Invoke(*inst, "GetZoom", {}), "i:0");
+    EXPECT_EQ(Invoke(*inst, "GetLastEventParam", {}), "s:");
     Done(*inst);
   }
 }

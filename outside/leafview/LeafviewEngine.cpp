@@ -389,6 +389,27 @@ int LEAFVIEW_SetEventHandlerEx(LEAFVIEW_HANDLE engine, LEAFVIEW_EVENT_HANDLER_EX
   return 0;
 }
 
+}  // extern "C"
+
+namespace {
+
+// The engine's own window. When it goes, with its host or alone, the engine
+// forgets both: a dead handle may soon name someone else's window.
+LRESULT EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    Engine* e = Find(static_cast<LEAFVIEW_HANDLE>(GetWindowLongPtrA(window, GWL_USERDATA)));
+    if (e && e->window == window) {
+      e->window = nullptr;
+      e->host = nullptr;
+    }
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+extern "C" {
+
 int LEAFVIEW_Create(LEAFVIEW_HANDLE engine, HWND parent, int x, int y, int visible) {
   Trace("Create", {std::to_string(x), std::to_string(y), std::to_string(visible)});
   Engine* e = Find(engine);
@@ -398,6 +419,8 @@ int LEAFVIEW_Create(LEAFVIEW_HANDLE engine, HWND parent, int x, int y, int visib
   GetClientRect(parent, &r);
   e->host = parent;
   e->window = CreateWindowSimple(parent, static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top));
+  SetWindowLongPtrA(e->window, GWL_USERDATA, static_cast<LONG_PTR>(engine));
+  SetWindowLongPtrA(e->window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(EngineWindowProc));
   return 0;
 }
 

@@ -5,8 +5,13 @@
 // answers page count, current page and zoom, saves a copy, keeps properties
 // and per-document form-data strings, and tells its host window about printed
 // (41), saved (2560) and signed (2561) documents by posting WM_USER+100.
+// Once its window is destroyed (alone or with the host window) it forgets the
+// host and posts nothing more until the next LEAFVIEW_Create.
 // File names (and the paths of file: URLs) are paths of the Windows machine
 // that the platform's path layer maps, like every file name of the bundle.
+// Documents and form data are read only from regular files of at most 256 MiB
+// (a folder, a device or a FIFO fails at once, without waiting); saved files
+// replace what was at their name.
 // Texts are code page 949. Every call tolerates handle 0 or a freed handle:
 // numbers answer -1 (or 0 for counts), texts answer "". Returned texts stay
 // valid until the next call on the same engine.

@@ -9,6 +9,7 @@
 
 struct WindowObject {
   HWND parent = nullptr;
+  bool destroying = false;  // its WM_DESTROY has been sent
   WNDPROC proc = DefWindowProcA;
   LONG_PTR user_data = 0;
   RECT client{0, 0, 0, 0};
@@ -31,6 +32,10 @@ struct Posted {
 // All state lives on the caller's thread, as on the desktop.
 struct Desktop {
   std::map<HWND, std::unique_ptr<WindowObject>> windows;
+  // Handles of destroyed windows, the most recent last: the desktop hands
+  // them out again, so a caller that keeps a dead handle soon holds someone
+  // else's window, as it would on the desktop.
+  std::vector<std::unique_ptr<WindowObject>> recycled;
   std::deque<Posted> queue;
   HWND focus = nullptr;
   HWND desktop_window = nullptr;
@@ -53,7 +58,15 @@ char g_black_brush;
 }  // namespace
 
 HWND CreateWindowSimple(HWND parent, int width, int height) {
-  auto obj = std::make_unique<WindowObject>();
+  std::unique_ptr<WindowObject> obj;
+  auto& recycled = desktop().recycled;
+  if (recycled.empty()) {
+    obj = std::make_unique<WindowObject>();
+  } else {
+    obj = std::move(recycled.back());
+    recycled.pop_back();
+    *obj = WindowObject{};
+  }
   obj->parent = Find(parent);
   obj->client = RECT{0, 0, width, height};
   HWND h = obj.get();
@@ -67,15 +80,25 @@ HWND GetDesktopWindow() {
 }
 
 BOOL DestroyWindow(HWND window) {
-  if (!Find(window) || window == desktop().desktop_window) return 0;
+  WindowObject* w = Find(window);
+  if (!w || window == desktop().desktop_window) return 0;
+  if (w->destroying) return 1;
+  // The window hears WM_DESTROY first, while its children still live; then
+  // the children go, each hearing its own.
+  w->destroying = true;
+  SendMessageA(window, WM_DESTROY, 0, 0);
   std::vector<HWND> children;
   for (auto& [h, obj] : desktop().windows)
     if (obj->parent == window) children.push_back(h);
   for (HWND c : children) DestroyWindow(c);
-  if (!Find(window)) return 1;  // destroyed by its own children's handlers
-  SendMessageA(window, WM_DESTROY, 0, 0);
-  if (desktop().focus == window) desktop().focus = nullptr;
-  desktop().windows.erase(window);
+  Desktop& d = desktop();
+  if (d.focus == window) d.focus = nullptr;
+  // What was posted to it dies with it, so the next owner of the handle
+  // does not receive it.
+  for (auto it = d.queue.begin(); it != d.queue.end();)
+    it = it->window == window ? d.queue.erase(it) : it + 1;
+  auto node = d.windows.extract(window);
+  d.recycled.push_back(std::move(node.mapped()));
   return 1;
 }
 

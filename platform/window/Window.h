@@ -55,10 +55,13 @@ inline unsigned HIWORD(uintptr_t v) { return static_cast<unsigned>((v >> 16) & 0
 inline LPARAM MAKELPARAM(unsigned lo, unsigned hi) { return static_cast<LPARAM>((hi & 0xFFFF) << 16 | (lo & 0xFFFF)); }
 
 // Creates a window of the given client size, a child of `parent` when that is
-// not null. Its procedure starts as DefWindowProcA.
+// not null. Its procedure starts as DefWindowProcA. The handles of destroyed
+// windows are handed out again, the most recently destroyed first.
 BUNDLE_EXPORT HWND CreateWindowSimple(HWND parent, int width, int height);
-// Sends WM_DESTROY to the window's procedure and invalidates the handle; the
-// children go first. A handle that is not a live window gives 0.
+// Sends WM_DESTROY to the window's procedure, then destroys its children the
+// same way (they are still alive while the window handles its message), drops
+// the messages posted to it and invalidates the handle. A handle that is not
+// a live window gives 0.
 BUNDLE_EXPORT BOOL DestroyWindow(HWND window);
 BUNDLE_EXPORT BOOL IsWindow(HWND window);
 // The window that stands for the desktop: made on first use, never destroyed.

@@ -129,6 +129,25 @@ TEST_F(EngineTest, SavePrintAndSignPostTheirEventsInOrder) {
   EXPECT_STREQ(LEAFVIEW_ProcessMsg(engine_, "GetPrintLog", "ClearLog=0"), "");
 }
 
+// With its host window gone the engine posts nowhere, even when a new window
+// has taken the old handle.
+TEST_F(EngineTest, ForgetsAHostWindowThatWasDestroyed) {
+  ASSERT_EQ(LEAFVIEW_Open(engine_, pdf_.c_str(), -1), 0);
+  const HWND old_host = host_;
+  DestroyWindow(host_);
+  host_ = CreateWindowSimple(nullptr, 10, 10);
+  ASSERT_EQ(host_, old_host);
+  SetWindowLongPtrA(host_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(HostProc));
+  EXPECT_EQ(LEAFVIEW_GetWindow(engine_), nullptr);
+  EXPECT_EQ(LEAFVIEW_PostMenuCommand(engine_, LEAFVIEW_CMD_PRINT), 0);
+  PumpMessages();
+  EXPECT_TRUE(g_events.empty());
+  ASSERT_EQ(LEAFVIEW_Create(engine_, host_, 0, 0, 1), 0);
+  EXPECT_EQ(LEAFVIEW_PostMenuCommand(engine_, LEAFVIEW_CMD_PRINT), 0);
+  PumpMessages();
+  EXPECT_EQ(g_events, std::vector<WPARAM>{LEAFVIEW_EVENT_PRINTED});
+}
+
 TEST_F(EngineTest, FormDataIsKeptPerDocument) {
   ASSERT_EQ(LEAFVIEW_Open(engine_, pdf_.c_str(), -1), 0);
   ASSERT_EQ(LEAFVIEW_FormDataImportString(engine_, "name=%B0%A1&addr=Seoul+1"), 0);

@@ -47,19 +47,60 @@ TEST(Window, ProcedureReplacementReturnsThePreviousOne) {
   EXPECT_FALSE(IsWindow(w));
 }
 
-TEST(Window, ChildrenAreDestroyedFirstAndResizeSendsSize) {
+TEST(Window, ResizeSendsSize) {
   g_seen.clear();
-  HWND parent = CreateWindowSimple(nullptr, 100, 50);
-  HWND child = CreateWindowSimple(parent, 10, 10);
-  SetWindowLongPtrA(parent, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Recorder));
-  ResizeWindow(parent, 300, 200);
+  HWND w = CreateWindowSimple(nullptr, 100, 50);
+  SetWindowLongPtrA(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Recorder));
+  ResizeWindow(w, 300, 200);
   RECT r;
-  ASSERT_TRUE(GetClientRect(parent, &r));
+  ASSERT_TRUE(GetClientRect(w, &r));
   EXPECT_EQ(r.right, 300);
   EXPECT_EQ(r.bottom, 200);
-  DestroyWindow(parent);
-  EXPECT_FALSE(IsWindow(child));
-  EXPECT_EQ(g_seen, (std::vector<std::string>{"5:0", "2:0"}));
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"5:0"}));
+  DestroyWindow(w);
+}
+
+// Each window names itself in what it records, and tells whether its child
+// is still alive when it hears WM_DESTROY.
+std::vector<std::string> g_destroyed;
+HWND g_child = nullptr;
+LRESULT ParentProc(HWND, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_DESTROY) g_destroyed.push_back(std::string("parent, child alive: ") + (IsWindow(g_child) ? "yes" : "no"));
+  return 0;
+}
+LRESULT ChildProc(HWND, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_DESTROY) g_destroyed.push_back("child");
+  return 0;
+}
+
+TEST(Window, TheParentHearsItsDestructionBeforeItsChildren) {
+  g_destroyed.clear();
+  HWND parent = CreateWindowSimple(nullptr, 100, 50);
+  g_child = CreateWindowSimple(parent, 10, 10);
+  SetWindowLongPtrA(parent, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ParentProc));
+  SetWindowLongPtrA(g_child, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ChildProc));
+  EXPECT_TRUE(DestroyWindow(parent));
+  EXPECT_EQ(g_destroyed, (std::vector<std::string>{"parent, child alive: yes", "child"}));
+  EXPECT_FALSE(IsWindow(parent));
+  EXPECT_FALSE(IsWindow(g_child));
+  EXPECT_FALSE(DestroyWindow(parent));
+}
+
+// A handle lives on after its window: the next window may get it. What was
+// posted to the old window must not reach the new one.
+TEST(Window, AReusedHandleGetsNothingOfItsFormerWindow) {
+  g_seen.clear();
+  HWND old_window = CreateWindowSimple(nullptr, 10, 10);
+  PostMessageA(old_window, WM_USER, 1, 0);
+  DestroyWindow(old_window);
+  HWND fresh = CreateWindowSimple(nullptr, 20, 20);
+  ASSERT_EQ(fresh, old_window) << "the most recently freed handle comes back first";
+  EXPECT_EQ(GetWindowLongPtrA(fresh, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(DefWindowProcA));
+  EXPECT_EQ(GetWindowLongPtrA(fresh, GWL_USERDATA), 0);
+  SetWindowLongPtrA(fresh, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Recorder));
+  EXPECT_EQ(PumpMessages(), 0);
+  EXPECT_TRUE(g_seen.empty());
+  DestroyWindow(fresh);
 }
 
 TEST(Window, TheDesktopWindowIsOneAndStays) {
