@@ -133,6 +133,15 @@ int32_t CWebAgentCtrl::Fail(int32_t code) {
   return -1;
 }
 
+int32_t CWebAgentCtrl::FailFromCore() {
+  std::string core_text;
+  int32_t code = 0;
+  crypto_core::LastError(&code, &core_text);
+  SetErrCode(code);
+  SetErrText(core_text);
+  return -1;
+}
+
 BSTR CWebAgentCtrl::GetErrString() const { return BstrFromAnsi(err_text_); }
 
 // Resets -----------------------------------------------------------------
@@ -197,14 +206,7 @@ int32_t CWebAgentCtrl::SetFromBase64(Family family, BSTR text) {
   const auto ansi = Ansi(text);
   if (!ansi || ansi->empty()) return Fail(ctl_err::kBadArgument);
   ControlBuffer decoded;
-  if (!crypto_core::Base64Decode(*ansi, &decoded)) {
-    std::string core_text;
-    int32_t code = 0;
-    crypto_core::LastError(&code, &core_text);
-    SetErrCode(code);
-    SetErrText(core_text);
-    return -1;
-  }
+  if (!crypto_core::Base64Decode(*ansi, &decoded)) return FailFromCore();
   BufferOf(family) = std::move(decoded);
   return 0;
 }

@@ -85,6 +85,11 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   BSTR ExecDecrypt(BSTR key_text, BSTR cipher_text);
   void AboutBox();
 
+  // Barcode issuing: page options that stay until set again, and the issue.
+  int32_t SetCreateBarcodeOption(int32_t matrix_size, int32_t page_width, int32_t page_height, int32_t vertical);
+  int32_t SetBarcodeHeight(int32_t min_height, int32_t max_height);
+  int32_t ExecCreateBarcode(int32_t out_type, BSTR doc_serial, BSTR doc_name, BSTR page_names, BSTR doc_type);
+
   // Printer lists and anti-copy marks. IsSupportPrinter: 0 listed, 1 not
   // listed, -2 a list could not be read. CreateCopyProtectionMark: 0 the
   // images are in the non-null VARIANTs, -1 failure, -2 the 1200-dpi list
@@ -105,6 +110,8 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   void SetErrText(std::string_view text);
   // Both, with the control's own text for the code.
   int32_t Fail(int32_t code);
+  // Both, with the crypto core's last error.
+  int32_t FailFromCore();
   const std::string& err_text() const { return err_text_; }
   void StoreResult(ControlBuffer bytes, int16_t type);
   void StoreBarcodeResult(ControlBuffer bytes, int16_t type);
@@ -167,6 +174,11 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   std::string result_path_;
   std::string ini_name_ = "sign_rx.ini";
   int32_t path_validation_ = 1, crl_check_ = 1, valid_time_check_ = 1, use_old_crl_ = 1;
+  int32_t page_width_ = 0, page_height_ = 0, matrix_size_ = 0;
+  int32_t vertical_ = 1;
+  int32_t min_height_ = 0, max_height_ = 0;
+  std::string doc_name_;
+  std::string page_names_;
   ControlBuffer barcode_data_;
   ControlBuffer barcode_result_;
   int16_t barcode_result_type_ = 0;
