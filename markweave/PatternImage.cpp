@@ -1,11 +1,20 @@
 #include "PatternImage.h"
 
+#include <cstring>
+
 #include "GreyBitmap.h"
 
 namespace markweave {
 namespace {
 
 constexpr uint32_t kPixelsPerMetre = 11808;  // 300 dots per inch
+
+// The aux buffer carries nothing from the makers; its head is cleared so
+// that a caller reading it finds no stale bytes.
+constexpr size_t kAuxClearedBytes = 1515;
+constexpr int kTextureNumberMask = 0xFFFFFF;
+
+bool InRange(int value, size_t count) { return value >= 0 && static_cast<size_t>(value) < count; }
 
 static_assert(bitmap::kGreyPixelOffset == kPixelOffset);
 static_assert(bitmap::GreyFileSize(kImageWidth, kImageHeight) == kImageFileSize);
@@ -63,6 +72,28 @@ void RenderScaledPatternImage(const DotPattern& a, const DotPattern& b, const Te
       }
     }
   }
+}
+
+int MakePatternPair(char* image1, char* image2, char* aux, int* length1, int* length2, int* auxLength,
+                    int dotPattern, int dotPattern2, int texture, size_t scale) {
+  const int textureNumber = texture & kTextureNumberMask;
+  if (scale < 1 || scale > kMaxImageScale || !InRange(dotPattern, kDotPatternACount) ||
+      !InRange(dotPattern2, kDotPatternBCount) || !InRange(textureNumber, kTextureCount))
+    return -1;
+  if (!image1 || !image2 || !aux || !length1 || !length2 || !auxLength) return -1;
+
+  const DotPattern& a = DotPatternA(static_cast<size_t>(dotPattern));
+  const DotPattern& b = DotPatternB(static_cast<size_t>(dotPattern2));
+  const Texture& t = TextureAt(static_cast<size_t>(textureNumber));
+  // Rendering writes every byte of the picture, so no clearing is needed first.
+  RenderScaledPatternImage(a, b, t, ImageForm::kDotsLeft, scale, reinterpret_cast<uint8_t*>(image1));
+  RenderScaledPatternImage(a, b, t, ImageForm::kDotsRight, scale, reinterpret_cast<uint8_t*>(image2));
+  const int size = static_cast<int>(ScaledImageFileSize(scale));
+  *length1 = size;
+  *length2 = size;
+  std::memset(aux, 0, kAuxClearedBytes);
+  *auxLength = 0;
+  return 0;
 }
 
 }  // namespace markweave

@@ -30,4 +30,13 @@ size_t ScaledImageFileSize(size_t scale);
 void RenderScaledPatternImage(const DotPattern& a, const DotPattern& b, const Texture& texture,
                               ImageForm form, size_t scale, uint8_t* out);
 
+// The pair the mark makers hand out, for a printer of `scale` times 300 dpi:
+// the dots-left picture into image1 and the dots-right one into image2
+// (ScaledImageFileSize(scale) bytes each, both lengths set to that), the
+// first 1,515 bytes of aux cleared and auxLength 0. Only the texture
+// number's low 24 bits count. Returns 0, or -1 with nothing written when a
+// number has no table entry, the scale is out of range or a pointer is null.
+int MakePatternPair(char* image1, char* image2, char* aux, int* length1, int* length2, int* auxLength,
+                    int dotPattern, int dotPattern2, int texture, size_t scale);
+
 }  // namespace markweave
