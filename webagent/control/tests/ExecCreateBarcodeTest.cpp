@@ -22,44 +22,25 @@
 namespace {
 
 using issued_pages::RecordFields;
-using page::Call;
 using page::Null;
 using page::Num;
 using page::Ref;
-using page::Reply;
 using page::Str;
 
-struct Page {
-  CWebAgentCtrl* ctl = nullptr;
-  IDispatch* disp = nullptr;
-  Page() {
-    ctl = new CWebAgentCtrl();
-    ctl->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp));
-  }
-  ~Page() { disp->Release(); }
-  Page(const Page&) = delete;
-  Page& operator=(const Page&) = delete;
-  Reply Do(const std::string& name, std::vector<VARIANT> args) {
-    Reply r;
-    Call(disp, name, std::move(args), &r);
-    EXPECT_EQ(r.hr, S_OK) << name;
-    return r;
-  }
-  int32_t ErrCode() { return Do("GetErrCode", {}).Long(); }
-  std::string ErrText() { return Do("GetErrString", {}).Text(); }
+struct Page : page::ControlPage {
   int32_t SetData(const std::string& bytes) {
-    return Do("SetBarcodeDataBin", {page::Bytes(std::vector<uint8_t>(bytes.begin(), bytes.end()))}).Long();
+    return Run("SetBarcodeDataBin", {page::Bytes(std::vector<uint8_t>(bytes.begin(), bytes.end()))}).Long();
   }
   int32_t Issue(int32_t type, const std::string& serial, const std::string& doc, const std::string& pages,
                 const std::string& kind) {
-    return Do("ExecCreateBarcode", {Num(type), Str(serial), Str(doc), Str(pages), Str(kind)}).Long();
+    return Run("ExecCreateBarcode", {Num(type), Str(serial), Str(doc), Str(pages), Str(kind)}).Long();
   }
   // GetBarcodeData: the type, and the value as bytes (a text's bytes for a BSTR).
   int32_t Take(int32_t* type, std::string* value) {
     ScopedVariant result;
     VARIANT type_holder;
     VariantInit(&type_holder);
-    const int32_t r = Do("GetBarcodeData", {Ref(&type_holder), Ref(&result.v)}).Long();
+    const int32_t r = Run("GetBarcodeData", {Ref(&type_holder), Ref(&result.v)}).Long();
     *type = type_holder.vt == VT_I4 ? type_holder.lVal : -1;
     if (result.v.vt == VT_BSTR) *value = AnsiFromBstr(result.v.bstrVal);
     if (result.v.vt == (VT_ARRAY | VT_UI1)) {
@@ -125,8 +106,8 @@ TEST_F(ExecCreateBarcode, PagesAsBytesAndAsBase64RestoreTheDocument) {
     SCOPED_TRACE(c.name);
     Page p;
     ASSERT_EQ(p.SetData(data), 0);
-    ASSERT_EQ(p.Do("SetCreateBarcodeOption", {Num(c.matrix), Num(c.width), Num(c.height), Num(c.vertical)}).Long(), 0);
-    ASSERT_EQ(p.Do("SetBarcodeHeight", {Num(0), Num(0)}).Long(), 0);
+    ASSERT_EQ(p.Run("SetCreateBarcodeOption", {Num(c.matrix), Num(c.width), Num(c.height), Num(c.vertical)}).Long(), 0);
+    ASSERT_EQ(p.Run("SetBarcodeHeight", {Num(0), Num(0)}).Long(), 0);
     const int64_t before = std::time(nullptr);
     ASSERT_EQ(p.Issue(c.type, c.fields.serial, doc, page_list, "spdf%$"), 0) << p.ErrCode() << " " << p.ErrText();
     const int64_t after = std::time(nullptr);
@@ -189,7 +170,7 @@ TEST_F(ExecCreateBarcode, ArgumentsTheControlRefuses) {
       {"an empty page list", true, issue(2, "SN", "doc", "", "SPDF%$"), -1, ctl_err::kBadArgument},
       {"an empty document type", true, issue(2, "SN", "doc", "p$", ""), -1, ctl_err::kBadArgument},
       {"absent texts", true,
-       [](Page& p) { return p.Do("ExecCreateBarcode", {Num(2), Null(), Null(), Null(), Null()}).Long(); }, -1,
+       [](Page& p) { return p.Run("ExecCreateBarcode", {Num(2), Null(), Null(), Null(), Null()}).Long(); }, -1,
        ctl_err::kBadArgument},
       {"a page name of 128 bytes", true, issue(2, "SN", "doc", "p$" + name127 + "n$", "SPDF%$"), -1,
        ctl_err::kBadArgument},
@@ -247,7 +228,7 @@ TEST_F(ExecCreateBarcode, RefusalsOfTheLibrary) {
     // low 16 bits: 0) and its text, and no file is written.
     Page p;
     ASSERT_EQ(p.SetData("document"), 0);
-    ASSERT_EQ(p.Do("SetBarcodeResultPath", {Str("C:\\p1.bin$C:\\p2.bin$")}).Long(), 0);
+    ASSERT_EQ(p.Run("SetBarcodeResultPath", {Str("C:\\p1.bin$C:\\p2.bin$")}).Long(), 0);
     EXPECT_EQ(p.Issue(3, "SN", "doc", "p1$p2$", "SPDF%$"), -1);
     EXPECT_EQ(p.ErrCode(), 0);
     EXPECT_EQ(p.ErrText().rfind(testing_support::Cp949("바코드 생성이 실패하였습니다."), 0), 0u) << p.ErrText();

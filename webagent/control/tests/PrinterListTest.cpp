@@ -25,10 +25,8 @@
 
 namespace {
 
-using page::Call;
 using page::Null;
 using page::Ref;
-using page::Reply;
 using page::Str;
 using testing_support::ShellQuote;
 
@@ -83,26 +81,9 @@ class ListMachine {
   winpath::ScopedMachine machine_;
 };
 
-struct Page {
-  CWebAgentCtrl* ctl = nullptr;
-  IDispatch* disp = nullptr;
-  Page() {
-    ctl = new CWebAgentCtrl();
-    ctl->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp));
-  }
-  ~Page() { disp->Release(); }
-  Page(const Page&) = delete;
-  Page& operator=(const Page&) = delete;
-  Reply Do(const std::string& name, std::vector<VARIANT> args) {
-    Reply r;
-    Call(disp, name, std::move(args), &r);
-    EXPECT_EQ(r.hr, S_OK) << name;
-    return r;
-  }
-  int32_t ErrCode() { return Do("GetErrCode", {}).Long(); }
-  std::string ErrText() { return Do("GetErrString", {}).Text(); }
+struct Page : page::ControlPage {
   int32_t Supported(const std::string& prefix, const std::string& driver) {
-    return Do("IsSupportPrinter", {Str(prefix), Str(driver)}).Long();
+    return Run("IsSupportPrinter", {Str(prefix), Str(driver)}).Long();
   }
 };
 
@@ -358,7 +339,7 @@ struct Marks {
 void MakeMarks(Page& p, const std::string& driver, Marks* m, const bool present[3] = nullptr) {
   std::vector<VARIANT> args = {Str(""), Str(driver)};
   for (int i = 0; i < 3; ++i) args.push_back(!present || present[i] ? Ref(&m->v[i].v) : Null());
-  m->result = p.Do("CreateCopyProtectionMark", std::move(args)).Long();
+  m->result = p.Run("CreateCopyProtectionMark", std::move(args)).Long();
 }
 
 TEST(MarkImages, MarkweavePicturesForAListedPrinter) {

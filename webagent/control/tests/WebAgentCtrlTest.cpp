@@ -24,22 +24,8 @@ using page::Ref;
 using page::Reply;
 using page::Str;
 
-struct Page {
-  CWebAgentCtrl* ctl = nullptr;
-  IDispatch* disp = nullptr;
+struct Page : page::ControlPage {
   std::string dir;
-  Page() {
-    ctl = new CWebAgentCtrl();
-    ctl->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp));
-  }
-  ~Page() { disp->Release(); }
-  Reply Do(const std::string& name, std::vector<VARIANT> args = {}) {
-    Reply r;
-    Call(disp, name, std::move(args), &r);
-    return r;
-  }
-  int32_t ErrCode() { return Do("GetErrCode").Long(); }
-  std::string ErrText() { return Do("GetErrString").Text(); }
 };
 
 void ExpectCall(Page& p, const std::string& name, std::vector<VARIANT> args, int32_t ret, int32_t err) {
