@@ -1,14 +1,15 @@
 #include "BrokerActions.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "BrokerTexts.h"
+#include "HostFile.h"
 #include "Spooler.h"
 #include "TimeStampLibs.h"
 #include "Trace.h"
@@ -45,10 +46,6 @@ bool LibrariesReady() {
   Trace(texts::kLoadFailed);
   return false;
 }
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -138,31 +135,26 @@ int VerifySignFile(const std::string& path) {
   Trace(texts::kVerifyFileBegin, path.c_str());
   int r = 0;
   const std::string host = winpath::ToHost(path);
-  struct stat st;
-  std::unique_ptr<FILE, FileCloser> f;
-  if (!host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) f.reset(std::fopen(host.c_str(), "rb"));
-  if (f) {
-    std::fseek(f.get(), 0, SEEK_END);
-    const long size = std::ftell(f.get());
-    std::fseek(f.get(), 0, SEEK_SET);
-    std::vector<uint8_t> bytes;
-    bool held = size >= 0 && size <= INT32_MAX;
-    if (held) {
-      try {
-        bytes.resize(static_cast<size_t>(size));
-      } catch (const std::bad_alloc&) {
-        held = false;
-      }
-    }
-    if (!held) {
+  // Regular files only: a FIFO or device under the name is passed over at
+  // once, as a missing file is.
+  std::vector<uint8_t> bytes;
+  const hostfile::ReadStatus read =
+      host.empty() ? hostfile::ReadStatus::kNotFound : hostfile::ReadRegularFile(host, bytes, INT32_MAX);
+  switch (read) {
+    case hostfile::ReadStatus::kOk:
+      r = VerifySign(bytes.data(), kFileServiceId, static_cast<int32_t>(bytes.size()));
+      break;
+    case hostfile::ReadStatus::kTooLarge:
+    case hostfile::ReadStatus::kNoMemory:
       TraceAlways(texts::kMemAllocError);
       r = -1;
-    } else if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
+      break;
+    case hostfile::ReadStatus::kReadFailed:
       TraceAlways(texts::kFileReadError);
       r = -1;
-    } else {
-      r = VerifySign(bytes.data(), kFileServiceId, static_cast<int32_t>(bytes.size()));
-    }
+      break;
+    default:
+      break;
   }
   Trace(texts::kActionEnd, r);
   return r;

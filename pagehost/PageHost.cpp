@@ -11,7 +11,9 @@
 // control, and pagehost.readFile/saveFile, name files of the machine (under
 // its root, or a drive the person mapped to a folder of theirs). Dialogs are
 // answered by the page's pagehost.onDialog, else asked at the terminal, else
-// closed with their default button.
+// by the answer script the dialog layer's setting names; a message box
+// nobody answers closes with its default button, any other dialog is
+// cancelled.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -28,7 +30,9 @@
 
 #include <duktape.h>
 
+#include "AnswerScript.h"
 #include "ComRegistry.h"
+#include "Cp949.h"
 #include "Dialog.h"
 #include "Dispatch.h"
 #include "ScriptBridge.h"
@@ -86,18 +90,24 @@ bool RegisterControl(const std::string& path) {
   return SUCCEEDED(hr);
 }
 
-// Asks the person at the terminal.
-int AskAtTerminal(const dialog::DialogRequest& r) {
-  std::printf("\n[%s]\n", r.caption.c_str());
-  for (const auto& line : r.lines) std::printf("  %s\n", line.c_str());
-  for (const auto& b : r.buttons) std::printf("  (%d) %s\n", b.id, b.label.c_str());
-  std::printf("> ");
-  std::fflush(stdout);
-  std::string answer;
-  if (!std::getline(std::cin, answer)) return r.default_button;
-  for (const auto& b : r.buttons)
-    if (answer == b.label || answer == std::to_string(b.id)) return b.id;
-  return r.default_button;
+// Asks the person at the terminal: the dialog as text, then one action as
+// an answer script writes it ("press 1", "select 203 0"), or a button's
+// label or id. An empty line or the end of input passes the dialog on.
+dialog::Action AskAtTerminal(const dialog::Snapshot& s) {
+  for (;;) {
+    std::printf("\n%s> ", cp949::ToUtf8(dialog::Describe(s)).c_str());
+    std::fflush(stdout);
+    std::string answer;
+    if (!std::getline(std::cin, answer) || answer.empty()) return dialog::Action::None();
+    const std::string label = cp949::FromUtf8(answer);
+    for (const auto& c : s.controls)
+      if (c.kind == dialog::ControlKind::kButton && c.visible && (c.text == label || answer == std::to_string(c.id)))
+        return dialog::Action::Press(c.id);
+    dialog::Action action;
+    std::string error;
+    if (dialog::ParseAction(answer, &action, &error)) return action;
+    std::printf("%s\n", error.c_str());
+  }
 }
 
 }  // namespace
@@ -145,9 +155,10 @@ int main(int argc, char** argv) {
 
   pagehost::ScriptBridge bridge(o.out);
   const bool interactive = isatty(0) && isatty(1);
-  dialog::ScopedDialogHandler dialogs([&](const dialog::DialogRequest& r) {
-    if (const auto answer = bridge.AnswerDialog(r)) return *answer;
-    return interactive ? AskAtTerminal(r) : r.default_button;
+  dialog::ScopedDialogHandler dialogs([&](const dialog::Snapshot& s) {
+    dialog::Action answer = bridge.AnswerDialog(s);
+    if (answer.kind == dialog::ActionKind::kNone && interactive) answer = AskAtTerminal(s);
+    return answer;
   });
   return bridge.Run(o.script, source.str()) ? 0 : 1;
 }

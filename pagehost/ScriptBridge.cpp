@@ -8,6 +8,7 @@
 
 #include <duktape.h>
 
+#include "AnswerScript.h"
 #include "ComRegistry.h"
 #include "Cp949.h"
 #include "Dispatch.h"
@@ -180,26 +181,44 @@ duk_ret_t DispId(duk_context* ctx) {
 }
 
 // native.invoke(handle, dispid, name, args)
+//
+// A script error unwinds without running C++ destructors, and a page's
+// holder may have a getter or setter that throws. So the call runs in three
+// steps: the holders' values are read into an array of ours; the call is
+// made and its answers put into another array of ours, with every C++ value
+// released before the step ends; only then are the holders given their new
+// values.
 duk_ret_t Invoke(duk_context* ctx) {
   IDispatch* object = DispatchOf(ctx, 0);
   const DISPID id = duk_require_int(ctx, 1);
   const char* name = duk_require_string(ctx, 2);
   if (!object) return duk_error(ctx, DUK_ERR_TYPE_ERROR, "%s: not a control", name);
   const duk_size_t count = duk_get_length(ctx, 3);
+  constexpr duk_idx_t kValues = 4, kAnswers = 5;
+  duk_push_array(ctx);   // kValues: each argument, a holder's value in its place
+  for (duk_size_t i = 0; i < count; ++i) {
+    duk_get_prop_index(ctx, 3, static_cast<duk_uarridx_t>(i));
+    // An out-argument: { value: ... } passed by reference.
+    if (IsHolder(ctx, -1)) {
+      duk_get_prop_string(ctx, -1, "value");
+      duk_remove(ctx, -2);
+    }
+    duk_put_prop_index(ctx, kValues, static_cast<duk_uarridx_t>(i));
+  }
+  duk_push_array(ctx);   // kAnswers: the holders' new values, then the result
   HRESULT hr = S_OK;
   {
     std::vector<VARIANT> args(count);
     std::vector<VARIANT> holders(count);
     std::vector<bool> is_holder(count, false);
     for (duk_size_t i = 0; i < count; ++i) {
-      duk_get_prop_index(ctx, 3, static_cast<duk_uarridx_t>(i));
       VariantInit(&holders[i]);
-      if (IsHolder(ctx, -1)) {
-        // An out-argument: { value: ... } passed by reference.
-        is_holder[i] = true;
-        duk_get_prop_string(ctx, -1, "value");
+      duk_get_prop_index(ctx, 3, static_cast<duk_uarridx_t>(i));
+      is_holder[i] = IsHolder(ctx, -1);
+      duk_pop(ctx);
+      duk_get_prop_index(ctx, kValues, static_cast<duk_uarridx_t>(i));
+      if (is_holder[i]) {
         ToVariant(ctx, -1, &holders[i]);
-        duk_pop(ctx);
         VariantInit(&args[i]);
         args[i].vt = VT_BYREF | VT_VARIANT;
         args[i].pvarVal = &holders[i];
@@ -212,21 +231,31 @@ duk_ret_t Invoke(duk_context* ctx) {
     VariantInit(&result);
     hr = DispatchInvoke(object, id, args, &result);
     for (duk_size_t i = 0; i < count; ++i) {
-      if (!is_holder[i]) {
+      if (is_holder[i]) {
+        PushVariant(ctx, holders[i]);
+        duk_put_prop_index(ctx, kAnswers, static_cast<duk_uarridx_t>(i));
+        VariantClear(&holders[i]);
+      } else {
         VariantClear(&args[i]);
-        continue;
       }
-      duk_get_prop_index(ctx, 3, static_cast<duk_uarridx_t>(i));
-      PushVariant(ctx, holders[i]);
-      duk_put_prop_string(ctx, -2, "value");
-      duk_pop(ctx);
-      VariantClear(&holders[i]);
     }
-    if (SUCCEEDED(hr)) PushVariant(ctx, result);
+    if (SUCCEEDED(hr)) {
+      PushVariant(ctx, result);
+      duk_put_prop_index(ctx, kAnswers, static_cast<duk_uarridx_t>(count));
+    }
     VariantClear(&result);
+  }
+  for (duk_size_t i = 0; i < count; ++i) {
+    duk_get_prop_index(ctx, 3, static_cast<duk_uarridx_t>(i));
+    if (IsHolder(ctx, -1)) {
+      duk_get_prop_index(ctx, kAnswers, static_cast<duk_uarridx_t>(i));
+      duk_put_prop_string(ctx, -2, "value");
+    }
+    duk_pop(ctx);
   }
   if (FAILED(hr))
     return duk_error(ctx, DUK_ERR_ERROR, "%s: %s (0x%08X)", name, HresultName(hr), static_cast<unsigned>(hr));
+  duk_get_prop_index(ctx, kAnswers, static_cast<duk_uarridx_t>(count));
   return 1;
 }
 
@@ -386,41 +415,132 @@ bool ScriptBridge::Run(const std::string& name, const std::string& source) {
   return true;
 }
 
-std::optional<int> ScriptBridge::AnswerDialog(const dialog::DialogRequest& request) {
-  std::optional<int> answer;
+namespace {
+
+void PutString(duk_context* ctx, const char* name, const std::string& cp949_text) {
+  duk_push_string(ctx, cp949::ToUtf8(cp949_text).c_str());
+  duk_put_prop_string(ctx, -2, name);
+}
+
+void PutInt(duk_context* ctx, const char* name, int value) {
+  duk_push_int(ctx, value);
+  duk_put_prop_string(ctx, -2, name);
+}
+
+void PutBool(duk_context* ctx, const char* name, bool value) {
+  duk_push_boolean(ctx, value);
+  duk_put_prop_string(ctx, -2, name);
+}
+
+template <class T, class F>
+void PutArray(duk_context* ctx, const char* name, const std::vector<T>& items, F push) {
+  duk_push_array(ctx);
+  for (size_t i = 0; i < items.size(); ++i) {
+    push(items[i]);
+    duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(i));
+  }
+  duk_put_prop_string(ctx, -2, name);
+}
+
+const char* EventName(dialog::Event::Kind kind) {
+  switch (kind) {
+    case dialog::Event::Kind::kBalloonShown: return "balloon";
+    case dialog::Event::Kind::kBalloonClosed: return "balloonClosed";
+    case dialog::Event::Kind::kBanner: return "banner";
+  }
+  return "";
+}
+
+// The snapshot as the page sees it. The older fields (lines, buttons as
+// labels) stay for pages written for message boxes.
+void PushSnapshot(duk_context* ctx, const dialog::Snapshot& s) {
+  const dialog::DialogRequest request = dialog::RequestFor(s);
+  duk_push_object(ctx);
+  PutInt(ctx, "templateId", s.template_id);
+  PutString(ctx, "caption", s.caption);
+  PutInt(ctx, "ownerTemplateId", s.owner_template);
+  PutInt(ctx, "focus", s.focus);
+  PutArray(ctx, "lines", request.lines, [&](const std::string& l) { duk_push_string(ctx, cp949::ToUtf8(l).c_str()); });
+  PutArray(ctx, "buttons", request.buttons,
+           [&](const dialog::Button& b) { duk_push_string(ctx, cp949::ToUtf8(b.label).c_str()); });
+  PutArray(ctx, "controls", s.controls, [&](const dialog::ControlState& c) {
+    duk_push_object(ctx);
+    PutInt(ctx, "id", c.id);
+    duk_push_string(ctx, dialog::KindName(c.kind));
+    duk_put_prop_string(ctx, -2, "kind");
+    PutString(ctx, "text", c.text);
+    PutBool(ctx, "enabled", c.enabled);
+    PutBool(ctx, "visible", c.visible);
+    PutBool(ctx, "checked", c.checked);
+    PutBool(ctx, "isDefault", c.is_default);
+    if (c.kind == dialog::ControlKind::kList || c.kind == dialog::ControlKind::kCombo) {
+      PutArray(ctx, "columns", c.columns,
+               [&](const dialog::Column& col) { duk_push_string(ctx, cp949::ToUtf8(col.heading).c_str()); });
+      PutArray(ctx, "rows", c.rows, [&](const dialog::RowState& r) {
+        duk_push_array(ctx);
+        for (size_t i = 0; i < r.cells.size(); ++i) {
+          duk_push_string(ctx, cp949::ToUtf8(r.cells[i]).c_str());
+          duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(i));
+        }
+      });
+      PutInt(ctx, "selected", c.selected);
+    }
+  });
+  PutArray(ctx, "pages", s.pages, [&](const std::string& p) { duk_push_string(ctx, cp949::ToUtf8(p).c_str()); });
+  PutInt(ctx, "page", s.page);
+  PutBool(ctx, "menuOpen", s.menu_open);
+  PutArray(ctx, "menu", s.menu, [&](const dialog::MenuItemState& m) {
+    duk_push_object(ctx);
+    PutInt(ctx, "id", m.id);
+    PutString(ctx, "text", m.text);
+    PutBool(ctx, "checked", m.checked);
+    PutBool(ctx, "enabled", m.enabled);
+  });
+  PutArray(ctx, "events", s.events, [&](const dialog::Event& e) {
+    duk_push_object(ctx);
+    duk_push_string(ctx, EventName(e.kind));
+    duk_put_prop_string(ctx, -2, "kind");
+    PutInt(ctx, "control", e.control);
+    PutString(ctx, "title", e.title);
+    PutString(ctx, "text", e.text);
+  });
+  PutString(ctx, "refused", s.refused);
+  PutString(ctx, "text", dialog::Describe(s));
+}
+
+// What the page answered: a number presses that button (chooses that item
+// of an open menu), a button's label presses it, any other text is an
+// action.
+dialog::Action ActionFrom(duk_context* ctx, const dialog::Snapshot& s) {
+  if (duk_is_number(ctx, -1)) {
+    const int id = duk_get_int(ctx, -1);
+    return s.menu_open ? dialog::Action::Menu(id) : dialog::Action::Press(id);
+  }
+  if (!duk_is_string(ctx, -1)) return dialog::Action::None();
+  const std::string utf8 = duk_get_string(ctx, -1);
+  const std::string text = cp949::FromUtf8(utf8);
+  for (const dialog::ControlState& c : s.controls)
+    if (c.kind == dialog::ControlKind::kButton && c.visible && c.text == text) return dialog::Action::Press(c.id);
+  dialog::Action action;
+  std::string error;
+  if (dialog::ParseAction(utf8, &action, &error)) return action;
+  std::fprintf(stderr, "pagehost: onDialog answered \"%s\": %s\n", utf8.c_str(), error.c_str());
+  return dialog::Action::None();
+}
+
+}  // namespace
+
+dialog::Action ScriptBridge::AnswerDialog(const dialog::Snapshot& snapshot) {
+  dialog::Action answer;
   duk_push_global_object(ctx_);
   duk_get_prop_string(ctx_, -1, "pagehost");
   duk_get_prop_string(ctx_, -1, "onDialog");
   if (duk_is_function(ctx_, -1)) {
-    duk_push_object(ctx_);
-    duk_push_int(ctx_, request.template_id);
-    duk_put_prop_string(ctx_, -2, "templateId");
-    duk_push_string(ctx_, cp949::ToUtf8(request.caption).c_str());
-    duk_put_prop_string(ctx_, -2, "caption");
-    duk_push_array(ctx_);
-    for (size_t i = 0; i < request.lines.size(); ++i) {
-      duk_push_string(ctx_, cp949::ToUtf8(request.lines[i]).c_str());
-      duk_put_prop_index(ctx_, -2, static_cast<duk_uarridx_t>(i));
-    }
-    duk_put_prop_string(ctx_, -2, "lines");
-    duk_push_array(ctx_);
-    for (size_t i = 0; i < request.buttons.size(); ++i) {
-      duk_push_string(ctx_, cp949::ToUtf8(request.buttons[i].label).c_str());
-      duk_put_prop_index(ctx_, -2, static_cast<duk_uarridx_t>(i));
-    }
-    duk_put_prop_string(ctx_, -2, "buttons");
-    if (duk_pcall(ctx_, 1) == 0) {
-      if (duk_is_number(ctx_, -1)) {
-        answer = duk_get_int(ctx_, -1);
-      } else if (duk_is_string(ctx_, -1)) {
-        const std::string label = cp949::FromUtf8(duk_get_string(ctx_, -1));
-        for (const auto& b : request.buttons)
-          if (b.label == label) answer = b.id;
-        if (!answer) answer = request.default_button;
-      }
-    } else {
+    PushSnapshot(ctx_, snapshot);
+    if (duk_pcall(ctx_, 1) == 0)
+      answer = ActionFrom(ctx_, snapshot);
+    else
       std::fprintf(stderr, "pagehost: onDialog: %s\n", duk_safe_to_string(ctx_, -1));
-    }
   }
   duk_pop_3(ctx_);
   return answer;

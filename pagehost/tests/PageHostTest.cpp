@@ -66,10 +66,27 @@ TEST(PageHost, RunsPageScripts) {
        "pagehost.onDialog = function (d) { pagehost.log(d.caption, d.lines[0], d.buttons[0]); return 1; };"
        "new ActiveXObject('WEBAGENT.WebAgentCtrl.1').AboutBox();",
        0, "About WebAgent Control WebAgent Control, Version 1.0 OK"},
+      {"the page sees the dialog's controls and answers with an action",
+       "pagehost.onDialog = function (d) {"
+       "  pagehost.log(d.templateId, d.controls.map(function (c) { return c.kind + ':' + c.id; }).join(' '));"
+       "  return 'key enter'; };"
+       "new ActiveXObject('WEBAGENT.WebAgentCtrl.1').AboutBox(); pagehost.log('closed');",
+       0, "1 text:-1 button:1\nclosed"},
+      {"an answer that is no action is reported and the box closes by itself",
+       "pagehost.onDialog = function (d) { return 'shout 1'; };"
+       "new ActiveXObject('WEBAGENT.WebAgentCtrl.1').AboutBox(); pagehost.log('closed');",
+       0, "onDialog answered \"shout 1\": unknown verb \"shout\"\nclosed"},
       {"without an answer the About box closes by itself",
        "new ActiveXObject('WEBAGENT.WebAgentCtrl.1').AboutBox(); pagehost.log('closed');", 0, "closed"},
       {"an unregistered ProgID fails the page",
        "new ActiveXObject('NO.SuchControl.1');", 1, "cannot create NO.SuchControl.1: class not registered"},
+      {"holders whose value cannot be read or kept throw to the page",
+       "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1'), t = {value: 0};"
+       "var unread = {get value() { throw new Error('unread'); }};"
+       "var unkept = {set value(x) { throw new Error('unkept'); }};"
+       "try { c.GetData(t, unread); } catch (e) { pagehost.log(e.message); }"
+       "try { c.GetData(t, unkept); } catch (e) { pagehost.log(e.message); }",
+       0, "unread\nunkept"},
       {"a wrong argument count throws",
        "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1'); c.SetDataBin();", 1,
        "SetDataBin: wrong number of arguments"},

@@ -1,6 +1,8 @@
 // Private-key files and configuration files from outside. The first byte
 // chooses which.
 #include "VXTCore.h"
+#include "FuzzSupport.h"
+#include "WinPath.h"
 
 #include <climits>
 #include <cstddef>
@@ -21,11 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (QXChangePrivateKeyPassword("test1234!", "other", body, n, &out, &len) == 0) QXFree(out);
     return 0;
   }
-  static const std::string path = "/tmp/fuzz_vxtcore_config." + std::to_string(getpid());
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+  // The core reads its configuration from a path of the machine: the file
+  // is written in a folder that is drive T: here.
+  static const std::string folder = [] {
+    const std::string f = testing_support::FuzzScratchFolder("fuzz_vxtcore_config");
+    winpath::MapDrive({'T', winpath::DriveType::kFixed, f, ""});
+    return f;
+  }();
+  if (FILE* f = std::fopen((folder + "/core.cnf").c_str(), "wb")) {
     std::fwrite(body, 1, static_cast<size_t>(n), f);
     std::fclose(f);
-    QXInit(path.c_str());
+    QXInit("T:\\core.cnf");
   }
   return 0;
 }

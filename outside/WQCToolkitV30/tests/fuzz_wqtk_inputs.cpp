@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "WQCToolkit.h"
 #include "WinPath.h"
 
@@ -94,11 +95,11 @@ void Settings(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (WQTK_API_Init(&g_handle, nullptr) != 0) std::abort();
-  // The toolkit reads the machine's files: /tmp is drive T: here.
-  winpath::MapDrive({'T', winpath::DriveType::kFixed, "/tmp", ""});
-  const std::string name = "fuzz_wqtk_" + std::to_string(getpid()) + ".conf";
-  g_conf = "/tmp/" + name;
-  g_confPath = "T:\\" + name;
+  // The toolkit reads the machine's files: a scratch folder is drive T: here.
+  const std::string folder = testing_support::FuzzScratchFolder("fuzz_wqtk_inputs");
+  winpath::MapDrive({'T', winpath::DriveType::kFixed, folder, ""});
+  g_conf = folder + "/toolkit.conf";
+  g_confPath = "T:\\toolkit.conf";
   return 0;
 }
 

@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "Certificate.h"
 #include "Files.h"
+#include "HostFile.h"
 #include "IniText.h"
 #include "WinPath.h"
 
@@ -28,15 +28,10 @@ std::string ConfigHostPath() {
 }
 
 std::string ReadConfig() {
-  const std::string path = ConfigHostPath();
-  std::ifstream f(path, std::ios::binary);
+  // Regular files only: a FIFO or device under the name reads as no
+  // settings, at once.
   std::string text;
-  if (path.empty() || !f) return text;
-  char buf[4096];
-  while (f.read(buf, sizeof buf) || f.gcount() > 0) {
-    text.append(buf, static_cast<size_t>(f.gcount()));
-    if (text.size() > kLargestConfig) return {};
-  }
+  if (hostfile::ReadRegularFile(ConfigHostPath(), text, kLargestConfig) != hostfile::ReadStatus::kOk) return {};
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Dialog.h"
+#include "FileTraps.h"
 #include "TestSupport.h"
 #include "WinPath.h"
 #include "Window.h"
@@ -92,6 +93,15 @@ bool OpensslVerifies(const std::string& pdf_path, const std::string& ca_file, co
                               ShellQuote(work + "/token") + " -token_in -CAfile " + ShellQuote(ca_file) + " 2>&1");
   EXPECT_NE(out.output.find("Verification: "), std::string::npos) << out.output;
   return out.output.find("Verification: OK") != std::string::npos;
+}
+
+// Settings named by a FIFO read as none, at once: no root is known.
+TEST_F(Qtsa, SettingsFromAFifoReadAsNone) {
+  testing_support::BlockingFifo fifo(work_ + "/fifo.conf");
+  ASSERT_TRUE(fifo.made());
+  setenv("QTSA_CONFIG", testing_support::MachinePath(work_ + "/fifo.conf").c_str(), 1);
+  EXPECT_EQ(QTSAUIsRootCertificateInStore(1), QTSAU_UNKNOWN_CERT);
+  EXPECT_FALSE(fifo.reader_waited());
 }
 
 TEST_F(Qtsa, ChecksDocumentTimeStampsAsTheOpensslCommandLineDoes) {

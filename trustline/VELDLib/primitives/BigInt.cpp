@@ -263,6 +263,10 @@ int BigInt_Compare(const BigInt* a, const BigInt* b) {
   return a->sign ? -order : order;
 }
 
+int BigInt_GreaterOrEqual(const BigInt* u, const BigInt* v) { return BigInt_CompareMagnitude(u, v) >= 0 ? 1 : 0; }
+
+int BigInt_Greater(const BigInt* u, const BigInt* v) { return BigInt_CompareMagnitude(u, v) > 0 ? 1 : 0; }
+
 // ---- Arithmetic ----
 
 int BigInt_Add(BigInt* out, const BigInt* a, const BigInt* b) { return AddSigned(out, a, a->sign, b, b->sign); }

@@ -78,6 +78,10 @@ int BigInt_Equal(const BigInt* a, const BigInt* b);
 int BigInt_CompareMagnitude(const BigInt* a, const BigInt* b);
 // Orders the signed values: +1, -1 or 0. A negative zero orders below +0.
 int BigInt_Compare(const BigInt* a, const BigInt* b);
+// 1 when |u| >= |v|, and 1 when |u| > |v|, else 0 (signs ignored): the
+// range checks of the signature algorithms.
+int BigInt_GreaterOrEqual(const BigInt* u, const BigInt* v);
+int BigInt_Greater(const BigInt* u, const BigInt* v);
 
 // ---- Arithmetic (1 = done, 0 = the result would exceed the capacity) ----
 

@@ -6,26 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "WebAgentCtrl.h"
 
 namespace {
 
-struct Cursor {
-  const uint8_t* p;
-  size_t n;
-  uint8_t Byte() {
-    if (!n) return 0;
-    --n;
-    return *p++;
-  }
-  std::string Take(size_t want) {
-    const size_t k = want < n ? want : n;
-    std::string s(reinterpret_cast<const char*>(p), k);
-    p += k;
-    n -= k;
-    return s;
-  }
-};
+using Cursor = testing_support::FuzzBytes;
 
 VARIANT MakeArg(Cursor& c, std::vector<VARIANT>& held) {
   VARIANT v;
@@ -56,8 +42,7 @@ VARIANT MakeArg(Cursor& c, std::vector<VARIANT>& held) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static std::string root = "/tmp/fuzz_control_invoke." + std::to_string(getpid());
-  setenv("BUNDLE_WINROOT", root.c_str(), 1);
+  setenv("BUNDLE_WINROOT", (testing_support::FuzzScratchFolder("fuzz_control_invoke") + "/machine").c_str(), 1);
   return 0;
 }
 

@@ -1,0 +1,62 @@
+// The base of every record: a record holds one structured ASN.1 value as
+// members and turns DER into members and back. The base keeps what every
+// record shares: the error code of the operations that store one, the result
+// buffer that encoders and byte-string getters hand out, the record's own
+// tagging and the error trace of the last failure.
+#pragma once
+
+#include "ByteString.h"
+#include "ErrorTrace.h"
+
+// The record toolkit (internal/): records name their descriptions in their
+// headers and give the toolkit access to the fields below.
+namespace veld {
+namespace record {
+struct Access;
+struct Layout;
+struct ChoiceLayout;
+}  // namespace record
+}  // namespace veld
+
+class RObject {
+ public:
+  RObject();
+  virtual ~RObject();
+
+  // Every record encodes into its result buffer (the error code says whether
+  // it worked) and decodes one element, returning 0 or the failing site's
+  // code without storing it.
+  virtual ByteString& toASN1Object() = 0;
+  virtual int fromASN1Object(const ByteString& der) = 0;
+
+  int getError() const { return m_nErrorCode; }
+  ByteString& getErrorMessage() { return m_bsErrorMsg; }
+
+  // The tag a container puts on this record. The class bits are kept as
+  // given; the constructed bit is added when an EXPLICIT tag is written.
+  void setImplicit(int tagNo, unsigned char classBits);
+  void setExplicit(int tagNo, unsigned char classBits);
+  // Untagged again; tag number and class bits stay and play no part.
+  void clearTag();
+
+  unsigned char getTaggedType() const { return m_ucTaggedType; }
+  int getOptionTagNo() const { return m_nOptionTagNo; }
+  unsigned char getTagClass() const { return m_ucTagClass; }
+
+  // Replaces the trace; leaves the error code alone. `detail` may be this
+  // record's own trace.
+  void setError(const char* file, int line, const char* className, const char* method,
+                const char* member, int code, const char* detail);
+
+ protected:
+  int m_nErrorCode;
+  ByteString m_bsResult;
+  int m_nOptionTagNo;
+  unsigned char m_ucTaggedType;
+  unsigned char m_ucTagClass;
+  ByteString m_bsErrorMsg;
+
+ private:
+  // The record toolkit reads and writes the fields above for every record.
+  friend struct veld::record::Access;
+};

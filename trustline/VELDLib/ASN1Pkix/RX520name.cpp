@@ -1,0 +1,158 @@
+#include "RX520name.h"
+
+#include "ASN1BMPString.h"
+#include "ASN1PrintableString.h"
+#include "ASN1T61String.h"
+#include "ASN1UTF8String.h"
+#include "internal/RecordChoice.h"
+#include "internal/ASN1Texts.h"
+#include "internal/RecordTexts.h"
+
+using namespace veld::record;
+
+namespace {
+
+constexpr const char kClass[] = "RX520name";
+constexpr unsigned char kUniversalStringTag = 28;
+
+}  // namespace
+
+const ChoiceLayout& RX520name::choices() {
+  static constexpr Alternative kAlternatives[] = {
+      R_HELD_ALTERNATIVE(ASN1_TAG_T61STRING, -1, RX520name::kTeletexString),
+      R_HELD_ALTERNATIVE(ASN1_TAG_PRINTABLESTRING, -1, RX520name::kPrintableString),
+      R_HELD_ALTERNATIVE(kUniversalStringTag, -1, RX520name::kUniversalString),
+      R_HELD_ALTERNATIVE(ASN1_TAG_UTF8STRING, -1, RX520name::kUTF8String),
+      R_HELD_ALTERNATIVE(ASN1_TAG_BMPSTRING, -1, RX520name::kBMPString),
+  };
+  static const ChoiceLayout kLayout = R_CHOICE_LAYOUT(
+      RX520name, kAlternatives, veld::rtext::kNotChosen, veld::rtext::kUnknownChosen, "asnObj", false);
+  return kLayout;
+}
+
+RX520name::RX520name() : m_ucBitMask(kNone) {}
+
+RX520name::RX520name(const ByteString& der) : RX520name() { m_nErrorCode = fromASN1Object(der); }
+
+RX520name::~RX520name() = default;
+
+ByteString& RX520name::toASN1Object() {
+  return encodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices());
+}
+
+int RX520name::fromASN1Object(const ByteString& der) {
+  return decodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices(), der);
+}
+
+int RX520name::choose(unsigned char choice, ASN1Object& value) {
+  m_bsEncoded = value.toASN1Object();
+  m_ucBitMask = choice;
+  return 0;
+}
+
+int RX520name::setTeletexString(const ByteString& text) {
+  ASN1T61String value;
+  if (value.setValue(text) != 0) {
+    SET_ERROR(kClass, "setTeletexString", "asnTeletexStr", 1, value.getErrorMessage().getString());
+    return 1;
+  }
+  return choose(kTeletexString, value);
+}
+
+int RX520name::setPrintableString(const ByteString& text) {
+  ASN1PrintableString value;
+  if (value.setValue(text) != 0) {
+    SET_ERROR(kClass, "setPrintableString", "asnPrintableString", 1,
+              value.getErrorMessage().getString());
+    return 1;
+  }
+  return choose(kPrintableString, value);
+}
+
+int RX520name::setUniversalString(const ByteString& ucs4) {
+  ASN1Object value;
+  value.setPrimitiveTag(kUniversalStringTag);
+  value.setValue(ucs4);
+  return choose(kUniversalString, value);
+}
+
+int RX520name::setUTF8String(const ByteString& ucs2LittleEndian) {
+  ASN1UTF8String value;
+  if (value.setUnicode(ucs2LittleEndian) != 0) {
+    SET_ERROR(kClass, "setUTF8String", "asnUTF8String", 1, value.getErrorMessage().getString());
+    return 1;
+  }
+  return choose(kUTF8String, value);
+}
+
+int RX520name::setBMPString(const ByteString& ucs2BigEndian) {
+  ASN1BMPString value;
+  value.setValue(ucs2BigEndian);
+  return choose(kBMPString, value);
+}
+
+ByteString& RX520name::readAs(const char* method, const char* label, ASN1Object& reader) {
+  m_bsResult.clear();
+  if (reader.fromASN1Object(m_bsEncoded) != 0) {
+    m_nErrorCode = 1;
+    SET_ERROR(kClass, method, label, 1, reader.getErrorMessage().getString());
+    return m_bsResult;
+  }
+  m_bsResult = reader.getValue();
+  return m_bsResult;
+}
+
+ByteString& RX520name::getTeletexString() {
+  // Any held string reads as teletex text: its content octets as they are.
+  m_nErrorCode = 0;
+  m_bsResult.clear();
+  ASN1Object any;
+  if (any.fromASN1Object(m_bsEncoded) == 0) m_bsResult = any.getValue();
+  return m_bsResult;
+}
+
+ByteString& RX520name::getPrintableString() {
+  m_nErrorCode = 0;
+  ASN1PrintableString reader;
+  return readAs("getPrintableString", "asnPrintableString", reader);
+}
+
+ByteString& RX520name::getUniversalString() {
+  m_nErrorCode = 0;
+  m_bsResult.clear();
+  ASN1Object reader;
+  if (reader.fromASN1Object(m_bsEncoded) != 0) {
+    m_nErrorCode = 1;
+    SET_ERROR(kClass, "getUniversalString", "asnUniversalString", 1,
+              reader.getErrorMessage().getString());
+    return m_bsResult;
+  }
+  if (reader.getTaggedType() == ASN1_IMPLICIT || reader.getPrimitiveTag() != kUniversalStringTag) {
+    m_nErrorCode = 1;
+    SET_ERROR(kClass, "getUniversalString", "asnUniversalString", 1,
+              veld::textf(veld::rtext::kNotUniversalString,
+                          static_cast<int>(reader.getPrimitiveTag())).c_str());
+    return m_bsResult;
+  }
+  m_bsResult = reader.getValue();
+  return m_bsResult;
+}
+
+ByteString& RX520name::getUTF8String() {
+  m_nErrorCode = 0;
+  m_bsResult.clear();
+  ASN1UTF8String reader;
+  if (reader.fromASN1Object(m_bsEncoded) != 0) {
+    m_nErrorCode = 1;
+    SET_ERROR(kClass, "getUTF8String", "asnUTF8String", 1, reader.getErrorMessage().getString());
+    return m_bsResult;
+  }
+  m_bsResult = reader.getUnicode();
+  return m_bsResult;
+}
+
+ByteString& RX520name::getBMPString() {
+  m_nErrorCode = 0;
+  ASN1BMPString reader;
+  return readAs("getBMPString", "bmpString", reader);
+}

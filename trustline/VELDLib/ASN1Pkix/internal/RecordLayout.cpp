@@ -1,0 +1,523 @@
+#include "internal/RecordLayout.h"
+
+#include "internal/ByteCursor.h"
+#include "internal/RecordTexts.h"
+
+#include "ASN1BitString.h"
+#include "ASN1Integer.h"
+#include "ASN1ObjectIdentifier.h"
+#include "internal/ASN1Texts.h"
+
+#include <climits>
+#include <utility>
+
+namespace veld {
+namespace record {
+namespace {
+
+constexpr const char kDecodeMethod[] = "fromASN1Object";
+constexpr const char kEncodeMethod[] = "toASN1Object";
+constexpr const char kSequenceLabel[] = "asnSeq";
+constexpr unsigned char kContextClass = 0x80;
+
+bool isRequired(const Field& f) {
+  return f.presence == Presence::kRequired || f.presence == Presence::kRaw;
+}
+
+bool isHeld(const Field& f) {
+  return f.presence == Presence::kRaw || f.presence == Presence::kRawOptional;
+}
+
+// The ASN.1 names of the universal tags the records test for.
+const char* tagWord(int tag) {
+  switch (tag) {
+    case ASN1_TAG_BOOLEAN: return "BOOLEAN";
+    case ASN1_TAG_INTEGER: return "INTEGER";
+    case ASN1_TAG_BITSTRING: return "BITSTRING";
+    case ASN1_TAG_OCTETSTRING: return "OCTETSTRING";
+    case ASN1_TAG_NULLTAG: return "NULLTAG";
+    case ASN1_TAG_OID: return "OID";
+    case ASN1_TAG_ENUMERATED: return "ENUMERATED";
+    case ASN1_TAG_UTF8STRING: return "UTF8STRING";
+    case ASN1_TAG_SEQUENCE: return "SEQUENCE";
+    case ASN1_TAG_SET: return "SET";
+    case ASN1_TAG_NUMERICSTRING: return "NUMERICSTRING";
+    case ASN1_TAG_PRINTABLESTRING: return "PRINTABLESTRING";
+    case ASN1_TAG_T61STRING: return "T61STRING";
+    case ASN1_TAG_IA5STRING: return "IA5STRING";
+    case ASN1_TAG_UTCTIME: return "UTCTIME";
+    case ASN1_TAG_GENERALIZEDTIME: return "GENERALIZEDTIME";
+    case ASN1_TAG_VISIBLESTRING: return "VISIBLESTRING";
+    case ASN1_TAG_BMPSTRING: return "BMPSTRING";
+    default: return "UNKNOWN";
+  }
+}
+
+void writeFailure(RObject& self, const char* file, int line, const char* cls, const char* method,
+                  const char* label, int code, const char* detail) {
+  self.setError(file, line, cls, method, label, code, detail);
+}
+
+}  // namespace
+
+void Access::takeTagging(RObject& r, const ASN1Object& from) {
+  r.m_ucTaggedType = from.getTaggedType();
+  if (r.m_ucTaggedType != ASN1_UNTAGGED) {
+    r.m_nOptionTagNo = from.getOptionTagNo();
+    r.m_ucTagClass = from.getTagClass();
+  }
+}
+
+void Access::applyTagging(const RObject& r, ASN1Object& to, bool clearUntagged) {
+  switch (r.m_ucTaggedType) {
+    case ASN1_IMPLICIT:
+      to.setImplicit(r.m_nOptionTagNo, r.m_ucTagClass);
+      break;
+    case ASN1_EXPLICIT:
+      to.setExplicit(r.m_nOptionTagNo, r.m_ucTagClass);
+      break;
+    default:
+      if (clearUntagged) to.clearTag();
+      break;
+  }
+}
+
+// MemberRef.
+
+const void* MemberRef::address() const {
+  switch (m_kind) {
+    case Kind::kRecord: return m_record;
+    case Kind::kHeld: return m_held;
+    default: return m_object;
+  }
+}
+
+void MemberRef::tag(Tagging tagging, int tagNo) {
+  if (tagging == Tagging::kNone || m_kind == Kind::kHeld) return;
+  const bool isExplicit = tagging == Tagging::kExplicit;
+  if (m_kind == Kind::kRecord) {
+    if (isExplicit) {
+      m_record->setExplicit(tagNo, kContextClass);
+    } else {
+      m_record->setImplicit(tagNo, kContextClass);
+    }
+  } else if (isExplicit) {
+    m_object->setExplicit(tagNo, kContextClass);
+  } else {
+    m_object->setImplicit(tagNo, kContextClass);
+  }
+}
+
+const ByteString* MemberRef::encode(Tagging tagging, int tagNo) {
+  switch (m_kind) {
+    case Kind::kRecord: {
+      tag(tagging, tagNo);
+      const ByteString& out = m_record->toASN1Object();
+      return m_record->getError() == 0 ? &out : nullptr;
+    }
+    case Kind::kHeld: {
+      if (tagging != Tagging::kExplicit) return m_held;
+      // A held element under an EXPLICIT tag: the constructed tag octet and
+      // the length of the element around it.
+      uint8_t header[1 + trustline_base::kMaxBerLengthOctets];
+      header[0] = static_cast<uint8_t>(kContextClass | 0x20 | tagNo);
+      const size_t n = trustline_base::PutBerLength(static_cast<size_t>(m_held->getLength()), header + 1);
+      m_scratch.setData(header, static_cast<int>(1 + n));
+      m_scratch += *m_held;
+      return &m_scratch;
+    }
+    default: {
+      tag(tagging, tagNo);
+      const ByteString& out = m_object->toASN1Object();
+      return m_object->getError() == 0 ? &out : nullptr;
+    }
+  }
+}
+
+int MemberRef::decode(const ByteString& der, Tagging tagging) {
+  if (tagging == Tagging::kImplicitSequence) return decodeImplicit(*this, der, 0x30);
+  if (tagging == Tagging::kImplicitSet) return decodeImplicit(*this, der, 0x31);
+  switch (m_kind) {
+    case Kind::kRecord:
+      return m_record->fromASN1Object(der);
+    case Kind::kGeneralizedTime:
+      return static_cast<ASN1GeneralizedTime*>(m_object)->fromASN1Object(der, 1);
+    case Kind::kHeld:
+      if (tagging == Tagging::kExplicit) return takeWrapped(der, *m_held, m_text);
+      *m_held = der;
+      return 0;
+    default:
+      return m_object->fromASN1Object(der);
+  }
+}
+
+const char* MemberRef::errorText() const {
+  switch (m_kind) {
+    case Kind::kRecord: return m_record->getErrorMessage().getString();
+    case Kind::kHeld: return m_text.getString();
+    default: return m_object->getErrorMessage().getString();
+  }
+}
+
+int decodeImplicit(MemberRef member, const ByteString& der, unsigned char first) {
+  ByteString copy(der);
+  copy.setAt(0, first);
+  return member.decode(copy, Tagging::kNone);
+}
+
+int takeWrapped(const ByteString& wrapper, ByteString& inner, ByteString& why) {
+  ByteString copy(wrapper);
+  copy.setAt(0, 0x30);
+  ASN1Sequence sequence;
+  const int code = sequence.fromASN1Object(copy);
+  if (code != 0) {
+    why = sequence.getErrorMessage();
+    return code;
+  }
+  if (sequence.getComponentCount() == 0) {
+    why = rtext::kEmptyWrapper;
+    return 4;
+  }
+  inner = sequence.getComponent(0);
+  return 0;
+}
+
+// Layout.
+
+const Field* Layout::find(RObject& self, const void* member) const {
+  for (const Field* f = first; f != last; ++f) {
+    if (f->member(self).address() == member) return f;
+  }
+  return nullptr;
+}
+
+int decodeSites(const Field& f) {
+  switch (f.presence) {
+    case Presence::kRequired:
+    case Presence::kByCount:
+      return f.type.tested() ? 3 : 2;
+    case Presence::kOptional:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+// Decoder.
+
+Decoder::Decoder(RObject& self, const Layout& layout, uint32_t* bitMask)
+    : m_self(self), m_layout(layout), m_bitMask(bitMask) {}
+
+int Decoder::fail(int code, int line, const char* label, const char* detail) {
+  writeFailure(m_self, m_layout.file, line, m_layout.cls, kDecodeMethod, label, code, detail);
+  return code;
+}
+
+int Decoder::run(const ByteString& der) {
+  if (m_bitMask != nullptr) *m_bitMask = 0;
+  if (int code = open(der)) return code;
+  if (int code = checkCount()) return code;
+  for (const Field* f = m_layout.first; f != m_layout.last; ++f) {
+    if (int code = step(*f)) return code;
+  }
+  return 0;
+}
+
+int Decoder::open(const ByteString& der) {
+  m_index = 0;
+  m_site = 1;
+  if (m_sequence.fromASN1Object(der) != 0) {
+    return fail(1, m_layout.line, kSequenceLabel, m_sequence.getErrorMessage().getString());
+  }
+  Access::takeTagging(m_self, m_sequence);
+  m_site = 2;
+  return 0;
+}
+
+int Decoder::checkCount() {
+  const Count& c = m_layout.count;
+  if (c.kind == Count::Kind::kNone) return 0;
+  const int site = m_site++;
+  const int n = count();
+  bool ok = true;
+  switch (c.kind) {
+    case Count::Kind::kExact: ok = n == c.low; break;
+    case Count::Kind::kAtLeast: ok = n >= c.low; break;
+    case Count::Kind::kBetween: ok = n >= c.low && n <= c.high; break;
+    default: break;
+  }
+  return ok ? 0 : fail(site, m_layout.line, c.label, c.text);
+}
+
+bool Decoder::matches(Expect type) const {
+  if (m_index >= count()) return false;
+  if (!type.tested()) return true;
+  const int universal = m_sequence.getComponentType(m_index);
+  if (type.context >= 0) return universal == -2 && m_sequence.getOptionNo(m_index) == type.context;
+  return universal == type.first || (type.second != 0 && universal == type.second);
+}
+
+int Decoder::requiredAfter(const Field& f) const {
+  int n = 0;
+  if (&f < m_layout.first || &f >= m_layout.last) return 0;
+  for (const Field* p = &f + 1; p != m_layout.last; ++p) n += isRequired(*p) ? 1 : 0;
+  return n;
+}
+
+std::string Decoder::typeText(const Field& f) const {
+  std::string words;
+  if (f.type.context >= 0) {
+    words = veld::textf(rtext::kContextWord, f.type.context);
+  } else {
+    words = veld::textf(rtext::kTagWord, tagWord(f.type.first));
+    if (f.type.second != 0) {
+      words += rtext::kOr;
+      words += veld::textf(rtext::kTagWord, tagWord(f.type.second));
+    }
+  }
+  return veld::textf(rtext::kTypeTest, f.asnName, words.c_str(), m_layout.typeTextEnd);
+}
+
+int Decoder::decodeMember(const Field& f, int takeSite) {
+  const ByteString& component = m_sequence.getComponent(m_index);
+  if (m_sequence.getError() != 0) {
+    return fail(takeSite, f.line, kSequenceLabel, m_sequence.getErrorMessage().getString());
+  }
+  MemberRef member = f.member(m_self);
+  if (isHeld(f) && f.tagging != Tagging::kExplicit) {
+    // The component is taken as it came; nothing can fail past taking it.
+    if (member.decode(component, Tagging::kNone) != 0) {
+      return fail(takeSite, f.line, kSequenceLabel, member.errorText());
+    }
+  } else if (member.decode(component, f.tagging) != 0) {
+    return fail(isHeld(f) ? takeSite : takeSite + 1, f.line, f.label, member.errorText());
+  }
+  ++m_index;
+  return 0;
+}
+
+int Decoder::step(const Field& f) {
+  const int site = m_site;
+  m_site += decodeSites(f);
+  const int remaining = count() - m_index;
+  bool present = false;
+  switch (f.presence) {
+    case Presence::kRequired:
+    case Presence::kRaw:
+      present = true;
+      break;
+    case Presence::kByCount:
+      present = remaining > requiredAfter(f);
+      break;
+    case Presence::kOptional:
+    case Presence::kRawOptional:
+      present = remaining > requiredAfter(f) && matches(f.type);
+      break;
+  }
+  if (!present) {
+    if (f.whenAbsent != nullptr) f.whenAbsent(m_self);
+    return 0;
+  }
+  const bool typed = f.presence == Presence::kRequired || f.presence == Presence::kByCount;
+  if (typed && f.type.tested() && !matches(f.type)) {
+    return fail(site + 2, f.line, f.typeLabel != nullptr ? f.typeLabel : kSequenceLabel,
+                typeText(f).c_str());
+  }
+  if (int code = decodeMember(f, site)) return code;
+  if (m_bitMask != nullptr &&
+      (f.presence == Presence::kOptional || f.presence == Presence::kRawOptional)) {
+    *m_bitMask |= f.bit;
+  }
+  return 0;
+}
+
+// Encoder.
+
+Encoder::Encoder(RObject& self, const Layout& layout) : m_self(self), m_layout(layout) {
+  Access::error(m_self) = 0;
+  Access::result(m_self).clear();
+}
+
+ByteString& Encoder::run(uint32_t bitMask, bool ownTag) {
+  for (const Field* f = m_layout.first; f != m_layout.last; ++f) step(*f, bitMask);
+  return finish(ownTag);
+}
+
+void Encoder::step(const Field& f, uint32_t bitMask) {
+  if (m_failed) return;
+  const int site = isHeld(f) ? 0 : m_site++;
+  bool present = true;
+  MemberRef member = f.member(m_self);
+  switch (f.presence) {
+    case Presence::kOptional:
+    case Presence::kRawOptional:
+      present = (bitMask & f.bit) != 0;
+      break;
+    case Presence::kRaw:
+      present = member.kind() != MemberRef::Kind::kHeld ||
+                static_cast<const ByteString*>(member.address())->getLength() > 0;
+      break;
+    default:
+      break;
+  }
+  if (present && f.writeIf != nullptr) present = f.writeIf(m_self);
+  if (!present) return;
+  const ByteString* der = member.encode(f.tagging, f.tagNo);
+  if (der == nullptr) {
+    m_failed = true;
+    Access::error(m_self) = site;
+    writeFailure(m_self, m_layout.file, f.line, m_layout.cls, kEncodeMethod, f.label, site,
+                 member.errorText());
+    return;
+  }
+  addEncoded(*der);
+}
+
+void Encoder::addEncoded(const ByteString& der) {
+  if (m_failed) return;
+  if (m_sequence.addComponent(der, -1) != 0) {
+    m_failed = true;
+    Access::error(m_self) = m_site;
+    writeFailure(m_self, m_layout.file, m_layout.line, m_layout.cls, kEncodeMethod,
+                 kSequenceLabel, m_site, m_sequence.getErrorMessage().getString());
+  }
+}
+
+ByteString& Encoder::finish(bool ownTag) {
+  ByteString& result = Access::result(m_self);
+  if (m_failed) {
+    result.clear();
+    return result;
+  }
+  if (ownTag) Access::applyTagging(m_self, m_sequence, false);
+  ByteString& der = m_sequence.toASN1Object();
+  if (m_sequence.getError() != 0) {
+    m_failed = true;
+    Access::error(m_self) = m_site;
+    writeFailure(m_self, m_layout.file, m_layout.line, m_layout.cls, kEncodeMethod,
+                 kSequenceLabel, m_site, m_sequence.getErrorMessage().getString());
+    result.clear();
+    return result;
+  }
+  result = std::move(der);
+  return result;
+}
+
+// Setters.
+
+int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member, RObject& probe,
+                  RObject& argument, uint32_t& bits) {
+  const Field* f = layout.find(self, &member);
+  const char* label = f != nullptr ? f->label : "";
+  const ByteString& der = argument.toASN1Object();
+  if (argument.getError() != 0) {
+    writeFailure(self, site.file, site.line, layout.cls, site.method, "data", 1,
+                 argument.getErrorMessage().getString());
+    return 1;
+  }
+  ByteString& scratch = Access::result(self);
+  scratch = der;
+  if (probe.fromASN1Object(scratch) != 0) {
+    writeFailure(self, site.file, site.line, layout.cls, site.method, label, 2,
+                 probe.getErrorMessage().getString());
+    return 2;
+  }
+  // Read once already: the member's own decode of the same bytes succeeds.
+  member.fromASN1Object(scratch);
+  if (f != nullptr) {
+    if (f->presence == Presence::kOptional || f->presence == Presence::kRawOptional) bits |= f->bit;
+    MemberRef(member).tag(f->tagging, f->tagNo);
+  }
+  return 0;
+}
+
+int setPrimitiveCore(RObject& self, const Layout& layout, Site site, ASN1Object& member, int code,
+                     uint32_t& bits) {
+  const Field* f = layout.find(self, &member);
+  if (code != 0) {
+    writeFailure(self, site.file, site.line, layout.cls, site.method, f != nullptr ? f->label : "",
+                 1, member.getErrorMessage().getString());
+    return 1;
+  }
+  if (f != nullptr) {
+    if (f->presence == Presence::kOptional || f->presence == Presence::kRawOptional) bits |= f->bit;
+    MemberRef(member).tag(f->tagging, f->tagNo);
+  }
+  return 0;
+}
+
+// Getters.
+
+namespace {
+
+// A getter's result taken from a member's own byte-string getter: the
+// record's result buffer and error code, or 1 under the label with the
+// member's trace when the member reports an error.
+ByteString& resultOf(RObject& self, const char* cls, Site site, const char* label,
+                     ASN1Object& member, const ByteString& value) {
+  ByteString& result = Access::result(self);
+  Access::error(self) = 0;
+  result = value;
+  if (member.getError() != 0) {
+    Access::error(self) = 1;
+    result.clear();
+    writeFailure(self, site.file, site.line, cls, site.method, label, 1,
+                 member.getErrorMessage().getString());
+  }
+  return result;
+}
+
+}  // namespace
+
+ByteString& getBits(RObject& self, const char* cls, Site site, const char* label,
+                    ASN1BitString& member) {
+  int unused = 0;
+  return resultOf(self, cls, site, label, member, member.getBitString(unused));
+}
+
+ByteString& getOidText(RObject& self, const char* cls, Site site, const char* label,
+                       ASN1ObjectIdentifier& member) {
+  return resultOf(self, cls, site, label, member, member.getOID(' '));
+}
+
+bool intFromOctets(const ByteString& octets, int& out) {
+  const unsigned char* p = octets.getBytes();
+  size_t n = static_cast<size_t>(octets.getLength() > 0 ? octets.getLength() : 0);
+  if (n == 0) {
+    out = 0;
+    return true;
+  }
+  const bool negative = (p[0] & 0x80) != 0;
+  // Sign octets in front carry no value of their own.
+  const unsigned char pad = negative ? 0xFF : 0x00;
+  while (n > 1 && p[0] == pad && ((p[1] & 0x80) != 0) == negative) {
+    ++p;
+    --n;
+  }
+  if (n > 4) return false;
+  uint32_t value = negative ? 0xFFFFFFFFu : 0;
+  for (size_t i = 0; i < n; ++i) value = (value << 8) | p[i];
+  out = static_cast<int>(value);
+  return true;
+}
+
+int getInt(RObject& self, const char* cls, Site site, const char* label, ASN1Integer& member) {
+  Access::error(self) = 0;
+  int value = 0;
+  if (!intFromOctets(member.getValue(), value)) {
+    Access::error(self) = 1;
+    writeFailure(self, site.file, site.line, cls, site.method, label, 1, rtext::kDoesNotFitInt);
+    return 0;
+  }
+  return value;
+}
+
+ByteString& getIntOctets(RObject& self, ASN1Integer& member, bool keepSignOctet) {
+  ByteString& result = Access::result(self);
+  Access::error(self) = 0;
+  member.getBigInteger(result, keepSignOctet);
+  return result;
+}
+
+}  // namespace record
+}  // namespace veld

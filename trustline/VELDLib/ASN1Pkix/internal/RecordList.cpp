@@ -1,0 +1,66 @@
+#include "internal/RecordList.h"
+
+#include "internal/RecordLayout.h"
+
+namespace veld {
+namespace record {
+
+int listAdd(RObject& self, const ListInfo& info, const char* method, ASN1Sequence& list,
+            RObject& element) {
+  const ByteString& der = element.toASN1Object();
+  if (element.getError() != 0) {
+    self.setError(info.file, info.line, info.cls, method, "data", 1,
+                  element.getErrorMessage().getString());
+    return 1;
+  }
+  if (list.addComponent(der, -1) != 0) {
+    self.setError(info.file, info.line, info.cls, method, "data", 1,
+                  list.getErrorMessage().getString());
+    return 1;
+  }
+  return 0;
+}
+
+ByteString& listGet(RObject& self, const ListInfo& info, const char* method, const char* label,
+                    ASN1Sequence& list, int index) {
+  ByteString& result = Access::result(self);
+  Access::error(self) = 0;
+  result = list.getComponent(index);
+  if (list.getError() != 0) {
+    Access::error(self) = 1;
+    result.clear();
+    self.setError(info.file, info.line, info.cls, method, label, 1,
+                  list.getErrorMessage().getString());
+  }
+  return result;
+}
+
+ByteString& listEncode(RObject& self, const ListInfo& info, const char* label, ASN1Sequence& list) {
+  ByteString& result = Access::result(self);
+  Access::error(self) = 0;
+  // The container carries the record's tag from now on; an untagged record
+  // also takes off a tag that an earlier decode left on it.
+  Access::applyTagging(self, list, true);
+  result = list.toASN1Object();
+  if (list.getError() != 0) {
+    Access::error(self) = 1;
+    result.clear();
+    self.setError(info.file, info.line, info.cls, "toASN1Object", label, 1,
+                  list.getErrorMessage().getString());
+  }
+  return result;
+}
+
+int listDecode(RObject& self, const ListInfo& info, const char* label, ASN1Sequence& list,
+               const ByteString& der) {
+  if (list.fromASN1Object(der) != 0) {
+    self.setError(info.file, info.line, info.cls, "fromASN1Object", label, 1,
+                  list.getErrorMessage().getString());
+    return 1;
+  }
+  Access::takeTagging(self, list);
+  return 0;
+}
+
+}  // namespace record
+}  // namespace veld

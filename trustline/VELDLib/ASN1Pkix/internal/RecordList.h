@@ -1,0 +1,100 @@
+// SEQUENCE OF and SET OF records, written once. A list record holds its
+// elements as their encodings in one container (m_SEQ or m_SET), in the
+// order of insertion or of the input, and decodes an element only when a
+// caller takes it out with the element's own record class; so a large list
+// (CRL entries, certificate sets) is split once and never decoded whole.
+//
+// Sites, as every list record reports them: add 1 "data" (the element did
+// not encode), get 1 under the container's label, toASN1Object and
+// fromASN1Object 1 under the container's label.
+#pragma once
+
+#include "ASN1Sequence.h"
+#include "ASN1Set.h"
+#include "ByteString.h"
+#include "RObject.h"
+
+namespace veld {
+namespace record {
+
+// Who reports: the list record's class and the source file that names it.
+struct ListInfo {
+  const char* cls;
+  const char* file;
+  int line;
+};
+#define R_LIST_INFO(R) (::veld::record::ListInfo{#R, __FILE__, __LINE__})
+
+// The steps every list record shares; `label` is "m_SEQ" or "m_SET" and
+// `method` the name the caller's trace shows.
+int listAdd(RObject& self, const ListInfo& info, const char* method, ASN1Sequence& list,
+            RObject& element);
+ByteString& listGet(RObject& self, const ListInfo& info, const char* method, const char* label,
+                    ASN1Sequence& list, int index);
+ByteString& listEncode(RObject& self, const ListInfo& info, const char* label, ASN1Sequence& list);
+int listDecode(RObject& self, const ListInfo& info, const char* label, ASN1Sequence& list,
+               const ByteString& der);
+
+// A list record over an ASN1Sequence (m_SEQ) or an ASN1Set (m_SET). Records
+// whose Parts name the operations differently (addSignerInfo, ...) wrap
+// the protected steps under those names.
+template <class Element>
+class RListOf : public RObject {
+ public:
+  // Appends the element's encoding; 1 "data" when it does not encode.
+  int add(Element& element) { return listAdd(*this, *m_info, "add", list(), element); }
+  // Appends one encoded element as it is, without a test; 0, or 1 when the
+  // container cannot grow.
+  int add(const ByteString& encoded) { return list().addComponent(encoded, -1); }
+  // The encoding of element `index` (in the result buffer); outside the
+  // list, 1 with an empty result.
+  ByteString& get(int index) { return listGet(*this, *m_info, "get", label(), list(), index); }
+  int getCount() const { return list().getComponentCount(); }
+
+  ByteString& toASN1Object() override { return listEncode(*this, *m_info, label(), list()); }
+  int fromASN1Object(const ByteString& der) override {
+    return listDecode(*this, *m_info, label(), list(), der);
+  }
+
+ protected:
+  explicit RListOf(const ListInfo& info) : m_info(&info) {}
+  virtual ASN1Sequence& list() = 0;
+  virtual const ASN1Sequence& list() const = 0;
+  virtual const char* label() const = 0;
+
+  // Static; a pointer so that list records copy and assign like any record.
+  const ListInfo* m_info;
+};
+
+// SEQUENCE OF Element.
+template <class Element>
+class RSequenceOf : public RListOf<Element> {
+ public:
+  ~RSequenceOf() override = default;
+
+ protected:
+  explicit RSequenceOf(const ListInfo& info) : RListOf<Element>(info) {}
+  ASN1Sequence& list() override { return m_SEQ; }
+  const ASN1Sequence& list() const override { return m_SEQ; }
+  const char* label() const override { return "m_SEQ"; }
+
+  ASN1Sequence m_SEQ;
+};
+
+// SET OF Element, in the order of insertion (never sorted).
+template <class Element>
+class RSetOf : public RListOf<Element> {
+ public:
+  ~RSetOf() override = default;
+
+ protected:
+  explicit RSetOf(const ListInfo& info) : RListOf<Element>(info) {}
+  ASN1Sequence& list() override { return m_SET; }
+  const ASN1Sequence& list() const override { return m_SET; }
+  const char* label() const override { return "m_SET"; }
+
+  ASN1Set m_SET;
+};
+
+}  // namespace record
+}  // namespace veld

@@ -1,0 +1,42 @@
+// Every fixed text of the records, byte for byte as callers and logs know
+// them (odd wordings included). The type-test texts are made from one
+// pattern: "<field> component is not ASN1_TAG_<TYPE>[ or ASN1_TAG_<TYPE>]",
+// with or without a closing full stop as the record has it.
+#pragma once
+
+namespace veld {
+namespace rtext {
+
+// Counts of components.
+constexpr const char kAtLeast1[] = "At least 1 component is required.";
+constexpr const char kAtLeast2[] = "At least 2 components are required.";
+constexpr const char kAtLeast3[] = "At least 3 components are required.";
+constexpr const char kAtLeast6[] = "At least 6 components are required.";
+constexpr const char kNot2[] = "The number of components is not 2.";
+constexpr const char kNot3[] = "The number of components is not 3.";
+constexpr const char kNot2Or3[] = "The number of components is not 2 or 3.";
+
+// Choices.
+constexpr const char kNotChosen[] = "Any component is not chosen.";
+constexpr const char kDoesNotChosen[] = "Any component does not chosen.";
+constexpr const char kUnknownChosen[] = "Unknown component is chosen.";
+
+// Setters and getters.
+constexpr const char kNotUniversalString[] = "TagType(%d) is not ASN1_TAG_UNIVERSALSTRING";
+constexpr const char kWrongVersion[] = "Wrong version!";
+constexpr const char kNegativeSerial[] = "Serial Number is Negative";
+constexpr const char kDoesNotFitInt[] = "The value does not fit in an int.";
+
+constexpr const char kNothingDecoded[] = "Nothing has been decoded yet.";
+
+// Type tests.
+constexpr const char kTypeTest[] = "%s component is not %s%s";
+constexpr const char kTagWord[] = "ASN1_TAG_%s";
+constexpr const char kContextWord[] = "[%d]";
+constexpr const char kOr[] = " or ";
+
+// Reading a constructed [n] wrapper.
+constexpr const char kEmptyWrapper[] = "The tagged wrapper holds no component.";
+
+}  // namespace rtext
+}  // namespace veld

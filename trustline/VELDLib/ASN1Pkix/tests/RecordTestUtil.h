@@ -1,0 +1,127 @@
+// Helpers of the record tests: hex conversions, traces without their
+// "[file:line]" parts, and the fixtures and oracle outputs they read.
+#pragma once
+
+#include "ByteString.h"
+#include "TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace rectest {
+
+inline ByteString bs(const std::string& hex) {
+  testing_support::Bytes b = testing_support::FromHex(hex);
+  return ByteString(b.data(), static_cast<int>(b.size()));
+}
+
+inline std::string hex(const ByteString& s) {
+  return testing_support::ToHex(s.getBytes(), static_cast<size_t>(s.getLength()), false);
+}
+
+inline std::string text(const ByteString& s) {
+  return std::string(reinterpret_cast<const char*>(s.getBytes()), static_cast<size_t>(s.getLength()));
+}
+
+// One element in hex: the tag octet(s), the DER length of the hex content,
+// the content.
+inline std::string element(const std::string& tag, const std::string& content) {
+  const size_t n = content.size() / 2;
+  char len[24];
+  if (n < 0x80) {
+    std::snprintf(len, sizeof len, "%02zx", n);
+  } else if (n < 0x100) {
+    std::snprintf(len, sizeof len, "81%02zx", n);
+  } else {
+    std::snprintf(len, sizeof len, "82%04zx", n);
+  }
+  return tag + len + content;
+}
+inline std::string seq(const std::string& content) { return element("30", content); }
+
+// Pieces of small certificates and CRLs, in hex.
+namespace sample {
+inline const std::string kSerial = "020101";                             // INTEGER 1
+inline const std::string kAlg = "300d06092a864886f70d01010b0500";         // sha256WithRSAEncryption, NULL
+inline const std::string kName = "300c310a30080603550403130161";         // CN=a, PrintableString
+inline const std::string kTime1 = "170d3230303130313030303030305a";       // 2020-01-01 00:00:00Z
+inline const std::string kTime2 = "170d3330303130313030303030305a";       // 2030-01-01 00:00:00Z
+inline const std::string kValidity = "301e" + kTime1 + kTime2;
+inline const std::string kSpki = "3013300d06092a864886f70d010101050003020000";  // rsaEncryption, empty key
+inline const std::string kBits = "0303000102";                            // BIT STRING 01 02
+}  // namespace sample
+
+// What `openssl <command> -inform DER -noout -text` prints for the bytes
+// (command "x509" or "crl"), with its exit code.
+inline testing_support::CommandResult opensslText(const std::string& command, const ByteString& der,
+                                                  const std::string& options = "") {
+  const std::string file = testing_support::ScratchDir("openssl-text") + "/input.der";
+  testing_support::WriteFile(file, der.getBytes(), static_cast<size_t>(der.getLength()));
+  return testing_support::RunCommand("openssl " + command + " -inform DER -in " +
+                                     testing_support::ShellQuote(file) + " -noout -text " + options + " 2>&1");
+}
+
+// A trace with every "[file:line]" header part taken out: what callers may
+// rely on (classes, methods, labels, codes and fixed texts).
+inline std::string chain(const ByteString& trace) {
+  std::string t = text(trace);
+  std::string out;
+  for (size_t i = 0; i < t.size();) {
+    if (t[i] == '[') {
+      const size_t close = t.find(']', i);
+      const size_t colon = t.find(':', i);
+      if (close != std::string::npos && colon != std::string::npos && colon < close) {
+        i = close + 1;
+        continue;
+      }
+    }
+    out += t[i++];
+  }
+  return out;
+}
+
+// The folder the fixture script filled before the suite ran.
+inline std::string fixtures() {
+  const char* v = std::getenv("RECORD_FIXTURES");
+  return v != nullptr ? v : "record_fixtures";
+}
+
+// Runs a script under Debian's python3 (with pyasn1 and its modules) and
+// returns what it prints.
+inline testing_support::CommandResult python(const std::string& script) {
+  return testing_support::RunCommand("/usr/bin/python3 -", script);
+}
+
+// Signs bytes (in hex) with the fixture CA's key, SHA-256 with RSA, through
+// the openssl command line; the signature in hex, empty when openssl fails.
+inline std::string caSign(const std::string& hexBytes) {
+  const std::string dir = testing_support::ScratchDir("ca-sign");
+  const testing_support::Bytes bytes = testing_support::FromHex(hexBytes);
+  testing_support::WriteFile(dir + "/data", bytes.data(), bytes.size());
+  const auto run = testing_support::RunCommand(
+      "openssl dgst -sha256 -sign " + testing_support::ShellQuote(fixtures() + "/ca/key.pem") +
+      " -out " + testing_support::ShellQuote(dir + "/sig") + " " + testing_support::ShellQuote(dir + "/data"));
+  if (run.exit_code != 0) return "";
+  return testing_support::ToHex(testing_support::ReadFile(dir + "/sig"));
+}
+
+// Whether openssl finds the signature (hex) good over the bytes with the
+// fixture CA's public key.
+inline bool caVerifies(const ByteString& bytes, const std::string& signatureHex) {
+  const std::string dir = testing_support::ScratchDir("ca-verify");
+  testing_support::WriteFile(dir + "/data", bytes.getBytes(), static_cast<size_t>(bytes.getLength()));
+  const testing_support::Bytes signature = testing_support::FromHex(signatureHex);
+  testing_support::WriteFile(dir + "/sig", signature.data(), signature.size());
+  const auto run = testing_support::RunCommand(
+      "openssl dgst -sha256 -verify " + testing_support::ShellQuote(fixtures() + "/ca/public.pem") +
+      " -signature " + testing_support::ShellQuote(dir + "/sig") + " " +
+      testing_support::ShellQuote(dir + "/data") + " 2>&1");
+  return run.exit_code == 0 && run.output.find("Verified OK") != std::string::npos;
+}
+
+inline std::string oracleScript() {
+  return testing_support::SourceDir() + "/trustline/VELDLib/ASN1Pkix/tests/record_oracle.py";
+}
+
+}  // namespace rectest

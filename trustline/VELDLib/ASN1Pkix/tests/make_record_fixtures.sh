@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Makes the certificates and CRLs the record tests read, with the openssl
+# command line: version 1 and version 3 certificates over RSA and EC keys,
+# one with many extensions and a validity past 2050, one from before 1970,
+# and CRLs of a small CA with and without entries and extensions. Every key
+# is made afresh on each run; nothing here is the key of any real party.
+#
+#   make_record_fixtures.sh <output folder>
+#
+# The output folder gets <name>.der for every certificate and CRL, and
+# <name>.tbs.der beside it: the to-be-signed body cut out by
+# `openssl asn1parse -strparse`, for comparing the records' re-encoding.
+# It also keeps the CA's key (ca/key.pem) and public key (ca/public.pem),
+# so that tests can sign bodies of their own and check signatures.
+set -euo pipefail
+out=${1:?output folder}
+OPENSSL=${OPENSSL:-openssl}
+rm -rf "$out"
+mkdir -p "$out/work/ca/newcerts"
+cd "$out/work"
+
+"$OPENSSL" genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out rsa.key 2>/dev/null
+"$OPENSSL" genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out ec.key 2>/dev/null
+"$OPENSSL" genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-384 -out ec384.key 2>/dev/null
+
+cat > ext.cnf <<'CNF'
+[req]
+distinguished_name = dn
+string_mask = utf8only
+utf8 = yes
+[dn]
+[many]
+basicConstraints = critical,CA:TRUE,pathlen:2
+keyUsage = critical,digitalSignature,nonRepudiation,keyCertSign,cRLSign
+extendedKeyUsage = serverAuth,clientAuth,timeStamping,1.2.410.200004.10.1
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always,issuer:always
+subjectAltName = @alt
+issuerAltName = email:ca@example.com
+crlDistributionPoints = URI:http://crl.example/a.crl,URI:ldap://dir.example/cn=CRL
+authorityInfoAccess = OCSP;URI:http://ocsp.example/,caIssuers;URI:http://ca.example/ca.der
+certificatePolicies = @policy,1.2.410.200004.5.2.1.2
+nameConstraints = permitted;DNS:example.com,excluded;IP:10.0.0.0/255.0.0.0
+policyConstraints = requireExplicitPolicy:1
+inhibitAnyPolicy = 3
+1.2.3.4.5 = critical,DER:30:03:02:01:07
+[alt]
+DNS.1 = www.example.com
+DNS.2 = *.example.org
+email.1 = user@example.com
+IP.1 = 192.0.2.7
+IP.2 = 2001:db8::1
+URI.1 = https://example.com/path
+RID.1 = 1.2.3.4
+dirName.1 = altdn
+otherName.1 = 1.2.410.200004.10.1.1;UTF8:kim
+[altdn]
+C = KR
+O = Alt Org
+[policy]
+policyIdentifier = 1.2.410.200004.5.2.1.1
+CPS.1 = "http://cps.example/cps.html"
+userNotice.1 = @notice
+[notice]
+explicitText = "UTF8:이용자 고지"
+organization = "Example Org"
+noticeNumbers = 1,2,300
+[ec]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature
+subjectKeyIdentifier = hash
+[caext]
+basicConstraints = critical,CA:TRUE
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+[user]
+basicConstraints = CA:FALSE
+CNF
+
+cut_tbs() {
+  # The first component of the certificate or CRL, cut at its offset.
+  local der=$1 offset
+  offset=$("$OPENSSL" asn1parse -inform DER -in "$der" | awk -F: 'NR == 2 { gsub(/ /, "", $1); print $1 }')
+  "$OPENSSL" asn1parse -inform DER -in "$der" -strparse "$offset" -noout -out "${der%.der}.tbs.der"
+}
+
+cert() {
+  # cert <name> <key> <subject> <days> <extension section or ""> [openssl req options...]
+  local name=$1 key=$2 subject=$3 days=$4 section=$5
+  shift 5
+  local ext=()
+  if [[ -n $section ]]; then ext=(-config ext.cnf -extensions "$section"); else ext=(-config /dev/null); fi
+  "$OPENSSL" req -x509 -new -key "$key" -subj "$subject" -days "$days" "${ext[@]}" -utf8 \
+    -outform DER -out "../$name.der" "$@"
+  cut_tbs "../$name.der"
+}
+
+# Version 1 (no extensions), RSA and EC.
+cert v1_rsa rsa.key "/C=KR/O=Trustline Test/CN=v1 rsa" 30 "" -sha256 -set_serial 1
+cert v1_ec ec.key "/CN=v1 ec" 365 "" -sha384 -set_serial 0x7f
+# Version 3 with many extensions and a validity past 2050, a multi-valued
+# RDN, a Korean UTF8String and a 20-octet serial number.
+cert v3_rsa_many rsa.key "/C=KR/ST=Seoul/O=Trustline Test/OU=Records+CN=many extensions/CN=홍길동/emailAddress=hong@example.com" \
+  12000 many -sha256 -set_serial 0x00aabbccddeeff00112233445566778899aabbcc
+cert v3_ec_many ec384.key "/C=KR/O=Trustline Test/CN=ec many" 20000 many -sha384 -set_serial 2
+cert v3_ec ec.key "/CN=ec leaf" 10 ec -sha256 -set_serial 0x80
+# A serial number whose top bit is set without a sign octet: negative.
+cert v3_negative_serial ec.key "/CN=negative serial" 10 ec -sha256 -set_serial -1234
+# Valid in 1965: an instant before 1970 in UTCTime.
+if command -v faketime > /dev/null; then
+  faketime '1965-06-01 00:00:00' "$OPENSSL" req -x509 -new -key ec.key -subj "/CN=before 1970" \
+    -days 30 -config /dev/null -outform DER -out ../v1_before_1970.der -set_serial 3
+  cut_tbs ../v1_before_1970.der
+else
+  echo "faketime is required" >&2
+  exit 1
+fi
+
+# A small CA and its CRLs.
+cat > ca.cnf <<'CNF'
+[ca]
+default_ca = test_ca
+[test_ca]
+dir = ca
+database = ca/index.txt
+new_certs_dir = ca/newcerts
+serial = ca/serial
+certificate = ca/ca.pem
+private_key = rsa.key
+default_md = sha256
+default_crl_days = 30
+policy = anything
+unique_subject = no
+[anything]
+commonName = supplied
+[crlext]
+authorityKeyIdentifier = keyid:always
+issuerAltName = URI:http://ca.example/
+CNF
+# The same CA numbering its CRLs.
+sed 's|^serial = ca/serial|serial = ca/serial\ncrlnumber = ca/crlnumber|' ca.cnf > ca_numbered.cnf
+touch ca/index.txt
+echo 1000 > ca/serial
+"$OPENSSL" req -x509 -new -key rsa.key -subj "/C=KR/O=Trustline Test/CN=Test CRL CA" -days 365 \
+  -config ext.cnf -extensions caext -out ca/ca.pem -set_serial 1
+issue() {
+  "$OPENSSL" req -new -key ec.key -subj "/CN=$1" -config /dev/null -out "ca/$1.csr"
+  "$OPENSSL" ca -batch -config ca.cnf -extfile ext.cnf -extensions user -days 30 \
+    -in "ca/$1.csr" -out "ca/$1.pem" 2> /dev/null
+}
+gencrl() {
+  # gencrl <name> <config> [openssl ca options...]
+  local name=$1 config=$2
+  shift 2
+  "$OPENSSL" ca -batch -config "$config" -gencrl -out "ca/$name.pem" "$@" 2> /dev/null
+  "$OPENSSL" crl -in "ca/$name.pem" -outform DER -out "../$name.der"
+  cut_tbs "../$name.der"
+}
+# No entries: without extensions (a version 1 CRL), then with them.
+gencrl crl_v1_empty ca.cnf
+echo 01 > ca/crlnumber
+gencrl crl_v2_empty_ext ca_numbered.cnf -crlexts crlext
+for n in one two three four five; do issue "$n"; done
+"$OPENSSL" ca -batch -config ca.cnf -revoke ca/one.pem 2> /dev/null
+# Entries without entry extensions, CRL without extensions.
+gencrl crl_v1_entries ca.cnf
+"$OPENSSL" ca -batch -config ca.cnf -revoke ca/two.pem -crl_reason keyCompromise 2> /dev/null
+"$OPENSSL" ca -batch -config ca.cnf -revoke ca/three.pem -crl_compromise 20200101120000Z 2> /dev/null
+"$OPENSSL" ca -batch -config ca.cnf -revoke ca/four.pem -crl_hold 1.2.840.10040.2.2 2> /dev/null
+"$OPENSSL" ca -batch -config ca.cnf -revoke ca/five.pem -crl_reason superseded 2> /dev/null
+# Entries with entry extensions, CRL with extensions and a CRL number.
+echo 2a > ca/crlnumber
+gencrl crl_v2_entries_ext ca_numbered.cnf -crlexts crlext
+# The same without CRL extensions (entries keep theirs).
+gencrl crl_v2_entries_noext ca.cnf
+mkdir -p ../ca
+cp rsa.key ../ca/key.pem
+"$OPENSSL" pkey -in rsa.key -pubout -out ../ca/public.pem
+cd ..
+rm -rf work
