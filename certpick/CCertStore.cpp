@@ -1,5 +1,10 @@
 #include "CCertStore.h"
 
+#include "CDiskStore.h"
+#include "CSecurityTokenStore.h"
+#include "CSmartCardStore.h"
+#include "CUbiKeyStore.h"
+
 #include <new>
 
 CCertStore::CCertStore() : maker_(&certpick::MakeStoreForMedia) {}
@@ -44,12 +49,14 @@ void CCertStore::Close() {
 namespace certpick {
 
 std::unique_ptr<CCertStoreObject> MakeStoreForMedia(int mediaCode) {
-  // The media stores join here as they are built:
-  //   media::kSmartCard CSmartCardStore, media::kRemovableDisk
-  //   CRemovableDiskStore, media::kHardDisk CSystemStore,
-  //   media::kSecurityToken CSecurityTokenStore, media::kPhone CUbiKeyStore.
-  static_cast<void>(mediaCode);
-  return nullptr;
+  switch (mediaCode) {
+    case media::kSmartCard: return std::make_unique<CSmartCardStore>();
+    case media::kRemovableDisk: return std::make_unique<CRemovableDiskStore>();
+    case media::kHardDisk: return std::make_unique<CSystemStore>();
+    case media::kSecurityToken: return std::make_unique<CSecurityTokenStore>();
+    case media::kPhone: return std::make_unique<CUbiKeyStore>();
+    default: return nullptr;
+  }
 }
 
 }  // namespace certpick

@@ -7,7 +7,7 @@
 #include "CVXTCryptSvc.h"
 #include "CertpickPaths.h"
 #include "WinPath.h"
-#include "internal/Debug.h"
+#include "internal/LibraryLoad.h"
 
 namespace {
 
@@ -27,20 +27,7 @@ CVXTSvcModule::~CVXTSvcModule() { Unload(); }
 
 int CVXTSvcModule::Load() {
   if (coreLib_) return 0;
-  // Only absolute paths: the library search order never chooses the core.
-  for (const std::string& folder : {certpick::GetModuleFolder(), InstallFolderHost()}) {
-    if (folder.empty() || folder.front() != '/') continue;
-    std::string path = folder;
-    if (path.back() != '/') path += '/';
-    path += kLibraryName;
-    coreLib_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (coreLib_) {
-      loadedFrom_ = path;
-      break;
-    }
-    const char* why = dlerror();
-    certpick::DebugText("CVXTSvcModule: " + std::string(why ? why : path) + "\n");
-  }
+  coreLib_ = certpick::LoadLibraryFrom({certpick::GetModuleFolder(), InstallFolderHost()}, kLibraryName, &loadedFrom_);
   if (!coreLib_) return kModuleNotFound;
 #define CERTPICK_CORE_RESOLVE(name, type) functions_.name = reinterpret_cast<type>(dlsym(coreLib_, #name));
   CERTPICK_CORE_ENTRIES(CERTPICK_CORE_RESOLVE)

@@ -10,11 +10,6 @@
 
 #include "VXTCore.h"
 
-// Token functions of the core that its header does not declare yet, typed
-// from what the picker passes.
-using QXLoginToTokenWithSessionIDFn = int (*)(int type, void* module, const char* pin,
-                                              unsigned long session);
-
 // The table: one entry per core function the picker calls, in a fixed order.
 #define CERTPICK_CORE_ENTRIES(X)                                   \
   X(QXInit, decltype(&::QXInit))                                   \
@@ -26,7 +21,20 @@ using QXLoginToTokenWithSessionIDFn = int (*)(int type, void* module, const char
   X(QXGetCertFullInfoFromCert, decltype(&::QXGetCertFullInfoFromCert)) \
   X(QXGetCertificateFromDisk, decltype(&::QXGetCertificateFromDisk))   \
   X(QXChangePrivateKeyPassword, decltype(&::QXChangePrivateKeyPassword)) \
-  X(QXLoginToTokenWithSessionID, QXLoginToTokenWithSessionIDFn)
+  X(QXGetRNumberAndNewPriKey, decltype(&::QXGetRNumberAndNewPriKey))     \
+  X(QXGetPriKeyFromRNumber, decltype(&::QXGetPriKeyFromRNumber))         \
+  X(QXLoadP11Library, decltype(&::QXLoadP11Library))                     \
+  X(QXUnloadP11Library, decltype(&::QXUnloadP11Library))                 \
+  X(QXGetSlotList, decltype(&::QXGetSlotList))                           \
+  X(QXGetSessionID, decltype(&::QXGetSessionID))                         \
+  X(QXCloseSessionID, decltype(&::QXCloseSessionID))                     \
+  X(QXLoginToTokenWithSessionID, decltype(&::QXLoginToTokenWithSessionID)) \
+  X(QXLogoutFromToken, decltype(&::QXLogoutFromToken))                   \
+  X(QXGetAllCertsInToken, decltype(&::QXGetAllCertsInToken))             \
+  X(QXSaveKeyAndCertToToken, decltype(&::QXSaveKeyAndCertToToken))       \
+  X(QXDeleteKeyAndCertInToken, decltype(&::QXDeleteKeyAndCertInToken))   \
+  X(QXGetP11Config, decltype(&::QXGetP11Config))                         \
+  X(QXFreeP11Config, decltype(&::QXFreeP11Config))
 
 struct CoreFunctions {
 #define CERTPICK_CORE_FIELD(name, type) type name = nullptr;

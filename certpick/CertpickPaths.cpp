@@ -70,6 +70,24 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return out;
 }
 
+std::string FolderNameFromDN(std::string_view dn) {
+  std::string out;
+  out.reserve(dn.size());
+  for (size_t i = 0; i < dn.size(); ++i) {
+    const uint8_t c = static_cast<uint8_t>(dn[i]);
+    // A trail byte is never a separator, whatever it looks like.
+    if (cp949::IsLeadByte(c) && i + 1 < dn.size()) {
+      out += dn[i];
+      out += dn[++i];
+      continue;
+    }
+    const bool dot_run = c == '.' && ((i + 1 < dn.size() && dn[i + 1] == '.') || (i > 0 && dn[i - 1] == '.'));
+    out += (c == '\\' || c == '/' || c == ':' || dot_run) ? '_' : static_cast<char>(c);
+  }
+  if (out == ".") out = "_";
+  return out;
+}
+
 std::string_view FolderOf(std::string_view path) {
   const size_t cut = path.find_last_of("\\/");
   return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);

@@ -37,6 +37,11 @@ std::string GetInstallFolder();
 // functions do; an empty first part gives the second.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// A subject DN as one folder name: the characters that steer a path ("\",
+// "/", ":" and runs of dots) become "_", everything else stays as it is.
+// Empty for an empty DN.
+std::string FolderNameFromDN(std::string_view dn);
+
 // The folder part and the last component of a Windows path ("\" or "/").
 std::string_view FolderOf(std::string_view path);
 std::string_view NameOf(std::string_view path);

@@ -11,6 +11,8 @@ namespace certpick {
 
 // The code for a missing blob or service.
 constexpr int kBadArgument = 0x7003;
+// The code for memory that cannot be had.
+constexpr int kNoMemory = 0x7000;
 
 // The core's message for an error number; -1 asks the core for its last
 // error number first. Empty when the core has none.

@@ -30,14 +30,13 @@ bool ReadAll(int fd, uint8_t* out, size_t size) {
   return true;
 }
 
-// Creates every missing folder of a Windows path.
+}  // namespace
+
 void MakeFolders(const std::string& folder) {
   if (folder.empty() || winpath::GetAttributes(folder).exists) return;
   MakeFolders(std::string(FolderOf(folder)));
   winpath::MakeFolder(folder);
 }
-
-}  // namespace
 
 int ReadFileBlob(const char* path, CByteBlob* blob) {
   if (!path || !blob) return -1;

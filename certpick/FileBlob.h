@@ -15,6 +15,8 @@ int ReadFileBlob(const char* path, CByteBlob* blob);
 // Creates or replaces the file with the blob's bytes: 0 when every byte was
 // written (an empty blob gives an empty file); -1 otherwise.
 int WriteFileBlob(const char* path, const CByteBlob* blob);
+// Creates every missing folder of a Windows path.
+void MakeFolders(const std::string& folder);
 // A new empty file "rx????.tmp" in the user's temporary folder, made only
 // for us; its Windows path, or empty when none could be made.
 std::string MakeTempFileName();

@@ -76,8 +76,8 @@ TEST(Binding, LoadsTheCoreFromItsOwnFolderByAbsolutePath) {
   EXPECT_NE(table->QXFree, nullptr);
   EXPECT_NE(table->QXGetCertFullInfoFromCert, nullptr);
   EXPECT_NE(table->QXVerifyCertWithTime, nullptr);
-  // The core has no token functions yet: that entry stays empty.
-  EXPECT_EQ(table->QXLoginToTokenWithSessionID, nullptr);
+  EXPECT_NE(table->QXLoginToTokenWithSessionID, nullptr);
+  EXPECT_NE(table->QXGetP11Config, nullptr);
   EXPECT_EQ(certpick::CachedCoreFree(), table->QXFree);
   module.Unload();
   EXPECT_FALSE(module.loaded());

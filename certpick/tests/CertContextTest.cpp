@@ -392,6 +392,7 @@ struct CountingReferences : CP11References {
 
 TEST_F(CertContext, TokenReferencesBalance) {
   CountingReferences refs;
+  CP11References* const managers = certpick::GetP11References();
   certpick::SetP11References(&refs);
   int library = 0;
   const P11Module module = &library;
@@ -428,7 +429,7 @@ TEST_F(CertContext, TokenReferencesBalance) {
   }
   EXPECT_EQ(refs.modules[module], 0);
   EXPECT_EQ(refs.sessions[session], 0);
-  certpick::SetP11References(nullptr);
+  certpick::SetP11References(managers);
 
   // Only a token context logs in.
   CCertContext file = Load("hong");

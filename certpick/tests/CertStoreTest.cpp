@@ -15,6 +15,8 @@
 namespace {
 
 using certpick_test::CoreService;
+using certpick_test::IdOf;
+using certpick_test::Rows;
 using certpick_test::TestMachine;
 
 // A store of the fixture's certificate files, taken in the fixture's order
@@ -48,29 +50,6 @@ std::vector<std::string> FixtureOrder() {
                          "other", "nokey", "emptykey", "gov"})
     files.push_back(all.at(id));
   return files;
-}
-
-// The fixture id of a context, by its certificate bytes.
-std::string IdOf(const CCertContext& c) {
-  static std::map<testing_support::Bytes, std::string> ids;
-  if (ids.empty()) {
-    for (const char* id : {"hong", "corp", "future", "kica", "cross", "nca", "trade", "quoted", "kisa", "other",
-                           "nokey", "emptykey", "gov"})
-      ids[testing_support::ReadFile(certpick_test::Fixture(std::string("plain/") + id + ".der"))] = id;
-  }
-  const auto it = ids.find(testing_support::Bytes(c.cert->data, c.cert->data + c.cert->length));
-  return it == ids.end() ? "?" : it->second;
-}
-
-// Walks the store as the dialog does and names the rows.
-std::vector<std::string> Rows(CCertStoreObject& store) {
-  std::vector<std::string> rows;
-  CCertStoreObject::Position pos = store.GetHeadPosition();
-  while (pos) {
-    const CCertContext* c = store.GetNext(pos);
-    if (c->hasCertBytes()) rows.push_back(IdOf(*c));
-  }
-  return rows;
 }
 
 class CertStore : public ::testing::Test {

@@ -20,6 +20,12 @@ std::string Fixture(const std::string& relative) {
   return std::string(dir) + "/" + relative;
 }
 
+std::string TokenFixture(const std::string& relative) {
+  const char* dir = std::getenv("TOKEN_FIXTURES");
+  if (!dir) throw std::runtime_error("TOKEN_FIXTURES is not set");
+  return std::string(dir) + "/" + relative;
+}
+
 std::string Password() {
   const Bytes b = testing_support::ReadFile(Fixture("password"));
   return std::string(b.begin(), b.end());
@@ -35,6 +41,48 @@ std::map<std::string, std::string> CertificateFiles() {
   }
   if (files.empty()) throw std::runtime_error("no fixture certificates");
   return files;
+}
+
+std::string IdOfBytes(const uint8_t* data, size_t size) {
+  static const std::map<Bytes, std::string> ids = [] {
+    std::map<Bytes, std::string> m;
+    for (const auto& entry : fs::directory_iterator(Fixture("plain")))
+      m[testing_support::ReadFile(entry.path().string())] = entry.path().stem().string();
+    for (const auto& entry : fs::directory_iterator(Fixture("trust")))
+      if (entry.path().extension() == ".der")
+        m[testing_support::ReadFile(entry.path().string())] = "ca_" + entry.path().stem().string();
+    return m;
+  }();
+  const auto it = ids.find(Bytes(data, data + size));
+  return it == ids.end() ? "?" : it->second;
+}
+
+std::string IdOf(const CCertContext& context) {
+  return context.hasCertBytes() ? IdOfBytes(context.cert->data, static_cast<size_t>(context.cert->length)) : "";
+}
+
+std::vector<std::string> Rows(CCertStoreObject& store) {
+  std::vector<std::string> rows;
+  CCertStoreObject::Position pos = store.GetHeadPosition();
+  while (pos) {
+    const CCertContext* c = store.GetNext(pos);
+    if (c->hasCertBytes()) rows.push_back(IdOf(*c));
+  }
+  return rows;
+}
+
+void SetWindowsVersion(const std::string& major_minor) {
+  using winpath::Hive;
+  const char* key = "Software\\Microsoft\\Windows NT\\CurrentVersion";
+  ASSERT_TRUE(winpath::registry::CreateKey(Hive::kLocalMachine, key));
+  ASSERT_TRUE(winpath::registry::SetString(Hive::kLocalMachine, key, "CurrentVersion", major_minor));
+}
+
+std::vector<std::string> TempFiles() {
+  std::vector<std::string> names;
+  for (const winpath::DirEntry& e : winpath::ListDirectory(winpath::FolderPath(winpath::Folder::kTemp)))
+    names.push_back(e.name);
+  return names;
 }
 
 TestMachine::TestMachine(const std::string& name, bool with_certificates) {

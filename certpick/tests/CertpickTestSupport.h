@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "CCertStoreObject.h"
 #include "CVXTCryptSvc.h"
 #include "TestSupport.h"
 #include "WinPath.h"
@@ -19,8 +21,23 @@ using testing_support::Bytes;
 // A file of the generated fixture folder (host path).
 std::string Fixture(const std::string& relative);
 std::string Password();
+// A file of the crypto core's token fixtures (driver lists, token pairs,
+// the key with an identity random number).
+std::string TokenFixture(const std::string& relative);
 // The certificate files the fixture lists, by id (Windows paths).
 std::map<std::string, std::string> CertificateFiles();
+
+// The fixture id of a certificate: the name of its file in plain/ ("hong"),
+// or "ca_<name>" for a CA certificate of trust/; "?" when it is none of them.
+std::string IdOfBytes(const uint8_t* data, size_t size);
+std::string IdOf(const CCertContext& context);
+// The ids of the rows, walking the store as the dialog does.
+std::vector<std::string> Rows(CCertStoreObject& store);
+
+// Sets the Windows version the machine's registry reports ("5.1", "6.1").
+void SetWindowsVersion(const std::string& major_minor);
+// The files left in the user's temporary folder.
+std::vector<std::string> TempFiles();
 
 // A machine of its own for one test: drive C: holds a copy of the fixture
 // certificate folders, and the user's VANTO folder the CA certificates and

@@ -14,6 +14,10 @@
 #   trust/          the CA certificates and their CRLs (a core trust folder)
 #   plain/<id>.der  every user certificate, for the oracles
 #   certs.txt       "<id>|<Windows path of the certificate file>", one a line
+#   certpath/<case>.pub  CA paths ("Certpath.pub"), well formed and not
+#   removable/      the root of a removable drive with certificate folders
+#   keys/           the keys (PEM) and their protected forms (*.seed.der,
+#                   *.pbes2.der) that the folders hold
 #   password        the password of every encrypted key
 set -euo pipefail
 out=${1:?output folder}
@@ -101,11 +105,11 @@ CNF
   "$OPENSSL" crl -in work/crl.pem -outform DER -out "trust/$id.crl"
 }
 
-# issue <ca id> <key> <subject> <policy> <start> <end> <extension section> <out.der>
+# issue <ca id> <key> <subject> <policy> <start> <end> <extension section> <out.der> [digest]
 issue() {
-  local ca=$1 key=$2 subject=$3 policy=$4 start=$5 end=$6 section=$7 der=$8
+  local ca=$1 key=$2 subject=$3 policy=$4 start=$5 end=$6 section=$7 der=$8 md=${9:-sha256}
   "$OPENSSL" req -new -key "keys/$key.pem" -utf8 -subj "$subject" -out work/user.csr
-  CERT_POLICY=$policy "$OPENSSL" ca -batch -config "ca/$ca/ca.cnf" -utf8 -notext -preserveDN \
+  CERT_POLICY=$policy "$OPENSSL" ca -batch -config "ca/$ca/ca.cnf" -utf8 -notext -preserveDN -md "$md" \
     -extfile work/ext.cnf -extensions "$section" -startdate "$start" -enddate "$end" \
     -in work/user.csr -out work/user.pem 2>/dev/null
   "$OPENSSL" x509 -in work/user.pem -outform DER -out "$der"
@@ -196,6 +200,78 @@ issue gov user "/C=KR/O=Government of Korea/OU=Test Office/CN=gov user" 1.2.410.
 cp plain/gov_env.der "$gpki/govuser_env.cer"
 cp keys/user.pbes2.der "$gpki/govuser_env.key"
 listed gov "gpki/certificate/class2/govuser_sig.cer"
+
+# --- the disk stores -------------------------------------------------
+pse='Program Files/NVL/PSE'
+# A certificate of the picker's own folder, and another party's
+# key-management certificate (no key) in the other-party folder.
+mkdir -p "machine/c/$pse/MyCert/cn=mine,o=Test Other CA,c=KR" "machine/c/$pse/OtherCert/cn=peer,o=yessign,c=kr"
+issue other user "/C=KR/O=Test Other CA/CN=Mine" 1.2.3.4.6 "${VALID[@]}" sign plain/mine.der
+cp plain/mine.der "machine/c/$pse/MyCert/cn=mine,o=Test Other CA,c=KR/signCert.der"
+cp keys/user.seed.der "machine/c/$pse/MyCert/cn=mine,o=Test Other CA,c=KR/signPri.key"
+issue yessign user "/C=KR/O=yessign/OU=personal4IB/CN=Peer" 1.2.410.200005.1.1.1 "${VALID[@]}" km plain/peer.der
+cp plain/peer.der "machine/c/$pse/OtherCert/cn=peer,o=yessign,c=kr/kmCert.der"
+
+# CA paths ("Certpath.pub": a SEQUENCE of certificates) for the CA folder,
+# well formed and not.
+mkdir -p certpath
+"$OPENSSL" x509 -in ca/yessign/cert.pem -outform DER -out work/yessign_ca.der
+"$OPENSSL" x509 -in ca/crosscert/cert.pem -outform DER -out work/crosscert_ca.der
+"$OPENSSL" x509 -in ca/kisa/cert.pem -outform DER -out work/kisa_ca.der
+/usr/bin/python3 - work certpath <<'PY'
+import sys
+work, out = sys.argv[1], sys.argv[2]
+def der_len(n):
+    if n < 0x80:
+        return bytes([n])
+    b = n.to_bytes((n.bit_length() + 7) // 8, 'big')
+    return bytes([0x80 | len(b)]) + b
+def seq(content, length=None):
+    return b'\x30' + der_len(len(content) if length is None else length) + content
+ca = {n: open(f'{work}/{n}_ca.der', 'rb').read() for n in ('yessign', 'crosscert', 'kisa')}
+cases = {
+    'one': seq(ca['yessign']),
+    'two': seq(ca['kisa'] + ca['crosscert']),
+    'three': seq(ca['kisa'] + ca['crosscert'] + ca['yessign']),
+    'kisa': seq(ca['kisa']),
+    # The outer length claims more than there is.
+    'outer_past_end': seq(ca['yessign'], len(ca['yessign']) + 1),
+    # The last element runs past the end of the bytes.
+    'element_past_end': seq(ca['kisa'] + ca['crosscert'][:-1]),
+    # A length in five octets.
+    'long_length': b'\x30\x85\x00' + len(ca['yessign']).to_bytes(4, 'big') + ca['yessign'],
+    # The indefinite form, which DER never uses.
+    'indefinite': b'\x30\x80' + ca['yessign'] + b'\x00\x00',
+    # An element that is not a SEQUENCE.
+    'not_sequence': seq(ca['yessign'] + b'\x02\x01\x05'),
+    'empty_sequence': seq(b''),
+}
+for name, data in cases.items():
+    open(f'{out}/{name}.pub', 'wb').write(data)
+PY
+for name in one two three kisa element_past_end; do
+  mkdir -p "machine/c/$pse/CACert/$name"
+  cp "certpath/$name.pub" "machine/c/$pse/CACert/$name/Certpath.pub"
+done
+
+# A CrossCert certificate signed with SHA-1, and one whose subject would
+# steer a path if it became a folder name as it is.
+issue crosscert user "/C=KR/O=CrossCert/OU=personal/CN=SHA One" 1.2.410.200004.5.4.1.1 "${VALID[@]}" sign \
+  plain/sha1.der sha1
+issue crosscert user "/C=KR/O=CrossCert/OU=personal/CN=..\/..\/evil:x" 1.2.410.200004.5.4.1.1 "${VALID[@]}" \
+  sign plain/evil.der
+
+# A removable drive: a CrossCert certificate, one in the drive's own
+# folder and a GPKI pair in class 1.
+rem=removable
+mkdir -p "$rem/NPKI/CrossCert/USER/cn=park cross,ou=personal,o=CrossCert,c=KR" "$rem/VANTO/cn=mine" \
+  "$rem/gpki/certificate/class1"
+cp plain/cross.der "$rem/NPKI/CrossCert/USER/cn=park cross,ou=personal,o=CrossCert,c=KR/signCert.der"
+cp keys/user.seed.der "$rem/NPKI/CrossCert/USER/cn=park cross,ou=personal,o=CrossCert,c=KR/signPri.key"
+cp plain/mine.der "$rem/VANTO/cn=mine/signCert.der"
+cp keys/user.seed.der "$rem/VANTO/cn=mine/signPri.key"
+cp plain/gov.der "$rem/gpki/certificate/class1/govuser_sig.cer"
+cp keys/user.seed.der "$rem/gpki/certificate/class1/govuser_sig.key"
 
 rm -rf work
 echo "fixtures ready in $out"

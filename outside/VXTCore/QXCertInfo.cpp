@@ -17,13 +17,6 @@ namespace {
 
 int RequireInit() { return Initialised() ? 0 : Fail(QX_ERR_NOT_INITIALISED); }
 
-template <size_t N>
-void PutText(char (&field)[N], const std::string& text) {
-  const size_t n = cp949::CutOnCharBoundary(text, N - 1);
-  std::memcpy(field, text.data(), n);
-  std::memset(field + n, 0, N - n);
-}
-
 // The fields in CertFullInfo order; item numbers of QXGetCertPartialInfoFromCert
 // are the positions 1 to 20 (the policy OID and the access information have
 // no number).

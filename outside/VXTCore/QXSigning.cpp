@@ -222,21 +222,12 @@ BUNDLE_EXPORT int QXChangePrivateKeyPassword(const char* oldPassword, const char
     if (!oldPassword || !key || length <= 0) return Fail(QX_ERR_ARGUMENT);
     if (!newPassword) {
       pki::PkeyPtr opened;
-      switch (pki::OpenPrivateKey(key, static_cast<size_t>(length), oldPassword, opened)) {
-        case pki::KeyStatus::kOk: return 0;
-        case pki::KeyStatus::kWrongPassword: return Fail(QX_ERR_WRONG_PASSWORD);
-        case pki::KeyStatus::kUnsupported: return Fail(QX_ERR_ALGORITHM);
-        default: return Fail(QX_ERR_KEY_DECODE);
-      }
+      return KeyResult(pki::OpenPrivateKey(key, static_cast<size_t>(length), oldPassword, opened));
     }
     if (!newKey || !newLength) return Fail(QX_ERR_ARGUMENT);
     pki::Bytes sealed;
-    switch (pki::ChangeKeyPassword(key, static_cast<size_t>(length), oldPassword, newPassword, sealed)) {
-      case pki::KeyStatus::kOk: break;
-      case pki::KeyStatus::kWrongPassword: return Fail(QX_ERR_WRONG_PASSWORD);
-      case pki::KeyStatus::kUnsupported: return Fail(QX_ERR_ALGORITHM);
-      default: return Fail(QX_ERR_KEY_DECODE);
-    }
+    if (int rc = KeyResult(pki::ChangeKeyPassword(key, static_cast<size_t>(length), oldPassword, newPassword, sealed)))
+      return rc;
     return HandOut(sealed.data(), sealed.size(), newKey, newLength);
   });
 }

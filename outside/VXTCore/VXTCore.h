@@ -1,6 +1,7 @@
 /* The crypto core (libVXTCore.so): signing, verifying, enveloping and opening
  * CMS messages with certificate files, certificate information, digests,
- * symmetric ciphers and Base64, on OpenSSL 3.
+ * symmetric ciphers and Base64, on OpenSSL 3; PKCS#11 security tokens through
+ * the token's own PKCS#11 library; the identity random number of a key.
  *
  * Contract:
  * - Every function returns 0 on success. On failure it returns non-zero and
@@ -25,6 +26,7 @@
 #ifndef VXTCORE_H
 #define VXTCORE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -48,6 +50,7 @@ enum {
   QX_ERR_CERT_DECODE = 0x5001,        /* not a certificate */
   QX_ERR_KEY_DECODE = 0x5002,         /* not an encrypted private key */
   QX_ERR_KEY_MISMATCH = 0x5003,       /* the key does not belong to the certificate */
+  QX_ERR_NO_RANDOM_NUMBER = 0x5004,   /* the key carries no identity random number (or one already) */
   QX_ERR_WRONG_PASSWORD = 0x5011,     /* the password does not open the private key */
   QX_ERR_SIGN = 0x6001,               /* signing failed */
   QX_ERR_SIGNATURE = 0x6002,          /* the signature does not verify */
@@ -69,6 +72,14 @@ enum {
   QX_ERR_KEY_LENGTH = 0x8003,         /* a key of the wrong length for the algorithm */
   QX_ERR_BASE64 = 0x8004,             /* not Base64 text */
   QX_ERR_TIME_TEXT = 0x8005,          /* not a "YYYY-MM-DD hh:mm:ss" text */
+  QX_ERR_TOKEN = 0x9001,              /* a PKCS#11 call failed (its CKR_ code in the text) */
+  QX_ERR_TOKEN_LIBRARY = 0x9002,      /* the PKCS#11 library cannot be loaded or initialised */
+  QX_ERR_TOKEN_HANDLE = 0x9003,       /* not a library this core loaded, or a bad type */
+  QX_ERR_TOKEN_PIN = 0x9004,          /* the PIN is wrong */
+  QX_ERR_TOKEN_NOT_LOGGED_IN = 0x9005, /* the session must be logged in for this */
+  QX_ERR_TOKEN_NOT_FOUND = 0x9006,    /* no certificate of that subject on the token */
+  QX_ERR_DRIVER_LIST = 0x9007,        /* the token driver list cannot be read or is malformed */
+  QX_ERR_DRIVER_LIST_TRUST = 0x9008,  /* its signature or the HSM certificate's chain does not verify */
   QX_ERR_TOKEN_LOCKED = 0x900C        /* the token is locked (token functions) */
 };
 
@@ -242,6 +253,20 @@ BUNDLE_EXPORT int QXChangePrivateKeyPassword(const char* oldPassword, const char
                                              const unsigned char* key, int length,
                                              unsigned char** newKey, int* newLength);
 
+/* The identity random number (R) of a key: the attribute
+ * 1.2.410.200004.10.1.1.3 (a BIT STRING) of the key's PKCS#8 structure.
+ * QXGetRNumberAndNewPriKey hands out R (the bit string's bytes) and the key
+ * without the attribute, both protected as the key was (same password, same
+ * scheme, fresh salt); QX_ERR_NO_RANDOM_NUMBER when the key has none.
+ * QXGetPriKeyFromRNumber puts R back; QX_ERR_NO_RANDOM_NUMBER when the key
+ * carries one already. */
+BUNDLE_EXPORT int QXGetRNumberAndNewPriKey(const char* password, const unsigned char* key, int length,
+                                           unsigned char** r, int* rLength, unsigned char** newKey,
+                                           int* newLength);
+BUNDLE_EXPORT int QXGetPriKeyFromRNumber(const char* password, const unsigned char* key, int length,
+                                         const unsigned char* r, int rLength, unsigned char** fullKey,
+                                         int* fullLength);
+
 /* Certificate check. trustFolder adds its certificates and CRLs to the
  * configured trust folder (may be null). Each check flag is on when it is 1
  * or the matching _ON code, off when 0 or the _OFF code. */
@@ -293,6 +318,95 @@ BUNDLE_EXPORT int QXBase64GetEncodeLength(int length);
 
 BUNDLE_EXPORT void QXFree(void* block);
 
+/* ---- PKCS#11 security tokens ----
+ * The first argument of every token function is the token type; the core
+ * knows QX_TOKEN_PKCS11 only (anything else: QX_ERR_TOKEN_HANDLE). A library
+ * is loaded by absolute Windows path ("X:\..."), never through the library
+ * search order. Loads are counted per library: loading a library that is
+ * loaded already gives the same handle, and it is finalised and unloaded
+ * when its last load is given back. The handle is the library's module
+ * handle: a caller may look up the library's own functions in it. */
+enum { QX_TOKEN_PKCS11 = 16 };
+
+/* A token driver of the driver list (952 bytes). */
+typedef struct P11DriverRecord {
+  char name[128];          /* the driver's name */
+  char version[28];
+  int32_t present;         /* offset 156: 1 when a token of this driver is present */
+  char description[260];
+  char installer[260];     /* offset 420: where the driver's installer can be had */
+  char library[260];       /* offset 680: Windows path of its PKCS#11 library */
+  int32_t extraCount;      /* offset 940 */
+  char** extra;            /* offset 944: extraCount texts, the core's (QXFreeP11Config) */
+} P11DriverRecord;
+
+/* A slot with a token (28 bytes). */
+typedef struct P11SlotRecord {
+  uint32_t slotId;
+  uint32_t flags;          /* CK_SLOT_INFO flags */
+  char description[20];    /* the slot description without its padding, cut */
+} P11SlotRecord;
+
+/* A certificate on a token (2,572 bytes). */
+typedef struct TokenCertRecord {
+  char subjectDN[260];     /* as CertFullInfo writes it */
+  char label[260];         /* the object's label (code page 949) */
+  unsigned char cert[2048];
+  int32_t certLength;
+} TokenCertRecord;
+
+/* The token driver list. configPath names the driver list file, an INI text
+ *   [PKCS#11.Driver]  Driver=<section>;<section>...
+ *   [<section>]       Name= Version= Description= Installer= Library= Extra1= Extra2= ...
+ *   [Signature]       Value=<Base64>
+ * whose bytes before the "[Signature]" line carry a SHA-256 signature by the
+ * key of the HSM certificate, which must chain to the root certificate (both
+ * DER). Nothing of a list that does not verify is used
+ * (QX_ERR_DRIVER_LIST_TRUST). With records null, *count receives the number
+ * of drivers; otherwise *count is the number of records given and receives
+ * the number filled (QX_ERR_BUFFER_TOO_SMALL, with the number needed, when
+ * they do not fit). Filling loads each driver's library to see whether a
+ * token is present. */
+BUNDLE_EXPORT int QXGetP11Config(const char* configPath, const unsigned char* hsmCert, int hsmLength,
+                                 const unsigned char* rootCert, int rootLength, P11DriverRecord* records,
+                                 int* count);
+/* Releases what QXGetP11Config attached to the records it filled last in that
+ * array (the extra texts); the array stays the caller's. */
+BUNDLE_EXPORT int QXFreeP11Config(P11DriverRecord* records);
+BUNDLE_EXPORT int QXLoadP11Library(int type, const char* path, void** module);
+BUNDLE_EXPORT int QXUnloadP11Library(int type, void* module);
+/* The slots that hold a token; records and *count as QXGetP11Config. */
+BUNDLE_EXPORT int QXGetSlotList(int type, void* module, P11SlotRecord* records, int* count);
+/* A read-write session on the slot. */
+BUNDLE_EXPORT int QXGetSessionID(int type, void* module, unsigned long slotId, unsigned long* session);
+BUNDLE_EXPORT int QXCloseSessionID(int type, void* module, unsigned long session);
+/* 0 when logged in (or already), QX_ERR_TOKEN_PIN for a wrong PIN,
+ * QX_ERR_TOKEN_LOCKED for a locked token. */
+BUNDLE_EXPORT int QXLoginToTokenWithSessionID(int type, void* module, const char* pin, unsigned long session);
+BUNDLE_EXPORT int QXLogoutFromToken(int type, void* module, unsigned long session);
+/* The X.509 certificates on the token; records and *count as QXGetP11Config.
+ * A certificate longer than 2,048 bytes fails the call
+ * (QX_ERR_BUFFER_TOO_SMALL); objects that are not certificates we can read
+ * are passed over. */
+BUNDLE_EXPORT int QXGetAllCertsInToken(int type, void* module, unsigned long session, TokenCertRecord* records,
+                                       int* count);
+/* Stores the signing pair and, when both are given, the key-management pair
+ * (certificates DER; keys encrypted under password, each opened and matched
+ * with its certificate). Certificates become public certificate objects,
+ * keys private, sensitive, non-extractable key objects, linked by CKA_ID.
+ * Objects of the same subject that were there before are removed only once
+ * every new object exists; a failure removes what it created. The session
+ * must be logged in. reserved must be 0. RSA keys only. */
+BUNDLE_EXPORT int QXSaveKeyAndCertToToken(int type, void* module, unsigned long session, int reserved,
+                                          const char* password, const unsigned char* signCert, int signCertLength,
+                                          const unsigned char* signKey, int signKeyLength,
+                                          const unsigned char* kmCert, int kmCertLength,
+                                          const unsigned char* kmKey, int kmKeyLength);
+/* Removes every certificate whose subject DN text is subjectDN, with the
+ * keys that belong to them. The session must be logged in. */
+BUNDLE_EXPORT int QXDeleteKeyAndCertInToken(int type, void* module, unsigned long session, int reserved,
+                                            const char* subjectDN);
+
 BUNDLE_EXPORT int QXGetErrorNum(int* code);
 /* The last error's text, cut to size - 1 bytes and terminated. */
 BUNDLE_EXPORT int QXGetErrorString(char* text, int size);
@@ -301,6 +415,14 @@ BUNDLE_EXPORT const char* QXGetErrorMsg(int code);
 
 #ifdef __cplusplus
 }
+#endif
+
+#if defined(__cplusplus) && defined(__LP64__)
+static_assert(sizeof(P11DriverRecord) == 952 && offsetof(P11DriverRecord, present) == 156 &&
+                  offsetof(P11DriverRecord, installer) == 420 && offsetof(P11DriverRecord, library) == 680 &&
+                  offsetof(P11DriverRecord, extraCount) == 940 && offsetof(P11DriverRecord, extra) == 944,
+              "the driver record's layout");
+static_assert(sizeof(P11SlotRecord) == 28 && sizeof(TokenCertRecord) == 2572, "the token records' layout");
 #endif
 
 #endif /* VXTCORE_H */

@@ -239,19 +239,26 @@ KeyStatus SealStandardForm(const SecretBytes& plain, std::string_view password, 
   return KeyStatus::kOk;
 }
 
-}  // namespace
-
-KeyStatus OpenPrivateKey(const uint8_t* data, size_t size, std::string_view password, PkeyPtr& key,
-                         SecretBytes* plain_der) {
+// Opens a protected key: its plain PKCS#8 encoding, whether it is in the
+// SEED form, and the key.
+KeyStatus OpenSealed(const uint8_t* data, size_t size, std::string_view password, SecretBytes& plain, bool& seed,
+                     PkeyPtr& key) {
   if (!LibCtx()) return KeyStatus::kFailed;
   if (password.size() > 1024) return KeyStatus::kWrongPassword;
   SigPtr sig = ParseEncryptedKey(data, size);
   if (!sig) return KeyStatus::kBadFormat;
+  if (KeyStatus st = OpenAny(sig.get(), password, plain, seed); st != KeyStatus::kOk) return st;
+  return PlainToKey(plain.data(), plain.size(), key);
+}
+
+}  // namespace
+
+KeyStatus OpenPrivateKey(const uint8_t* data, size_t size, std::string_view password, PkeyPtr& key,
+                         SecretBytes* plain_der) {
   SecretBytes plain;
   bool seed = false;
-  if (KeyStatus st = OpenAny(sig.get(), password, plain, seed); st != KeyStatus::kOk) return st;
   PkeyPtr k;
-  if (KeyStatus st = PlainToKey(plain.data(), plain.size(), k); st != KeyStatus::kOk) return st;
+  if (KeyStatus st = OpenSealed(data, size, password, plain, seed, k); st != KeyStatus::kOk) return st;
   key = std::move(k);
   if (plain_der) *plain_der = std::move(plain);
   return KeyStatus::kOk;
@@ -259,16 +266,23 @@ KeyStatus OpenPrivateKey(const uint8_t* data, size_t size, std::string_view pass
 
 KeyStatus ChangeKeyPassword(const uint8_t* data, size_t size, std::string_view old_password,
                             std::string_view new_password, Bytes& out) {
-  if (!LibCtx()) return KeyStatus::kFailed;
-  if (old_password.size() > 1024 || new_password.size() > 1024) return KeyStatus::kWrongPassword;
-  SigPtr sig = ParseEncryptedKey(data, size);
-  if (!sig) return KeyStatus::kBadFormat;
+  if (new_password.size() > 1024) return KeyStatus::kWrongPassword;
   SecretBytes plain;
   bool seed = false;
-  if (KeyStatus st = OpenAny(sig.get(), old_password, plain, seed); st != KeyStatus::kOk) return st;
   PkeyPtr k;
-  if (KeyStatus st = PlainToKey(plain.data(), plain.size(), k); st != KeyStatus::kOk) return st;
+  if (KeyStatus st = OpenSealed(data, size, old_password, plain, seed, k); st != KeyStatus::kOk) return st;
   return seed ? SealSeedForm(plain, new_password, out) : SealStandardForm(plain, new_password, out);
+}
+
+KeyStatus ResealPrivateKey(const uint8_t* data, size_t size, std::string_view password,
+                           const SecretBytes& plain_der, Bytes& out) {
+  SecretBytes plain;
+  bool seed = false;
+  PkeyPtr k;
+  if (KeyStatus st = OpenSealed(data, size, password, plain, seed, k); st != KeyStatus::kOk) return st;
+  if (KeyStatus st = PlainToKey(plain_der.data(), plain_der.size(), k); st != KeyStatus::kOk)
+    return KeyStatus::kBadFormat;
+  return seed ? SealSeedForm(plain_der, password, out) : SealStandardForm(plain_der, password, out);
 }
 
 PkeyPtr ParsePlainPrivateKey(const uint8_t* data, size_t size) {

@@ -29,6 +29,12 @@ KeyStatus OpenPrivateKey(const uint8_t* data, size_t size, std::string_view pass
 KeyStatus ChangeKeyPassword(const uint8_t* data, size_t size, std::string_view old_password,
                             std::string_view new_password, Bytes& out);
 
+// Protects `plain_der` (an unencrypted PKCS#8 key, such as OpenPrivateKey
+// gave for `data`) the way `data` is protected: the same scheme and
+// password, a fresh salt. `data` must open with the password. `out` is DER.
+KeyStatus ResealPrivateKey(const uint8_t* data, size_t size, std::string_view password,
+                           const SecretBytes& plain_der, Bytes& out);
+
 // Reads an unencrypted PKCS#8 key (DER), such as a key that a caller already
 // opened and keeps in memory.
 PkeyPtr ParsePlainPrivateKey(const uint8_t* data, size_t size);

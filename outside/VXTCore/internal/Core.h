@@ -5,6 +5,10 @@
 #include "Ossl.h"
 #include "VXTCore.h"
 
+#include "Cp949.h"
+
+#include <cstring>
+
 #include <new>
 #include <string>
 #include <string_view>
@@ -51,6 +55,16 @@ std::string Base64Encode(const uint8_t* data, size_t size);
 // Skips CR, LF, blanks and tabs; false for anything else outside the alphabet
 // or misplaced padding.
 bool Base64Decode(std::string_view text, pki::Bytes& out);
+
+// --- record fields ---
+// A text into a fixed NUL-terminated field, cut on a character boundary,
+// the rest of the field zeroed.
+template <size_t N>
+void PutText(char (&field)[N], const std::string& text) {
+  const size_t n = cp949::CutOnCharBoundary(text, N - 1);
+  std::memcpy(field, text.data(), n);
+  std::memset(field + n, 0, N - n);
+}
 
 // --- handing out ---
 // A block of size + 1 bytes (the last 0) released with QXFree; the length

@@ -1,7 +1,6 @@
 #include "internal/Credentials.h"
 
 #include "Files.h"
-#include "PrivateKey.h"
 
 #include <cstring>
 
@@ -40,6 +39,15 @@ int LoadCertificate(const QXContext& ctx, pki::X509Ptr& cert) {
   return ReadCertificateFile(path, cert);
 }
 
+int KeyResult(pki::KeyStatus status) {
+  switch (status) {
+    case pki::KeyStatus::kOk: return 0;
+    case pki::KeyStatus::kWrongPassword: return Fail(QX_ERR_WRONG_PASSWORD);
+    case pki::KeyStatus::kUnsupported: return Fail(QX_ERR_ALGORITHM);
+    default: return Fail(QX_ERR_KEY_DECODE);
+  }
+}
+
 int LoadCredentials(const QXContext& ctx, const char* password, pki::X509Ptr& cert, pki::PkeyPtr& key) {
   if (int rc = LoadCertificate(ctx, cert)) return rc;
   pki::Bytes key_file;
@@ -58,12 +66,7 @@ int LoadCredentials(const QXContext& ctx, const char* password, pki::X509Ptr& ce
     key_size = key_file.size();
   }
   pki::PkeyPtr k;
-  switch (pki::OpenPrivateKey(key_data, key_size, password ? password : "", k)) {
-    case pki::KeyStatus::kOk: break;
-    case pki::KeyStatus::kWrongPassword: return Fail(QX_ERR_WRONG_PASSWORD);
-    case pki::KeyStatus::kUnsupported: return Fail(QX_ERR_ALGORITHM);
-    default: return Fail(QX_ERR_KEY_DECODE);
-  }
+  if (int rc = KeyResult(pki::OpenPrivateKey(key_data, key_size, password ? password : "", k))) return rc;
   if (!pki::KeyMatchesCertificate(k.get(), cert.get())) return Fail(QX_ERR_KEY_MISMATCH);
   key = std::move(k);
   return 0;

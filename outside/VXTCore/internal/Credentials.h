@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Certificate.h"
+#include "PrivateKey.h"
 #include "internal/Core.h"
 
 #include <string>
@@ -19,6 +20,9 @@ int LoadCertificate(const QXContext& ctx, pki::X509Ptr& cert);
 // A certificate file (DER or PEM), or bytes.
 int ReadCertificateFile(const std::string& path, pki::X509Ptr& cert);
 int ParseCertificateBytes(const unsigned char* data, size_t size, pki::X509Ptr& cert);
+
+// 0 for a key that opened, else the core's code for why not (recorded).
+int KeyResult(pki::KeyStatus status);
 
 // The record's certificate and the private key opened with the password;
 // the key must belong to the certificate.

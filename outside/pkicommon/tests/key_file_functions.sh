@@ -14,15 +14,23 @@ newkey() { "$OPENSSL" genpkey -algorithm RSA -pkeyopt "rsa_keygen_bits:${2:-2048
 # the last 4 are the IV.
 # seed_p8 <key.pem> <out.der>
 seed_p8() {
-  local pem=$1 der=$2
+  mkdir -p work
+  "$OPENSSL" pkcs8 -topk8 -nocrypt -in "$1" -outform DER -out work/p8.der
+  seed_p8_der work/p8.der "$2"
+}
+
+# The same for an unencrypted PKCS#8 structure given as DER, kept byte for
+# byte (attributes included).
+# seed_p8_der <plain.der> <out.der>
+seed_p8_der() {
+  local plain=$1 der=$2
   local salt iter=2048 kiv key iv enc
   mkdir -p work
   salt=$("$OPENSSL" rand -hex 8)
   kiv=$(/usr/bin/python3 "$KEY_FUNCTIONS_DIR/seed_key_derive.py" "$PASSWORD" "$salt" "$iter")
   key=${kiv% *}; iv=${kiv#* }
-  "$OPENSSL" pkcs8 -topk8 -nocrypt -in "$pem" -outform DER -out work/p8.der
   enc=$("$OPENSSL" enc -seed-cbc -K "$key" -iv "$iv" -provider legacy -provider default \
-        -in work/p8.der | od -An -v -tx1 | tr -d ' \n')
+        -in "$plain" | od -An -v -tx1 | tr -d ' \n')
   cat > work/seed.cnf <<CNF
 asn1=SEQUENCE:epki
 [epki]

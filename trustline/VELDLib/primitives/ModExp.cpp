@@ -122,12 +122,88 @@ void FromLimbs(BigInt* out, const Limbs& a, uint32_t limbs) {
   Normalise(out);
 }
 
+// ---- Rows: t[0..n) += a[0..n) x b ----
+//
+// Every product and reduction below is a sequence of such rows. The
+// portable row carries through 128-bit sums; on x86-64 processors with
+// BMI2 and ADX, four limbs at a time go through MULX with two independent
+// carry chains (ADCX, ADOX), which takes about half the instructions.
+
+// Returns the carry limb: old t + a x b = t + carry x 2^(64 n).
+uint64_t AddMulRowPortable(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+  uint64_t carry = 0;
+  for (size_t j = 0; j < n; ++j) {
+    const u128 p = u128(a[j]) * b + t[j] + carry;
+    t[j] = uint64_t(p);
+    carry = uint64_t(p >> 64);
+  }
+  return carry;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MODEXP_MULX_ROWS 1
+// Each block of four ends with both chains folded into the carry limb, so
+// the loop between blocks may change the flags. The fold cannot overflow:
+// the row's partial sum over the limbs done so far fits one limb more.
+__attribute__((target("bmi2,adx"))) uint64_t AddMulRowMulx(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+  uint64_t carry = 0;
+  size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    uint64_t lo, hi, zero;
+    __asm__(
+        "xorl %k[zero], %k[zero]\n\t"
+        "mulx 0(%[a]), %[lo], %[hi]\n\t"
+        "adox %[carry], %[lo]\n\t"
+        "adcx 0(%[t]), %[lo]\n\t"
+        "movq %[lo], 0(%[t])\n\t"
+        "mulx 8(%[a]), %[lo], %[carry]\n\t"
+        "adox %[hi], %[lo]\n\t"
+        "adcx 8(%[t]), %[lo]\n\t"
+        "movq %[lo], 8(%[t])\n\t"
+        "mulx 16(%[a]), %[lo], %[hi]\n\t"
+        "adox %[carry], %[lo]\n\t"
+        "adcx 16(%[t]), %[lo]\n\t"
+        "movq %[lo], 16(%[t])\n\t"
+        "mulx 24(%[a]), %[lo], %[carry]\n\t"
+        "adox %[hi], %[lo]\n\t"
+        "adcx 24(%[t]), %[lo]\n\t"
+        "movq %[lo], 24(%[t])\n\t"
+        "adox %[zero], %[carry]\n\t"
+        "adcx %[zero], %[carry]\n\t"
+        : [carry] "+&r"(carry), [lo] "=&r"(lo), [hi] "=&r"(hi), [zero] "=&r"(zero)
+        : [a] "r"(a + j), [t] "r"(t + j), "d"(b)
+        : "cc", "memory");
+  }
+  for (; j < n; ++j) {
+    const u128 p = u128(a[j]) * b + t[j] + carry;
+    t[j] = uint64_t(p);
+    carry = uint64_t(p >> 64);
+  }
+  return carry;
+}
+
+bool HasMulx() {
+  static const bool has = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+  return has;
+}
+#endif
+
+using RowFunction = uint64_t (*)(uint64_t*, const uint64_t*, size_t, uint64_t);
+
+RowFunction ChooseRow() {
+#ifdef MODEXP_MULX_ROWS
+  if (HasMulx()) return AddMulRowMulx;
+#endif
+  return AddMulRowPortable;
+}
+
 struct MontRing64 {
   using Value = Limbs;
   uint32_t len = 0;
   Limbs n{};
   Limbs rr{};       // R^2 mod N, R = 2^(64 len)
   uint64_t n0 = 0;  // -N^-1 mod 2^64
+  RowFunction row = ChooseRow();
 
   bool Setup(const BigInt* m) {
     len = (SignificantWords(m) + 1) / 2;
@@ -155,48 +231,33 @@ struct MontRing64 {
     std::memcpy(r, keep ? t : diff, len * sizeof(uint64_t));
   }
 
-  // Finely integrated operand scanning: per limb of b, one pass that adds
-  // a x b[i] and q x N together and shifts down by a limb, with one carry
-  // for each product.
-  bool Mul(Limbs* r, const Limbs& a, const Limbs& b) const {
-    uint64_t t[kMaxLimbs + 1] = {0};
+  // r := t x R^-1 mod N for the 2 len-limb product t (< N R): round i
+  // clears limb i; its carry lands at limb i + len, whose own carry waits
+  // for the next round.
+  void Reduce(uint64_t* r, uint64_t* t) const {
+    uint64_t top = 0;
     for (uint32_t i = 0; i < len; ++i) {
-      const uint64_t bi = b.v[i];
-      u128 p = u128(a.v[0]) * bi + t[0];
-      uint64_t c1 = uint64_t(p >> 64);
-      const uint64_t low = uint64_t(p);
-      const uint64_t q = low * n0;
-      u128 s = u128(q) * n.v[0] + low;  // low limb becomes zero
-      uint64_t c2 = uint64_t(s >> 64);
-#pragma GCC unroll 8
-      for (uint32_t j = 1; j < len; ++j) {
-        p = u128(a.v[j]) * bi + t[j] + c1;
-        c1 = uint64_t(p >> 64);
-        s = u128(q) * n.v[j] + uint64_t(p) + c2;
-        c2 = uint64_t(s >> 64);
-        t[j - 1] = uint64_t(s);
-      }
-      s = u128(t[len]) + c1 + c2;
-      t[len - 1] = uint64_t(s);
-      t[len] = uint64_t(s >> 64);
+      const uint64_t carry = row(t + i, n.v, len, t[i] * n0);
+      const u128 s = u128(t[i + len]) + carry + top;
+      t[i + len] = uint64_t(s);
+      top = uint64_t(s >> 64);
     }
-    FinalSubtract(r->v, t, t[len]);
+    FinalSubtract(r, t + len, top);
+  }
+
+  // The product row by row, then the reduction.
+  bool Mul(Limbs* r, const Limbs& a, const Limbs& b) const {
+    uint64_t t[2 * kMaxLimbs] = {0};
+    for (uint32_t i = 0; i < len; ++i) t[i + len] = row(t + i, a.v, len, b.v[i]);
+    Reduce(r->v, t);
     return true;
   }
 
-  // The square computes each cross product once, then reduces.
+  // The square computes each cross product once, doubles them, adds the
+  // squares of the limbs, then reduces.
   bool Square(Limbs* r, const Limbs& a) const {
-    uint64_t t[2 * kMaxLimbs + 1] = {0};
-    for (uint32_t i = 0; i + 1 < len; ++i) {
-      uint64_t c = 0;
-#pragma GCC unroll 8
-      for (uint32_t j = i + 1; j < len; ++j) {
-        const u128 p = u128(a.v[i]) * a.v[j] + t[i + j] + c;
-        t[i + j] = uint64_t(p);
-        c = uint64_t(p >> 64);
-      }
-      t[i + len] = c;
-    }
+    uint64_t t[2 * kMaxLimbs] = {0};
+    for (uint32_t i = 0; i + 1 < len; ++i) t[i + len] = row(t + 2 * i + 1, a.v + i + 1, len - i - 1, a.v[i]);
     uint64_t high = 0;
     for (uint32_t i = 0; i < 2 * len; ++i) {
       const uint64_t w = t[i];
@@ -212,23 +273,7 @@ struct MontRing64 {
       t[2 * i + 1] = uint64_t(s);
       c = uint64_t(s >> 64);
     }
-    // Reduction: round i clears limb i; its carry lands at limb i + len,
-    // whose own carry waits for the next round.
-    uint64_t top = 0;
-    for (uint32_t i = 0; i < len; ++i) {
-      const uint64_t q = t[i] * n0;
-      uint64_t carry = 0;
-#pragma GCC unroll 8
-      for (uint32_t j = 0; j < len; ++j) {
-        const u128 p = u128(q) * n.v[j] + t[i + j] + carry;
-        t[i + j] = uint64_t(p);
-        carry = uint64_t(p >> 64);
-      }
-      const u128 s = u128(t[i + len]) + carry + top;
-      t[i + len] = uint64_t(s);
-      top = uint64_t(s >> 64);
-    }
-    FinalSubtract(r->v, t + len, top);
+    Reduce(r->v, t);
     return true;
   }
 

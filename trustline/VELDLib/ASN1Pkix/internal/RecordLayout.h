@@ -154,6 +154,7 @@ struct Field {
   Tagging tagging = Tagging::kNone;
   uint8_t tagNo = 0;
   const char* typeLabel = nullptr;      // the type test's label when not "asnSeq"
+  const char* typeText = nullptr;       // the type test's whole text when not the standard one
   void (*whenAbsent)(RObject&) = nullptr;  // gives an absent member its default
   bool (*writeIf)(RObject&) = nullptr;     // writes the member only when it says so
 
@@ -166,6 +167,11 @@ struct Field {
   constexpr Field typeTestLabel(const char* name) const {
     Field f = *this;
     f.typeLabel = name;
+    return f;
+  }
+  constexpr Field typeTestText(const char* text) const {
+    Field f = *this;
+    f.typeText = text;
     return f;
   }
   constexpr Field defaultWhenAbsent(void (*fn)(RObject&)) const {
@@ -362,6 +368,11 @@ ByteString& getBits(RObject& self, const char* cls, Site site, const char* label
 // An identifier as blank-separated text; 1 under the label when it is none.
 ByteString& getOidText(RObject& self, const char* cls, Site site, const char* label,
                        ASN1ObjectIdentifier& member);
+// A held encoding read by `reader` (a string or scalar type): its content
+// octets in the record's result buffer, or 1 under the label with the
+// reader's trace when it does not read. The error code is set.
+ByteString& readHeldAs(RObject& self, const char* cls, Site site, const char* label,
+                       ASN1Object& reader, const ByteString& held);
 // An INTEGER as an int. A value that an int cannot hold gives 0 with error
 // code 1 and a trace under the label, in place of a silent 0; the error code
 // is 0 otherwise (also for a member that holds no value).
@@ -372,6 +383,10 @@ ByteString& getIntOctets(RObject& self, ASN1Integer& member, bool keepSignOctet)
 
 // Reads two's-complement octets as an int; false when they do not fit.
 bool intFromOctets(const ByteString& octets, int& out);
+
+// `inner` under a constructed tag of the class bits and number (the high
+// tag number form from 31 on), as an EXPLICIT tag writes it.
+ByteString wrapConstructed(unsigned char classBits, int tagNo, const ByteString& inner);
 
 // Reads the one element inside a constructed [n] wrapper (the first
 // component when the wrapper holds more). 0, or the code of the SEQUENCE

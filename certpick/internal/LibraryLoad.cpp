@@ -1,0 +1,34 @@
+#include "internal/LibraryLoad.h"
+
+#include <dlfcn.h>
+
+#include "CertpickPaths.h"
+#include "WinPath.h"
+#include "internal/Debug.h"
+
+namespace certpick {
+
+void* LoadLibraryFrom(const std::vector<std::string>& host_folders, const char* file, std::string* loaded_from) {
+  for (const std::string& folder : host_folders) {
+    if (folder.empty() || folder.front() != '/') continue;
+    std::string path = folder;
+    if (path.back() != '/') path += '/';
+    path += file;
+    if (void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      if (loaded_from) *loaded_from = path;
+      return lib;
+    }
+    const char* why = dlerror();
+    DebugText(std::string(file) + ": " + (why ? why : path) + "\n");
+  }
+  return nullptr;
+}
+
+void* FindSymbol(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }
+
+std::vector<std::string> PickerLibraryFolders() {
+  const std::string install = GetInstallFolder();
+  return {GetModuleFolder(), install.empty() ? std::string() : winpath::ToHost(install)};
+}
+
+}  // namespace certpick

@@ -1,0 +1,27 @@
+// Loading the outside libraries the picker calls (the crypto core, the card
+// reader, the phone library) by absolute path only: the dynamic loader's
+// search order never chooses the code we run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace certpick {
+
+// `file` from the first of `host_folders` that has it (folders that are not
+// absolute host paths are passed over): the handle, or null. Each failure
+// is reported as a debug text.
+void* LoadLibraryFrom(const std::vector<std::string>& host_folders, const char* file,
+                      std::string* loaded_from = nullptr);
+
+// The picker's own folder, then its install folder (host paths).
+std::vector<std::string> PickerLibraryFolders();
+
+// A function of a loaded library by name, typed as `fn`; null when missing.
+void* FindSymbol(void* library, const char* name);
+template <typename Fn>
+void Resolve(void* library, const char* name, Fn& fn) {
+  fn = reinterpret_cast<Fn>(FindSymbol(library, name));
+}
+
+}  // namespace certpick

@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Makes what the token and key-split tests need, with the openssl command
+# line (and pycryptodome for one PBES2 wrapping openssl cannot do): a root
+# and an HSM certificate, token driver lists signed with the HSM key (and
+# broken ones), certificate pairs with password-protected keys, a key that
+# carries an identity random number, and a certificate too long for a token
+# record. Nothing here is the key of any real party; everything is made
+# afresh on every run.
+#
+#   make_token_fixtures.sh <output folder>
+#
+# Output:
+#   hsm/root.der, hsm/hsm.der        the driver lists' root and signer
+#   hsm/other_root.der               a root nothing here chains to
+#   drivers/<name>.cnf               driver lists (see the table below)
+#   pairs/<id>_{sign,km}.der, pairs/<id>_{sign,km}.key   certificate pairs,
+#                                    keys in the SEED form (ids: alice, bob)
+#   pairs/<id>_{sign,km}.pem         the same keys unencrypted
+#   rkey/plain.der                   a PKCS#8 key whose attributes hold R
+#   rkey/r.hex                       R
+#   rkey/pbes2.der, rkey/seed.der    that key protected in both forms
+#   big.der                          a certificate over 2,048 bytes
+#   password                         the password of every encrypted key
+#
+# The lists name their libraries on drives the tests map: S: is the folder
+# of SoftHSM2 and B: the build's bin folder.
+set -euo pipefail
+out=${1:?output folder}
+HERE=$(cd "$(dirname "$0")" && pwd)
+PASSWORD='test1234!'
+# shellcheck source=../../pkicommon/tests/key_file_functions.sh
+source "$HERE/../../pkicommon/tests/key_file_functions.sh"
+
+rm -rf "$out"
+mkdir -p "$out"/{hsm,drivers,pairs,rkey,work}
+cd "$out"
+printf '%s' "$PASSWORD" > password
+
+cat > work/ext.cnf <<'CNF'
+[ca]
+basicConstraints=critical,CA:TRUE
+keyUsage=critical,keyCertSign,cRLSign
+subjectKeyIdentifier=hash
+[signer]
+basicConstraints=CA:FALSE
+keyUsage=critical,digitalSignature
+subjectKeyIdentifier=hash
+authorityKeyIdentifier=keyid
+[sign]
+basicConstraints=CA:FALSE
+keyUsage=critical,digitalSignature,nonRepudiation
+certificatePolicies=1.2.410.200004.5.2.1.2
+[km]
+basicConstraints=CA:FALSE
+keyUsage=critical,keyEncipherment,dataEncipherment
+certificatePolicies=1.2.410.200004.5.2.1.2
+[big]
+basicConstraints=CA:FALSE
+subjectAltName=@names
+[names]
+CNF
+for i in $(seq 1 60); do echo "DNS.$i=host-$i.a-rather-long-name-for-a-test.example" >> work/ext.cnf; done
+
+# selfsigned <key> <subject> <out.der>
+selfsigned() {
+  "$OPENSSL" req -new -x509 -key "$1" -subj "$2" -days 36500 -sha256 -extensions ca -config <(
+    cat work/ext.cnf; printf '[req]\ndistinguished_name=dn\n[dn]\n') -outform DER -out "$3"
+}
+# issue <ca key> <ca der> <key> <subject> <section> <out.der> [digest]
+issue() {
+  "$OPENSSL" req -new -key "$3" -subj "$4" -utf8 -out work/req.csr
+  "$OPENSSL" x509 -req -in work/req.csr -CA "$2" -CAform DER -CAkey "$1" -CAcreateserial -CAserial work/serial.srl \
+    -days 9000 -"${7:-sha256}" -extfile work/ext.cnf -extensions "$5" -outform DER -out "$6" 2>/dev/null
+}
+
+newkey work/root.pem
+newkey work/other_root.pem
+newkey work/hsm.pem
+newkey work/stray.pem
+selfsigned work/root.pem "/C=KR/O=KISA/OU=Korea Certification Authority Central/CN=Test Root" hsm/root.der
+selfsigned work/other_root.pem "/C=KR/O=Elsewhere/CN=Other Root" hsm/other_root.der
+issue work/root.pem hsm/root.der work/hsm.pem "/C=KR/O=KISA/CN=Test HSM" signer hsm/hsm.der
+issue work/other_root.pem hsm/other_root.der work/stray.pem "/C=KR/O=KISA/CN=Test HSM" signer work/stray.der
+
+# A driver list: the body, then the signature over exactly those bytes.
+# sign_list <key> <body> <out>
+sign_list() {
+  cp "$2" "$3"
+  "$OPENSSL" dgst -sha256 -sign "$1" -out work/sig.bin "$2"
+  printf '[Signature]\r\nValue=%s\r\n' "$(base64 -w0 work/sig.bin)" >> "$3"
+}
+
+cat > work/good.txt <<'LIST'
+; Token drivers known to this installation.
+[PKCS#11.Driver]
+Driver=SoftHSM; LockoutToken ;Missing
+
+[SoftHSM]
+Name=SoftHSM v2
+Version=2.6
+Description=Software token
+Installer=http://tokens.example/softhsm/setup.exe
+Library=S:\libsofthsm2.so
+Extra1=first extra
+Extra2=second extra
+
+[LockoutToken]
+Name=Lockout test token
+Library=B:\libvxtcore_test_token.so
+
+[Missing]
+Name=Driver not installed
+Installer=http://tokens.example/missing/setup.exe
+Library=S:\libmissing-pkcs11.so
+LIST
+sign_list work/hsm.pem work/good.txt drivers/good.cnf
+# One byte of the signed part changed after signing.
+sed 's/Software token/Software tokeN/' drivers/good.cnf > drivers/tampered.cnf
+# Signed by an HSM certificate of another root.
+sign_list work/stray.pem work/good.txt drivers/stray.cnf
+cp work/stray.der hsm/stray_hsm.der
+# No signature at all.
+cp work/good.txt drivers/unsigned.cnf
+# A section after the signature, where nothing is signed.
+{ cat drivers/good.cnf; printf '[Evil]\r\nLibrary=C:\\evil.so\r\n'; } > drivers/after.cnf
+# Signed, but a listed driver has no library.
+printf '[PKCS#11.Driver]\nDriver=SoftHSM\n[SoftHSM]\nName=SoftHSM v2\n' > work/nolib.txt
+sign_list work/hsm.pem work/nolib.txt drivers/nolibrary.cnf
+# Signed, one driver (SoftHSM only).
+printf '[PKCS#11.Driver]\nDriver=SoftHSM\n[SoftHSM]\nName=SoftHSM v2\nLibrary=S:\\libsofthsm2.so\n' > work/one.txt
+sign_list work/hsm.pem work/one.txt drivers/one.cnf
+
+# Certificate pairs for saving on tokens: a CA, then a signing and a
+# key-management certificate per person, each with its own key.
+newkey work/ca.pem
+selfsigned work/ca.pem "/C=KR/O=yessign/OU=AccreditedCA/CN=Token Test CA" pairs/ca.der
+for id in alice bob; do
+  for kind in sign km; do
+    newkey "pairs/${id}_$kind.pem"
+    issue work/ca.pem pairs/ca.der "pairs/${id}_$kind.pem" \
+      "/C=KR/O=yessign/OU=personal4IB/CN=${id}()00${#id}" "$kind" "pairs/${id}_$kind.der"
+    seed_p8 "pairs/${id}_$kind.pem" "pairs/${id}_$kind.key"
+  done
+done
+
+# A certificate longer than a token record holds.
+newkey work/big.pem 4096
+issue work/ca.pem pairs/ca.der work/big.pem "/C=KR/O=yessign/CN=big certificate" big big.der
+
+# A PKCS#8 key whose attributes carry an identity random number, then that
+# key protected in the PBES2 and the SEED forms.
+newkey work/rkey.pem
+"$OPENSSL" rand -hex 20 | tr 'a-f' 'A-F' > rkey/r.hex
+"$OPENSSL" rsa -in work/rkey.pem -traditional -outform DER -out work/rsa.der 2>/dev/null
+cat > work/rkey.cnf <<CNF
+asn1=SEQUENCE:info
+[info]
+version=INTEGER:0
+algorithm=SEQUENCE:algorithm
+key=FORMAT:HEX,OCTETSTRING:$(od -An -v -tx1 work/rsa.der | tr -d ' \n')
+attributes=IMPLICIT:0,SET:attributes
+[algorithm]
+oid=OID:rsaEncryption
+params=NULL
+[attributes]
+random=SEQUENCE:random
+[random]
+oid=OID:1.2.410.200004.10.1.1.3
+values=SET:values
+[values]
+value=FORMAT:HEX,BITSTRING:$(cat rkey/r.hex)
+CNF
+"$OPENSSL" asn1parse -genconf work/rkey.cnf -out rkey/plain.der >/dev/null
+/usr/bin/python3 - "$PASSWORD" rkey/plain.der rkey/pbes2.der <<'PY'
+import sys
+from Cryptodome.IO._PBES import PBES2
+password, plain, out = sys.argv[1], sys.argv[2], sys.argv[3]
+data = open(plain, 'rb').read()
+wrapped = PBES2.encrypt(data, password.encode(), 'PBKDF2WithHMAC-SHA1AndAES256-CBC', {'iteration_count': 2048})
+open(out, 'wb').write(wrapped)
+PY
+seed_p8_der rkey/plain.der rkey/seed.der
+
+rm -rf work
+echo "token fixtures ready in $out"
