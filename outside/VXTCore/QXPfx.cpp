@@ -5,13 +5,10 @@
 #include "internal/Credentials.h"
 
 #include "Files.h"
+#include "Pfx.h"
 #include "PrivateKey.h"
 #include "Registry.h"
 #include "WinPath.h"
-
-#include <openssl/pem.h>
-#include <openssl/pkcs12.h>
-#include <openssl/x509.h>
 
 #include <climits>
 #include <cstring>
@@ -21,8 +18,6 @@ using namespace vxtcore;
 namespace {
 
 int RequireInit() { return Initialised() ? 0 : Fail(QX_ERR_NOT_INITIALISED); }
-
-using Pkcs12Ptr = pki::OsslPtr<PKCS12, PKCS12_free>;
 
 // A PFX of the certificate and key files (the key opened with the password,
 // the PFX protected by the same password).
@@ -36,15 +31,8 @@ int MakePfx(const char* certPath, const char* keyPath, const char* password, pki
   pki::PkeyPtr key;
   if (int rc = KeyResult(pki::OpenPrivateKey(key_bytes.data(), key_bytes.size(), password, key))) return rc;
   if (!pki::KeyMatchesCertificate(key.get(), cert.get())) return Fail(QX_ERR_KEY_MISMATCH);
-  // OpenSSL 3's defaults: PBES2 with AES-256-CBC and a SHA-256 MAC.
-  Pkcs12Ptr p12(PKCS12_create_ex(password, nullptr, key.get(), cert.get(), nullptr, 0, 0, 0, 0, 0,
-                                 pki::LibCtx(), nullptr));
-  if (!p12) return Fail(QX_ERR_ARGUMENT, "the PFX cannot be made");
-  unsigned char* out = nullptr;
-  const int n = i2d_PKCS12(p12.get(), &out);
-  if (n <= 0) return Fail(QX_ERR_MEMORY);
-  der.assign(out, out + n);
-  OPENSSL_free(out);
+  if (pki::MakePfx(cert.get(), key.get(), password, der) != pki::PfxStatus::kOk)
+    return Fail(QX_ERR_ARGUMENT, "the PFX cannot be made");
   return 0;
 }
 
@@ -53,26 +41,15 @@ int MakePfx(const char* certPath, const char* keyPath, const char* password, pki
 int OpenPfx(const unsigned char* data, int length, const char* password, pki::Bytes& cert_der,
             pki::Bytes& key_der) {
   if (!data || length <= 0 || !password) return Fail(QX_ERR_ARGUMENT);
-  const unsigned char* p = data;
-  Pkcs12Ptr p12(d2i_PKCS12(nullptr, &p, length));
-  if (!p12 || p != data + length) return Fail(QX_ERR_CERT_DECODE, "not a PFX");
-  if (!PKCS12_verify_mac(p12.get(), password, -1)) return Fail(QX_ERR_WRONG_PASSWORD);
-  EVP_PKEY* raw_key = nullptr;
-  X509* raw_cert = nullptr;
-  STACK_OF(X509)* ca = nullptr;
-  const int parsed = PKCS12_parse(p12.get(), password, &raw_key, &raw_cert, &ca);
-  pki::PkeyPtr key(raw_key);
-  pki::X509Ptr cert(raw_cert);
-  pki::X509StackPtr chain(ca);
-  if (!parsed || !key || !cert) return Fail(QX_ERR_CERT_DECODE, "the PFX holds no certificate and key");
+  pki::X509Ptr cert;
+  pki::PkeyPtr key;
+  switch (pki::OpenPfx(data, static_cast<size_t>(length), password, cert, key)) {
+    case pki::PfxStatus::kOk: break;
+    case pki::PfxStatus::kWrongPassword: return Fail(QX_ERR_WRONG_PASSWORD);
+    default: return Fail(QX_ERR_CERT_DECODE, "not a PFX of a certificate and key");
+  }
   cert_der = pki::CertificateDer(cert.get());
-  pki::BioPtr bio(BIO_new(BIO_s_mem()));
-  if (!bio || !i2d_PKCS8PrivateKey_bio(bio.get(), key.get(), EVP_aes_256_cbc(), nullptr, 0, nullptr,
-                                        const_cast<char*>(password)))
-    return Fail(QX_ERR_MEMORY);
-  char* mem = nullptr;
-  const long n = BIO_get_mem_data(bio.get(), &mem);
-  key_der.assign(mem, mem + n);
+  if (!pki::SealPrivateKey(key.get(), password, key_der)) return Fail(QX_ERR_MEMORY);
   return 0;
 }
 

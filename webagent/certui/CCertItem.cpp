@@ -1,6 +1,5 @@
 #include "CCertItem.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "Cp949.h"
 #include "SecureWipe.h"
 #include "WinPath.h"
+#include "internal/PrivateProfile.h"
 
 // ---- DataBuffer ----
 
@@ -198,29 +198,8 @@ int CCertItem::WriteContextFile(int kind, int flags, const char* profileName) co
   std::string name = profileName ? profileName : "";
   name.resize(cp949::CutOnCharBoundary(name, 259));
   if (name.empty()) name = "_qxweb";
-  const std::string folder = ProfileFolder();
-  if (folder.empty()) return -1;
   const bool signing = kind == kProfileSign || kind == kProfileSignAndEnvelop;
-  const std::string host = winpath::ToHost(folder + "\\" + name + (signing ? ".spf" : ".epf"));
-  if (host.empty()) return -1;
-  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  const std::string text = ProfileText(this, kind, flags);
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool ok = done == text.size() && close(fd) == 0;
-  if (!ok) {
-    if (done != text.size()) close(fd);
-    // A half-written profile must not be read by anyone.
-    unlink(host.c_str());
-    return -1;
-  }
-  return 0;
+  return certui::WriteProfileFile(name, signing ? ".spf" : ".epf", ProfileText(this, kind, flags));
 }
 
 // ---- DN texts ----
