@@ -114,6 +114,15 @@ bool KeyAt(const Store& s, const std::string& cert_file, X509* cert, pki::PkeyPt
   return true;
 }
 
+// A folder and the folders above it, as far as they are missing.
+bool MakeFolders(const std::string& folder) {
+  for (size_t at = folder.find('\\', 3); at != std::string::npos; at = folder.find('\\', at + 1))
+    winpath::MakeFolder(folder.substr(0, at));
+  winpath::MakeFolder(folder);
+  const winpath::Attributes a = winpath::GetAttributes(folder);
+  return a.exists && a.directory;
+}
+
 Store My() {
   Store s;
   OpenStore("MY", s);
@@ -388,10 +397,7 @@ BUNDLE_EXPORT int QXMCertImport(const char16_t* store, const unsigned char* cert
       name += kHex[b >> 4];
       name += kHex[b & 15];
     }
-    winpath::MakeFolder(winpath::FolderPath(winpath::Folder::kAppData) + "\\Microsoft");
-    winpath::MakeFolder(winpath::FolderPath(winpath::Folder::kAppData) + "\\Microsoft\\SystemCertificates");
-    winpath::MakeFolder(s.folder);
-    winpath::MakeFolder(s.certs());
+    if (!MakeFolders(s.certs())) return False(KESTREL_ERR_FILE, "the store cannot be made");
     if (pki::WriteWholeFile(s.certs() + "\\" + name + ".der", der.data(), der.size()) != pki::FileStatus::kOk)
       return False(KESTREL_ERR_FILE, "the store cannot be written");
     return 1;
@@ -459,7 +465,7 @@ BUNDLE_EXPORT int QXMPfxImport(const char* pfxPath, const char* password, const 
       if (pki::ReadWholeFile(f, bytes, size_t{1} << 20) != pki::FileStatus::kOk) continue;
       c = pki::ParseCertificate(bytes.data(), bytes.size());
       if (!c || X509_cmp(c.get(), cert.get()) != 0) continue;
-      winpath::MakeFolder(s.keys());
+      if (!MakeFolders(s.keys())) return False(KESTREL_ERR_FILE, "the store cannot be made");
       if (pki::WriteWholeFile(KeyPath(s, f), plain.data(), plain.size()) != pki::FileStatus::kOk)
         return False(KESTREL_ERR_FILE, "the key cannot be written");
       return 1;
