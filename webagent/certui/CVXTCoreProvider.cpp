@@ -20,8 +20,10 @@ int CVXTCoreProvider::Load() {
   std::string path = std::string(moduleFolder) + "/libVXTCore.so";
   if (path.size() > 259) return -1;
   // By absolute path only, and with the library's own folder searched for
-  // what it needs (its RUNPATH), never the loader's search order.
-  module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // what it needs (its RUNPATH), never the loader's search order. Unload
+  // gives the handle back but the code stays mapped: the library keeps
+  // OpenSSL state and handlers that must not outlive its code.
+  module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!module_) return -1;
 #define VXTCORE_PROVIDER_BIND(name) core.name = reinterpret_cast<decltype(core.name)>(dlsym(module_, #name));
   VXTCORE_PROVIDER_FUNCTIONS(VXTCORE_PROVIDER_BIND)
