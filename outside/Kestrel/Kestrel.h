@@ -49,8 +49,9 @@ enum {
 };
 
 /* The certificate record of QXMCertInfo: NUL-terminated texts at fixed
- * offsets of a 9,792-byte block. */
-#define KESTREL_RECORD_SIZE 9792
+ * offsets of a 9,808-byte block (the last text, the CRL distribution points,
+ * ends there). */
+#define KESTREL_RECORD_SIZE 9808
 enum {
   KESTREL_VERSION = 0,              /* 15 bytes */
   KESTREL_SERIAL = 16,              /* 65 */

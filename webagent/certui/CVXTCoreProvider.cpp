@@ -163,125 +163,182 @@ int CVXTCoreProvider::EncryptDataFile(void* a, void* b, void* c, void* d, void* 
   return core.QXEncryptDataFile ? core.QXEncryptDataFile(a, 0, b, c, d, e) : -1;
 }
 
-// ---- signing ----
+// ---- operations with a profile ----
+//
+// Each has a named form (a profile of the program's folder) and a form with
+// an entry (a private profile written for the one call); both end in the
+// same call of the core with the profile's path.
 
-int CVXTCoreProvider::Sign(const char* profile, int a, int b, DataBuffer* output) {
-  std::string path;
-  if (!core.QXSign || !NamedProfile(profile, &path)) return -1;
+namespace {
+
+// The path of a private profile written for the entry, or none.
+bool EntryProfile(const CCertItem* entry, int kind, int flags, std::unique_ptr<PrivateProfile>* out) {
+  if (!entry) return false;
+  *out = std::make_unique<PrivateProfile>(entry, kind, flags);
+  return (*out)->ok();
+}
+
+}  // namespace
+
+const char* CVXTCoreProvider::Password() const { return has_password_ ? password_.c_str() : nullptr; }
+
+int CVXTCoreProvider::SignAt(const char* path, int a, int b, DataBuffer* output) {
+  if (!core.QXSign) return -1;
   unsigned char* out = nullptr;
   int length = 0;
-  const int rc = core.QXSign(path.c_str(), textForm, b, has_password_ ? password_.c_str() : nullptr, a, InputData(),
-                             InputLength(), &out, &length);
+  const int rc = core.QXSign(path, textForm, b, Password(), a, InputData(), InputLength(), &out, &length);
   return Deliver(rc, out, length, output);
 }
 
-int CVXTCoreProvider::SignWithEntry(CCertItem* entry, int a, int b, DataBuffer* output) {
-  if (!core.QXSign || !entry) return -1;
-  PrivateProfile profile(entry, kProfileSign, kProfileTimeCheck);
-  if (!profile.ok()) return -1;
+int CVXTCoreProvider::VerifyAt(const char* path, int a, const DataBuffer* signature, DataBuffer* output) {
+  if (!core.QXVerify || !signature) return -1;
   unsigned char* out = nullptr;
   int length = 0;
-  const int rc = core.QXSign(profile.path(), textForm, b, has_password_ ? password_.c_str() : nullptr, a,
-                             InputData(), InputLength(), &out, &length);
+  const int rc = core.QXVerify(path, textForm, a, InputData(), InputLength(), signature->data(),
+                               static_cast<int>(signature->length()), &out, &length);
   return Deliver(rc, out, length, output);
+}
+
+int CVXTCoreProvider::EnvelopAt(const char* path, DataBuffer* output) {
+  if (!core.QXEnvelop) return -1;
+  unsigned char* out = nullptr;
+  int length = 0;
+  const int rc = core.QXEnvelop(path, textForm, InputData(), InputLength(), &out, &length);
+  return Deliver(rc, out, length, output);
+}
+
+int CVXTCoreProvider::DevelopAt(const char* path, const char* password, DataBuffer* output) {
+  if (!core.QXDevelop) return -1;
+  char block[256];
+  int rc = -1;
+  if (PasswordBlock(password, block)) {
+    unsigned char* out = nullptr;
+    int length = 0;
+    const int status = core.QXDevelop(path, textForm, block, InputData(), InputLength(), &out, &length);
+    rc = Deliver(status, out, length, output);
+  }
+  SecureWipe(block, sizeof block);
+  return rc;
+}
+
+int CVXTCoreProvider::EnvelopSessionAt(const char* path, DataBuffer* output, int a) {
+  if (!core.QXEnvelopSession) return -1;
+  unsigned char* out = nullptr;
+  int length = 0;
+  const int rc = core.QXEnvelopSession(path, textForm, InputData(), InputLength(), &out, &length, a);
+  return Deliver(rc, out, length, output);
+}
+
+int CVXTCoreProvider::EnvelopFileAt(const char* path, const char* a, const char* b) {
+  return core.QXEnvelopFile && core.QXEnvelopFile(path, 0, a, b) == 0 ? 0 : -1;
+}
+
+int CVXTCoreProvider::SignFileAt(const char* path, int a, int b, const char* c, const char* d) {
+  return core.QXSignFile && core.QXSignFile(path, 0, b, Password(), a, c, d) == 0 ? 0 : -1;
+}
+
+int CVXTCoreProvider::Sign(const char* profile, int a, int b, DataBuffer* output) {
+  std::string path;
+  return NamedProfile(profile, &path) ? SignAt(path.c_str(), a, b, output) : -1;
+}
+
+int CVXTCoreProvider::SignWithEntry(CCertItem* entry, int a, int b, DataBuffer* output) {
+  std::unique_ptr<PrivateProfile> own;
+  return EntryProfile(entry, kProfileSign, kProfileTimeCheck, &own) ? SignAt(own->path(), a, b, output) : -1;
 }
 
 int CVXTCoreProvider::Verify(const char* profile, int a, const DataBuffer* signature, DataBuffer* output) {
   std::string path;
-  if (!core.QXVerify || !signature || !NamedProfile(profile, &path)) return -1;
-  unsigned char* out = nullptr;
-  int length = 0;
-  const int rc = core.QXVerify(path.c_str(), textForm, a, InputData(), InputLength(), signature->data(),
-                               static_cast<int>(signature->length()), &out, &length);
-  return Deliver(rc, out, length, output);
+  return NamedProfile(profile, &path) ? VerifyAt(path.c_str(), a, signature, output) : -1;
 }
 
 int CVXTCoreProvider::VerifyWithOptions(int flags, int a, const DataBuffer* signature, DataBuffer* output) {
-  if (!core.QXVerify || !signature) return -1;
-  PrivateProfile profile(nullptr, -1, flags);
-  if (!profile.ok()) return -1;
-  unsigned char* out = nullptr;
-  int length = 0;
-  const int rc = core.QXVerify(profile.path(), textForm, a, InputData(), InputLength(), signature->data(),
-                               static_cast<int>(signature->length()), &out, &length);
-  return Deliver(rc, out, length, output);
+  // The checks go to the core in a profile of their own.
+  const PrivateProfile options(nullptr, -1, flags);
+  return options.ok() ? VerifyAt(options.path(), a, signature, output) : -1;
 }
-
-// ---- enveloping ----
 
 int CVXTCoreProvider::Envelop(const char* profile, DataBuffer* output) {
   std::string path;
-  if (!core.QXEnvelop || !NamedProfile(profile, &path)) return -1;
-  unsigned char* out = nullptr;
-  int length = 0;
-  const int status = core.QXEnvelop(path.c_str(), textForm, InputData(), InputLength(), &out, &length);
-  return Deliver(status, out, length,
-                 output);
+  return NamedProfile(profile, &path) ? EnvelopAt(path.c_str(), output) : -1;
 }
 
 int CVXTCoreProvider::EnvelopWithEntry(CCertItem* entry, DataBuffer* output) {
-  if (!core.QXEnvelop || !entry) return -1;
-  PrivateProfile profile(entry, kProfileEnvelop, kProfileTimeCheck);
-  if (!profile.ok()) return -1;
-  unsigned char* out = nullptr;
-  int length = 0;
-  const int status = core.QXEnvelop(profile.path(), textForm, InputData(), InputLength(), &out, &length);
-  return Deliver(status, out, length,
-                 output);
+  std::unique_ptr<PrivateProfile> own;
+  return EntryProfile(entry, kProfileEnvelop, kProfileTimeCheck, &own) ? EnvelopAt(own->path(), output) : -1;
 }
 
 int CVXTCoreProvider::Develop(const char* profile, const char* password, DataBuffer* output) {
   std::string path;
-  if (!core.QXDevelop || !NamedProfile(profile, &path)) return -1;
-  char block[256];
-  int rc = -1;
-  if (PasswordBlock(password, block)) {
-    unsigned char* out = nullptr;
-    int length = 0;
-    const int status = core.QXDevelop(path.c_str(), textForm, block, InputData(), InputLength(), &out, &length);
-    rc = Deliver(status, out,
-                 length, output);
-  }
-  SecureWipe(block, sizeof block);
-  return rc;
+  return NamedProfile(profile, &path) ? DevelopAt(path.c_str(), password, output) : -1;
 }
 
 int CVXTCoreProvider::DevelopWithEntry(CCertItem* entry, const char* password, DataBuffer* output) {
-  if (!core.QXDevelop || !entry) return -1;
-  PrivateProfile profile(entry, kProfileDevelop, kProfileTimeCheck);
-  if (!profile.ok()) return -1;
-  char block[256];
-  int rc = -1;
-  if (PasswordBlock(password, block)) {
-    unsigned char* out = nullptr;
-    int length = 0;
-    const int status = core.QXDevelop(profile.path(), textForm, block, InputData(), InputLength(), &out, &length);
-    rc = Deliver(status, out,
-                 length, output);
-  }
-  SecureWipe(block, sizeof block);
-  return rc;
+  std::unique_ptr<PrivateProfile> own;
+  return EntryProfile(entry, kProfileDevelop, kProfileTimeCheck, &own) ? DevelopAt(own->path(), password, output)
+                                                                       : -1;
 }
 
 int CVXTCoreProvider::EnvelopSession(const char* profile, DataBuffer* output, int a) {
   std::string path;
-  if (!core.QXEnvelopSession || !NamedProfile(profile, &path)) return -1;
-  unsigned char* out = nullptr;
-  int length = 0;
-  const int status = core.QXEnvelopSession(path.c_str(), textForm, InputData(), InputLength(), &out, &length, a);
-  return Deliver(status, out,
-                 length, output);
+  return NamedProfile(profile, &path) ? EnvelopSessionAt(path.c_str(), output, a) : -1;
 }
 
 int CVXTCoreProvider::EnvelopSessionWithEntry(CCertItem* entry, DataBuffer* output, int a) {
-  if (!core.QXEnvelopSession || !entry) return -1;
-  PrivateProfile profile(entry, kProfileEnvelop, kProfileTimeCheck);
-  if (!profile.ok()) return -1;
+  std::unique_ptr<PrivateProfile> own;
+  return EntryProfile(entry, kProfileEnvelop, kProfileTimeCheck, &own) ? EnvelopSessionAt(own->path(), output, a)
+                                                                       : -1;
+}
+
+int CVXTCoreProvider::EnvelopFile(const char* profile, const char* a, const char* b) {
+  std::string path;
+  return NamedProfile(profile, &path) ? EnvelopFileAt(path.c_str(), a, b) : -1;
+}
+
+int CVXTCoreProvider::EnvelopFileWithEntry(CCertItem* entry, const char* a, const char* b) {
+  std::unique_ptr<PrivateProfile> own;
+  return EntryProfile(entry, kProfileEnvelop, kProfileTimeCheck, &own) ? EnvelopFileAt(own->path(), a, b) : -1;
+}
+
+int CVXTCoreProvider::SignFile(const char* profile, int a, int b, const char* c, const char* d) {
+  std::string path;
+  return NamedProfile(profile, &path) ? SignFileAt(path.c_str(), a, b, c, d) : -1;
+}
+
+int CVXTCoreProvider::SignFileWithEntry(CCertItem* entry, int a, int b, const char* c, const char* d) {
+  std::unique_ptr<PrivateProfile> own;
+  return EntryProfile(entry, kProfileSign, kProfileTimeCheck, &own) ? SignFileAt(own->path(), a, b, c, d) : -1;
+}
+
+// Signing and enveloping take the given profile name, or with an entry that
+// entry's profile as this call's own file rather than one under the shared
+// name, which another page could be writing at the same time.
+bool CVXTCoreProvider::SignAndEnvelopProfile(const char* profile, CCertItem* entry,
+                                             std::unique_ptr<PrivateProfile>* own, std::string* path) const {
+  if (!NamedProfile(profile, path)) return false;
+  if (!entry) return true;
+  if (!EntryProfile(entry, kProfileSignAndEnvelop, kProfileValidation, own)) return false;
+  *path = (*own)->path();
+  return true;
+}
+
+int CVXTCoreProvider::SignAndEnvelop(const char* profile, CCertItem* entry, int a, DataBuffer* output) {
+  std::unique_ptr<PrivateProfile> own;
+  std::string path;
+  if (!core.QXSignAndEnvelop || !SignAndEnvelopProfile(profile, entry, &own, &path)) return -1;
   unsigned char* out = nullptr;
   int length = 0;
-  const int status = core.QXEnvelopSession(profile.path(), textForm, InputData(), InputLength(), &out, &length, a);
-  return Deliver(status, out,
-                 length, output);
+  const int rc =
+      core.QXSignAndEnvelop(path.c_str(), textForm, Password(), a, InputData(), InputLength(), &out, &length);
+  return Deliver(rc, out, length, output);
+}
+
+int CVXTCoreProvider::SignAndEnvelopFile(const char* profile, CCertItem* entry, int a, const char* b,
+                                         const char* c) {
+  std::unique_ptr<PrivateProfile> own;
+  std::string path;
+  if (!core.QXSignAndEnvelopFile || !SignAndEnvelopProfile(profile, entry, &own, &path)) return -1;
+  return core.QXSignAndEnvelopFile(path.c_str(), 0, Password(), a, b, c) == 0 ? 0 : -1;
 }
 
 // ---- ciphers, digests, random ----
@@ -319,66 +376,6 @@ int CVXTCoreProvider::Random(int length, DataBuffer* output) {
   const int size = rc == 0 && out && textForm == 1 ? static_cast<int>(std::strlen(reinterpret_cast<char*>(out)))
                                                    : length;
   return Deliver(rc, out, size, output);
-}
-
-// ---- files ----
-
-int CVXTCoreProvider::EnvelopFile(const char* profile, const char* a, const char* b) {
-  std::string path;
-  if (!core.QXEnvelopFile || !NamedProfile(profile, &path)) return -1;
-  return core.QXEnvelopFile(path.c_str(), 0, a, b) == 0 ? 0 : -1;
-}
-
-int CVXTCoreProvider::EnvelopFileWithEntry(CCertItem* entry, const char* a, const char* b) {
-  if (!core.QXEnvelopFile || !entry) return -1;
-  PrivateProfile profile(entry, kProfileEnvelop, kProfileTimeCheck);
-  if (!profile.ok()) return -1;
-  return core.QXEnvelopFile(profile.path(), 0, a, b) == 0 ? 0 : -1;
-}
-
-int CVXTCoreProvider::SignFile(const char* profile, int a, int b, const char* c, const char* d) {
-  std::string path;
-  if (!core.QXSignFile || !NamedProfile(profile, &path)) return -1;
-  return core.QXSignFile(path.c_str(), 0, b, has_password_ ? password_.c_str() : nullptr, a, c, d) == 0 ? 0 : -1;
-}
-
-int CVXTCoreProvider::SignFileWithEntry(CCertItem* entry, int a, int b, const char* c, const char* d) {
-  if (!core.QXSignFile || !entry) return -1;
-  PrivateProfile profile(entry, kProfileSign, kProfileTimeCheck);
-  if (!profile.ok()) return -1;
-  return core.QXSignFile(profile.path(), 0, b, has_password_ ? password_.c_str() : nullptr, a, c, d) == 0 ? 0 : -1;
-}
-
-int CVXTCoreProvider::SignAndEnvelop(const char* profile, CCertItem* entry, int a, DataBuffer* output) {
-  std::string path;
-  if (!core.QXSignAndEnvelop || !NamedProfile(profile, &path)) return -1;
-  // The entry's profile is this call's own file rather than one under the
-  // shared name, which another page could be writing at the same time.
-  std::unique_ptr<PrivateProfile> own;
-  if (entry) {
-    own = std::make_unique<PrivateProfile>(entry, kProfileSignAndEnvelop, kProfileValidation);
-    if (!own->ok()) return -1;
-    path = own->path();
-  }
-  unsigned char* out = nullptr;
-  int length = 0;
-  const int rc = core.QXSignAndEnvelop(path.c_str(), textForm, has_password_ ? password_.c_str() : nullptr, a,
-                                       InputData(), InputLength(), &out, &length);
-  return Deliver(rc, out, length, output);
-}
-
-int CVXTCoreProvider::SignAndEnvelopFile(const char* profile, CCertItem* entry, int a, const char* b,
-                                         const char* c) {
-  std::string path;
-  if (!core.QXSignAndEnvelopFile || !NamedProfile(profile, &path)) return -1;
-  std::unique_ptr<PrivateProfile> own;
-  if (entry) {
-    own = std::make_unique<PrivateProfile>(entry, kProfileSignAndEnvelop, kProfileValidation);
-    if (!own->ok()) return -1;
-    path = own->path();
-  }
-  return core.QXSignAndEnvelopFile(path.c_str(), 0, has_password_ ? password_.c_str() : nullptr, a, b, c) == 0 ? 0
-                                                                                                              : -1;
 }
 
 // ---- certificates ----

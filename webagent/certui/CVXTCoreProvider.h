@@ -5,6 +5,7 @@
 // operations take a profile of the program's profile folder by its bare name.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "CCryptoProvider.h"
@@ -24,6 +25,10 @@
   X(QXDecryptDataFile) X(QXEncryptFile) X(QXDecryptFile) X(QXCGIKeyRecovery) X(QXImportPfx) X(QXExportPfx)      \
   X(QXGetErrorString) X(QXGetErrorMsg) X(QXBeginLdapHistory) X(QXEndLdapHistory) X(QXEnvelopFile) X(QXSignFile)  \
   X(QXSignAndEnvelop) X(QXSignAndEnvelopFile) X(QXCheckVIDwithCert) X(QXCheckUSBDriveZandrel)
+
+namespace certui {
+class PrivateProfile;
+}
 
 class CVXTCoreProvider : public CCryptoProvider {
  public:
@@ -107,6 +112,18 @@ class CVXTCoreProvider : public CCryptoProvider {
   // for a non-zero core result or a copy that failed.
   int Deliver(int rc, unsigned char* block, int length, DataBuffer* output);
   void Release(void* block);
+  // The password given to SetPassword, or null.
+  const char* Password() const;
+  // The core's call of each profile operation, with the profile's path.
+  int SignAt(const char* path, int a, int b, DataBuffer* output);
+  int VerifyAt(const char* path, int a, const DataBuffer* signature, DataBuffer* output);
+  int EnvelopAt(const char* path, DataBuffer* output);
+  int DevelopAt(const char* path, const char* password, DataBuffer* output);
+  int EnvelopSessionAt(const char* path, DataBuffer* output, int a);
+  int EnvelopFileAt(const char* path, const char* a, const char* b);
+  int SignFileAt(const char* path, int a, int b, const char* c, const char* d);
+  bool SignAndEnvelopProfile(const char* profile, CCertItem* entry, std::unique_ptr<certui::PrivateProfile>* own,
+                             std::string* path) const;
   // The path of a named profile; false for a name that is not a bare file
   // name or makes too long a path. An empty name gives an empty path.
   bool NamedProfile(const char* name, std::string* path) const;

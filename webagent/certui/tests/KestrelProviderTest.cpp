@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Cp949.h"
@@ -191,4 +192,27 @@ TEST_F(KestrelProviderTest, ExportsAndDeletesStoreCertificates) {
   DataBuffer store("MY", 2);
   EXPECT_EQ(provider.GetCertInfo(0, &store, &info), 0);
   EXPECT_EQ(provider.GetCertInfo(1, &store, &info), -1);
+}
+
+TEST_F(KestrelProviderTest, ARecordWhoseLastTextFillsItsField) {
+  // The CRL distribution points text lies last in the library's record: a
+  // long one fills its field to the record's end.
+  const std::string dir = testing_support::ScratchDir("long");
+  const std::string uri = "http://crl.example/" + std::string(700, 'c') + ".crl";
+  Openssl("req -x509 -newkey rsa:2048 -nodes -keyout " + dir + "/k.pem -subj /CN=long -days 30 -outform DER -out " +
+          dir + "/c.der -addext crlDistributionPoints=URI:" + uri);
+  const std::string der = ReadText(dir + "/c.der");
+  ASSERT_TRUE(provider.lib.QXMCertImport(u"MY", reinterpret_cast<const unsigned char*>(der.data()),
+                                         static_cast<int>(der.size())));
+  DataBuffer store("MY", 2);
+  bool found = false;
+  for (int i = 0; i < 3; ++i) {
+    CertFullInfo info;
+    ASSERT_EQ(provider.GetCertInfo(i, &store, &info), 0);
+    if (std::string(info.subjectDN).find("long") == std::string::npos) continue;
+    found = true;
+    EXPECT_EQ(std::strlen(info.crlDistributionPoints), 511u);
+    EXPECT_NE(std::string(info.crlDistributionPoints).find("http://crl.example/ccc"), std::string::npos);
+  }
+  EXPECT_TRUE(found);
 }
