@@ -127,7 +127,11 @@ void CheckUrl(const std::string& url, const std::string& name, const std::string
   if (argument.empty()) return;   // the document events name no text
   const std::string holder = !fullname.empty() ? fullname : "document." + name;
   if (argument == holder + ".GetLastEventParam()") {
-    if (!Compiles("(" + argument + ")")) __builtin_trap();
+    // A page may name its holder with a reserved word ("do"): no object of
+    // the page can go by that name, and the URL is refused as a whole, so
+    // nothing runs.
+    const std::string first = holder.substr(0, holder.find('.'));
+    if (!Compiles("(" + argument + ")") && Compiles("var " + first + ";")) __builtin_trap();
     return;
   }
   if (!EvaluatesToString("(" + argument + ")")) __builtin_trap();

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "SecretBytes.h"
+
 namespace pki {
 
 using Bytes = std::vector<uint8_t>;
@@ -51,30 +53,8 @@ OSSL_LIB_CTX* LibCtx();
 // call's diagnosis.
 void ClearErrors();
 
-// Bytes that hold a secret (passwords, keys, plain private keys): wiped when
-// the buffer is released or replaced.
-class SecretBytes {
- public:
-  SecretBytes() = default;
-  explicit SecretBytes(size_t n) : bytes_(n) {}
-  SecretBytes(const uint8_t* p, size_t n) : bytes_(p, p + n) {}
-  SecretBytes(const SecretBytes&) = delete;
-  SecretBytes& operator=(const SecretBytes&) = delete;
-  SecretBytes(SecretBytes&& other) noexcept : bytes_(std::move(other.bytes_)) {}
-  SecretBytes& operator=(SecretBytes&& other) noexcept;
-  ~SecretBytes() { Wipe(); }
-
-  void Wipe();
-  void Assign(const uint8_t* p, size_t n);
-  uint8_t* data() { return bytes_.data(); }
-  const uint8_t* data() const { return bytes_.data(); }
-  size_t size() const { return bytes_.size(); }
-  bool empty() const { return bytes_.empty(); }
-  void resize(size_t n);
-
- private:
-  std::vector<uint8_t> bytes_;
-};
+// Bytes that hold a secret: the platform's wiping buffer.
+using SecretBytes = ::SecretBytes;
 
 // A fixed set of digest algorithms by name ("SHA256", "SHA1", "MD5", ...),
 // fetched from LibCtx(); null when unknown.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
+
+#include "AllocationProbe.h"
+#include "SecretBytes.h"
 
 namespace {
 
@@ -29,6 +33,31 @@ TEST(SecureWipe, ClearsExactlyTheRange) {
     }
   }
   SecureWipe(nullptr, 8);  // nothing to clear, and no fault
+}
+
+// No buffer a SecretBytes lets go of still holds its secret: not on
+// destruction, replacement, move-assignment, shrinking or growing.
+TEST(SecretBytes, WipesEveryBufferItReleases) {
+  static const char kSecret[] = "secret-pattern-3f9a";
+  const auto* secret = reinterpret_cast<const uint8_t*>(kSecret);
+  const size_t n = sizeof kSecret - 1;
+  allocation_probe::WatchReleases watch(kSecret);
+  {
+    SecretBytes dropped(secret, n);
+  }
+  SecretBytes replaced(secret, n);
+  replaced.Assign(reinterpret_cast<const uint8_t*>("other"), 5);
+  SecretBytes moved(secret, n);
+  SecretBytes target(secret, n);
+  target = std::move(moved);
+  SecretBytes grown(secret, n);
+  grown.resize(4096);
+  EXPECT_EQ(std::memcmp(grown.data(), secret, n), 0);
+  EXPECT_EQ(grown.data()[4095], 0);
+  grown.resize(0);
+  target.Wipe();
+  EXPECT_TRUE(target.empty());
+  EXPECT_EQ(watch.releasedWithPattern(), 0u);
 }
 
 }  // namespace

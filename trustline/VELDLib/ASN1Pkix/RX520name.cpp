@@ -92,14 +92,7 @@ int RX520name::setBMPString(const ByteString& ucs2BigEndian) {
 }
 
 ByteString& RX520name::readAs(const char* method, const char* label, ASN1Object& reader) {
-  m_bsResult.clear();
-  if (reader.fromASN1Object(m_bsEncoded) != 0) {
-    m_nErrorCode = 1;
-    SET_ERROR(kClass, method, label, 1, reader.getErrorMessage().getString());
-    return m_bsResult;
-  }
-  m_bsResult = reader.getValue();
-  return m_bsResult;
+  return readHeldAs(*this, kClass, Site{__FILE__, __LINE__, method}, label, reader, m_bsEncoded);
 }
 
 ByteString& RX520name::getTeletexString() {

@@ -83,3 +83,17 @@ int ARIA_CBCEncrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in,
                     uint8_t* iv);
 int ARIA_CBCDecrypt(const ARIA_KeyContext* key, uint8_t* out, const uint8_t* in, size_t length,
                     uint8_t* iv);
+
+// One cipher's mode functions, for code that picks them by mode; the modes
+// a cipher lacks are null.
+template <class Key>
+struct BlockModeSet {
+  int (*ecbEncrypt)(const Key*, uint8_t*, const uint8_t*, size_t);
+  int (*ecbDecrypt)(const Key*, uint8_t*, const uint8_t*, size_t);
+  int (*cbcEncrypt)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*);
+  int (*cbcDecrypt)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*);
+  int (*cfbEncrypt)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
+  int (*cfbDecrypt)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
+  int (*ofbEncrypt)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
+  int (*ofbDecrypt)(const Key*, uint8_t*, const uint8_t*, size_t, uint8_t*, size_t);
+};

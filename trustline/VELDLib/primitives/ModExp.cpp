@@ -7,6 +7,10 @@
 // same number the word-level building blocks give; only R differs inside.
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
 #include "BigIntModular.h"
 #include "SecureWipe.h"
 #include "internal/ModularSupport.h"
@@ -122,6 +126,95 @@ void FromLimbs(BigInt* out, const Limbs& a, uint32_t limbs) {
   Normalise(out);
 }
 
+// ---- Rows: t[0..n) += a[0..n) x b ----
+//
+// Every product and reduction below is a sequence of such rows. The
+// portable row carries through 128-bit sums; on x86-64 processors with
+// BMI2 and ADX, eight limbs at a time go through MULX with two independent
+// carry chains (ADCX, ADOX), which takes about half the instructions.
+
+// Returns the carry limb: old t + a x b = t + carry x 2^(64 n).
+inline uint64_t AddMulRowPortable(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+  uint64_t carry = 0;
+  for (size_t j = 0; j < n; ++j) {
+    const u128 p = u128(a[j]) * b + t[j] + carry;
+    t[j] = uint64_t(p);
+    carry = uint64_t(p >> 64);
+  }
+  return carry;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MODEXP_MULX_ROWS 1
+// Each block of eight (and a last one of four) ends with both chains folded into the carry limb, so
+// the loop between blocks may change the flags. The fold cannot overflow:
+// the row's partial sum over the limbs done so far fits one limb more.
+#define MODEXP_MULX_LIMB(offset, high, previous) \
+  "mulx " #offset "(%[a]), %[lo], %[" #high "]\n\t" \
+  "adox %[" #previous "], %[lo]\n\t"              \
+  "adcx " #offset "(%[t]), %[lo]\n\t"             \
+  "movq %[lo], " #offset "(%[t])\n\t"
+// The instructions are in the assembly text, so the function needs no
+// target attribute and inlines into the products; it runs only where CPUID
+// reports BMI2 and ADX.
+inline uint64_t AddMulRowMulx(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+  uint64_t carry = 0;
+  size_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    uint64_t lo, hi, zero;
+    __asm__("xorl %k[zero], %k[zero]\n\t"  // clears CF and OF
+            MODEXP_MULX_LIMB(0, hi, carry) MODEXP_MULX_LIMB(8, carry, hi) MODEXP_MULX_LIMB(16, hi, carry)
+                MODEXP_MULX_LIMB(24, carry, hi) MODEXP_MULX_LIMB(32, hi, carry) MODEXP_MULX_LIMB(40, carry, hi)
+                    MODEXP_MULX_LIMB(48, hi, carry) MODEXP_MULX_LIMB(56, carry, hi)
+            "adox %[zero], %[carry]\n\t"
+            "adcx %[zero], %[carry]\n\t"
+            : [carry] "+&r"(carry), [lo] "=&r"(lo), [hi] "=&r"(hi), [zero] "=&r"(zero)
+            : [a] "r"(a + j), [t] "r"(t + j), "d"(b)
+            : "cc", "memory");
+  }
+  if (j + 4 <= n) {
+    uint64_t lo, hi, zero;
+    __asm__("xorl %k[zero], %k[zero]\n\t"
+            MODEXP_MULX_LIMB(0, hi, carry) MODEXP_MULX_LIMB(8, carry, hi) MODEXP_MULX_LIMB(16, hi, carry)
+                MODEXP_MULX_LIMB(24, carry, hi)
+            "adox %[zero], %[carry]\n\t"
+            "adcx %[zero], %[carry]\n\t"
+            : [carry] "+&r"(carry), [lo] "=&r"(lo), [hi] "=&r"(hi), [zero] "=&r"(zero)
+            : [a] "r"(a + j), [t] "r"(t + j), "d"(b)
+            : "cc", "memory");
+    j += 4;
+  }
+  for (; j < n; ++j) {
+    const u128 p = u128(a[j]) * b + t[j] + carry;
+    t[j] = uint64_t(p);
+    carry = uint64_t(p >> 64);
+  }
+  return carry;
+}
+#undef MODEXP_MULX_LIMB
+
+// CPUID leaf 7: BMI2 is bit 8 and ADX bit 19 of EBX.
+bool HasMulx() {
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 8)) != 0 && (b & (1u << 19)) != 0;
+  }();
+  return has;
+}
+#endif
+
+struct PortableRow {
+  static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) { return AddMulRowPortable(t, a, n, b); }
+};
+#ifdef MODEXP_MULX_ROWS
+struct MulxRow {
+  static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) { return AddMulRowMulx(t, a, n, b); }
+};
+#endif
+
+// The ring is built on one kind of row, chosen once per exponentiation, so
+// that the rows inline into the products.
+template <class Row>
 struct MontRing64 {
   using Value = Limbs;
   uint32_t len = 0;
@@ -155,80 +248,49 @@ struct MontRing64 {
     std::memcpy(r, keep ? t : diff, len * sizeof(uint64_t));
   }
 
-  // Finely integrated operand scanning: per limb of b, one pass that adds
-  // a x b[i] and q x N together and shifts down by a limb, with one carry
-  // for each product.
-  bool Mul(Limbs* r, const Limbs& a, const Limbs& b) const {
-    uint64_t t[kMaxLimbs + 1] = {0};
-    for (uint32_t i = 0; i < len; ++i) {
-      const uint64_t bi = b.v[i];
-      u128 p = u128(a.v[0]) * bi + t[0];
-      uint64_t c1 = uint64_t(p >> 64);
-      const uint64_t low = uint64_t(p);
-      const uint64_t q = low * n0;
-      u128 s = u128(q) * n.v[0] + low;  // low limb becomes zero
-      uint64_t c2 = uint64_t(s >> 64);
-#pragma GCC unroll 8
-      for (uint32_t j = 1; j < len; ++j) {
-        p = u128(a.v[j]) * bi + t[j] + c1;
-        c1 = uint64_t(p >> 64);
-        s = u128(q) * n.v[j] + uint64_t(p) + c2;
-        c2 = uint64_t(s >> 64);
-        t[j - 1] = uint64_t(s);
-      }
-      s = u128(t[len]) + c1 + c2;
-      t[len - 1] = uint64_t(s);
-      t[len] = uint64_t(s >> 64);
-    }
-    FinalSubtract(r->v, t, t[len]);
-    return true;
-  }
-
-  // The square computes each cross product once, then reduces.
-  bool Square(Limbs* r, const Limbs& a) const {
-    uint64_t t[2 * kMaxLimbs + 1] = {0};
-    for (uint32_t i = 0; i + 1 < len; ++i) {
-      uint64_t c = 0;
-#pragma GCC unroll 8
-      for (uint32_t j = i + 1; j < len; ++j) {
-        const u128 p = u128(a.v[i]) * a.v[j] + t[i + j] + c;
-        t[i + j] = uint64_t(p);
-        c = uint64_t(p >> 64);
-      }
-      t[i + len] = c;
-    }
-    uint64_t high = 0;
-    for (uint32_t i = 0; i < 2 * len; ++i) {
-      const uint64_t w = t[i];
-      t[i] = (w << 1) | high;
-      high = w >> 63;
-    }
-    uint64_t c = 0;
-    for (uint32_t i = 0; i < len; ++i) {
-      const u128 sq = u128(a.v[i]) * a.v[i];
-      u128 s = u128(t[2 * i]) + uint64_t(sq) + c;
-      t[2 * i] = uint64_t(s);
-      s = u128(t[2 * i + 1]) + uint64_t(sq >> 64) + uint64_t(s >> 64);
-      t[2 * i + 1] = uint64_t(s);
-      c = uint64_t(s >> 64);
-    }
-    // Reduction: round i clears limb i; its carry lands at limb i + len,
-    // whose own carry waits for the next round.
+  // r := t x R^-1 mod N for the 2 len-limb product t (< N R): round i
+  // clears limb i; its carry lands at limb i + len, whose own carry waits
+  // for the next round.
+  void Reduce(uint64_t* r, uint64_t* t) const {
     uint64_t top = 0;
     for (uint32_t i = 0; i < len; ++i) {
-      const uint64_t q = t[i] * n0;
-      uint64_t carry = 0;
-#pragma GCC unroll 8
-      for (uint32_t j = 0; j < len; ++j) {
-        const u128 p = u128(q) * n.v[j] + t[i + j] + carry;
-        t[i + j] = uint64_t(p);
-        carry = uint64_t(p >> 64);
-      }
+      const uint64_t carry = Row::Apply(t + i, n.v, len, t[i] * n0);
       const u128 s = u128(t[i + len]) + carry + top;
       t[i + len] = uint64_t(s);
       top = uint64_t(s >> 64);
     }
-    FinalSubtract(r->v, t + len, top);
+    FinalSubtract(r, t + len, top);
+  }
+
+  // The product row by row, then the reduction.
+  bool Mul(Limbs* r, const Limbs& a, const Limbs& b) const {
+    uint64_t t[2 * kMaxLimbs];
+    std::memset(t, 0, len * sizeof(uint64_t));  // rows fill the upper half
+    for (uint32_t i = 0; i < len; ++i) t[i + len] = Row::Apply(t + i, a.v, len, b.v[i]);
+    Reduce(r->v, t);
+    return true;
+  }
+
+  // The square computes each cross product once, doubles them, adds the
+  // squares of the limbs, then reduces.
+  bool Square(Limbs* r, const Limbs& a) const {
+    uint64_t t[2 * kMaxLimbs];
+    std::memset(t, 0, 2 * len * sizeof(uint64_t));
+    for (uint32_t i = 0; i + 1 < len; ++i) t[i + len] = Row::Apply(t + 2 * i + 1, a.v + i + 1, len - i - 1, a.v[i]);
+    // One pass doubles the cross products and adds the squares of the limbs.
+    uint64_t high = 0, c = 0;
+    for (uint32_t i = 0; i < len; ++i) {
+      const uint64_t w0 = t[2 * i], w1 = t[2 * i + 1];
+      const uint64_t d0 = (w0 << 1) | high, d1 = (w1 << 1) | (w0 >> 63);
+      high = w1 >> 63;
+      const u128 sq = u128(a.v[i]) * a.v[i];
+      u128 s = u128(d0) + uint64_t(sq) + c;
+      t[2 * i] = uint64_t(s);
+      s = u128(d1) + uint64_t(sq >> 64) + uint64_t(s >> 64);
+      t[2 * i + 1] = uint64_t(s);
+      c = uint64_t(s >> 64);
+    }
+    Reduce(r->v, t);
     return true;
   }
 
@@ -267,6 +329,29 @@ int Settle(BigInt* out, const BigInt* e, const BigInt* m) {
 
 }  // namespace
 
+namespace {
+
+template <class Row>
+bool MontgomeryWalk(BigInt* out, const BigInt* b, const BigInt* exponent, const BigInt* m) {
+  MontRing64<Row> ring;
+  if (!ring.Setup(m)) return false;
+  Limbs x, result;
+  ToLimbs(&x, b, ring.len);
+  ring.Mul(&x, x, ring.rr);  // base x R mod N
+  const bool ok = SlidingWindow(ring, &result, x, exponent);
+  if (ok) {
+    Limbs one{};
+    one.v[0] = 1;
+    ring.Mul(&result, result, one);  // out of the working form
+    FromLimbs(out, result, ring.len);
+  }
+  SecureWipe(&x, sizeof x);
+  SecureWipe(&result, sizeof result);
+  return ok;
+}
+
+}  // namespace
+
 int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
   if (!IsWholeWordsOdd(m)) return 0;
   const int settled = Settle(out, e, m);
@@ -274,22 +359,14 @@ int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, co
   BigInt b, exponent;
   BigInt_Copy(&exponent, e);  // out may be e
   if (!ReducedBase(&b, base, m)) return 0;
-  MontRing64 ring;
-  if (!ring.Setup(m)) return 0;
-  Limbs x, result;
-  ToLimbs(&x, &b, ring.len);
-  ring.Mul(&x, x, ring.rr);  // base x R mod N
-  const bool ok = SlidingWindow(ring, &result, x, &exponent);
-  if (ok) {
-    Limbs one{};
-    one.v[0] = 1;
-    ring.Mul(&result, result, one);  // out of the working form
-    FromLimbs(out, result, ring.len);
-  }
+#ifdef MODEXP_MULX_ROWS
+  const bool ok = HasMulx() ? MontgomeryWalk<MulxRow>(out, &b, &exponent, m)
+                            : MontgomeryWalk<PortableRow>(out, &b, &exponent, m);
+#else
+  const bool ok = MontgomeryWalk<PortableRow>(out, &b, &exponent, m);
+#endif
   SecureWipe(&b, sizeof b);
   SecureWipe(&exponent, sizeof exponent);
-  SecureWipe(&x, sizeof x);
-  SecureWipe(&result, sizeof result);
   return ok ? 1 : 0;
 }
 

@@ -272,6 +272,10 @@ int randpool_bytes_md5(uint8_t* out, int n) {
 }
 
 int randpool_bytes_md5_internal(uint8_t* out, int n) {
+  if (const rng_internal::Seam* seam = g_seam.load(std::memory_order_acquire); seam && seam->libraryBytes) {
+    if (n > 0) seam->libraryBytes(seam->context, out, n);
+    return 1;
+  }
   return SharedBytes<Md5Hash, kMd5FirstSeed>(out, n, rng_internal::kFirstMd5Internal);
 }
 

@@ -1,5 +1,10 @@
 #include "internal/RecordChoice.h"
 
+#include "internal/ASN1Texts.h"
+
+#include <cstring>
+#include <string>
+
 namespace veld {
 namespace record {
 namespace {
@@ -11,13 +16,19 @@ int sitesBefore(const ChoiceLayout& layout, const Alternative* a) {
   return static_cast<int>(a - layout.first);
 }
 
+// The text of an unknown tag: a "%d" in the layout's text names the
+// element's universal tag.
+std::string unknownTagText(const ChoiceLayout& layout, const ASN1Object& element) {
+  if (std::strstr(layout.unknownText, "%d") == nullptr) return layout.unknownText;
+  return veld::textf(layout.unknownText, static_cast<int>(element.getPrimitiveTag()));
+}
+
 // The first steps of every choice's decoder: read the element (1 "asnObj"),
 // take its tagging when the layout says so, and find its alternative. Null
 // with `code` 1, or with `code` 0 when no alternative has the tag.
 const Alternative* readChoice(RObject& self, const ChoiceLayout& layout, const ByteString& der,
-                              int& code) {
+                              int& code, ASN1Object& element) {
   code = 0;
-  ASN1Object element;
   if (element.fromASN1Object(der) != 0) {
     self.setError(layout.file, layout.line, layout.cls, "fromASN1Object", kElementLabel, 1,
                   element.getErrorMessage().getString());
@@ -70,12 +81,13 @@ ByteString& encodeChoice(RObject& self, uint8_t choice, const ChoiceLayout& layo
 int decodeChoice(RObject& self, uint8_t& choice, const ChoiceLayout& layout, const ByteString& der) {
   choice = 0;
   int code = 0;
-  const Alternative* a = readChoice(self, layout, der, code);
+  ASN1Object element;
+  const Alternative* a = readChoice(self, layout, der, code, element);
   if (code != 0) return code;
   if (a == nullptr) {
     const int site = static_cast<int>(layout.last - layout.first) + 2;
     self.setError(layout.file, layout.line, layout.cls, "fromASN1Object", layout.unknownLabel, site,
-                  layout.unknownText);
+                  unknownTagText(layout, element).c_str());
     return site;
   }
   choice = a->choice;
@@ -93,11 +105,12 @@ int decodeHeldChoice(RObject& self, uint8_t& choice, ByteString& held, const Cho
                      const ByteString& der) {
   choice = 0;
   int code = 0;
-  const Alternative* a = readChoice(self, layout, der, code);
+  ASN1Object element;
+  const Alternative* a = readChoice(self, layout, der, code, element);
   if (code != 0) return code;
   if (a == nullptr) {
     self.setError(layout.file, layout.line, layout.cls, "fromASN1Object", layout.unknownLabel, 2,
-                  layout.unknownText);
+                  unknownTagText(layout, element).c_str());
     return 2;
   }
   choice = a->choice;

@@ -46,7 +46,7 @@ struct ChoiceLayout {
   const Alternative* first;
   const Alternative* last;
   const char* noneText;      // nothing chosen
-  const char* unknownText;   // a tag no alternative has
+  const char* unknownText;   // a tag no alternative has; a "%d" in it names the tag read
   const char* unknownLabel;  // the label of that failure
   bool takesTagging;         // decoding takes the tagging found on the input
 };

@@ -117,13 +117,8 @@ const ByteString* MemberRef::encode(Tagging tagging, int tagNo) {
     }
     case Kind::kHeld: {
       if (tagging != Tagging::kExplicit) return m_held;
-      // A held element under an EXPLICIT tag: the constructed tag octet and
-      // the length of the element around it.
-      uint8_t header[1 + trustline_base::kMaxBerLengthOctets];
-      header[0] = static_cast<uint8_t>(kContextClass | 0x20 | tagNo);
-      const size_t n = trustline_base::PutBerLength(static_cast<size_t>(m_held->getLength()), header + 1);
-      m_scratch.setData(header, static_cast<int>(1 + n));
-      m_scratch += *m_held;
+      // A held element under an EXPLICIT tag.
+      m_scratch = wrapConstructed(kContextClass, tagNo, *m_held);
       return &m_scratch;
     }
     default: {
@@ -157,6 +152,27 @@ const char* MemberRef::errorText() const {
     case Kind::kHeld: return m_text.getString();
     default: return m_object->getErrorMessage().getString();
   }
+}
+
+ByteString wrapConstructed(unsigned char classBits, int tagNo, const ByteString& inner) {
+  uint8_t header[6 + trustline_base::kMaxBerLengthOctets];
+  size_t n = 0;
+  const uint8_t first = static_cast<uint8_t>((classBits & 0xC0) | 0x20);
+  if (tagNo >= 0 && tagNo < 31) {
+    header[n++] = static_cast<uint8_t>(first | tagNo);
+  } else {
+    header[n++] = static_cast<uint8_t>(first | 0x1F);
+    const unsigned number = static_cast<unsigned>(tagNo < 0 ? 0 : tagNo);
+    int groups = 1;
+    while (groups < 5 && (number >> (7 * groups)) != 0) ++groups;
+    for (int g = groups - 1; g >= 0; --g) {
+      header[n++] = static_cast<uint8_t>(((number >> (7 * g)) & 0x7F) | (g > 0 ? 0x80 : 0));
+    }
+  }
+  n += trustline_base::PutBerLength(static_cast<size_t>(inner.getLength()), header + n);
+  ByteString out(header, static_cast<int>(n));
+  out += inner;
+  return out;
 }
 
 int decodeImplicit(MemberRef member, const ByteString& der, unsigned char first) {
@@ -265,6 +281,7 @@ int Decoder::requiredAfter(const Field& f) const {
 }
 
 std::string Decoder::typeText(const Field& f) const {
+  if (f.typeText != nullptr) return f.typeText;
   std::string words;
   if (f.type.context >= 0) {
     words = veld::textf(rtext::kContextWord, f.type.context);
@@ -406,7 +423,7 @@ ByteString& Encoder::finish(bool ownTag) {
 // Setters.
 
 int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member, RObject& probe,
-                  RObject& argument, uint32_t& bits) {
+                  RObject& argument, uint32_t& bits, void (*take)(RObject& member, RObject& probe)) {
   const Field* f = layout.find(self, &member);
   const char* label = f != nullptr ? f->label : "";
   const ByteString& der = argument.toASN1Object();
@@ -422,8 +439,7 @@ int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& membe
                  probe.getErrorMessage().getString());
     return 2;
   }
-  // Read once already: the member's own decode of the same bytes succeeds.
-  member.fromASN1Object(scratch);
+  take(member, probe);
   if (f != nullptr) {
     if (f->presence == Presence::kOptional || f->presence == Presence::kRawOptional) bits |= f->bit;
     MemberRef(member).tag(f->tagging, f->tagNo);
@@ -443,6 +459,21 @@ int setPrimitiveCore(RObject& self, const Layout& layout, Site site, ASN1Object&
     if (f->presence == Presence::kOptional || f->presence == Presence::kRawOptional) bits |= f->bit;
     MemberRef(member).tag(f->tagging, f->tagNo);
   }
+  return 0;
+}
+
+int holdValue(RObject& self, const char* cls, Site site, const char* label, ASN1Object& value, int code,
+              ByteString& held) {
+  if (code != 0) {
+    writeFailure(self, site.file, site.line, cls, site.method, label, 1, value.getErrorMessage().getString());
+    return 1;
+  }
+  const ByteString& der = value.toASN1Object();
+  if (value.getError() != 0) {
+    writeFailure(self, site.file, site.line, cls, site.method, label, 2, value.getErrorMessage().getString());
+    return 2;
+  }
+  held = der;
   return 0;
 }
 
@@ -478,6 +509,21 @@ ByteString& getBits(RObject& self, const char* cls, Site site, const char* label
 ByteString& getOidText(RObject& self, const char* cls, Site site, const char* label,
                        ASN1ObjectIdentifier& member) {
   return resultOf(self, cls, site, label, member, member.getOID(' '));
+}
+
+ByteString& readHeldAs(RObject& self, const char* cls, Site site, const char* label,
+                       ASN1Object& reader, const ByteString& held) {
+  ByteString& result = Access::result(self);
+  Access::error(self) = 0;
+  result.clear();
+  if (reader.fromASN1Object(held) != 0) {
+    Access::error(self) = 1;
+    writeFailure(self, site.file, site.line, cls, site.method, label, 1,
+                 reader.getErrorMessage().getString());
+    return result;
+  }
+  result = reader.getValue();
+  return result;
 }
 
 bool intFromOctets(const ByteString& octets, int& out) {

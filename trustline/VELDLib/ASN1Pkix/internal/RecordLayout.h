@@ -154,6 +154,7 @@ struct Field {
   Tagging tagging = Tagging::kNone;
   uint8_t tagNo = 0;
   const char* typeLabel = nullptr;      // the type test's label when not "asnSeq"
+  const char* typeText = nullptr;       // the type test's whole text when not the standard one
   void (*whenAbsent)(RObject&) = nullptr;  // gives an absent member its default
   bool (*writeIf)(RObject&) = nullptr;     // writes the member only when it says so
 
@@ -166,6 +167,11 @@ struct Field {
   constexpr Field typeTestLabel(const char* name) const {
     Field f = *this;
     f.typeLabel = name;
+    return f;
+  }
+  constexpr Field typeTestText(const char* text) const {
+    Field f = *this;
+    f.typeText = text;
     return f;
   }
   constexpr Field defaultWhenAbsent(void (*fn)(RObject&)) const {
@@ -312,6 +318,22 @@ inline ByteString& encode(RObject& self, uint32_t bitMask, const Layout& layout,
   return Encoder(self, layout).run(bitMask, ownTag);
 }
 
+// Decodes into a copy of the record and keeps the copy only when the whole
+// decode worked, so that a failed decode leaves the record as it was (its
+// trace aside): no half-read members, bits or choices. `decodeInto` is
+// called with the copy.
+template <class R, class Decode>
+int decodeWhole(R& self, Decode&& decodeInto) {
+  R work(self);
+  const int code = decodeInto(work);
+  if (code != 0) {
+    self.getErrorMessage() = work.getErrorMessage();
+    return code;
+  }
+  self = work;
+  return 0;
+}
+
 // Setters.
 
 // A record member set from another record, through DER: encode the argument
@@ -320,13 +342,15 @@ inline ByteString& encode(RObject& self, uint32_t bitMask, const Layout& layout,
 // and a failure leaves the member as it was: the encoding is read into a
 // fresh record of the member's class first.
 int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member, RObject& probe,
-                  RObject& argument, uint32_t& bits);
+                  RObject& argument, uint32_t& bits, void (*take)(RObject& member, RObject& probe));
 template <class M, class Mask>
 int setMember(RObject& self, const Layout& layout, Site site, M& member, RObject& argument,
               Mask* bitMask) {
   uint32_t bits = bitMask != nullptr ? *bitMask : 0;
   M probe;
-  const int code = setMemberCore(self, layout, site, member, probe, argument, bits);
+  // The member becomes the copy that read the bytes, whatever tag it held.
+  const int code = setMemberCore(self, layout, site, member, probe, argument, bits,
+                                 [](RObject& m, RObject& p) { static_cast<M&>(m) = static_cast<M&>(p); });
   if (bitMask != nullptr) *bitMask = static_cast<Mask>(bits);
   return code;
 }
@@ -353,6 +377,13 @@ inline int setPrimitive(RObject& self, const Layout& layout, Site site, ASN1Obje
   return setPrimitive<uint32_t>(self, layout, site, member, code, nullptr);
 }
 
+// A CHOICE record that holds its alternative's encoding takes a new value:
+// `code` is what the value's own setter returned. 1 under the label when
+// it refused the value, 2 when it does not encode; otherwise `held` becomes
+// its encoding and 0 is returned (the caller then sets the choice).
+int holdValue(RObject& self, const char* cls, Site site, const char* label, ASN1Object& value, int code,
+              ByteString& held);
+
 // Getters.
 
 // A bit string's bits after the unused-bit octet, in the record's result
@@ -362,6 +393,11 @@ ByteString& getBits(RObject& self, const char* cls, Site site, const char* label
 // An identifier as blank-separated text; 1 under the label when it is none.
 ByteString& getOidText(RObject& self, const char* cls, Site site, const char* label,
                        ASN1ObjectIdentifier& member);
+// A held encoding read by `reader` (a string or scalar type): its content
+// octets in the record's result buffer, or 1 under the label with the
+// reader's trace when it does not read. The error code is set.
+ByteString& readHeldAs(RObject& self, const char* cls, Site site, const char* label,
+                       ASN1Object& reader, const ByteString& held);
 // An INTEGER as an int. A value that an int cannot hold gives 0 with error
 // code 1 and a trace under the label, in place of a silent 0; the error code
 // is 0 otherwise (also for a member that holds no value).
@@ -372,6 +408,10 @@ ByteString& getIntOctets(RObject& self, ASN1Integer& member, bool keepSignOctet)
 
 // Reads two's-complement octets as an int; false when they do not fit.
 bool intFromOctets(const ByteString& octets, int& out);
+
+// `inner` under a constructed tag of the class bits and number (the high
+// tag number form from 31 on), as an EXPLICIT tag writes it.
+ByteString wrapConstructed(unsigned char classBits, int tagNo, const ByteString& inner);
 
 // Reads the one element inside a constructed [n] wrapper (the first
 // component when the wrapper holds more). 0, or the code of the SEQUENCE

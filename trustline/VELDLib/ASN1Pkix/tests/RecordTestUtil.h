@@ -87,6 +87,21 @@ inline std::string fixtures() {
   return v != nullptr ? v : "record_fixtures";
 }
 
+// A file the name fixture script made (names, extension values, X.400
+// addresses), by its path below that script's folder.
+inline ByteString nameFixture(const std::string& relative) {
+  const char* v = std::getenv("NAME_FIXTURES");
+  const std::string dir = v != nullptr ? v : "name_fixtures";
+  const testing_support::Bytes b = testing_support::ReadFile(dir + "/" + relative);
+  return ByteString(b.data(), static_cast<int>(b.size()));
+}
+
+// A UTF-8 text in code page 949 (iconv), as the library's texts are held.
+inline ByteString cp949(const std::string& utf8) {
+  const std::string t = testing_support::Cp949(utf8);
+  return ByteString(t.data(), static_cast<int>(t.size()));
+}
+
 // Runs a script under Debian's python3 (with pyasn1 and its modules) and
 // returns what it prints.
 inline testing_support::CommandResult python(const std::string& script) {

@@ -16,6 +16,8 @@
 #include "RRelativeDistinguishedName.h"
 #include "RX520name.h"
 
+#include "FuzzStable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,16 +26,7 @@
 namespace {
 
 // A second pass over what a record that decoded wrote gives the same bytes.
-template <class R>
-void stable(R& record, bool decoded) {
-  if (!decoded || record.getTaggedType() == ASN1_IMPLICIT) return;
-  const ByteString first = record.toASN1Object();
-  if (record.getError() != 0) return;
-  R again;
-  if (again.fromASN1Object(first) != 0) abort();
-  const ByteString second = again.toASN1Object();
-  if (again.getError() != 0 || !(second == first)) abort();
-}
+using fuzzrec::stable;
 
 void readName(RRDNSequence& name) {
   for (int i = 0; i < name.getCount(); ++i) {

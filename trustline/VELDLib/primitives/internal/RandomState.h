@@ -34,11 +34,15 @@ using EntropyFunction = int (*)(void* context, uint8_t* out, size_t n);
 // Supplies, most significant byte first, the 160-bit XKEY or XSEED that the
 // FIPS 186-2 generators would otherwise draw with random_bigint.
 using Fips186InputFunction = void (*)(void* context, bool isKey, uint8_t out[20]);
+// Supplies exactly the bytes randpool_bytes_md5_internal hands out (padding,
+// OAEP seeds, PSS salts), so that published examples can be reproduced.
+using LibraryBytesFunction = void (*)(void* context, uint8_t* out, int n);
 
 struct Seam {
   EntropyFunction entropy;             // null: the operating system
   Fips186InputFunction fips186Input;   // null: random_bigint
   void* context;
+  LibraryBytesFunction libraryBytes;  // null: the shared pool
 };
 
 // Installs the seam (null removes it). The seam must outlive its use.

@@ -1,0 +1,20 @@
+#include "RAdministrationDomainName.h"
+
+namespace {
+const veld::record::StringChoiceInfo kInfo =
+    R_STRING_CHOICE_INFO(RAdministrationDomainName, "m_numeric", "m_printable", 2, false, 2);
+}  // namespace
+
+RAdministrationDomainName::RAdministrationDomainName() : StringChoice(kInfo) {}
+
+RAdministrationDomainName::RAdministrationDomainName(const ByteString& der) : RAdministrationDomainName() { m_nErrorCode = fromASN1Object(der); }
+
+RAdministrationDomainName::~RAdministrationDomainName() = default;
+
+int RAdministrationDomainName::setNumeric(const ByteString& text) { return setNumericText("setNumeric", text); }
+
+int RAdministrationDomainName::setPrintable(const ByteString& text) { return setPrintableText("setPrintable", text); }
+
+ByteString& RAdministrationDomainName::getNumeric() { return numericText(); }
+
+ByteString& RAdministrationDomainName::getPrintable() { return printableText(); }

@@ -1,0 +1,58 @@
+#include "RAnotherName.h"
+
+#include "internal/RecordLayout.h"
+
+using namespace veld::record;
+
+namespace {
+constexpr const char kClass[] = "RAnotherName";
+constexpr unsigned char kContextClass = 0x80;
+}  // namespace
+
+const Layout& RAnotherName::layout() {
+  static constexpr Field kFields[] = {
+      R_FIELD(RAnotherName, m_typeId, "type-id", kNoTypeTest, Presence::kRequired, 0),
+      R_FIELD(RAnotherName, m_bsValue, "value", kNoTypeTest, Presence::kRaw, 0),
+  };
+  static const Layout kLayout = R_LAYOUT(RAnotherName, NoCountTest(), kFields);
+  return kLayout;
+}
+
+RAnotherName::RAnotherName() = default;
+
+RAnotherName::RAnotherName(const ByteString& der) : RAnotherName() { m_nErrorCode = fromASN1Object(der); }
+
+RAnotherName::~RAnotherName() = default;
+
+ByteString& RAnotherName::toASN1Object() { return encode(*this, 0, layout()); }
+
+int RAnotherName::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
+
+int RAnotherName::setTypeId(const ByteString& oid) {
+  return setPrimitive(*this, layout(), R_SITE, m_typeId, m_typeId.setOID(oid));
+}
+
+int RAnotherName::setTypeId(const char* oid) { return setTypeId(ByteString(oid)); }
+
+int RAnotherName::setValue(const ByteString& der) {
+  ASN1Object element;
+  if (element.fromASN1Object(der) != 0) {
+    SET_ERROR(kClass, "setValue", "asnObject", 1, element.getErrorMessage().getString());
+    return 1;
+  }
+  element.setExplicit(0, kContextClass);
+  const ByteString& wrapped = element.toASN1Object();
+  if (element.getError() != 0) {
+    SET_ERROR(kClass, "setValue", "asnObject", 2, element.getErrorMessage().getString());
+    return 2;
+  }
+  m_bsValue = wrapped;
+  return 0;
+}
+
+ByteString& RAnotherName::getTypeId() { return getOidText(*this, kClass, R_SITE, "m_typeId", m_typeId); }
+
+ByteString& RAnotherName::getValue() {
+  m_nErrorCode = 0;
+  return m_bsValue;
+}

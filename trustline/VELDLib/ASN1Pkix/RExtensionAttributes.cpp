@@ -1,0 +1,22 @@
+#include "RExtensionAttributes.h"
+
+namespace {
+const veld::record::ListInfo kInfo = R_LIST_INFO(RExtensionAttributes);
+}  // namespace
+
+RExtensionAttributes::RExtensionAttributes() : RListOf(kInfo) {}
+
+RExtensionAttributes::RExtensionAttributes(const ByteString& der)
+    : RExtensionAttributes() {
+  m_nErrorCode = fromASN1Object(der);
+}
+
+RExtensionAttributes::~RExtensionAttributes() = default;
+
+int RExtensionAttributes::addExtAttr(RExtensionAttribute& attribute) {
+  return veld::record::listAdd(*this, *m_info, "addExtAttr", list(), attribute);
+}
+
+ByteString& RExtensionAttributes::getExtAttr(int index) {
+  return veld::record::listGet(*this, *m_info, "getExtAttr", label(), list(), index);
+}

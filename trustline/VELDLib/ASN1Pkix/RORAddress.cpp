@@ -1,0 +1,53 @@
+#include "RORAddress.h"
+
+#include "internal/RecordLayout.h"
+#include "internal/RecordTexts.h"
+
+using namespace veld::record;
+
+namespace {
+// Callers' logs have always shown the three setters under this name.
+constexpr const char kSetterName[] = "setCountTry_name";
+}  // namespace
+
+const Layout& RORAddress::layout() {
+  static constexpr Field kFields[] = {
+      R_FIELD(RORAddress, m_built_in_standard_attributes, "built_in_standard_attributes",
+              Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0)
+          .typeTestText("built_in_standard_attributes component's tab is not ASN1_TAG_SEQUENCE."),
+      R_FIELD(RORAddress, m_built_in_domain_defined_attributes, "built_in_domain_defined_attributes",
+              Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, kBuiltInDomainDefinedAttributes),
+      R_FIELD(RORAddress, m_extension_attributes, "extension_attributes", Universal(ASN1_TAG_SET),
+              Presence::kOptional, kExtensionAttributes),
+  };
+  static const Layout kLayout =
+      R_LAYOUT(RORAddress, AtLeast(1, "asnSeq", veld::rtext::kAtLeast1), kFields);
+  return kLayout;
+}
+
+RORAddress::RORAddress() : m_ucBitMask(0) {}
+
+RORAddress::RORAddress(const ByteString& der) : RORAddress() { m_nErrorCode = fromASN1Object(der); }
+
+RORAddress::~RORAddress() = default;
+
+ByteString& RORAddress::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
+
+int RORAddress::fromASN1Object(const ByteString& der) {
+  return decode(*this, &m_ucBitMask, layout(), der);
+}
+
+int RORAddress::setBuilt_in_standard_attributes(RBuiltInStandardAttributes& attributes) {
+  return setMember(*this, layout(), Site{__FILE__, __LINE__, kSetterName},
+                   m_built_in_standard_attributes, attributes, &m_ucBitMask);
+}
+
+int RORAddress::setBuilt_in_domain_defined_attributes(RBuiltInDomainDefinedAttributes& attributes) {
+  return setMember(*this, layout(), Site{__FILE__, __LINE__, kSetterName},
+                   m_built_in_domain_defined_attributes, attributes, &m_ucBitMask);
+}
+
+int RORAddress::setExtension_attributes(RExtensionAttributes& attributes) {
+  return setMember(*this, layout(), Site{__FILE__, __LINE__, kSetterName}, m_extension_attributes,
+                   attributes, &m_ucBitMask);
+}

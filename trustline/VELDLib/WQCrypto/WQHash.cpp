@@ -1,0 +1,98 @@
+#include "WQHash.h"
+
+#include <cstring>
+
+#include "internal/WipedArray.h"
+
+namespace {
+
+constexpr const char* kClass = "WQHash";
+constexpr int kDigestBufferSize = 256;
+
+// Digests may be key material (PKCS#12 key derivation): work buffers are
+// wiped when they go.
+using DigestBuffer = wqcrypto_internal::WipedArray<kDigestBufferSize>;
+
+}  // namespace
+
+WQHash::WQHash() = default;
+
+WQHash::~WQHash() = default;
+
+int WQHash::DigestData(int algId, const ByteString& input, ByteString& output, int iterations) {
+  const int id = WQ_MAP_ALGID(kClass, "DigestData", algId, 1);
+  if (id == -1) return 1;
+  DigestBuffer digest;
+  int length = kDigestBufferSize;
+  int result = ECSP_DigestData(id, digest.bytes, &length, input.getBytes(), input.getLength());
+  if (result != ECSP_OK) {
+    SET_ERROR(kClass, "DigestData", "ECSP_DigestData", 4, ECSP_GetErrorMessage(result));
+    return 4;
+  }
+  DigestBuffer again;
+  for (int i = 1; i < iterations; ++i) {
+    int next = kDigestBufferSize;
+    result = ECSP_DigestData(id, again.bytes, &next, digest.bytes, length);
+    if (result != ECSP_OK) {
+      SET_ERROR(kClass, "DigestData", "ECSP_DigestData", 3, ECSP_GetErrorMessage(result));
+      return 3;
+    }
+    std::memcpy(digest.bytes, again.bytes, size_t(next));
+    length = next;
+  }
+  output.setData(digest.bytes, length);
+  return 0;
+}
+
+int WQHash::DigestData_Init(int algId) {
+  m_pECSPCtx.reset(ECSP_NewContext());
+  if (!m_pECSPCtx) {
+    SET_ERROR(kClass, "DigestData_Init", "malloc", 1, "The memory(m_pECSPCtx) allocation is failed.");
+    return 1;
+  }
+  const int id = WQ_MAP_ALGID(kClass, "DigestData_Init", algId, 2);
+  if (id == -1) {
+    m_pECSPCtx.reset();
+    return 2;
+  }
+  const int result = ECSP_DigestDataInit(m_pECSPCtx.get(), id);
+  if (result != ECSP_OK) {
+    m_pECSPCtx.reset();
+    SET_ERROR(kClass, "DigestData_Init", "ECSP_DigestDataInit", 4, ECSP_GetErrorMessage(result));
+    return 4;
+  }
+  return 0;
+}
+
+int WQHash::DigestData_Update(const ByteString& input) {
+  return DigestData_Update(input.getBytes(), input.getLength());
+}
+
+int WQHash::DigestData_Update(const unsigned char* data, int length) {
+  if (!m_pECSPCtx) {
+    SET_ERROR(kClass, "DigestData_Update", "m_pECSPCtx", 1, "At first, You must init(DigestData_Init).");
+    return 1;
+  }
+  const int result = ECSP_DigestDataUpdate(m_pECSPCtx.get(), data, length);
+  if (result != ECSP_OK) {
+    SET_ERROR(kClass, "DigestData_Update", "ECSP_DigestDataUpdate", 2, ECSP_GetErrorMessage(result));
+    return 2;
+  }
+  return 0;
+}
+
+int WQHash::DigestData_Final(ByteString& output) {
+  if (!m_pECSPCtx) {
+    SET_ERROR(kClass, "DigestData_Final", "m_pECSPCtx", 1, "At first, You must init(DigestData_Init).");
+    return 1;
+  }
+  DigestBuffer digest;
+  int length = kDigestBufferSize;
+  const int result = ECSP_DigestDataFinal(m_pECSPCtx.get(), digest.bytes, &length);
+  if (result != ECSP_OK) {
+    SET_ERROR(kClass, "DigestData_Final", "ECSP_DigestDataFinal", 2, ECSP_GetErrorMessage(result));
+    return 2;
+  }
+  output.setData(digest.bytes, length);
+  return 0;
+}

@@ -1,0 +1,139 @@
+#include "WQMac.h"
+
+#include "internal/WipedArray.h"
+
+namespace {
+
+constexpr const char* kClass = "WQMac";
+constexpr int kDesMac = 31001;
+
+// A MAC may serve as key material (PBKDF2 builds keys from HMAC outputs).
+template <size_t N>
+using MacBuffer = wqcrypto_internal::WipedArray<N>;
+
+// Data of whole DES blocks gets a block of zeros, so that the zero fill of
+// a partial last block and this one together always pad the data.
+void ExtendForDesMac(int id, ByteString& data) {
+  if (id != kDesMac || data.getLength() % 8 != 0) return;
+  static const uint8_t kZeros[8] = {};
+  data.append(kZeros, 8);
+}
+
+}  // namespace
+
+WQMac::WQMac() = default;
+
+WQMac::~WQMac() = default;
+
+int WQMac::GenerateMAC(int algId, const ByteString& key, ByteString& data, ByteString& output) {
+  const int id = WQ_MAP_ALGID(kClass, "GenerateMAC", algId, 1);
+  if (id == -1) return 1;
+  ExtendForDesMac(id, data);
+  MacBuffer<128> mac;
+  int length = sizeof mac.bytes;
+  const int result = ECSP_GenerateMAC(key.getBytes(), key.getLength(), id, mac.bytes, &length, data.getBytes(),
+                                      data.getLength());
+  if (result != ECSP_OK) {
+    SET_ERROR(kClass, "GenerateMAC", "ECSP_GenerateMAC", 3, ECSP_GetErrorMessage(result));
+    return 3;
+  }
+  output.setData(mac.bytes, length);
+  return 0;
+}
+
+int WQMac::VerifyMAC(int algId, const ByteString& key, ByteString& data, const ByteString& mac) {
+  const int id = WQ_MAP_ALGID(kClass, "VerifyMAC", algId, 1);
+  if (id == -1) return 1;
+  ExtendForDesMac(id, data);
+  const int result = ECSP_VerifyMAC(key.getBytes(), key.getLength(), id, mac.getBytes(), mac.getLength(),
+                                    data.getBytes(), data.getLength());
+  if (result != ECSP_OK) {
+    SET_ERROR(kClass, "VerifyMAC", "ECSP_VerifyMAC", 3, ECSP_GetErrorMessage(result));
+    return 3;
+  }
+  return 0;
+}
+
+int WQMac::init(const char* method, InitStep step, const char* stepName, int algId, const ByteString& key,
+                int unused) {
+  m_pECSPCtx.reset(ECSP_NewContext());
+  if (!m_pECSPCtx) {
+    SET_ERROR(kClass, method, "malloc", 1, "The memory(m_pECSPCtx) allocation is failed.");
+    return 1;
+  }
+  const int id = WQ_MAP_ALGID(kClass, method, algId, 2);
+  if (id == -1) {
+    m_pECSPCtx.reset();
+    return 2;
+  }
+  const int result = step(m_pECSPCtx.get(), key.getBytes(), key.getLength(), id, unused);
+  if (result != ECSP_OK) {
+    m_pECSPCtx.reset();
+    SET_ERROR(kClass, method, stepName, 4, ECSP_GetErrorMessage(result));
+    return 4;
+  }
+  return 0;
+}
+
+int WQMac::update(const char* method, const char* initName, UpdateStep step, const char* stepName,
+                  const ByteString& data) {
+  if (!m_pECSPCtx) {
+    ByteString text;
+    text.format("At first, You must init(%s).", initName);
+    SET_ERROR(kClass, method, "m_pECSPCtx", 1, text.getString());
+    return 1;
+  }
+  const int result = step(m_pECSPCtx.get(), data.getBytes(), data.getLength());
+  if (result != ECSP_OK) {
+    SET_ERROR(kClass, method, stepName, 2, ECSP_GetErrorMessage(result));
+    return 2;
+  }
+  return 0;
+}
+
+int WQMac::GenerateMAC_Init(int algId, const ByteString& key, int unused) {
+  return init("GenerateMAC_Init", ECSP_GenerateMACInit, "ECSP_GenerateMACInit", algId, key, unused);
+}
+
+int WQMac::VerifyMAC_Init(int algId, const ByteString& key, int unused) {
+  return init("VerifyMAC_Init", ECSP_VerifyMACInit, "ECSP_VerifyMACInit", algId, key, unused);
+}
+
+int WQMac::GenerateMAC_Update(const ByteString& data) {
+  return update("GenerateMAC_Update", "GenerateMAC_Init", ECSP_GenerateMACUpdate, "ECSP_GenerateMACUpdate", data);
+}
+
+int WQMac::VerifyMAC_Update(const ByteString& data) {
+  return update("VerifyMAC_Update", "VerifyMAC_Init", ECSP_VerifyMACUpdate, "ECSP_VerifyMACUpdate", data);
+}
+
+int WQMac::GenerateMAC_Final(ByteString& output) {
+  if (!m_pECSPCtx) {
+    SET_ERROR(kClass, "GenerateMAC_Final", "m_pECSPCtx", 1, "At first, You must init(GenerateMAC_Init).");
+    return 1;
+  }
+  MacBuffer<1024> mac;
+  int length = sizeof mac.bytes;
+  const int result = ECSP_GenerateMACFinal(m_pECSPCtx.get(), mac.bytes, &length);
+  if (result != ECSP_OK) {
+    SET_ERROR(kClass, "GenerateMAC_Final", "ECSP_GenerateMACFinal", 2, ECSP_GetErrorMessage(result));
+    return 2;
+  }
+  m_pECSPCtx.reset();
+  output.setData(mac.bytes, length);
+  return 0;
+}
+
+int WQMac::VerifyMAC_Final(const ByteString& mac) {
+  if (!m_pECSPCtx) {
+    SET_ERROR(kClass, "VerifyMAC_Final", "m_pECSPCtx", 1, "At first, You must init(VerifyMAC_Init).");
+    return 1;
+  }
+  const int result = ECSP_VerifyMACFinal(m_pECSPCtx.get(), mac.getBytes(), mac.getLength());
+  if (result != ECSP_OK) {
+    SET_ERROR(kClass, "VerifyMAC_Final", "ECSP_VerifyMACFinal", 2, ECSP_GetErrorMessage(result));
+    return 2;
+  }
+  m_pECSPCtx.reset();
+  return 0;
+}

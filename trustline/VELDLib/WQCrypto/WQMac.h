@@ -1,0 +1,41 @@
+// MAC generation and verification, one-shot and staged.
+#pragma once
+
+#include <memory>
+
+#include "ECSP.h"
+#include "WQCryptoBase.h"
+
+class WQMac : public WQCryptoBase {
+ public:
+  WQMac();
+  ~WQMac() override;
+  WQMac(const WQMac&) = delete;
+  WQMac& operator=(const WQMac&) = delete;
+
+  // For the DES CBC-MAC, data of whole blocks (none included) first gets
+  // eight zero bytes appended, in the caller's own string, so that the MAC
+  // always covers some padding. 1 unknown AlgID, 3 the engine failed (for
+  // VerifyMAC also a MAC that does not match).
+  int GenerateMAC(int algId, const ByteString& key, ByteString& data, ByteString& output);
+  int VerifyMAC(int algId, const ByteString& key, ByteString& data, const ByteString& mac);
+
+  // Staged forms; the data is never extended. Init: 1 no memory, 2 unknown
+  // AlgID, 4 the engine refused (no record is left). Update and Final: 1 no
+  // record, 2 the engine failed. A successful Final releases the record.
+  int GenerateMAC_Init(int algId, const ByteString& key, int unused);
+  int GenerateMAC_Update(const ByteString& data);
+  int GenerateMAC_Final(ByteString& output);
+  int VerifyMAC_Init(int algId, const ByteString& key, int unused);
+  int VerifyMAC_Update(const ByteString& data);
+  int VerifyMAC_Final(const ByteString& mac);
+
+ private:
+  using InitStep = int (*)(ECSP_CTX*, const uint8_t*, int, int, int);
+  using UpdateStep = int (*)(ECSP_CTX*, const uint8_t*, int);
+  int init(const char* method, InitStep step, const char* stepName, int algId, const ByteString& key, int unused);
+  int update(const char* method, const char* initName, UpdateStep step, const char* stepName,
+             const ByteString& data);
+
+  std::unique_ptr<ECSP_CTX, ECSP_ContextDeleter> m_pECSPCtx;
+};
