@@ -7,6 +7,10 @@
 // same number the word-level building blocks give; only R differs inside.
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
 #include "BigIntModular.h"
 #include "SecureWipe.h"
 #include "internal/ModularSupport.h"
@@ -182,8 +186,13 @@ __attribute__((target("bmi2,adx"))) uint64_t AddMulRowMulx(uint64_t* t, const ui
   return carry;
 }
 
+// Asked of the processor itself: older clang knows no "adx" for
+// __builtin_cpu_supports.
 bool HasMulx() {
-  static const bool has = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_BMI2) != 0 && (b & bit_ADX) != 0;
+  }();
   return has;
 }
 #endif
