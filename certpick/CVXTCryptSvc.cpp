@@ -19,6 +19,13 @@ std::unique_ptr<CCryptSvcModule> g_module;
 std::vector<std::unique_ptr<CVXTCryptSvc>> g_services;
 std::atomic<CoreFreeFn> g_core_free{nullptr};
 
+// When the library is unloaded the services and the core go, once. The guard
+// is defined after the module and the list, so it is destroyed before them:
+// it must never reach a module that is gone already.
+struct Unload {
+  ~Unload();
+} g_unload;
+
 CCryptSvcModule* ModuleLocked() {
   if (g_module) return g_module.get();
   std::unique_ptr<CCryptSvcModule> module(new (std::nothrow) CVXTSvcModule());
@@ -34,6 +41,8 @@ CCryptSvcModule* ModuleLocked() {
   g_module = std::move(module);
   return g_module.get();
 }
+
+Unload::~Unload() { ReleaseCryptServices(); }
 
 }  // namespace
 

@@ -189,7 +189,8 @@ typedef struct SignerInfoRecord {
  *   CipherIV      hex IV of QXEncrypt/QXDecrypt/QXEncryptFile/QXDecryptFile
  *                 (16 bytes; DES uses the first 8)
  *   SharedKey     hex key of QXDecryptSK (16 bytes)
- *   SharedKeyIV   hex IV of QXDecryptSK (16 bytes) */
+ *   SharedKeyIV   hex IV of QXDecryptSK (16 bytes)
+ *   SessionKeyMask hex mask of QXMaskSessionKey (16 bytes) */
 BUNDLE_EXPORT int QXInit(const char* configPath);
 
 BUNDLE_EXPORT int QXSetDefaultContext(QXContext* context, int kind);
@@ -300,6 +301,11 @@ BUNDLE_EXPORT int QXDecryptFile(int algorithm, int form, const unsigned char* ke
 /* Deciphers with the configured shared key (algorithm 10, SEED-CBC). */
 BUNDLE_EXPORT int QXDecryptSK(int algorithm, int form, const unsigned char* data, int length,
                               unsigned char** out, int* outLength);
+
+/* A session key from its 16 input bytes: each XOR the configured
+ * SessionKeyMask, so that every party holding the same configuration derives
+ * the same key from the same text. length must be 16; out receives 16 bytes. */
+BUNDLE_EXPORT int QXMaskSessionKey(const unsigned char* in, int length, unsigned char* out);
 
 /* Base64 without line breaks. *textLength / *dataLength on entry: the
  * buffer's capacity, or 0 when the caller sized the buffer itself (with

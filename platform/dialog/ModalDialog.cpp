@@ -455,6 +455,7 @@ int ModalDialog::DoModal() {
   running_ = false;
   posted_.clear();
   OnDestroy();
+  RaiseWindow(this, InputEvent::Kind::kDestroy);
   return result_;
 }
 

@@ -173,9 +173,10 @@ struct MenuItem {
 // (vk::kCharacter), and window messages for the dialog that is covered by
 // another modal dialog (kActivate with `active` false, then true when it is
 // on top again), that tracks a menu (kEnterMenuLoop), that receives a posted
-// command (kCommand) or is closed from its close box (kSysCommand).
+// command (kCommand), is closed from its close box (kSysCommand) or has
+// closed (kDestroy, after OnDestroy: windows owned by the dialog go with it).
 struct InputEvent {
-  enum class Kind { kKeyDown, kMouseDown, kActivate, kEnterMenuLoop, kCommand, kSysCommand };
+  enum class Kind { kKeyDown, kMouseDown, kActivate, kEnterMenuLoop, kCommand, kSysCommand, kDestroy };
   Kind kind = Kind::kKeyDown;
   int key = 0;                         // kKeyDown: virtual-key code
   int button = 0;                      // kMouseDown: 0 left, 1 right, 2 middle

@@ -143,6 +143,8 @@ Settings DefaultSettings() {
   const char kSharedIv[] = "VXTCoreSharedIV0";
   s.shared_key.assign(kSharedKey, kSharedKey + 16);
   s.shared_key_iv.assign(kSharedIv, kSharedIv + 16);
+  const char kSessionMask[] = "VXTCoreSessionMk";
+  s.session_key_mask.assign(kSessionMask, kSessionMask + 16);
   return s;
 }
 
@@ -177,7 +179,8 @@ int ParseSettings(std::string_view text, Settings& out, std::string& bad_key) {
   struct HexKey {
     const char* key;
     pki::Bytes* field;
-  } hex_keys[] = {{"CipherIV", &s.cipher_iv}, {"SharedKey", &s.shared_key}, {"SharedKeyIV", &s.shared_key_iv}};
+  } hex_keys[] = {{"CipherIV", &s.cipher_iv}, {"SharedKey", &s.shared_key}, {"SharedKeyIV", &s.shared_key_iv},
+                  {"SessionKeyMask", &s.session_key_mask}};
   for (const HexKey& h : hex_keys) {
     const std::string* v = ini.Find(kSection, h.key);
     if (!v) continue;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "ScriptedDialogs.h"
 
 namespace {
 
@@ -96,18 +97,7 @@ class SampleDialog : public dialog::ModalDialog {
   }
 };
 
-// Answers with the given actions in turn, recording each snapshot; after
-// the last one it passes (and the dialog is cancelled).
-struct Scripted {
-  explicit Scripted(std::vector<Action> a) : actions(std::move(a)) {}
-  std::vector<Action> actions;
-  std::vector<Snapshot> seen;
-  size_t next = 0;
-  Action operator()(const Snapshot& s) {
-    seen.push_back(s);
-    return next < actions.size() ? actions[next++] : Action::None();
-  }
-};
+using Scripted = testing_support::ScriptedDialogs;
 
 std::string Joined(const std::vector<std::string>& v) {
   std::string out;
@@ -324,6 +314,7 @@ TEST(ModalDialog, InputHooksSeeActionsAndWindowMessages) {
       case Kind::kEnterMenuLoop: seen.push_back("menu loop"); break;
       case Kind::kCommand: seen.push_back("posted"); break;
       case Kind::kSysCommand: seen.push_back("close box"); break;
+      case Kind::kDestroy: seen.push_back("destroyed " + std::to_string(e.dialog->template_id())); break;
     }
     return false;
   });
@@ -335,7 +326,8 @@ TEST(ModalDialog, InputHooksSeeActionsAndWindowMessages) {
   dlg.DoModal();
   dialog::RemoveInputHook(hook);
   EXPECT_EQ(Joined(seen),
-            "key 27, key 0, mouse 1, menu loop, mouse 0, posted, mouse 0, inactive 500, active 500");
+            "key 27, key 0, mouse 1, menu loop, mouse 0, posted, mouse 0, inactive 500, destroyed 0, active 500, "
+            "destroyed 500");
   EXPECT_EQ(dlg.log[1], "edit 112:-1");   // Esc was swallowed: nothing cancelled
 }
 

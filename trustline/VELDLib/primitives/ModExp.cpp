@@ -130,11 +130,11 @@ void FromLimbs(BigInt* out, const Limbs& a, uint32_t limbs) {
 //
 // Every product and reduction below is a sequence of such rows. The
 // portable row carries through 128-bit sums; on x86-64 processors with
-// BMI2 and ADX, four limbs at a time go through MULX with two independent
+// BMI2 and ADX, eight limbs at a time go through MULX with two independent
 // carry chains (ADCX, ADOX), which takes about half the instructions.
 
 // Returns the carry limb: old t + a x b = t + carry x 2^(64 n).
-uint64_t AddMulRowPortable(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+inline uint64_t AddMulRowPortable(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
   uint64_t carry = 0;
   for (size_t j = 0; j < n; ++j) {
     const u128 p = u128(a[j]) * b + t[j] + carry;
@@ -146,37 +146,43 @@ uint64_t AddMulRowPortable(uint64_t* t, const uint64_t* a, size_t n, uint64_t b)
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define MODEXP_MULX_ROWS 1
-// Each block of four ends with both chains folded into the carry limb, so
+// Each block of eight (and a last one of four) ends with both chains folded into the carry limb, so
 // the loop between blocks may change the flags. The fold cannot overflow:
 // the row's partial sum over the limbs done so far fits one limb more.
-__attribute__((target("bmi2,adx"))) uint64_t AddMulRowMulx(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+#define MODEXP_MULX_LIMB(offset, high, previous) \
+  "mulx " #offset "(%[a]), %[lo], %[" #high "]\n\t" \
+  "adox %[" #previous "], %[lo]\n\t"              \
+  "adcx " #offset "(%[t]), %[lo]\n\t"             \
+  "movq %[lo], " #offset "(%[t])\n\t"
+// The instructions are in the assembly text, so the function needs no
+// target attribute and inlines into the products; it runs only where CPUID
+// reports BMI2 and ADX.
+inline uint64_t AddMulRowMulx(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
   uint64_t carry = 0;
   size_t j = 0;
-  for (; j + 4 <= n; j += 4) {
+  for (; j + 8 <= n; j += 8) {
     uint64_t lo, hi, zero;
-    __asm__(
-        "xorl %k[zero], %k[zero]\n\t"
-        "mulx 0(%[a]), %[lo], %[hi]\n\t"
-        "adox %[carry], %[lo]\n\t"
-        "adcx 0(%[t]), %[lo]\n\t"
-        "movq %[lo], 0(%[t])\n\t"
-        "mulx 8(%[a]), %[lo], %[carry]\n\t"
-        "adox %[hi], %[lo]\n\t"
-        "adcx 8(%[t]), %[lo]\n\t"
-        "movq %[lo], 8(%[t])\n\t"
-        "mulx 16(%[a]), %[lo], %[hi]\n\t"
-        "adox %[carry], %[lo]\n\t"
-        "adcx 16(%[t]), %[lo]\n\t"
-        "movq %[lo], 16(%[t])\n\t"
-        "mulx 24(%[a]), %[lo], %[carry]\n\t"
-        "adox %[hi], %[lo]\n\t"
-        "adcx 24(%[t]), %[lo]\n\t"
-        "movq %[lo], 24(%[t])\n\t"
-        "adox %[zero], %[carry]\n\t"
-        "adcx %[zero], %[carry]\n\t"
-        : [carry] "+&r"(carry), [lo] "=&r"(lo), [hi] "=&r"(hi), [zero] "=&r"(zero)
-        : [a] "r"(a + j), [t] "r"(t + j), "d"(b)
-        : "cc", "memory");
+    __asm__("xorl %k[zero], %k[zero]\n\t"  // clears CF and OF
+            MODEXP_MULX_LIMB(0, hi, carry) MODEXP_MULX_LIMB(8, carry, hi) MODEXP_MULX_LIMB(16, hi, carry)
+                MODEXP_MULX_LIMB(24, carry, hi) MODEXP_MULX_LIMB(32, hi, carry) MODEXP_MULX_LIMB(40, carry, hi)
+                    MODEXP_MULX_LIMB(48, hi, carry) MODEXP_MULX_LIMB(56, carry, hi)
+            "adox %[zero], %[carry]\n\t"
+            "adcx %[zero], %[carry]\n\t"
+            : [carry] "+&r"(carry), [lo] "=&r"(lo), [hi] "=&r"(hi), [zero] "=&r"(zero)
+            : [a] "r"(a + j), [t] "r"(t + j), "d"(b)
+            : "cc", "memory");
+  }
+  if (j + 4 <= n) {
+    uint64_t lo, hi, zero;
+    __asm__("xorl %k[zero], %k[zero]\n\t"
+            MODEXP_MULX_LIMB(0, hi, carry) MODEXP_MULX_LIMB(8, carry, hi) MODEXP_MULX_LIMB(16, hi, carry)
+                MODEXP_MULX_LIMB(24, carry, hi)
+            "adox %[zero], %[carry]\n\t"
+            "adcx %[zero], %[carry]\n\t"
+            : [carry] "+&r"(carry), [lo] "=&r"(lo), [hi] "=&r"(hi), [zero] "=&r"(zero)
+            : [a] "r"(a + j), [t] "r"(t + j), "d"(b)
+            : "cc", "memory");
+    j += 4;
   }
   for (; j < n; ++j) {
     const u128 p = u128(a[j]) * b + t[j] + carry;
@@ -185,34 +191,36 @@ __attribute__((target("bmi2,adx"))) uint64_t AddMulRowMulx(uint64_t* t, const ui
   }
   return carry;
 }
+#undef MODEXP_MULX_LIMB
 
-// Asked of the processor itself: older clang knows no "adx" for
-// __builtin_cpu_supports.
+// CPUID leaf 7: BMI2 is bit 8 and ADX bit 19 of EBX.
 bool HasMulx() {
   static const bool has = [] {
     unsigned a = 0, b = 0, c = 0, d = 0;
-    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_BMI2) != 0 && (b & bit_ADX) != 0;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 8)) != 0 && (b & (1u << 19)) != 0;
   }();
   return has;
 }
 #endif
 
-using RowFunction = uint64_t (*)(uint64_t*, const uint64_t*, size_t, uint64_t);
-
-RowFunction ChooseRow() {
+struct PortableRow {
+  static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) { return AddMulRowPortable(t, a, n, b); }
+};
 #ifdef MODEXP_MULX_ROWS
-  if (HasMulx()) return AddMulRowMulx;
+struct MulxRow {
+  static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) { return AddMulRowMulx(t, a, n, b); }
+};
 #endif
-  return AddMulRowPortable;
-}
 
+// The ring is built on one kind of row, chosen once per exponentiation, so
+// that the rows inline into the products.
+template <class Row>
 struct MontRing64 {
   using Value = Limbs;
   uint32_t len = 0;
   Limbs n{};
   Limbs rr{};       // R^2 mod N, R = 2^(64 len)
   uint64_t n0 = 0;  // -N^-1 mod 2^64
-  RowFunction row = ChooseRow();
 
   bool Setup(const BigInt* m) {
     len = (SignificantWords(m) + 1) / 2;
@@ -246,7 +254,7 @@ struct MontRing64 {
   void Reduce(uint64_t* r, uint64_t* t) const {
     uint64_t top = 0;
     for (uint32_t i = 0; i < len; ++i) {
-      const uint64_t carry = row(t + i, n.v, len, t[i] * n0);
+      const uint64_t carry = Row::Apply(t + i, n.v, len, t[i] * n0);
       const u128 s = u128(t[i + len]) + carry + top;
       t[i + len] = uint64_t(s);
       top = uint64_t(s >> 64);
@@ -256,8 +264,9 @@ struct MontRing64 {
 
   // The product row by row, then the reduction.
   bool Mul(Limbs* r, const Limbs& a, const Limbs& b) const {
-    uint64_t t[2 * kMaxLimbs] = {0};
-    for (uint32_t i = 0; i < len; ++i) t[i + len] = row(t + i, a.v, len, b.v[i]);
+    uint64_t t[2 * kMaxLimbs];
+    std::memset(t, 0, len * sizeof(uint64_t));  // rows fill the upper half
+    for (uint32_t i = 0; i < len; ++i) t[i + len] = Row::Apply(t + i, a.v, len, b.v[i]);
     Reduce(r->v, t);
     return true;
   }
@@ -265,20 +274,19 @@ struct MontRing64 {
   // The square computes each cross product once, doubles them, adds the
   // squares of the limbs, then reduces.
   bool Square(Limbs* r, const Limbs& a) const {
-    uint64_t t[2 * kMaxLimbs] = {0};
-    for (uint32_t i = 0; i + 1 < len; ++i) t[i + len] = row(t + 2 * i + 1, a.v + i + 1, len - i - 1, a.v[i]);
-    uint64_t high = 0;
-    for (uint32_t i = 0; i < 2 * len; ++i) {
-      const uint64_t w = t[i];
-      t[i] = (w << 1) | high;
-      high = w >> 63;
-    }
-    uint64_t c = 0;
+    uint64_t t[2 * kMaxLimbs];
+    std::memset(t, 0, 2 * len * sizeof(uint64_t));
+    for (uint32_t i = 0; i + 1 < len; ++i) t[i + len] = Row::Apply(t + 2 * i + 1, a.v + i + 1, len - i - 1, a.v[i]);
+    // One pass doubles the cross products and adds the squares of the limbs.
+    uint64_t high = 0, c = 0;
     for (uint32_t i = 0; i < len; ++i) {
+      const uint64_t w0 = t[2 * i], w1 = t[2 * i + 1];
+      const uint64_t d0 = (w0 << 1) | high, d1 = (w1 << 1) | (w0 >> 63);
+      high = w1 >> 63;
       const u128 sq = u128(a.v[i]) * a.v[i];
-      u128 s = u128(t[2 * i]) + uint64_t(sq) + c;
+      u128 s = u128(d0) + uint64_t(sq) + c;
       t[2 * i] = uint64_t(s);
-      s = u128(t[2 * i + 1]) + uint64_t(sq >> 64) + uint64_t(s >> 64);
+      s = u128(d1) + uint64_t(sq >> 64) + uint64_t(s >> 64);
       t[2 * i + 1] = uint64_t(s);
       c = uint64_t(s >> 64);
     }
@@ -321,6 +329,29 @@ int Settle(BigInt* out, const BigInt* e, const BigInt* m) {
 
 }  // namespace
 
+namespace {
+
+template <class Row>
+bool MontgomeryWalk(BigInt* out, const BigInt* b, const BigInt* exponent, const BigInt* m) {
+  MontRing64<Row> ring;
+  if (!ring.Setup(m)) return false;
+  Limbs x, result;
+  ToLimbs(&x, b, ring.len);
+  ring.Mul(&x, x, ring.rr);  // base x R mod N
+  const bool ok = SlidingWindow(ring, &result, x, exponent);
+  if (ok) {
+    Limbs one{};
+    one.v[0] = 1;
+    ring.Mul(&result, result, one);  // out of the working form
+    FromLimbs(out, result, ring.len);
+  }
+  SecureWipe(&x, sizeof x);
+  SecureWipe(&result, sizeof result);
+  return ok;
+}
+
+}  // namespace
+
 int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
   if (!IsWholeWordsOdd(m)) return 0;
   const int settled = Settle(out, e, m);
@@ -328,22 +359,14 @@ int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, co
   BigInt b, exponent;
   BigInt_Copy(&exponent, e);  // out may be e
   if (!ReducedBase(&b, base, m)) return 0;
-  MontRing64 ring;
-  if (!ring.Setup(m)) return 0;
-  Limbs x, result;
-  ToLimbs(&x, &b, ring.len);
-  ring.Mul(&x, x, ring.rr);  // base x R mod N
-  const bool ok = SlidingWindow(ring, &result, x, &exponent);
-  if (ok) {
-    Limbs one{};
-    one.v[0] = 1;
-    ring.Mul(&result, result, one);  // out of the working form
-    FromLimbs(out, result, ring.len);
-  }
+#ifdef MODEXP_MULX_ROWS
+  const bool ok = HasMulx() ? MontgomeryWalk<MulxRow>(out, &b, &exponent, m)
+                            : MontgomeryWalk<PortableRow>(out, &b, &exponent, m);
+#else
+  const bool ok = MontgomeryWalk<PortableRow>(out, &b, &exponent, m);
+#endif
   SecureWipe(&b, sizeof b);
   SecureWipe(&exponent, sizeof exponent);
-  SecureWipe(&x, sizeof x);
-  SecureWipe(&result, sizeof result);
   return ok ? 1 : 0;
 }
 
