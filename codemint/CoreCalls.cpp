@@ -3,29 +3,9 @@
 #include <climits>
 #include <new>
 
-#include "SecureWipe.h"
 #include "VXTCore.h"
 
 namespace codemint {
-
-SecretBytes::~SecretBytes() { SecureWipe(bytes_.data(), bytes_.size()); }
-
-bool SecretBytes::Resize(size_t size) {
-  std::vector<unsigned char> fresh;
-  try {
-    fresh.resize(size);
-  } catch (const std::exception&) {
-    return false;
-  }
-  SecureWipe(bytes_.data(), bytes_.size());
-  bytes_.swap(fresh);
-  size_ = size;
-  return true;
-}
-
-void SecretBytes::Shrink(size_t size) {
-  if (size < size_) size_ = size;
-}
 
 uint32_t CoreErrorNumber() {
   int number = 0;
@@ -54,12 +34,16 @@ ReplyCode CoreBase64Encode(std::string_view bytes, OutputBlock& text) {
 ReplyCode CoreBase64Decode(std::string_view text, SecretBytes& bytes) {
   if (text.size() > INT_MAX) return kCauseNoMemory;
   // Every 4 characters make at most 3 bytes; blanks and line breaks only make fewer.
-  if (!bytes.Resize(text.size() / 4 * 3 + 3)) return kCauseNoMemory;
+  try {
+    bytes.resize(text.size() / 4 * 3 + 3);
+  } catch (const std::bad_alloc&) {
+    return kCauseNoMemory;
+  }
   int length = static_cast<int>(bytes.size());
   if (QXBase64Decode(text.empty() ? "" : text.data(), static_cast<int>(text.size()), bytes.data(), &length) != 0 || length < 0 ||
       static_cast<size_t>(length) > bytes.size())
     return CoreFailure();
-  bytes.Shrink(static_cast<size_t>(length));
+  bytes.resize(static_cast<size_t>(length));
   return 0;
 }
 

@@ -4,32 +4,12 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "BarcodePipeline.h"
 #include "ReplyCode.h"
+#include "SecretBytes.h"
 
 namespace codemint {
-
-// Bytes that may hold a key: wiped before their memory is released.
-class SecretBytes {
- public:
-  SecretBytes() = default;
-  SecretBytes(const SecretBytes&) = delete;
-  SecretBytes& operator=(const SecretBytes&) = delete;
-  ~SecretBytes();
-  // `size` zero bytes; false when out of memory.
-  bool Resize(size_t size);
-  // Keeps the first `size` bytes (no more than there are).
-  void Shrink(size_t size);
-  unsigned char* data() { return bytes_.data(); }
-  const unsigned char* data() const { return bytes_.data(); }
-  size_t size() const { return size_; }
-
- private:
-  std::vector<unsigned char> bytes_;  // never shrunk, so that all of it is wiped
-  size_t size_ = 0;
-};
 
 // The low 16 bits of the core's last error number.
 uint32_t CoreErrorNumber();

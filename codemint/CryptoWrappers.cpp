@@ -3,6 +3,7 @@
 // initialisation, and the anti-copy-mark placeholders.
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "Codemint.h"
@@ -134,7 +135,9 @@ int CMX_QXGenSessionKey(const char* text, char** out) {
   std::memset(plain, '0', sizeof plain);
   std::memcpy(plain, text, given);
   SecretBytes key;
-  if (!key.Resize(16)) {
+  try {
+    key.resize(16);
+  } catch (const std::bad_alloc&) {
     SecureWipe(plain, sizeof plain);
     return Failed(kOpSessionKey, kOpSessionKey, kWrapNoMemory, static_cast<int>(kWrapNoMemory));
   }

@@ -24,6 +24,7 @@ const std::map<int, std::string>& Messages() {
       {QX_ERR_ARGUMENT, KS("입력값이 올바르지 않습니다.")},
       {QX_ERR_BUFFER_TOO_SMALL, KS("출력 버퍼의 크기가 작습니다.")},
       {QX_ERR_PATH_TOO_LONG, KS("경로가 너무 깁니다.")},
+      {QX_ERR_NOT_SUPPORTED, KS("지원하지 않는 기능입니다.")},
       {QX_ERR_NOT_INITIALISED, KS("초기화되지 않았습니다.")},
       {QX_ERR_CONFIG, KS("설정 파일이 올바르지 않습니다.")},
       {QX_ERR_FILE_READ, KS("파일을 읽을 수 없습니다.")},
