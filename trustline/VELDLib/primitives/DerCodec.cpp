@@ -434,6 +434,10 @@ int der_integer_set_long(DerString* s, int32_t value) {
     uint8_t* data = Allocate(5);
     if (data == nullptr) return 0;
     Replace(s, data, 5);
+  } else {
+    // The buffer is kept but the length shrinks, and a release wipes only
+    // up to the length: clear the old content (a key, perhaps) now.
+    SecureWipe(s->data, size_t(s->length) + 1);
   }
   uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
   uint8_t bytes[4];
