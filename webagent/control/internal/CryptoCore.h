@@ -13,6 +13,10 @@ namespace crypto_core {
 // is then what LastError reports.
 bool Base64Decode(std::string_view text, std::vector<uint8_t>* bytes);
 
+// Reads the configuration (InitConfig of "") into the core (QXInit). False
+// on failure, with the core's error left for LastError.
+bool Init();
+
 // The core's last error: its number and its text (at most 1023 bytes).
 void LastError(int32_t* code, std::string* text);
 
