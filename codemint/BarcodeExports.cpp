@@ -12,6 +12,7 @@
 #include "BarcodePipeline.h"
 #include "Codemint.h"
 #include "CodemintTexts.h"
+#include "CoreCalls.h"
 #include "DocumentPayload.h"
 #include "ProfileStore.h"
 #include "TraceLog.h"
@@ -189,21 +190,9 @@ const char* CMX_CreateMatrix2Bin64B(void* handle, const char* serial, const char
     return failed;
   if (!res.output.empty()) {
     // The crypto core's Base64, as the rest of the bundle writes it.
-    if (res.output.size() > INT_MAX / 4 * 3 - 3) return FormatReply(kStageBase64 | kCauseNoMemory, reply, kReplySize);
-    const int bytes = static_cast<int>(res.output.size());
     OutputBlock text;
-    if (!text.Allocate(static_cast<size_t>(QXBase64GetEncodeLength(bytes)) + 2))
-      return FormatReply(kStageBase64 | kCauseNoMemory, reply, kReplySize);
-    int text_length = 0;
-    if (QXBase64Encode(reinterpret_cast<const unsigned char*>(res.output.data()), bytes, text.data(), &text_length) !=
-            0 ||
-        text_length < 0) {
-      int number = 0;
-      QXGetErrorNum(&number);
-      return FormatReply(kStageBase64 | kCauseCryptoCore | (static_cast<uint32_t>(number) & 0xFFFF), reply,
-                         kReplySize);
-    }
-    text.Shrink(static_cast<size_t>(text_length));
+    if (const ReplyCode cause = CoreBase64Encode(std::string_view(res.output.data(), res.output.size()), text))
+      return FormatReply(kStageBase64 | cause, reply, kReplySize);
     res.output = std::move(text);
   }
   return Finish(res, reply, kReplySize, out, outLength);
@@ -276,6 +265,47 @@ const char* CreateMatrix1_OrgDataByte2Bin(const char* serial, const char* docNam
     *outLength = 0;
   }
   return FlatReply(Finish(res, reply, sizeof reply, out, outLength));
+}
+
+const char* CreateMatrix1(const char* serial, const char* docName, const char* pageNames, const char* docSpec,
+                          const char* outFiles) {
+  return FlatReply(CMX_CreateMatrix(GlobalProfile(), serial, docName, pageNames, docSpec, outFiles));
+}
+
+const char* CreateMatrix2Bin(const char* serial, const char* docName, const char* pageNames, int outputMode,
+                             unsigned char** out, int* outLength, const char* outFiles, int inputMode,
+                             const char* docSpec, const unsigned char* items, int itemsLength) {
+  return FlatReply(CMX_CreateMatrix2Bin(GlobalProfile(), serial, docName, pageNames, outputMode, out, outLength,
+                                        outFiles, inputMode, docSpec, items, itemsLength));
+}
+
+int FreeCreateMatrix2Bin(void** block) {
+  if (block) {
+    std::free(*block);
+    *block = nullptr;  // a second call with the same holder frees nothing
+  }
+  return 0;
+}
+
+const char* CreateMatrix1OrgDataByte(const char* serial, const char* docName, const char* pageNames,
+                                     const char* docSpec, const char* sourceText, const char* outFiles) {
+  return FlatReply(
+      CMX_CreateMatrix1_OrgDataByte(GlobalProfile(), serial, docName, pageNames, docSpec, sourceText, outFiles));
+}
+
+// The handle-family twins write the out-parameters only on success, with a
+// block the caller frees, so the flat ones hand theirs the caller's own.
+const char* getCompressed2BinData(const char* serial, const char* docName, const char* pageNames, const char* kind,
+                                  const char* data, int length, char** out, int* outLength) {
+  return FlatReply(
+      CMX_getCompressed2BinData(GlobalProfile(), serial, docName, pageNames, kind, data, length, out, outLength));
+}
+
+const char* CreateMatrixSignedOrgData(const char* serial, const char* docName, const char* pageName,
+                                      const unsigned char* signedData, int length, const char* kind, char** out,
+                                      int* outLength) {
+  return FlatReply(CMX_CreateMatrixSignedOrgData(GlobalProfile(), serial, docName, pageName, signedData, length, out,
+                                                 outLength, kind));
 }
 
 }  // extern "C"

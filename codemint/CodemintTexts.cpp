@@ -105,6 +105,7 @@ constexpr Entry kTexts[] = {
     {TextId::kCertPasswdcFailed, "Cert 노드의 passwdc 복호화에 실패하였습니다 "},
     {TextId::kCertBadPasswd, "Cert 노드의 passwd가 잘못되었습니다"},
     {TextId::kXmlErrorAtLine, "%s at line %d"},
+    {TextId::kBase64NoMemory, "FAIL$메모리 할당에 실패하였습니다$0X%08X$"},
 };
 static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == static_cast<size_t>(TextId::kCount), "one text per id");
 
@@ -117,8 +118,159 @@ const std::array<std::string, static_cast<size_t>(TextId::kCount)>& Converted() 
   return table;
 }
 
+struct WrapperCause {
+  uint32_t cause;  // the cause byte, or a whole-word value (table A only)
+  const char* a;
+  const char* b;  // where table B's text differs from table A's
+};
+constexpr WrapperCause kWrapperCauses[] = {
+    {0x01, "서비스 파일이 존재하지 않습니다.", "툴킷 초기화를 수행하지 않았습니다"},
+    {0x02, "파라미터 입력값이 적절하지 않습니다.", nullptr},
+    {0x03, "프로파일이 존재하지 않습니다.", nullptr},
+    {0x04, "파일이 존재하지 않습니다.", nullptr},
+    {0x05, "파일 열기에 실패하였습니다.", nullptr},
+    {0x06, "파일 정보를 읽어오는데 실패하였습니다.", nullptr},
+    {0x07, "파일 읽기에 실패하였습니다", "파일 읽기에 실패하였습니다."},
+    {0x08, "잘못된 서명파일입니다.", nullptr},
+    {0x09, "세션 정보가 일치 하지 않습니다.(client/server)", nullptr},
+    {0x0A, "사용자 DN 값이 일치 하지 않습니다.(client/server)", nullptr},
+    {0x0B, "정의되지 않은 인증서 필드입니다.", nullptr},
+    {0x0C, "메로리 할당에 실패하였습니다.", "메모리 할당에 실패하였습니다."},
+    {0x0D, "잘못된 데이타 포맷입니다.", nullptr},
+    {0x0E, "파일 쓰기에 실패하였습니다.", nullptr},
+    {0x0F, "입력된 암호데이터 길이가 최소제한 길이(24byte)가 되지 않습니다.", nullptr},
+    {0x50, "툴킷 초기화에 실패하였습니다.", nullptr},
+    {0x51, "서명값 생성에 실패하였습니다.", nullptr},
+    {0x52, "서명값 검증에 실패하였습니다.", nullptr},
+    {0x53, "RSA 암호화에 실패하셨습니다.", nullptr},
+    {0x54, "RSA 복호화에 실패하셨습니다.", nullptr},
+    {0x55, "데이타 암호화에 실패하셨습니다.", nullptr},
+    {0x56, "데이타 복호화에 실패하셨습니다.", nullptr},
+    {0x57, "세션 Develop에 실패하셨습니다", "세션 Develop에 실패하셨습니다."},
+    {0x58, "데이타 파일 암호화에 실패하셨습니다.", nullptr},
+    {0x59, "데이타 파일 복호화에 실패하셨습니다.", nullptr},
+    {0x5A, "CheckUserIDNumber 에 실패하셨습니다", nullptr},
+    {0x5B, "서명된 데이타로부터 인증서 상세정보 가져오기에 실패하였습니다.", nullptr},
+    {0x5C, "인증서로부터 상세정보 가져오기에 실패하셨습니다.", nullptr},
+    {0x5D, "해쉬값 생성에 실패하였습니다.", nullptr},
+    {0x5F, "사용자 등록에 실패하였습니다.", nullptr},
+    {0x60, "SMIME 인증서 발급에 실패하였습니다.", nullptr},
+    {0x61, "DecryptHashedIV에 실패하였습니다.", nullptr},
+    {0x62, "CheckUserInfo 에 실패하였습니다.", nullptr},
+    {0x63, "e-Flowdoc 파일 검증에 실패하였습니다.", nullptr},
+    {0x64, "e-Flowdoc 파일로부터 DN 값 가져오기에 실패하였습니다.", nullptr},
+    {0x65, "Base64 인코딩에 실패하였습니다.", nullptr},
+    {0x66, "Base64 디코딩에 실패하였습니다.", nullptr},
+    {0x67, "렌덤값 생성에 실패하였습니다.", "랜덤값 생성에 실패하였습니다."},
+    {0x68, "e-Flowdoc 파일 검증에 실패하였습니다.", nullptr},
+    {0x6F, "HSM 로그인에 실패하셨였니다.", "HSM 로그인에 실패하였습니다."},
+    {0x70, "HSM 로그아웃에 실패하셨였니다.", "HSM 로그아웃에 실패하였습니다."},
+    {0x71, "인증서 검증에 실패하셨였니다.", "인증서 검증에 실패하였습니다."},
+    {0x72, "RSA 파일 암호화에 실패하였습니다.", nullptr},
+    {0x73, "암호화 데이터(MultiEnvelop)로 부터 수신자 정보를 얻는데 실패하였습니다.", nullptr},
+    {0x6A000000, "암호화용 프로파일 생성에 실패하였습니다.", nullptr},
+    {0x71000000, "전자 서명문으로 부터 서명자 인증서를 얻는데 실패하였습니다.", nullptr},
+};
+constexpr size_t kWrapperCauseCount = sizeof kWrapperCauses / sizeof kWrapperCauses[0];
+constexpr bool IsWholeWord(uint32_t cause) { return cause > 0xFF; }
+
+// Both tables converted once: [i][0] table A, [i][1] table B ("" for no row).
+const std::array<std::array<std::string, 2>, kWrapperCauseCount>& ConvertedCauses() {
+  static const auto table = [] {
+    std::array<std::array<std::string, 2>, kWrapperCauseCount> t;
+    for (size_t i = 0; i < kWrapperCauseCount; ++i) {
+      const WrapperCause& c = kWrapperCauses[i];
+      t[i][0] = cp949::FromUtf8(c.a);
+      if (!IsWholeWord(c.cause)) t[i][1] = cp949::FromUtf8(c.b ? c.b : c.a);
+    }
+    return t;
+  }();
+  return table;
+}
+
+struct Operation {
+  uint32_t top_byte;
+  const char* name;
+};
+constexpr Operation kOperations[] = {
+    {0x01, "QXWIInit"},
+    {0x02, "QXJSignData"},
+    {0x03, "QXJVerifyData"},
+    {0x04, "QXJEnvelopData"},
+    {0x05, "QXJDevelopData"},
+    {0x06, "QXJEncryptDataSharedKey"},
+    {0x07, "QXJDecryptDataSharedKey"},
+    {0x08, "QXJEncryptData"},
+    {0x09, "QXJDecryptData"},
+    {0x0A, "QXJEncryptFile"},
+    {0x0B, "QXJDecryptFile"},
+    {0x0C, "QXJGenSymKey"},
+    {0x0D, "QXJHash"},
+    {0x0E, "QXJSessionResponse"},
+    {0x0F, "QXJSessionResponseWithID"},
+    {0x10, "QXJSessionResponseWithSignature"},
+    {0x11, "QXJSessionResponseWithUserInfo"},
+    {0x12, "QXJSessionEncrypt"},
+    {0x13, "QXJSessionDecrypt"},
+    {0x14, "QXJSessionFileEncrypt"},
+    {0x15, "QXJSessionFileDecrypt"},
+    {0x16, "QXJGetCertInfoFromCert"},
+    {0x17, "QXJGetCertInfoFromSignedData"},
+    {0x18, "QXJVerifyEFlowdocFileAndGetPlainFile"},
+    {0x50, "QXJCheckUserID"},
+    {0x51, "QXJSignFile"},
+    {0x52, "QXJVerifyFile"},
+    {0x53, "QXJVerifyDataBin"},
+    {0x54, "QXJEnvelopFile"},
+    {0x55, "QXJDevelopFile"},
+    {0x56, "QXJEncryptFileSharedKey"},
+    {0x57, "QXJDecryptFileSharedKey"},
+    {0x58, "QXJDecryptDataSTI"},
+    {0x59, "QXJVerifyEFlowdocFile"},
+    {0x5A, "QXJGetDNFromEFlowdocFile"},
+    {0x5B, "QXJIssueSmimeCert"},
+    {0x5C, "QXJBase64Encode"},
+    {0x5D, "QXJBase64Decode"},
+    {0x5E, "QXJRegisterUser"},
+    {0x63, "QXJBase64EncodeFile"},
+    {0x64, "QXJGenSessionKey"},
+    {0x65, "QXJEnvelopDataSessionKey"},
+    {0x66, "QXJDevelopDataSessionKey"},
+    {0x6A, "QXJGetEpfFile"},
+    {0x6B, "QXJRandom"},
+    {0x6C, "QXJECSEnvelopData"},
+    {0x6D, "QXJLoginToToken"},
+    {0x6E, "QXJLogoutFromToken"},
+    {0x6F, "QXJVerifyCert"},
+    {0x70, "QXJECSEnvelopFile"},
+    {0x71, "QXJGetCertificateFromSignedData"},
+};
+
+constexpr char kNone[] = "NONE";
+
 }  // namespace
 
 const char* Text(TextId id) { return Converted()[static_cast<size_t>(id)].c_str(); }
+
+const char* WrapperCauseTextA(uint32_t cause_value) {
+  for (size_t i = 0; i < kWrapperCauseCount; ++i) {
+    const uint32_t c = kWrapperCauses[i].cause;
+    if ((IsWholeWord(c) ? c : c << 16) == cause_value) return ConvertedCauses()[i][0].c_str();
+  }
+  return kNone;
+}
+
+const char* WrapperCauseTextB(uint32_t cause_byte) {
+  for (size_t i = 0; i < kWrapperCauseCount; ++i)
+    if (!IsWholeWord(kWrapperCauses[i].cause) && kWrapperCauses[i].cause == cause_byte)
+      return ConvertedCauses()[i][1].c_str();
+  return kNone;
+}
+
+const char* OperationName(uint32_t top_byte) {
+  for (const Operation& o : kOperations)
+    if (o.top_byte == top_byte) return o.name;
+  return kNone;
+}
 
 }  // namespace codemint

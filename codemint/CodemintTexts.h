@@ -2,6 +2,8 @@
 // readable; Text() hands out their code page 949 bytes.
 #pragma once
 
+#include <cstdint>
+
 namespace codemint {
 
 enum class TextId {
@@ -44,10 +46,23 @@ enum class TextId {
   kCertBadProfilePath,
   kCertBadCertPath, kCertBadKeyPath, kCertPasswdcFailed, kCertBadPasswd,
   kXmlErrorAtLine,
+  // Base64 answer of the flat family when not even a reply could be made.
+  kBase64NoMemory,
   kCount
 };
 
 // The text in code page 949, NUL-terminated, valid for the whole process.
 const char* Text(TextId id);
+
+// The crypto wrappers' error texts. Two cause tables grew apart over time
+// and callers know both: table A answers CMX_QXGetErrorMsg and is looked up
+// by the whole cause value of the error triple (0x5D0000, or one of its two
+// whole-word values), table B answers CMX_GetErrorMsgFromNum and is looked up
+// by the cause byte alone. "NONE" for a cause the table does not hold.
+const char* WrapperCauseTextA(uint32_t cause_value);
+const char* WrapperCauseTextB(uint32_t cause_byte);
+// The name of a wrapped operation by the top byte of an error number; "NONE"
+// for an unknown one.
+const char* OperationName(uint32_t top_byte);
 
 }  // namespace codemint

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "CoreCalls.h"
 #include "ProfileStore.h"
 #include "VXTCore.h"
 
@@ -13,13 +14,6 @@ namespace {
 // The folder handed to the certificate check; the core's configured trust
 // folder applies as well.
 constexpr const char* kCertCheckFolder = "C:\\Program Files\\nvl";
-
-// The core's last error as a cause.
-ReplyCode CoreFailure() {
-  int number = 0;
-  QXGetErrorNum(&number);
-  return kCauseCryptoCore | (static_cast<uint32_t>(number) & 0xFFFF);
-}
 
 // A path into one of the context's named fields. A path the field cannot hold
 // is refused the way the core refuses one, never cut or overrun.

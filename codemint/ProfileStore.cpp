@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -97,6 +98,24 @@ uint32_t WriteFileBytes(const char* path, std::string_view bytes) {
   return kCauseFileCreate;
 }
 
+const char* KeepBase64Text(std::string_view text) {
+  DropBase64Text();
+  try {
+    auto kept = std::make_unique<std::string>();
+    kept->reserve(text.size() + 100);  // the slack callers have always had after the text
+    kept->assign(text);
+    g_base64_text = kept.release();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return g_base64_text->c_str();
+}
+
+void DropBase64Text() {
+  delete g_base64_text;
+  g_base64_text = nullptr;
+}
+
 const char* FlatReply(const char* text) {
   std::memset(g_flat_reply, 0, sizeof g_flat_reply);
   return Reply(g_flat_reply, sizeof g_flat_reply, text ? text : "");
@@ -155,8 +174,7 @@ const char* LoadProfileData(const char* xml) {
 
 int FreeProfile(void) {
   if (g_global) CMX_FreeProfile(g_global);
-  delete g_base64_text;
-  g_base64_text = nullptr;
+  DropBase64Text();
   return 0;
 }
 

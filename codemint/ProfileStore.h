@@ -26,6 +26,11 @@ uint32_t ReadFileBytes(const char* path, std::string& bytes);
 // be written (a full disk); the old file is then kept whole.
 uint32_t WriteFileBytes(const char* path, std::string_view bytes);
 
+// The flat family's last Base64 answer: replaced by a copy of `text` (null
+// when out of memory, and then none is held), or dropped.
+const char* KeepBase64Text(std::string_view text);
+void DropBase64Text();
+
 // The flat exports' shared reply buffer, cleared and filled with `text`.
 const char* FlatReply(const char* text);
 constexpr size_t kFlatReplySize = 4096;

@@ -1,8 +1,11 @@
 // A sample page: creates the web control by its ProgID, hands data in in all
-// four forms, takes results back, reads errors and protects a text with the
-// string cipher. Run it with
+// four forms, takes results back, reads errors, protects a text with the
+// string cipher, issues the barcode pages of a document and makes the
+// anti-copy mark images for a printer. Run it with scripts/run.sh, which
+// also puts the sealed printer lists in the control's folder, or with
 //   build/default/bin/pagehost examples/sample.js --out out
-// Results go to the output folder: page.log and results.json.
+// Results go to the output folder: page.log, results.json, the barcode
+// pages (barcode-page1.bmp, ...) and the mark images (mark1.bmp, mark2.bmp).
 
 var results = {};
 
@@ -74,6 +77,62 @@ step("error after other key", lastError(ctl));
 // The selection cache stays off until the page switches it on.
 ctl.SetSelectCertOption(5);
 ctl.SetSelectCertOption(0);
+
+// Barcode pages for a document: the data, the page options, then the pages
+// back as Base64 text and as bytes. The bytes hold each page's bitmap with
+// its length in front (4 bytes, most significant first), in page order.
+var doc = "Certificate of residence for the sample page.\n";
+var docBytes = new Uint8Array(doc.length);
+for (var i = 0; i < doc.length; i++) docBytes[i] = doc.charCodeAt(i);
+step("SetCreateBarcodeOption", ctl.SetCreateBarcodeOption(1200, 0, 0, 1));
+step("SetBarcodeHeight", ctl.SetBarcodeHeight(0, 0));
+step("SetBarcodeDataBin", ctl.SetBarcodeDataBin(docBytes));
+step("ExecCreateBarcode(Base64)", ctl.ExecCreateBarcode(1, "2024-000123", "주민등록표 등본", "1쪽$2쪽$", "STXT%$"));
+type = {}; value = {};
+step("GetBarcodeData(Base64)", ctl.GetBarcodeData(type, value));
+step("Base64 pages, characters", type.value === 1 ? value.value.length : lastError(ctl));
+
+step("SetBarcodeDataBin", ctl.SetBarcodeDataBin(docBytes));
+step("ExecCreateBarcode(bytes)", ctl.ExecCreateBarcode(2, "2024-000123", "주민등록표 등본", "1쪽$2쪽$", "STXT%$"));
+type = {}; value = {};
+if (step("GetBarcodeData(bytes)", ctl.GetBarcodeData(type, value)) === 0) {
+  var pages = value.value, at = 0, page = 0;
+  while (at + 4 <= pages.length) {
+    var n = ((pages[at] << 24) | (pages[at + 1] << 16) | (pages[at + 2] << 8) | pages[at + 3]) >>> 0;
+    var bitmap = pages.subarray(at + 4, at + 4 + n);
+    page++;
+    // Each page as a file of the output folder and as a file of the machine.
+    pagehost.writeFile("barcode-page" + page + ".bmp", bitmap);
+    pagehost.saveFile("C:\\barcode-page" + page + ".bmp", bitmap);
+    step("barcode page " + page + ", bytes", bitmap.length);
+    at += 4 + n;
+  }
+} else {
+  step("error after GetBarcodeData", lastError(ctl));
+}
+// Codemint writes page records to files, never page images: with the
+// control's profile (images on) the file output is refused with its reply.
+step("SetBarcodeDataBin", ctl.SetBarcodeDataBin(docBytes));
+step("SetBarcodeResultPath", ctl.SetBarcodeResultPath("C:\\barcode-page1.bin$C:\\barcode-page2.bin$"));
+step("ExecCreateBarcode(files)", ctl.ExecCreateBarcode(3, "2024-000123", "주민등록표 등본", "1쪽$2쪽$", "STXT%$"));
+step("error after ExecCreateBarcode(files)", lastError(ctl));
+
+// Printers: which are qualified for the anti-copy marks, and the two mark
+// images for one that is. An empty list path reads the lists in the
+// control's folder.
+step("IsSupportPrinter(listed)", ctl.IsSupportPrinter("", "Samsung ML-2160 Series"));
+step("IsSupportPrinter(not listed)", ctl.IsSupportPrinter("", "Generic / Text Only"));
+step("IsSupportPrinter(1200 dpi)", ctl.IsSupportPrinter("", "Canon iR-ADV C5235"));
+var mark1 = {}, mark2 = {}, mark3 = {};
+if (step("CreateCopyProtectionMark", ctl.CreateCopyProtectionMark("", "Samsung ML-2160 Series", mark1, mark2, mark3)) === 0) {
+  pagehost.writeFile("mark1.bmp", mark1.value);
+  pagehost.writeFile("mark2.bmp", mark2.value);
+  step("mark images, bytes", [mark1.value.length, mark2.value.length, mark3.value.length]);
+} else {
+  step("error after CreateCopyProtectionMark", lastError(ctl));
+}
+step("CreateCopyProtectionMark(not listed)", ctl.CreateCopyProtectionMark("", "Generic / Text Only", mark1, null, null));
+step("error after CreateCopyProtectionMark(not listed)", lastError(ctl));
 
 pagehost.writeFile("results.json", JSON.stringify(results, null, 2) + "\n");
 pagehost.log("done");

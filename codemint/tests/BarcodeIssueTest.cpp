@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <regex>
@@ -413,6 +414,52 @@ TEST_F(BarcodeIssueTest, TheControlsRequestGivesImagesThatRestoreThePayload) {
   }
 }
 
+// The web control's whole flat sequence: load its profile text, issue, free
+// the pages, free the profile; afterwards nothing is loaded.
+TEST_F(BarcodeIssueTest, TheControlsFlatSequence) {
+  const std::string xml = ControlProfile("등본", {"첫째장", "둘째장"});
+  const std::string page_list = cp949::FromUtf8("첫째장$둘째장$");
+  const std::string data = RandomBytes(2500, 7);
+  const std::string items = ItemBytes(165, 17, data);
+  const char* reply = LoadProfileData(xml.c_str());
+  ASSERT_EQ(std::strlen(reply), 3u) << "the control takes only exactly \"OK$\"";
+  unsigned char* out = nullptr;
+  int length = -1;
+  const int64_t before = std::time(nullptr);
+  const std::string issued = CreateMatrix2Bin("2024-77", cp949::FromUtf8("등본").c_str(), page_list.c_str(), 0, &out,
+                                              &length, nullptr, 0, nullptr,
+                                              reinterpret_cast<const unsigned char*>(items.data()),
+                                              static_cast<int>(items.size()));
+  const int64_t after = std::time(nullptr);
+  ASSERT_NE(out, nullptr) << issued;
+  EXPECT_EQ(out[length], 0) << "one zero byte after the pages";
+  const std::vector<std::string> images = SplitBlobs(std::string(reinterpret_cast<char*>(out), static_cast<size_t>(length)));
+  EXPECT_EQ(FreeCreateMatrix2Bin(reinterpret_cast<void**>(&out)), 0);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(FreeCreateMatrix2Bin(reinterpret_cast<void**>(&out)), 0) << "a second free finds nothing";
+  EXPECT_EQ(FreeProfile(), 0);
+
+  const std::vector<size_t> lengths = ReplyLengths(issued);
+  ASSERT_EQ(images.size(), 2u);
+  ASSERT_EQ(lengths.size(), 2u);
+  std::vector<std::string> records;
+  for (size_t i = 0; i < images.size(); ++i) {
+    EXPECT_EQ(images[i].size(), lengths[i]);
+    const std::string path = testing_support::ScratchDir("flat") + "/page.bmp";
+    testing_support::WriteFile(path, images[i]);
+    records.push_back(symbol_reader::ReadQrCode(path).value_or(""));
+  }
+  const auto slices = CheckPageRecords(records, "2024-77", cp949::FromUtf8("등본"),
+                                       {cp949::FromUtf8("첫째장"), cp949::FromUtf8("둘째장")});
+  CheckRawPayload(Inflate(JoinSlices(slices)), data, before, after);
+
+  out = nullptr;
+  EXPECT_STREQ(CreateMatrix2Bin("2024-77", "doc", "p1$", 0, &out, &length, nullptr, 0, nullptr,
+                                reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size())),
+               kNotLoaded);
+  EXPECT_EQ(out, nullptr);
+}
+
 // Without images the output is the page records themselves.
 TEST_F(BarcodeIssueTest, PageRecordsForSeveralPageCounts) {
   ProfileOptions o;
@@ -459,28 +506,37 @@ TEST_F(BarcodeIssueTest, SignedPagesVerifyWithOpenssl) {
   o.convert2img = 0;
   o.crypto = SigningCrypto();
   void* h = Load(o);
+  ASSERT_STREQ(LoadProfileData(ProfileXml(o).c_str()), "OK$");
   ASSERT_TRUE(codemint::SigningSwitch());
-  const std::string reply = CMX_CreateMatrix(h, "SN-0002", "doc", "p1$p2$", "SPDF%C:\\doc\\a.pdf$",
-                                             "C:\\out\\one.bin$C:\\out\\two.bin$");
-  const std::vector<size_t> lengths = ReplyLengths(reply);
-  ASSERT_EQ(lengths.size(), 2u) << reply;
-  const std::vector<std::string> files = {Get("C:\\out\\one.bin"), Get("C:\\out\\two.bin")};
-  EXPECT_EQ(files[0].size(), lengths[0]);
-  EXPECT_EQ(files[1].size(), lengths[1]);
-  const auto slices = CheckPageRecords(files, "SN-0002", "doc", Names(2));
-  const std::vector<Item> wrapped = DecodeItems(Inflate(JoinSlices(slices)));
-  ASSERT_EQ(wrapped.size(), 1u);
-  EXPECT_EQ(wrapped[0].cls, 33);
-  EXPECT_EQ(wrapped[0].tag, 17);
-  const Verified v = VerifySigned(wrapped[0].value);
-  ASSERT_TRUE(v.ok);
-  EXPECT_EQ(v.certificates, 1);  // the signer's own
-  const std::vector<Item> payload = DecodeItems(v.content);
-  ASSERT_EQ(payload.size(), 2u);
-  EXPECT_EQ(payload[0].cls, 2);
-  EXPECT_EQ(payload[1].cls, 163);
-  EXPECT_EQ(payload[1].tag, 17);
-  EXPECT_EQ(payload[1].value, "%PDF-1.4 test document");
+  for (bool flat : {false, true}) {
+    SCOPED_TRACE(flat ? "flat twin" : "handle");
+    const std::vector<std::string> names =
+        flat ? std::vector<std::string>{"C:\\out\\f1.bin", "C:\\out\\f2.bin"}
+             : std::vector<std::string>{"C:\\out\\one.bin", "C:\\out\\two.bin"};
+    const std::string out_files = names[0] + "$" + names[1] + "$";
+    const std::string reply =
+        flat ? CreateMatrix1("SN-0002", "doc", "p1$p2$", "SPDF%C:\\doc\\a.pdf$", out_files.c_str())
+             : CMX_CreateMatrix(h, "SN-0002", "doc", "p1$p2$", "SPDF%C:\\doc\\a.pdf$", out_files.c_str());
+    const std::vector<size_t> lengths = ReplyLengths(reply);
+    ASSERT_EQ(lengths.size(), 2u) << reply;
+    const std::vector<std::string> files = {Get(names[0]), Get(names[1])};
+    EXPECT_EQ(files[0].size(), lengths[0]);
+    EXPECT_EQ(files[1].size(), lengths[1]);
+    const auto slices = CheckPageRecords(files, "SN-0002", "doc", Names(2));
+    const std::vector<Item> wrapped = DecodeItems(Inflate(JoinSlices(slices)));
+    ASSERT_EQ(wrapped.size(), 1u);
+    EXPECT_EQ(wrapped[0].cls, 33);
+    EXPECT_EQ(wrapped[0].tag, 17);
+    const Verified v = VerifySigned(wrapped[0].value);
+    ASSERT_TRUE(v.ok);
+    EXPECT_EQ(v.certificates, 1);  // the signer's own
+    const std::vector<Item> payload = DecodeItems(v.content);
+    ASSERT_EQ(payload.size(), 2u);
+    EXPECT_EQ(payload[0].cls, 2);
+    EXPECT_EQ(payload[1].cls, 163);
+    EXPECT_EQ(payload[1].tag, 17);
+    EXPECT_EQ(payload[1].value, "%PDF-1.4 test document");
+  }
 }
 
 // The batch way signs through the signing profile, or with the CA chain.
@@ -526,19 +582,23 @@ TEST_F(BarcodeIssueTest, SourceDataVariantsPutTheCallersDataInEveryField) {
   struct Case {
     const char* name;
     std::string reply;
+    const char* file;
     std::string value;
   };
   const Case cases[] = {
       {"text", CMX_CreateMatrix1_OrgDataByte(h, "S", "doc", "p1$", "SPDF%x$STXT%y$", "source text", "C:\\o\\t.bin$"),
-       "source text"},
+       "C:\\o\\t.bin", "source text"},
+      {"text, flat",
+       CreateMatrix1OrgDataByte("S", "doc", "p1$", "SPDF%x$STXT%y$", "flat source text", "C:\\o\\ft.bin$"),
+       "C:\\o\\ft.bin", "flat source text"},
       {"bytes",
        CreateMatrix1_OrgDataByte2BinFile("S", "doc", "p1$", "SPDF%x$STXT%y$",
                                          reinterpret_cast<const unsigned char*>(bytes.data()), 7, "C:\\o\\b.bin$"),
-       bytes},
+       "C:\\o\\b.bin", bytes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string compressed = Get(std::string("C:\\o\\") + (c.name[0] == 't' ? "t" : "b") + ".bin");
+    const std::string compressed = Get(c.file);
     EXPECT_EQ(c.reply, "OK$" + std::to_string(compressed.size()) + "$");
     const std::vector<Item> items = DecodeItems(Inflate(compressed));
     ASSERT_EQ(items.size(), 3u);  // time, then the fields in reverse order, unsigned and unwrapped
@@ -574,31 +634,47 @@ TEST_F(BarcodeIssueTest, CompressedPayloadWithACertificateId) {
   o.certs = "<Cert id=\"signer1\" certPath=\"C:\\npki\\signCert.der\" keyPath=\"C:\\npki\\signPri.key\" "
             "passwd=\"test1234!\"/>";
   void* h = Load(o);
-  const std::string data = std::string("CERTID%signer1$") + "PDFDATA";
-  char* out = nullptr;
-  int length = -1;
-  const std::string reply = CMX_getCompressed2BinData(h, "S", "doc", "p1$", "SPDF", data.c_str(), 7, &out, &length);
-  ASSERT_EQ(reply, "OK$");
-  ASSERT_NE(out, nullptr);
-  const std::string compressed(out, static_cast<size_t>(length));
-  EXPECT_EQ(out[length], 0);
-  CMX_Free(out);
-  const std::vector<Item> wrapped = DecodeItems(Inflate(compressed));
-  ASSERT_EQ(wrapped.size(), 1u);
-  const Verified v = VerifySigned(wrapped[0].value);
-  ASSERT_TRUE(v.ok);
-  const std::vector<Item> payload = DecodeItems(v.content);
-  ASSERT_EQ(payload.size(), 2u);
-  EXPECT_EQ(payload[1].cls, 163);
-  EXPECT_EQ(payload[1].value, "PDFDATA");
+  ASSERT_STREQ(LoadProfileData(ProfileXml(o).c_str()), "OK$");
+  using Call = std::function<std::string(const std::string& data, char** out, int* length)>;
+  struct Way {
+    const char* name;
+    Call call;
+  };
+  const Way ways[] = {
+      {"handle", [&](const std::string& data, char** out, int* length) {
+         return CMX_getCompressed2BinData(h, "S", "doc", "p1$", "SPDF", data.c_str(), 7, out, length);
+       }},
+      {"flat", [&](const std::string& data, char** out, int* length) {
+         return getCompressed2BinData("S", "doc", "p1$", "SPDF", data.c_str(), 7, out, length);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const std::string data = std::string("CERTID%signer1$") + "PDFDATA";
+    char* out = nullptr;
+    int length = -1;
+    const std::string reply = way.call(data, &out, &length);
+    ASSERT_EQ(reply, "OK$");
+    ASSERT_NE(out, nullptr);
+    const std::string compressed(out, static_cast<size_t>(length));
+    EXPECT_EQ(out[length], 0);
+    CMX_Free(out);
+    const std::vector<Item> wrapped = DecodeItems(Inflate(compressed));
+    ASSERT_EQ(wrapped.size(), 1u);
+    const Verified v = VerifySigned(wrapped[0].value);
+    ASSERT_TRUE(v.ok);
+    const std::vector<Item> payload = DecodeItems(v.content);
+    ASSERT_EQ(payload.size(), 2u);
+    EXPECT_EQ(payload[1].cls, 163);
+    EXPECT_EQ(payload[1].value, "PDFDATA");
 
-  out = nullptr;
-  length = -1;
-  const std::string unknown = std::string("CERTID%nobody$") + "PDFDATA";
-  EXPECT_EQ(CodeOf(CMX_getCompressed2BinData(h, "S", "doc", "p1$", "SPDF", unknown.c_str(), 7, &out, &length)),
-            0x03150000u);
-  EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(length, -1);
+    out = nullptr;
+    length = -1;
+    const std::string unknown = std::string("CERTID%nobody$") + "PDFDATA";
+    EXPECT_EQ(CodeOf(way.call(unknown, &out, &length)), 0x03150000u);
+    EXPECT_EQ(out, nullptr) << "a failed call leaves the out-parameters untouched";
+    EXPECT_EQ(length, -1);
+  }
 }
 
 // Data the caller signed: one unlabelled image of one page record holding
@@ -607,17 +683,20 @@ TEST_F(BarcodeIssueTest, SignedDataBecomesOneImage) {
   struct Case {
     const char* kind;
     int cls;
+    bool flat;  // through the flat twin on the same profile
   };
-  const Case cases[] = {{"SHTMLX", 161}, {"SPDF", 157}};
+  const Case cases[] = {{"SHTMLX", 161, false}, {"SPDF", 157, false}, {"SHTMLX", 161, true}};
   void* h = Load(ProfileOptions{});
+  ASSERT_STREQ(LoadProfileData(ProfileXml(ProfileOptions{}).c_str()), "OK$");
   const std::string data = RandomBytes(600, 3);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(std::string(c.kind) + (c.flat ? ", flat" : ", handle"));
     char* out = nullptr;
     int length = -1;
-    const std::string reply = CMX_CreateMatrixSignedOrgData(h, "SN-9", "doc", "p2$p1$",
-                                                            reinterpret_cast<const unsigned char*>(data.data()), 600,
-                                                            &out, &length, c.kind);
+    const std::string reply =
+        c.flat ? CreateMatrixSignedOrgData("SN-9", "doc", "p2$p1$", bytes, 600, c.kind, &out, &length)
+               : CMX_CreateMatrixSignedOrgData(h, "SN-9", "doc", "p2$p1$", bytes, 600, &out, &length, c.kind);
     ASSERT_EQ(reply, "OK$");
     ASSERT_NE(out, nullptr);
     const std::string image(out, static_cast<size_t>(length));
@@ -773,6 +852,16 @@ TEST_F(BarcodeIssueTest, RepliesTellWhatFailed) {
   EXPECT_EQ(Matrix2Bin(nullptr, "p1$", 0, 0, "").reply, kNotLoaded);
   EXPECT_STREQ(CMX_CreateMatrix(h, "S", "doc", "p1$", "", ""), kNotLoaded);
   EXPECT_STREQ(CreateMatrix1_OrgDataByte2BinFile("S", "doc", "p1$", "", nullptr, 0, ""), kNotLoaded);
+  EXPECT_STREQ(CreateMatrix1("S", "doc", "p1$", "SPDF%C:\\doc\\a.pdf$", "C:\\f\\1.bin$"), kNotLoaded);
+  EXPECT_STREQ(CreateMatrix1OrgDataByte("S", "doc", "p1$", "SPDF%x$", "text", "C:\\f\\1.bin$"), kNotLoaded);
+  char* flat_out = nullptr;
+  int flat_length = -1;
+  EXPECT_STREQ(getCompressed2BinData("S", "doc", "p1$", "SPDF", "data", 4, &flat_out, &flat_length), kNotLoaded);
+  EXPECT_STREQ(CreateMatrixSignedOrgData("S", "doc", "p1$", reinterpret_cast<const unsigned char*>("data"), 4, "SPDF",
+                                         &flat_out, &flat_length),
+               kNotLoaded);
+  EXPECT_EQ(flat_out, nullptr);
+  EXPECT_EQ(flat_length, -1);
   const std::string too_big = ItemBytes(165, 17, RandomBytes(3000, 6));
   ProfileOptions images;
   void* hi = Load(images);

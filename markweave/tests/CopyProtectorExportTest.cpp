@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PatternTableDump.h"
 #include "PatternTables.h"
 #include "TestSupport.h"
 
@@ -19,7 +20,6 @@ using testing_support::BinDir;
 using testing_support::Bytes;
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
-using testing_support::SourceDir;
 
 // The Itanium C++ ABI name of
 // int CopyProtectorMake(char*, char*, char*, int*, int*, int*, int, int, int, int).
@@ -255,34 +255,12 @@ TEST(CopyProtectorExport, OutsideReadersAgreeOnTheImages) {
   }
 }
 
-// Writes the built-in tables in the layout the checking script reads.
-std::string DumpTables(const std::string& dir) {
-  using namespace markweave;
-  Bytes all;
-  for (size_t i = 0; i < kDotPatternACount; ++i) {
-    const DotPattern& p = DotPatternA(i);
-    all.insert(all.end(), std::begin(p.cells), std::end(p.cells));
-  }
-  for (size_t i = 0; i < kDotPatternBCount; ++i) {
-    const DotPattern& p = DotPatternB(i);
-    all.insert(all.end(), std::begin(p.cells), std::end(p.cells));
-  }
-  for (size_t i = 0; i < kTextureCount; ++i) {
-    const Texture& t = TextureAt(i);
-    all.insert(all.end(), std::begin(t.levels), std::end(t.levels));
-  }
-  all.insert(all.end(), WordMask(), WordMask() + kImageWidth * kImageHeight);
-  const std::string path = dir + "/tables.bin";
-  testing_support::WriteFile(path, all.data(), all.size());
-  return path;
-}
-
 // Every pixel of a set of pairs that together use every dense pattern and
 // every texture, checked by a separately written reader and rule set. The
 // pairs stay in the build folder for a person to look at.
 TEST(CopyProtectorExport, EveryPixelFollowsTheDrawingRules) {
   const std::string dir = WorkDir("pairs");
-  std::string args = ShellQuote(DumpTables(dir));
+  std::string args = ShellQuote(markweave_testing::DumpTables(dir));
   struct Case {
     int a, b, t;
   };
@@ -299,8 +277,7 @@ TEST(CopyProtectorExport, EveryPixelFollowsTheDrawingRules) {
     WritePair(call, stem + "_1.bmp", stem + "_2.bmp");
     args += " " + ShellQuote(numbers + "," + stem + "_1.bmp," + stem + "_2.bmp");
   }
-  auto check = RunCommand("/usr/bin/python3 " +
-                          ShellQuote(SourceDir() + "/markweave/tests/check_pattern_images.py") + " " + args);
+  auto check = RunCommand(markweave_testing::CheckCommand() + " " + args);
   EXPECT_EQ(check.exit_code, 0) << check.output;
   EXPECT_EQ(check.output, "");
 }

@@ -9,8 +9,11 @@ Usage: check_pattern_images.py TABLES CASE...
           patterns (1 byte a cell, top row first), 12 textures of 32 x 32
           levels (top row first), then the 360 x 160 word mask (bottom row
           first).
-  CASE    a,b,t,image1.bmp,image2.bmp: the pattern, pattern-2 and texture
-          numbers the pair was made with.
+  CASE    a,b,t,image1.bmp,image2.bmp[,scale]: the pattern, pattern-2 and
+          texture numbers the pair was made with, and for pictures drawn for
+          a finer printer the scale (1 to 4) over 300 dpi: the picture is as
+          many times wider and higher, its frame, word, halves and texture
+          as many times larger, and its dot cells still one pixel each.
 Prints one line per fault and exits 1 if there was any.
 """
 import struct
@@ -39,10 +42,11 @@ def read_tables(path):
     return a, b, t, mask
 
 
-def read_bmp(path, faults):
+def read_bmp(path, faults, s=1):
     """Returns the pixel rows, bottom row first, after checking the headers."""
     data = open(path, 'rb').read()
-    if len(data) != 58678:
+    size = 1078 + W * s * H * s
+    if len(data) != size:
         faults.append('%s: %d bytes' % (path, len(data)))
         return None
     magic, size, reserved, offset = struct.unpack_from('<2sIII', data, 0)
@@ -50,7 +54,8 @@ def read_bmp(path, faults):
      used, important) = struct.unpack_from('<IiiHHIIiiII', data, 14)
     got = (magic, size, reserved, offset, hsize, width, height, planes, bpp,
            compression, image_size, xppm, yppm, used, important)
-    want = (b'BM', 58678, 0, 1078, 40, W, H, 1, 8, 0, W * H, 11808, 11808, 0, 0)
+    want = (b'BM', size, 0, 1078, 40, W * s, H * s, 1, 8, 0, W * s * H * s,
+            11808 * s, 11808 * s, 0, 0)
     if got != want:
         faults.append('%s: headers %r' % (path, got))
     for i in range(256):
@@ -58,18 +63,21 @@ def read_bmp(path, faults):
             faults.append('%s: palette entry %d' % (path, i))
             break
     stride = (width * bpp // 8 + 3) // 4 * 4
-    return [data[offset + r * stride:offset + r * stride + W] for r in range(H)]
+    return [data[offset + r * stride:offset + r * stride + W * s]
+            for r in range(H * s)]
 
 
-def expected(a, b, t, mask, form, r, c):
-    if c <= 3 or r <= 3 or c >= 357 or r >= 157:
+def expected(a, b, t, mask, form, r, c, s=1):
+    # The place in the 300-dpi picture decides everything but the dot cell.
+    pr, pc = r // s, c // s
+    if pc <= 3 or pr <= 3 or pc >= 357 or pr >= 157:
         return 0
-    m = mask[r * W + c]
-    dots_here = (c <= 180) == (form == 0)
+    m = mask[pr * W + pc]
+    dots_here = (pc <= 180) == (form == 0)
     if dots_here:
         cells = a if m == 255 else b
         return 255 if cells[(8 - r % 9) * 9 + c % 9] else 0
-    return t[(31 - r % 32) * 32 + c % 32] if m == 255 else 255
+    return t[(31 - pr % 32) * 32 + pc % 32] if m == 255 else 255
 
 
 def main():
@@ -78,16 +86,18 @@ def main():
     if set(mask) - {0, 255}:
         faults.append('mask holds values other than 0 and 255')
     for case in sys.argv[2:]:
-        ia, ib, it, path1, path2 = case.split(',')
+        fields = case.split(',')
+        ia, ib, it, path1, path2 = fields[:5]
+        s = int(fields[5]) if len(fields) > 5 else 1
         a, b, t = A[int(ia)], B[int(ib)], T[int(it)]
         for form, path in ((0, path1), (1, path2)):
-            rows = read_bmp(path, faults)
+            rows = read_bmp(path, faults, s)
             if rows is None:
                 continue
             bad = 0
-            for r in range(H):
-                for c in range(W):
-                    want = expected(a, b, t, mask, form, r, c)
+            for r in range(H * s):
+                for c in range(W * s):
+                    want = expected(a, b, t, mask, form, r, c, s)
                     if rows[r][c] != want:
                         if bad < 3:
                             faults.append('%s: pixel r=%d c=%d is %d, want %d'

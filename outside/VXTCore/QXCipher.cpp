@@ -150,4 +150,14 @@ BUNDLE_EXPORT int QXDecryptSK(int algorithm, int form, const unsigned char* data
   });
 }
 
+BUNDLE_EXPORT int QXMaskSessionKey(const unsigned char* in, int length, unsigned char* out) {
+  return Guard([&] {
+    if (int rc = RequireInit()) return rc;
+    if (!in || !out || length != 16) return Fail(QX_ERR_ARGUMENT);
+    const Settings s = CurrentSettings();
+    for (size_t i = 0; i < 16; ++i) out[i] = in[i] ^ s.session_key_mask[i];
+    return 0;
+  });
+}
+
 }  // extern "C"

@@ -43,6 +43,7 @@ enum {
   QX_ERR_ARGUMENT = 0x2001,           /* a null or out-of-range argument */
   QX_ERR_BUFFER_TOO_SMALL = 0x2002,   /* an output buffer or record field is too small */
   QX_ERR_PATH_TOO_LONG = 0x2003,      /* a path does not fit its QX_PATH_MAX field */
+  QX_ERR_NOT_SUPPORTED = 0x2004,      /* a service this core does not offer */
   QX_ERR_NOT_INITIALISED = 0x3001,    /* QXInit has not succeeded */
   QX_ERR_CONFIG = 0x3002,             /* the configuration file cannot be read or holds a bad value */
   QX_ERR_FILE_READ = 0x4001,          /* a file is missing or unreadable */
@@ -189,7 +190,8 @@ typedef struct SignerInfoRecord {
  *   CipherIV      hex IV of QXEncrypt/QXDecrypt/QXEncryptFile/QXDecryptFile
  *                 (16 bytes; DES uses the first 8)
  *   SharedKey     hex key of QXDecryptSK (16 bytes)
- *   SharedKeyIV   hex IV of QXDecryptSK (16 bytes) */
+ *   SharedKeyIV   hex IV of QXDecryptSK (16 bytes)
+ *   SessionKeyMask hex mask of QXMaskSessionKey (16 bytes) */
 BUNDLE_EXPORT int QXInit(const char* configPath);
 
 BUNDLE_EXPORT int QXSetDefaultContext(QXContext* context, int kind);
@@ -207,6 +209,87 @@ BUNDLE_EXPORT int QXSignContext(QXContext* context, int form, int reserved, cons
 BUNDLE_EXPORT int QXSign(const char* profilePath, int form, int reserved, const char* password,
                          int inData, const unsigned char* data, int length,
                          unsigned char** out, int* outLength);
+/* ---- Operations with a profile ----
+ * A profile is an INI text whose [Context] section names the certificate and
+ * key files and the checks of an operation:
+ *   SignCertFilePath=, SignPrivKeyPath=     signing (".spf")
+ *   KMCertFilePath=, KMPrivKeyPath=         opening (".epf")
+ *   RecipientCertFilePath=                  enveloping (".epf")
+ *   PathValidationOp=VALIDATION_ON, CrlCheckOption=CRL_CHECK,
+ *   CertValidTimeChkFlag=TIME_CHECK         the checks (any other value: off)
+ * profilePath is the file as given, or with the extension appended. Each
+ * function works as its context form above. */
+BUNDLE_EXPORT int QXVerify(const char* profilePath, int form, int inData, const unsigned char* content,
+                           int contentLength, const unsigned char* signedData, int signedLength,
+                           unsigned char** out, int* outLength);
+BUNDLE_EXPORT int QXEnvelop(const char* profilePath, int form, const unsigned char* data, int length,
+                            unsigned char** out, int* outLength);
+/* As QXEnvelop; reserved must be 0. */
+BUNDLE_EXPORT int QXEnvelopSession(const char* profilePath, int form, const unsigned char* data, int length,
+                                   unsigned char** out, int* outLength, int reserved);
+/* password: the key's password (the text up to its first NUL). */
+BUNDLE_EXPORT int QXDevelop(const char* profilePath, int form, const char* password, const unsigned char* data,
+                            int length, unsigned char** out, int* outLength);
+/* Files: the input file's bytes, the result written to outPath (form 1:
+ * Base64 text). */
+BUNDLE_EXPORT int QXEnvelopFile(const char* profilePath, int form, const char* inPath, const char* outPath);
+BUNDLE_EXPORT int QXSignFile(const char* profilePath, int form, int reserved, const char* password, int inData,
+                             const char* inPath, const char* outPath);
+/* Signed data by the profile's signer, enveloped for its
+ * RecipientCertFilePath, or for the signer's own certificate without one. */
+BUNDLE_EXPORT int QXSignAndEnvelop(const char* profilePath, int form, const char* password, int inData,
+                                   const unsigned char* data, int length, unsigned char** out, int* outLength);
+BUNDLE_EXPORT int QXSignAndEnvelopFile(const char* profilePath, int form, const char* password, int inData,
+                                       const char* inPath, const char* outPath);
+/* The issuer DN text of the first recipient, released with QXFree. */
+BUNDLE_EXPORT int QXGetDNFromEnvelopedData(int dataType, const unsigned char* data, int length, char** text);
+
+/* ---- PFX (PKCS#12) ----
+ * The PFX is protected by the password that opens the key; an imported key
+ * is written as PKCS#8 under the same password (PBES2, AES-256-CBC). */
+BUNDLE_EXPORT int QXExportPfx(const char* certPath, const char* keyPath, const char* password,
+                              unsigned char** pfx, int* pfxLength);
+BUNDLE_EXPORT int QXExportPfxFromFile(const char* certPath, const char* keyPath, const char* password,
+                                      const char* pfxPath);
+BUNDLE_EXPORT int QXImportPfx(const unsigned char* pfx, int pfxLength, const char* password,
+                              const char* certPath, const char* keyPath);
+BUNDLE_EXPORT int QXImportPfxToFile(const char* pfxPath, const char* password, const char* certPath,
+                                    const char* keyPath);
+
+/* The certificate (DER or PEM) kept as a binary registry value of hive 2
+ * (HKEY_LOCAL_MACHINE) or any other (HKEY_CURRENT_USER), handed out as DER.
+ * reserved must be 0. */
+BUNDLE_EXPORT int QXGetCertificateFromRegistry(const char* key, int hive, const char* valueName, int reserved,
+                                               unsigned char** cert, int* length);
+/* 0 when driveRoot ("E:\") is a removable drive that carries the marker
+ * file "ZANDREL.ID" in its root. */
+BUNDLE_EXPORT int QXCheckUSBDriveZandrel(const char* driveRoot);
+
+/* Services this core does not offer (certificate management, key recovery,
+ * smart-card reading, VID checks): each fails with QX_ERR_NOT_SUPPORTED. */
+BUNDLE_EXPORT int QXGetCertificateFromSmartCard(int port, const char* file, unsigned char** cert, int* length);
+BUNDLE_EXPORT int QXCheckVIDwithCert(const char* certPath, int dataType, const char* idNumber, int idLength,
+                                     int reserved, const char* keyPath, const char* password);
+BUNDLE_EXPORT int QXGetRNumber(const char* keyPath, const char* password, int reserved, unsigned char** r,
+                               int* rLength);
+BUNDLE_EXPORT int QXGetRNumberFromPriKey(int a, int b, int c, int d, int e, unsigned char** r, int* rLength);
+BUNDLE_EXPORT int QXGetPrivateKeyHash(void);
+BUNDLE_EXPORT int QXEncryptHashedIV(void);
+BUNDLE_EXPORT int QXDecryptHashedIV(void);
+BUNDLE_EXPORT int QXRegisterUser(void);
+BUNDLE_EXPORT int QXGetCMLMsg(void* message);
+BUNDLE_EXPORT int QXIssueCert(void* a, void* b, void* c, void* d, void* e, void* f);
+BUNDLE_EXPORT int QXReplaceCert(void* a, void* b, void* c, void* d, void* e);
+BUNDLE_EXPORT int QXRenewCert(void* a, void* b, void* c, void* d, void* e);
+BUNDLE_EXPORT int QXRevokeCert(void* a, void* b, void* c, void* d, void* e, void* f);
+BUNDLE_EXPORT int QXHoldCert(void* a, void* b, void* c, void* d, void* e);
+BUNDLE_EXPORT int QXKeyRecovery(void* a, void* b, void* c, void* d, void* e, void* f);
+BUNDLE_EXPORT int QXCGIKeyRecovery(void* a, void* b, void* c, unsigned char** out, int* outLength);
+BUNDLE_EXPORT int QXEncryptDataFile(void* a, int form, void* b, void* c, void* d, void* e);
+BUNDLE_EXPORT int QXDecryptDataFile(int form, void* a, void* b, void* c, void* d);
+BUNDLE_EXPORT int QXBeginLdapHistory(void);
+BUNDLE_EXPORT int QXEndLdapHistory(void);
+
 /* Checks the signature and, by the record's options, the signer's
  * certificate; hands out the content (the detached content when the message
  * has none of its own; inData 0 requires it). */
@@ -300,6 +383,11 @@ BUNDLE_EXPORT int QXDecryptFile(int algorithm, int form, const unsigned char* ke
 /* Deciphers with the configured shared key (algorithm 10, SEED-CBC). */
 BUNDLE_EXPORT int QXDecryptSK(int algorithm, int form, const unsigned char* data, int length,
                               unsigned char** out, int* outLength);
+
+/* A session key from its 16 input bytes: each XOR the configured
+ * SessionKeyMask, so that every party holding the same configuration derives
+ * the same key from the same text. length must be 16; out receives 16 bytes. */
+BUNDLE_EXPORT int QXMaskSessionKey(const unsigned char* in, int length, unsigned char* out);
 
 /* Base64 without line breaks. *textLength / *dataLength on entry: the
  * buffer's capacity, or 0 when the caller sized the buffer itself (with

@@ -173,4 +173,31 @@ size_t CutOnCharBoundary(std::string_view text, size_t max) {
   return i;
 }
 
+namespace {
+
+std::string ChangeCase(std::string_view text, char from, char to) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (IsLeadByte(static_cast<uint8_t>(out[i])) && i + 1 < out.size()) {
+      ++i;
+    } else if (out[i] >= from && out[i] <= from + 25) {
+      out[i] = static_cast<char>(out[i] - from + to);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string MakeLower(std::string_view text) { return ChangeCase(text, 'A', 'a'); }
+std::string MakeUpper(std::string_view text) { return ChangeCase(text, 'a', 'A'); }
+
+bool Contains(std::string_view text, std::string_view part) {
+  for (size_t i = 0; i + part.size() <= text.size();) {
+    if (text.compare(i, part.size(), part) == 0) return true;
+    i += IsLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size() ? 2 : 1;
+  }
+  return false;
+}
+
 }  // namespace cp949

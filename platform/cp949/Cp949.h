@@ -44,6 +44,16 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // bytes and does not end inside a double-byte character.
 size_t CutOnCharBoundary(std::string_view text, size_t max);
 
+// ASCII letters changed as the class library's MakeLower and MakeUpper
+// change an ANSI text: double-byte characters stay whole, even where their
+// second byte is a letter.
+std::string MakeLower(std::string_view text);
+std::string MakeUpper(std::string_view text);
+
+// Whether `part` occurs in `text` starting on a character of it, never on
+// the second byte of a double-byte character.
+bool Contains(std::string_view text, std::string_view part);
+
 }  // namespace cp949
 
 // Korean literals are written as UTF-8 in the source; KS("...") yields their

@@ -112,15 +112,6 @@ std::string SigningTimeText(int64_t time) {
 
 }  // namespace
 
-int32_t CWebAgentCtrl::CoreFailure() {
-  int32_t code = 0;
-  std::string text;
-  crypto_core::LastError(&code, &text);
-  SetErrCode(code);
-  SetErrText(text);
-  return -1;
-}
-
 int32_t CWebAgentCtrl::StoreText(const std::string& ansi, VARIANT* out) {
   VariantClear(out);
   out->bstrVal = BstrFromAnsi(ansi);
@@ -134,17 +125,17 @@ int32_t CWebAgentCtrl::ExecGetInfoFromCert(int32_t field, VARIANT* out) {
   if (!cert_info_valid_ && cert_data_.empty()) return Fail(ctl_err::kNoInput);
   if (field < 1 || field > kLastCertField) return Fail(ctl_err::kBadArgument);
   if (!cert_info_valid_) {
-    if (!crypto_core::Init() || cert_data_.size() > INT_MAX) return CoreFailure();
+    if (!crypto_core::Init() || cert_data_.size() > INT_MAX) return FailFromCore();
     *cert_info_ = CertFullInfo{};
     if (QXGetCertFullInfoFromCert(1, cert_data_.data(), static_cast<int>(cert_data_.size()), cert_info_.get()) != 0)
-      return CoreFailure();
+      return FailFromCore();
     cert_info_valid_ = 1;
   }
   return StoreText(FieldText(*cert_info_, field), out);
 }
 
 int32_t CWebAgentCtrl::ParseSignedData() {
-  if (!crypto_core::Init() || signed_data_.size() > INT_MAX) return CoreFailure();
+  if (!crypto_core::Init() || signed_data_.size() > INT_MAX) return FailFromCore();
   const int length = static_cast<int>(signed_data_.size());
   *signed_info_ = CertFullInfo{};
   if (QXGetCertFullInfoFromSignedData(1, signed_data_.data(), length, signed_info_.get()) != 0) {
@@ -155,15 +146,15 @@ int32_t CWebAgentCtrl::ParseSignedData() {
     // once more.
     if (code != QX_ERR_NOT_INITIALISED || QXInit(nullptr) != 0 ||
         QXGetCertFullInfoFromSignedData(1, signed_data_.data(), length, signed_info_.get()) != 0)
-      return CoreFailure();
+      return FailFromCore();
   }
   int count = 0;
-  if (QXGetSignerInfosFromSignedData(1, signed_data_.data(), length, nullptr, &count) != 0) return CoreFailure();
+  if (QXGetSignerInfosFromSignedData(1, signed_data_.data(), length, nullptr, &count) != 0) return FailFromCore();
   std::vector<SignerInfoRecord> records(static_cast<size_t>(std::max(count, 0)));
   if (!records.empty()) {
     int filled = count;
     if (QXGetSignerInfosFromSignedData(1, signed_data_.data(), length, records.data(), &filled) != 0)
-      return CoreFailure();
+      return FailFromCore();
     records.resize(static_cast<size_t>(std::clamp(filled, 0, count)));
   }
   signer_infos_ = std::move(records);

@@ -188,20 +188,11 @@ bool BuildListKey(unsigned char key[16]) {
 }
 
 int SealWithListKey(const unsigned char* content, int length, unsigned char** out, int* out_length) {
-  if (!out || !DataArgumentsOk(content, length) || length > INT_MAX - kCheckSize) return 1;
+  if (!out) return 1;
   *out = nullptr;
-  const size_t total = static_cast<size_t>(length) + kCheckSize;
-  auto* work = static_cast<unsigned char*>(std::calloc(total, 1));
-  if (!work) return 1;
-  CheckValue(work, content, length);
-  if (length) std::memcpy(work + kCheckSize, content, static_cast<size_t>(length));
   ListKey key;
-  int result = 1;
-  if (BuildListKey(key.bytes))
-    result = SeedCbcEncrypt(kFormBytes, key.bytes, 16, work, static_cast<int>(total), out, out_length);
-  SecureWipe(work, total);
-  std::free(work);
-  return result == 0 ? 0 : 1;
+  if (!BuildListKey(key.bytes)) return 1;
+  return SealWithKey(key.bytes, content, length, out, out_length);
 }
 
 int OpenWithListKey(const unsigned char* envelope, int length, unsigned char** out, int* out_length) {
@@ -209,9 +200,32 @@ int OpenWithListKey(const unsigned char* envelope, int length, unsigned char** o
   *out = nullptr;
   ListKey key;
   if (!BuildListKey(key.bytes)) return 2;
+  return OpenWithKey(key.bytes, envelope, length, out, out_length);
+}
+
+int SealWithKey(const unsigned char key[16], const unsigned char* content, int length, unsigned char** out,
+                int* out_length) {
+  if (!out || !key || !DataArgumentsOk(content, length) || length > INT_MAX - kCheckSize) return 1;
+  *out = nullptr;
+  const size_t total = static_cast<size_t>(length) + kCheckSize;
+  auto* work = static_cast<unsigned char*>(std::calloc(total, 1));
+  if (!work) return 1;
+  CheckValue(work, content, length);
+  if (length) std::memcpy(work + kCheckSize, content, static_cast<size_t>(length));
+  const int result = SeedCbcEncrypt(kFormBytes, key, 16, work, static_cast<int>(total), out, out_length);
+  SecureWipe(work, total);
+  std::free(work);
+  return result == 0 ? 0 : 1;
+}
+
+int OpenWithKey(const unsigned char key[16], const unsigned char* envelope, int length, unsigned char** out,
+                int* out_length) {
+  if (!out) return 2;
+  *out = nullptr;
+  if (!key) return 2;
   unsigned char* plain = nullptr;
   int plain_length = 0;
-  if (SeedCbcDecrypt(kFormBytes, key.bytes, 16, envelope, length, &plain, &plain_length) != 0) return 2;
+  if (SeedCbcDecrypt(kFormBytes, key, 16, envelope, length, &plain, &plain_length) != 0) return 2;
   const size_t whole = static_cast<size_t>(length);   // the decrypted buffer's size
   auto release = [&] {
     SecureWipe(plain, whole);

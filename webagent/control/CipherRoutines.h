@@ -57,3 +57,8 @@ int SealWithListKey(const unsigned char* content, int length, unsigned char** ou
 // (including an opened text shorter than the check value); 5 the check value
 // differs.
 int OpenWithListKey(const unsigned char* envelope, int length, unsigned char** out, int* out_length);
+// The same under a given 16-byte key (a site's own, for the sealing tool).
+int SealWithKey(const unsigned char key[16], const unsigned char* content, int length, unsigned char** out,
+                int* out_length);
+int OpenWithKey(const unsigned char key[16], const unsigned char* envelope, int length, unsigned char** out,
+                int* out_length);

@@ -13,6 +13,7 @@ constexpr int32_t kNoInput = 18;
 constexpr int32_t kNoOutput = 19;
 constexpr int32_t kNoOrgData = 20;
 constexpr int32_t kCertCancelled = 21;
+constexpr int32_t kProfileRefused = 22;   // with the barcode library's reply as text
 constexpr int32_t kPrinterListOpen = 32;
 constexpr int32_t kPrinterListFormat = 33;
 constexpr int32_t kPrinterNotListed = 34;

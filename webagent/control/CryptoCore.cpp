@@ -23,6 +23,17 @@ bool Init() {
   return QXInit(config ? config : "") == 0;
 }
 
+bool Base64Encode(const uint8_t* data, int length, std::string* text) {
+  if (length < 0 || length > INT_MAX / 4 * 3 - 3) return false;
+  const size_t size = static_cast<size_t>(length + 2) / 3 * 4 + 1;
+  std::vector<char> buffer(size, '\0');
+  int written = static_cast<int>(size);
+  if (QXBase64Encode(data, length, buffer.data(), &written) != 0) return false;
+  if (written < 0 || static_cast<size_t>(written) >= size) return false;
+  text->assign(buffer.data(), static_cast<size_t>(written));
+  return true;
+}
+
 void LastError(int32_t* code, std::string* text) {
   int number = 0;
   QXGetErrorNum(&number);

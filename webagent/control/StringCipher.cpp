@@ -8,6 +8,7 @@
 #include "Registry.h"
 #include "SecureWipe.h"
 #include "WebAgentCtrl.h"
+#include "internal/ArgText.h"
 #include "internal/SessionKey.h"
 
 namespace {
@@ -41,15 +42,6 @@ bool StringCipherKey(std::string_view key_text, unsigned char key[16]) {
     key[i] = c ^ session.bytes[i];
   }
   return true;
-}
-
-// A BSTR argument as 8-bit text up to its first NUL, as "%s" formats it.
-std::optional<std::string> CText(BSTR text) {
-  if (!text) return std::nullopt;
-  std::string s = AnsiFromBstr(text);
-  const size_t stop = s.find('\0');
-  if (stop != std::string::npos) s.resize(stop);
-  return s;
 }
 
 BSTR Empty() { return BstrFromAnsi(""); }

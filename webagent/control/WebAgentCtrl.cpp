@@ -12,6 +12,7 @@
 #include "VXTCore.h"
 #include "WebAgentModule.h"
 #include "WinPath.h"
+#include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
 
 namespace {
@@ -136,6 +137,15 @@ int32_t CWebAgentCtrl::Fail(int32_t code) {
   return -1;
 }
 
+int32_t CWebAgentCtrl::FailFromCore() {
+  std::string core_text;
+  int32_t code = 0;
+  crypto_core::LastError(&code, &core_text);
+  SetErrCode(code);
+  SetErrText(core_text);
+  return -1;
+}
+
 BSTR CWebAgentCtrl::GetErrString() const { return BstrFromAnsi(err_text_); }
 
 // Resets -----------------------------------------------------------------
@@ -202,14 +212,7 @@ int32_t CWebAgentCtrl::SetFromBase64(Family family, BSTR text) {
   const auto ansi = Ansi(text);
   if (!ansi || ansi->empty()) return Fail(ctl_err::kBadArgument);
   ControlBuffer decoded;
-  if (!crypto_core::Base64Decode(*ansi, &decoded)) {
-    std::string core_text;
-    int32_t code = 0;
-    crypto_core::LastError(&code, &core_text);
-    SetErrCode(code);
-    SetErrText(core_text);
-    return -1;
-  }
+  if (!crypto_core::Base64Decode(*ansi, &decoded)) return FailFromCore();
   BufferOf(family) = std::move(decoded);
   return 0;
 }
@@ -279,9 +282,7 @@ int32_t CWebAgentCtrl::SetSignedDataHex(BSTR text) { return SetFromHex(Family::k
 // Paths and options ------------------------------------------------------
 
 int32_t CWebAgentCtrl::SetPath(std::string& field, BSTR path) {
-  std::string text = Ansi(path).value_or("");
-  const size_t stop = text.find('\0');
-  if (stop != std::string::npos) text.resize(stop);
+  std::string text = CText(path).value_or("");
   // A path that does not fit is not kept cut: a flow would write elsewhere.
   if (text.size() > kPathFieldMax) {
     field.clear();
@@ -296,10 +297,7 @@ int32_t CWebAgentCtrl::SetBarcodeResultPath(BSTR path) { return SetPath(barcode_
 
 int32_t CWebAgentCtrl::SetContextOption(BSTR ini_name, int16_t path_validation, int16_t crl_check,
                                         int16_t valid_time_check, int16_t use_old_crl) {
-  std::string name = Ansi(ini_name).value_or("");
-  const size_t stop = name.find('\0');
-  if (stop != std::string::npos) name.resize(stop);
-  ini_name_ = std::move(name);
+  ini_name_ = CText(ini_name).value_or("");
   path_validation_ = path_validation;
   crl_check_ = crl_check;
   valid_time_check_ = valid_time_check;

@@ -93,14 +93,33 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   BSTR ExecDecrypt(BSTR key_text, BSTR cipher_text);
   void AboutBox();
 
+  // Barcode issuing: page options that stay until set again, and the issue.
+  int32_t SetCreateBarcodeOption(int32_t matrix_size, int32_t page_width, int32_t page_height, int32_t vertical);
+  int32_t SetBarcodeHeight(int32_t min_height, int32_t max_height);
+  int32_t ExecCreateBarcode(int32_t out_type, BSTR doc_serial, BSTR doc_name, BSTR page_names, BSTR doc_type);
+
+  // Printer lists and anti-copy marks. IsSupportPrinter: 0 listed, 1 not
+  // listed, -2 a list could not be read. CreateCopyProtectionMark: 0 the
+  // images are in the non-null VARIANTs, -1 failure, -2 the 1200-dpi list
+  // could not be read.
+  int32_t IsSupportPrinter(BSTR list_path, BSTR driver);
+  int32_t CreateCopyProtectionMark(BSTR list_path, BSTR driver, VARIANT* mark1, VARIANT* mark2, VARIANT* mark3);
+  // 1 the driver is in the 1200-dpi list of the control's folder, 0 it is
+  // not, -2 that list could not be read (error code and text set).
+  int32_t Find1200Printer(std::string_view driver);
+  // Once a printer has been set to 1200 dpi or more, the marks of this
+  // object come from the 1200-dpi list first; the mode is never left.
+  void EnterMode1200() { mode1200_ = 1; }
+  int32_t mode1200() const { return mode1200_; }
+
   // For the flows: the error state, the results they leave, the cache.
   void SetErrCode(int32_t code) { err_code_ = code; }
   // Keeps at most 1023 bytes, cut on a character boundary.
   void SetErrText(std::string_view text);
   // Both, with the control's own text for the code.
   int32_t Fail(int32_t code);
-  // The crypto core's last error as the control's; -1.
-  int32_t CoreFailure();
+  // Both, with the crypto core's last error.
+  int32_t FailFromCore();
   const std::string& err_text() const { return err_text_; }
   void StoreResult(ControlBuffer bytes, int16_t type);
   void StoreBarcodeResult(ControlBuffer bytes, int16_t type);
@@ -146,6 +165,14 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   void ClearCertData();
   void ClearSignedData();
   void ClearCacheGroup(int first, int count);
+  // One list lookup with its error put in the error state: 1 found (*value
+  // the parameter text), 0 not found, -1 error.
+  int LookUpPrinter(const std::string& list_path, const char* os_key, const std::string& lowered_driver,
+                    std::string* value);
+  // The images of one maker's call handed to the page's VARIANTs; false
+  // (error 35, nothing touched) when an array cannot be made.
+  bool HandOutMarks(const uint8_t* const images[3], const int lengths[3], const size_t capacities[3],
+                    VARIANT* const targets[3]);
 
   std::atomic<ULONG> refs_{0};
 
@@ -158,6 +185,11 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   std::string result_path_;
   std::string ini_name_ = "sign_rx.ini";
   int32_t path_validation_ = 1, crl_check_ = 1, valid_time_check_ = 1, use_old_crl_ = 1;
+  int32_t page_width_ = 0, page_height_ = 0, matrix_size_ = 0;
+  int32_t vertical_ = 1;
+  int32_t min_height_ = 0, max_height_ = 0;
+  std::string doc_name_;
+  std::string page_names_;
   ControlBuffer barcode_data_;
   ControlBuffer barcode_result_;
   int16_t barcode_result_type_ = 0;
@@ -174,4 +206,5 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   // Sealed envelopes; never plain text.
   std::array<ControlBuffer, kCacheEntries> cache_;
   int32_t select_option_ = 0;
+  int32_t mode1200_ = 0;
 };

@@ -41,8 +41,12 @@ const DispatchTable<CWebAgentCtrl>& CWebAgentCtrl::Table() {
       {11, "SetOrgDataBase64", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetOrgDataBase64(a.Bstr(0))); }},
       {12, "SetOrgDataBin", R::kLong, {A::kVariant}, [](C& c, const Call& a) { return Long(c.SetOrgDataBin(a.Variant(0))); }},
       {13, "SetOrgDataPath", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetOrgDataPath(a.Bstr(0))); }},
-      {14, "SetCreateBarcodeOption", R::kLong, {A::kLong, A::kLong, A::kLong, A::kLong}, nullptr},
-      {15, "ExecCreateBarcode", R::kLong, {A::kLong, A::kBstr, A::kBstr, A::kBstr, A::kBstr}, nullptr},
+      {14, "SetCreateBarcodeOption", R::kLong, {A::kLong, A::kLong, A::kLong, A::kLong},
+       [](C& c, const Call& a) { return Long(c.SetCreateBarcodeOption(a.Long(0), a.Long(1), a.Long(2), a.Long(3))); }},
+      {15, "ExecCreateBarcode", R::kLong, {A::kLong, A::kBstr, A::kBstr, A::kBstr, A::kBstr},
+       [](C& c, const Call& a) {
+         return Long(c.ExecCreateBarcode(a.Long(0), a.Bstr(1), a.Bstr(2), a.Bstr(3), a.Bstr(4)));
+       }},
       {16, "SetBarcodeDataBase64", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetBarcodeDataBase64(a.Bstr(0))); }},
       {17, "SetBarcodeDataBin", R::kLong, {A::kVariant}, [](C& c, const Call& a) { return Long(c.SetBarcodeDataBin(a.Variant(0))); }},
       {18, "SetBarcodeDataPath", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetBarcodeDataPath(a.Bstr(0))); }},
@@ -64,14 +68,19 @@ const DispatchTable<CWebAgentCtrl>& CWebAgentCtrl::Table() {
          c.SetSelectCertOption(a.Short(0));
          return Nothing();
        }},
-      {30, "IsSupportPrinter", R::kLong, {A::kBstr, A::kBstr}, nullptr},
-      {31, "CreateCopyProtectionMark", R::kLong, {A::kBstr, A::kBstr, A::kVariantOut, A::kVariantOut, A::kVariantOut}, nullptr},
+      {30, "IsSupportPrinter", R::kLong, {A::kBstr, A::kBstr},
+       [](C& c, const Call& a) { return Long(c.IsSupportPrinter(a.Bstr(0), a.Bstr(1))); }},
+      {31, "CreateCopyProtectionMark", R::kLong, {A::kBstr, A::kBstr, A::kVariantOut, A::kVariantOut, A::kVariantOut},
+       [](C& c, const Call& a) {
+         return Long(c.CreateCopyProtectionMark(a.Bstr(0), a.Bstr(1), a.VariantOut(2), a.VariantOut(3), a.VariantOut(4)));
+       }},
       {32, "ExecEncrypt", R::kBstr, {A::kBstr, A::kBstr}, [](C& c, const Call& a) { return Text(c.ExecEncrypt(a.Bstr(0), a.Bstr(1))); }},
       {33, "ExecDecrypt", R::kBstr, {A::kBstr, A::kBstr}, [](C& c, const Call& a) { return Text(c.ExecDecrypt(a.Bstr(0), a.Bstr(1))); }},
       {34, "ExecSignHidden", R::kLong, {A::kLong, A::kLong, A::kBstr, A::kBstr, A::kBstr, A::kBstr}, nullptr},
       {38, "ExecEnvelop", R::kLong, {A::kBstr, A::kLong, A::kBstr, A::kBstr}, nullptr},
       {39, "ExecCreateVoxgrid", R::kLong, {A::kVariant, A::kBstr, A::kLong, A::kLong, A::kVariantOut}, nullptr},
-      {40, "SetBarcodeHeight", R::kLong, {A::kLong, A::kLong}, nullptr},
+      {40, "SetBarcodeHeight", R::kLong, {A::kLong, A::kLong},
+       [](C& c, const Call& a) { return Long(c.SetBarcodeHeight(a.Long(0), a.Long(1))); }},
       {41, "ExecEnvelopSelectCert", R::kLong, {A::kLong, A::kBstr, A::kBstr}, nullptr},
       {42, "ExecDevelop", R::kLong, {A::kLong, A::kBstr, A::kBstr, A::kBstr, A::kBstr}, nullptr},
       {43, "ExecDevelopSelectCert", R::kLong, {A::kLong}, nullptr},

@@ -24,6 +24,7 @@ const std::map<int, std::string>& Messages() {
       {QX_ERR_ARGUMENT, KS("입력값이 올바르지 않습니다.")},
       {QX_ERR_BUFFER_TOO_SMALL, KS("출력 버퍼의 크기가 작습니다.")},
       {QX_ERR_PATH_TOO_LONG, KS("경로가 너무 깁니다.")},
+      {QX_ERR_NOT_SUPPORTED, KS("지원하지 않는 기능입니다.")},
       {QX_ERR_NOT_INITIALISED, KS("초기화되지 않았습니다.")},
       {QX_ERR_CONFIG, KS("설정 파일이 올바르지 않습니다.")},
       {QX_ERR_FILE_READ, KS("파일을 읽을 수 없습니다.")},
@@ -143,6 +144,8 @@ Settings DefaultSettings() {
   const char kSharedIv[] = "VXTCoreSharedIV0";
   s.shared_key.assign(kSharedKey, kSharedKey + 16);
   s.shared_key_iv.assign(kSharedIv, kSharedIv + 16);
+  const char kSessionMask[] = "VXTCoreSessionMk";
+  s.session_key_mask.assign(kSessionMask, kSessionMask + 16);
   return s;
 }
 
@@ -177,7 +180,8 @@ int ParseSettings(std::string_view text, Settings& out, std::string& bad_key) {
   struct HexKey {
     const char* key;
     pki::Bytes* field;
-  } hex_keys[] = {{"CipherIV", &s.cipher_iv}, {"SharedKey", &s.shared_key}, {"SharedKeyIV", &s.shared_key_iv}};
+  } hex_keys[] = {{"CipherIV", &s.cipher_iv}, {"SharedKey", &s.shared_key}, {"SharedKeyIV", &s.shared_key_iv},
+                  {"SessionKeyMask", &s.session_key_mask}};
   for (const HexKey& h : hex_keys) {
     const std::string* v = ini.Find(kSection, h.key);
     if (!v) continue;

@@ -33,6 +33,7 @@ struct Settings {
   pki::Bytes cipher_iv;
   pki::Bytes shared_key;
   pki::Bytes shared_key_iv;
+  pki::Bytes session_key_mask;
 };
 // The built-in values, and QXInit's reading of a configuration text.
 Settings DefaultSettings();

@@ -107,6 +107,7 @@ TEST(CoreBase, ConfigurationValuesAreChecked) {
       {"unknown digest", "[VXTCore]\nDigestAlgorithm=5\n", QX_ERR_CONFIG},
       {"short shared key", "[VXTCore]\nSharedKey=0011\n", QX_ERR_CONFIG},
       {"shared key not hex", "[VXTCore]\nSharedKey=zz0102030405060708090a0b0c0d0e0f\n", QX_ERR_CONFIG},
+      {"long session key mask", "[VXTCore]\nSessionKeyMask=000102030405060708090a0b0c0d0e0f10\n", QX_ERR_CONFIG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -168,6 +168,31 @@ TEST(CoreCipher, SharedKeyDeciphersWithTheConfiguredKey) {
   }
 }
 
+TEST(CoreCipher, SessionKeyMaskIsTheConfiguredSetting) {
+  struct Case {
+    const char* name;
+    std::string setting;
+    std::string mask_hex;
+  } cases[] = {
+      // "VXTCoreSessionMk": the built-in default every party shares.
+      {"built-in default", "", ToHex(Bytes{'V', 'X', 'T', 'C', 'o', 'r', 'e', 'S', 'e', 's', 's', 'i', 'o', 'n', 'M', 'k'})},
+      {"configured", "SessionKeyMask=00112233445566778899AABBCCDDEEFF\n", "00112233445566778899aabbccddeeff"},
+  };
+  const Bytes text = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(InitCore(c.setting), 0);
+    unsigned char key[16];
+    ASSERT_EQ(QXMaskSessionKey(text.data(), 16, key), 0) << LastError();
+    const Bytes mask = FromHex(c.mask_hex);
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(key[i], text[i] ^ mask[i]) << i;
+  }
+  unsigned char key[16];
+  EXPECT_EQ(QXMaskSessionKey(text.data(), 15, key), QX_ERR_ARGUMENT);
+  EXPECT_EQ(QXMaskSessionKey(nullptr, 16, key), QX_ERR_ARGUMENT);
+  EXPECT_EQ(QXMaskSessionKey(text.data(), 16, nullptr), QX_ERR_ARGUMENT);
+}
+
 TEST(CoreCipher, RandomBytesAndText) {
   ASSERT_EQ(InitCore(), 0);
   unsigned char* a = nullptr;

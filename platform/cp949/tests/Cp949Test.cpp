@@ -94,6 +94,29 @@ TEST(Cp949Convert, CutOnCharBoundary) {
   EXPECT_EQ(cp949::CutOnCharBoundary(s, 2), 1u);
 }
 
+// Only ASCII letters change, and the second byte of a double-byte character
+// (here 갂 = 81 41, 갵 = 81 61, 걉 = 81 71) is never taken for one.
+TEST(Cp949Convert, CaseAndSearchKeepDoubleByteCharactersWhole) {
+  EXPECT_EQ(cp949::MakeLower("\x81\x41" "A Printer"), "\x81\x41" "a printer");
+  EXPECT_EQ(cp949::MakeUpper("\x81\x61" "simg%$"), "\x81\x61" "SIMG%$");
+  EXPECT_EQ(cp949::MakeUpper("x\x81"), "X\x81");   // a lead byte at the end is a byte of its own
+  EXPECT_EQ(cp949::MakeLower(testing_support::Cp949("가나 ABC 다")), testing_support::Cp949("가나 abc 다"));
+  struct Case {
+    const char* text;
+    const char* part;
+    bool found;
+  };
+  const Case cases[] = {
+      {"\x81\x71 printer", "q", false}, {"aq", "q", true},           {"\x81\x71q", "q", true},
+      {"a\x81\x71", "\x81\x71", true}, {"\x81\x81\x71", "\x81\x71", false},
+      {"SIMG%$", "SIMG%$", true},        {"SIMG%", "SIMG%$", false},  {"", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(cp949::Contains(c.text, c.part), c.found);
+  }
+}
+
 TEST(Cp949Convert, KoreanLiteralMacro) {
   EXPECT_EQ(KS("가나"), "\xB0\xA1\xB3\xAA");
 }

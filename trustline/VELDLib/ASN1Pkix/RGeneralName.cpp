@@ -83,19 +83,10 @@ int RGeneralName::fromASN1Object(const ByteString& der) {
 
 int RGeneralName::setString(const char* method, const char* label, ASN1Object& value, int code,
                             int tagNo, unsigned char choice) {
-  if (code != 0) {
-    SET_ERROR(kClass, method, label, 1, value.getErrorMessage().getString());
-    return 1;
-  }
   value.setImplicit(tagNo, kContextClass);
-  const ByteString& der = value.toASN1Object();
-  if (value.getError() != 0) {
-    SET_ERROR(kClass, method, label, 2, value.getErrorMessage().getString());
-    return 2;
-  }
-  m_bsEncoded = der;
-  m_ucBitMask = choice;
-  return 0;
+  const int result = holdValue(*this, kClass, Site{__FILE__, __LINE__, method}, label, value, code, m_bsEncoded);
+  if (result == 0) m_ucBitMask = choice;
+  return result;
 }
 
 int RGeneralName::setRecord(const char* method, const char* label, RObject& argument, RObject& copy,

@@ -425,7 +425,27 @@ const ECSP_Descriptor kDescriptors[] = {
     {171401, kDigest, SetupSha1},
     {171402, kDigest, SetupSha1},
     {171404, kDigest, SetupSha1},
-    // RSA rows (cipher, key pair, signature) follow here.
+    // RSA: v1.5 and OAEP ciphers with their key pairs, key pairs alone,
+    // and signatures with their key pairs.
+    {12000, kCipher | ECSP_USE_KEY_PAIR, ECSP_SetupRsaDescriptor},
+    {12001, kCipher | ECSP_USE_KEY_PAIR, ECSP_SetupRsaDescriptor},
+    {12002, kCipher | ECSP_USE_KEY_PAIR, ECSP_SetupRsaDescriptor},
+    {13101, kCipher | ECSP_USE_KEY_PAIR, ECSP_SetupRsaDescriptor},
+    {13102, kCipher | ECSP_USE_KEY_PAIR, ECSP_SetupRsaDescriptor},
+    {120201, ECSP_USE_KEY_PAIR, ECSP_SetupRsaDescriptor},
+    {120202, ECSP_USE_KEY_PAIR, ECSP_SetupRsaDescriptor},
+    {120301, ECSP_USE_KEY_PAIR, ECSP_SetupRsaDescriptor},
+    {120402, ECSP_USE_KEY_PAIR, ECSP_SetupRsaDescriptor},
+    {121200, ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE, ECSP_SetupRsaDescriptor},
+    {121201, ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE, ECSP_SetupRsaDescriptor},
+    {121202, ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE, ECSP_SetupRsaDescriptor},
+    {121400, ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE, ECSP_SetupRsaDescriptor},
+    {121401, ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE, ECSP_SetupRsaDescriptor},
+    {121402, ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE, ECSP_SetupRsaDescriptor},
+    {121501, ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE, ECSP_SetupRsaDescriptor},
+    {121502, ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE, ECSP_SetupRsaDescriptor},
+    {131401, ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE, ECSP_SetupRsaDescriptor},
+    {131402, ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE, ECSP_SetupRsaDescriptor},
     // KCDSA, ECDSA and ECDH rows (key pair, signature) follow here.
 };
 

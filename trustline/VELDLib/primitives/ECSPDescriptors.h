@@ -34,3 +34,9 @@ struct ECSP_Descriptor {
 
 // The first row of the table that offers `use` for the identifier, or null.
 const ECSP_Descriptor* ECSP_FindDescriptor(int algorithm, unsigned use);
+
+// ---- Family setups, each in its family's file ----
+
+// RSA (RSADescriptor.cpp): every RSA identifier, for whichever use its rows
+// offer; the mode is checked by the cipher steps.
+int ECSP_SetupRsaDescriptor(ECSP_CTX* ctx, int algorithm, int mode);

@@ -59,8 +59,8 @@ int RSA_ModulusBytes(const RSAKey* key);
 int RSA_PrivateKeyBlobSize(const RSAKey* key);
 int RSA_PublicKeyBlobSize(const RSAKey* key);
 // Writes the blob (a null out asks for the length only) and returns its
-// length; 0 for a null key, -1 when a value of the record is negative or
-// too long to encode.
+// length; 0 for a null key. Values are written as their magnitudes, through
+// one fixed work buffer that holds the longest value a record can carry.
 int RSA_EncodePrivateKey(const RSAKey* key, uint8_t* out);
 int RSA_EncodePublicKey(const RSAKey* key, uint8_t* out);
 // Read a blob of `length` bytes (the real length; nothing past it is read)

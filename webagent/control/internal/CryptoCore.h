@@ -17,6 +17,10 @@ bool Base64Decode(std::string_view text, std::vector<uint8_t>* bytes);
 // on failure, with the core's error left for LastError.
 bool Init();
 
+// Encodes bytes as Base64 text with the core, into a buffer of
+// 4 * ceil(n / 3) + 1 bytes. False on failure, as above.
+bool Base64Encode(const uint8_t* data, int length, std::string* text);
+
 // The core's last error: its number and its text (at most 1023 bytes).
 void LastError(int32_t* code, std::string* text);
 

@@ -26,6 +26,21 @@ constexpr char kIvHex[] = "37333935313834363230373331393538";
 
 inline std::string Bytes(const testing_support::Bytes& b) { return std::string(b.begin(), b.end()); }
 
+// The sealed envelope made without our code: the check value with sha1sum
+// (three passes, the later two over the binary digest), then openssl's
+// SEED-CBC of the check value and the content under the key and the fixed IV.
+inline std::string IndependentEnvelope(const std::string& content, const std::string& key_hex) {
+  using testing_support::ShellQuote;
+  const std::string dir = testing_support::ScratchDir("envelope-oracle");
+  testing_support::WriteFile(dir + "/content", content);
+  const std::string pass = "sha1sum | head -c40 | tr a-f A-F | basenc --base16 -d";
+  const std::string cmd = "cd " + ShellQuote(dir) + " && (" + pass + " | " + pass + " | " + pass +
+                          "; cat content) < content | openssl enc -seed-cbc -provider legacy -provider default -K " +
+                          key_hex + " -iv " + kIvHex;
+  const auto r = testing_support::RunCommand(cmd);
+  return r.exit_code == 0 ? r.output : "<oracle failed>";
+}
+
 // A buffer handed out by the cipher routines, released at the end of scope.
 struct Buffer {
   unsigned char* p = nullptr;

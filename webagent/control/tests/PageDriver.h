@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Dispatch.h"
 #include "TestSupport.h"
+#include "WebAgentCtrl.h"
 
 namespace page {
 
@@ -74,5 +77,33 @@ inline VARIANT Ref(VARIANT* target) {
   v.pvarVal = target;
   return v;
 }
+
+// A control object as a page holds it: created, then reached only through
+// its dispatch interface.
+struct ControlPage {
+  CWebAgentCtrl* ctl = nullptr;
+  IDispatch* disp = nullptr;
+  ControlPage() {
+    ctl = new CWebAgentCtrl();
+    ctl->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp));
+  }
+  ~ControlPage() { disp->Release(); }
+  ControlPage(const ControlPage&) = delete;
+  ControlPage& operator=(const ControlPage&) = delete;
+  // The call as the page makes it, whatever the dispatch layer answers.
+  Reply Do(const std::string& name, std::vector<VARIANT> args = {}) {
+    Reply r;
+    Call(disp, name, std::move(args), &r);
+    return r;
+  }
+  // A call the dispatch layer must accept.
+  Reply Run(const std::string& name, std::vector<VARIANT> args = {}) {
+    Reply r = Do(name, std::move(args));
+    EXPECT_EQ(r.hr, S_OK) << name;
+    return r;
+  }
+  int32_t ErrCode() { return Do("GetErrCode").Long(); }
+  std::string ErrText() { return Do("GetErrString").Text(); }
+};
 
 }  // namespace page

@@ -12,13 +12,12 @@
 
 namespace {
 
-using testing_support::RunCommand;
-using testing_support::ShellQuote;
 using testing_support::ToHex;
 
 constexpr char kSettingsKey[] = "Software\\NVL\\WebAgent";
 
 using oracles::Buffer;
+using oracles::IndependentEnvelope;
 using oracles::L;
 using oracles::U;
 
@@ -27,20 +26,6 @@ winpath::Machine FreshMachine(const std::string& name) {
   winpath::Machine m;
   m.root = testing_support::ScratchDir(name);
   return m;
-}
-
-// The envelope made without our code: the check value with sha1sum (three
-// passes, the later two over the binary digest), then openssl's SEED-CBC of
-// the check value and the content under the list key and the fixed IV.
-std::string IndependentEnvelope(const std::string& content, const std::string& key_hex) {
-  const std::string dir = testing_support::ScratchDir("envelope-oracle");
-  testing_support::WriteFile(dir + "/content", content);
-  const std::string pass = "sha1sum | head -c40 | tr a-f A-F | basenc --base16 -d";
-  const std::string cmd = "cd " + ShellQuote(dir) + " && (" + pass + " | " + pass + " | " + pass +
-                          "; cat content) < content | openssl enc -seed-cbc -provider legacy -provider default -K " +
-                          key_hex + " -iv " + oracles::kIvHex;
-  const auto r = RunCommand(cmd);
-  return r.exit_code == 0 ? r.output : "<oracle failed>";
 }
 
 std::string ListKeyHex() {

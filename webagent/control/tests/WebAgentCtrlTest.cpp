@@ -24,22 +24,8 @@ using page::Ref;
 using page::Reply;
 using page::Str;
 
-struct Page {
-  CWebAgentCtrl* ctl = nullptr;
-  IDispatch* disp = nullptr;
+struct Page : page::ControlPage {
   std::string dir;
-  Page() {
-    ctl = new CWebAgentCtrl();
-    ctl->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp));
-  }
-  ~Page() { disp->Release(); }
-  Reply Do(const std::string& name, std::vector<VARIANT> args = {}) {
-    Reply r;
-    Call(disp, name, std::move(args), &r);
-    return r;
-  }
-  int32_t ErrCode() { return Do("GetErrCode").Long(); }
-  std::string ErrText() { return Do("GetErrString").Text(); }
 };
 
 void ExpectCall(Page& p, const std::string& name, std::vector<VARIANT> args, int32_t ret, int32_t err) {
@@ -303,15 +289,15 @@ TEST(WebAgentCtrl, DispatchIdsAreFixed) {
       {"SetResultPath", 4, true}, {"ExecSign", 5, false}, {"GetErrCode", 6, true},
       {"GetErrString", 7, true}, {"ExecVerify", 8, false}, {"GetData", 9, true},
       {"SetContextOption", 10, true}, {"SetOrgDataBase64", 11, true}, {"SetOrgDataBin", 12, true},
-      {"SetOrgDataPath", 13, true}, {"SetCreateBarcodeOption", 14, false}, {"ExecCreateBarcode", 15, false},
+      {"SetOrgDataPath", 13, true}, {"SetCreateBarcodeOption", 14, true}, {"ExecCreateBarcode", 15, true},
       {"SetBarcodeDataBase64", 16, true}, {"SetBarcodeDataBin", 17, true}, {"SetBarcodeDataPath", 18, true},
       {"SetBarcodeResultPath", 19, true}, {"GetBarcodeData", 20, true}, {"SetCertDataBin", 21, true},
       {"SetCertDataBase64", 22, true}, {"SetCertDataHex", 23, true}, {"ExecGetInfoFromCert", 24, true},
       {"SetSignedDataBase64", 25, true}, {"SetSignedDataBin", 26, true}, {"SetSignedDataHex", 27, true},
-      {"ExecGetInfoFromSignedData", 28, true}, {"SetSelectCertOption", 29, true}, {"IsSupportPrinter", 30, false},
-      {"CreateCopyProtectionMark", 31, false}, {"ExecEncrypt", 32, true}, {"ExecDecrypt", 33, true},
+      {"ExecGetInfoFromSignedData", 28, true}, {"SetSelectCertOption", 29, true}, {"IsSupportPrinter", 30, true},
+      {"CreateCopyProtectionMark", 31, true}, {"ExecEncrypt", 32, true}, {"ExecDecrypt", 33, true},
       {"ExecSignHidden", 34, false}, {"ExecEnvelop", 38, false}, {"ExecCreateVoxgrid", 39, false},
-      {"SetBarcodeHeight", 40, false}, {"ExecEnvelopSelectCert", 41, false}, {"ExecDevelop", 42, false},
+      {"SetBarcodeHeight", 40, true}, {"ExecEnvelopSelectCert", 41, false}, {"ExecDevelop", 42, false},
       {"ExecDevelopSelectCert", 43, false}, {"ExecEncryptFile", 44, false}, {"ExecDecryptFile", 45, false},
       {"ExecCreateVoxgridEx", 46, false}, {"GetVoxgridData", 47, false}, {"ExchangePrinterInfo", 48, false},
       {"RestorePrinterInfo", 49, false}, {"ExecInit", 50, false}, {"AboutBox", -552, true},

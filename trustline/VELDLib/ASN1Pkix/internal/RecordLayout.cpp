@@ -423,7 +423,7 @@ ByteString& Encoder::finish(bool ownTag) {
 // Setters.
 
 int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member, RObject& probe,
-                  RObject& argument, uint32_t& bits) {
+                  RObject& argument, uint32_t& bits, void (*take)(RObject& member, RObject& probe)) {
   const Field* f = layout.find(self, &member);
   const char* label = f != nullptr ? f->label : "";
   const ByteString& der = argument.toASN1Object();
@@ -439,8 +439,7 @@ int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& membe
                  probe.getErrorMessage().getString());
     return 2;
   }
-  // Read once already: the member's own decode of the same bytes succeeds.
-  member.fromASN1Object(scratch);
+  take(member, probe);
   if (f != nullptr) {
     if (f->presence == Presence::kOptional || f->presence == Presence::kRawOptional) bits |= f->bit;
     MemberRef(member).tag(f->tagging, f->tagNo);
@@ -460,6 +459,21 @@ int setPrimitiveCore(RObject& self, const Layout& layout, Site site, ASN1Object&
     if (f->presence == Presence::kOptional || f->presence == Presence::kRawOptional) bits |= f->bit;
     MemberRef(member).tag(f->tagging, f->tagNo);
   }
+  return 0;
+}
+
+int holdValue(RObject& self, const char* cls, Site site, const char* label, ASN1Object& value, int code,
+              ByteString& held) {
+  if (code != 0) {
+    writeFailure(self, site.file, site.line, cls, site.method, label, 1, value.getErrorMessage().getString());
+    return 1;
+  }
+  const ByteString& der = value.toASN1Object();
+  if (value.getError() != 0) {
+    writeFailure(self, site.file, site.line, cls, site.method, label, 2, value.getErrorMessage().getString());
+    return 2;
+  }
+  held = der;
   return 0;
 }
 

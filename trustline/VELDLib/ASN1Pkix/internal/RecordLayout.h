@@ -318,6 +318,22 @@ inline ByteString& encode(RObject& self, uint32_t bitMask, const Layout& layout,
   return Encoder(self, layout).run(bitMask, ownTag);
 }
 
+// Decodes into a copy of the record and keeps the copy only when the whole
+// decode worked, so that a failed decode leaves the record as it was (its
+// trace aside): no half-read members, bits or choices. `decodeInto` is
+// called with the copy.
+template <class R, class Decode>
+int decodeWhole(R& self, Decode&& decodeInto) {
+  R work(self);
+  const int code = decodeInto(work);
+  if (code != 0) {
+    self.getErrorMessage() = work.getErrorMessage();
+    return code;
+  }
+  self = work;
+  return 0;
+}
+
 // Setters.
 
 // A record member set from another record, through DER: encode the argument
@@ -326,13 +342,15 @@ inline ByteString& encode(RObject& self, uint32_t bitMask, const Layout& layout,
 // and a failure leaves the member as it was: the encoding is read into a
 // fresh record of the member's class first.
 int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member, RObject& probe,
-                  RObject& argument, uint32_t& bits);
+                  RObject& argument, uint32_t& bits, void (*take)(RObject& member, RObject& probe));
 template <class M, class Mask>
 int setMember(RObject& self, const Layout& layout, Site site, M& member, RObject& argument,
               Mask* bitMask) {
   uint32_t bits = bitMask != nullptr ? *bitMask : 0;
   M probe;
-  const int code = setMemberCore(self, layout, site, member, probe, argument, bits);
+  // The member becomes the copy that read the bytes, whatever tag it held.
+  const int code = setMemberCore(self, layout, site, member, probe, argument, bits,
+                                 [](RObject& m, RObject& p) { static_cast<M&>(m) = static_cast<M&>(p); });
   if (bitMask != nullptr) *bitMask = static_cast<Mask>(bits);
   return code;
 }
@@ -358,6 +376,13 @@ inline int setPrimitive(RObject& self, const Layout& layout, Site site, ASN1Obje
                         int code) {
   return setPrimitive<uint32_t>(self, layout, site, member, code, nullptr);
 }
+
+// A CHOICE record that holds its alternative's encoding takes a new value:
+// `code` is what the value's own setter returned. 1 under the label when
+// it refused the value, 2 when it does not encode; otherwise `held` becomes
+// its encoding and 0 is returned (the caller then sets the choice).
+int holdValue(RObject& self, const char* cls, Site site, const char* label, ASN1Object& value, int code,
+              ByteString& held);
 
 // Getters.
 

@@ -358,7 +358,8 @@ import base64
 ids = {rfc5280.id_ce_subjectAltName, rfc5280.id_ce_issuerAltName}
 alternatives = rfc5280.GeneralName().componentType
 for path in sorted(glob.glob(root + "/**/*", recursive=True)):
-    if not os.path.isfile(path) or "/ocsp/" in path or "/requests/" in path:
+    # The large CRLs hold no alternative names but take long to parse.
+    if not os.path.isfile(path) or "/ocsp/" in path or "/requests/" in path or os.path.getsize(path) > 100000:
         continue
     data = open(path, "rb").read()
     blobs = [base64.b64decode(b) for b in pem.findall(data)] or [data]

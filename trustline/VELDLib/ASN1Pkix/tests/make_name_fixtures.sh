@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Makes the names, general names and X.400 addresses the name tests read,
-# with tools we did not write: distinguished names and extension values
-# (general names, key purposes) by `openssl req`, X.400 addresses and EDI party names by
-# `openssl asn1parse -genconf`. The request key is made afresh on each run.
+# Makes the names, general names, X.400 addresses and extension values the
+# name and extension tests read, with tools we did not write: distinguished
+# names and certificate extension values by `openssl req`, a CRL's issuing
+# distribution point by `openssl ca -gencrl`, X.400 addresses, EDI party
+# names and delta information by `openssl asn1parse -genconf`. The request key is made afresh on each run.
 #
 #   make_name_fixtures.sh <output folder>
 #
 # The output folder gets:
 #   dn/<case>.der     the subject Name of a request made with -subj
-#   ext/<case>/<oid>.der  the extension values of a certificate
-#   x400/<case>.der   hand-built ORAddress, EDIPartyName and GeneralName values
+#   ext/<case>/<oid>.der  the extension values of a certificate or CRL
+#   x400/<case>.der   hand-built ORAddress, EDIPartyName, GeneralName and
+#                     DeltaInformation values
 set -euo pipefail
 out=${1:?output folder}
 OPENSSL=${OPENSSL:-openssl}
@@ -65,21 +67,83 @@ $lines
 C = KR
 O = Org
 CN = Kim
+[dp_full]
+fullname = URI:http://crl.example/a.crl
+reasons = keyCompromise, CACompromise
+CRLissuer = dirName:dirsect
+[dp_relative]
+relativename = rdnsect
+[rdnsect]
+CN = crl1
+[policy]
+policyIdentifier = 1.2.410.200004.5.2.1.1
+CPS.1 = "http://cps.example/cps.html"
+userNotice.1 = @notice
+[notice]
+explicitText = "UTF8:이용자 고지"
+organization = "Example Org"
+noticeNumbers = 1, 2, 300
 CNF
   "$OPENSSL" req -x509 -new -key key.pem -config "$name.cnf" -extensions ext -subj "/CN=ext" \
     -days 1 -outform DER -out "$name.crt"
-  mkdir -p "../ext/$name"
-  "$PYTHON" - "$name.crt" "../ext/$name" <<'PY'
+  cut_extensions "$name.crt" "$name"
+}
+
+# cut_extensions <certificate or CRL, DER> <case>: its extension values.
+cut_extensions() {
+  mkdir -p "../ext/$2"
+  "$PYTHON" - "$1" "../ext/$2" <<'PY'
 import sys
 from pyasn1.codec.der import decoder
 from pyasn1_modules import rfc5280
-cert, _ = decoder.decode(open(sys.argv[1], "rb").read(), asn1Spec=rfc5280.Certificate())
-for ext in cert["tbsCertificate"]["extensions"]:
+data = open(sys.argv[1], "rb").read()
+try:
+    whole, _ = decoder.decode(data, asn1Spec=rfc5280.Certificate())
+    extensions = whole["tbsCertificate"]["extensions"]
+except Exception:
+    whole, _ = decoder.decode(data, asn1Spec=rfc5280.CertificateList())
+    extensions = whole["tbsCertList"]["crlExtensions"]
+for ext in extensions:
     open("%s/%s.der" % (sys.argv[2], ext["extnID"]), "wb").write(bytes(ext["extnValue"]))
 PY
 }
 extensions every_name "subjectAltName = otherName:1.2.410.200004.10.1.1;UTF8:kim,email:user@example.com,DNS:www.example.com,dirName:dirsect,URI:http://example.com/a,IP:192.0.2.7,IP:2001:db8::1,RID:1.2.3.4"
 extensions key_usage "extendedKeyUsage = serverAuth,clientAuth,codeSigning,emailProtection,ipsecEndSystem,ipsecTunnel,ipsecUser,timeStamping,OCSPSigning,1.2.410.200004.10.1.2,anyExtendedKeyUsage"
+extensions cdp_uri "crlDistributionPoints = URI:http://crl.example/a.crl"
+extensions cdp_all "crlDistributionPoints = dp_full, dp_relative"
+extensions policies "certificatePolicies = ia5org, @policy, 1.2.3.4"
+extensions ca_path "basicConstraints = critical, CA:TRUE, pathlen:3"
+extensions not_ca "basicConstraints = CA:FALSE"
+extensions key_ids "subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always, issuer:always"
+
+# A CRL with an issuing distribution point, from `openssl ca -gencrl`.
+mkdir -p ca
+touch ca/index.txt
+echo 01 > ca/crlnumber
+cat > ca.cnf <<'CNF'
+[ca]
+default_ca = test_ca
+[test_ca]
+database = ca/index.txt
+crlnumber = ca/crlnumber
+certificate = key_ids.crt
+private_key = key.pem
+default_md = sha256
+default_crl_days = 30
+[idp_ext]
+issuingDistributionPoint = critical, @idp
+[idp]
+fullname = URI:http://crl.example/a.crl
+onlysomereasons = keyCompromise, CACompromise
+onlyuser = TRUE
+indirectCRL = TRUE
+CNF
+"$OPENSSL" x509 -inform DER -in key_ids.crt -out key_ids.pem
+sed -i 's/^certificate = key_ids.crt$/certificate = key_ids.pem/' ca.cnf
+"$OPENSSL" ca -batch -config ca.cnf -gencrl -crlexts idp_ext -out idp.crl 2> /dev/null
+"$OPENSSL" crl -in idp.crl -outform DER -out idp_crl.der
+cut_extensions idp_crl.der idp_crl
 
 # X.400 addresses and EDI party names, every part present, in the tagging
 # our records write (the x400Address and ediPartyName alternatives EXPLICIT).
@@ -126,6 +190,9 @@ assigner = EXPLICIT:0,UTF8String:assigner
 party = EXPLICIT:1,PRINTABLESTRING:party
 [edi_party_only_body]
 party = EXPLICIT:1,BMPSTRING:party
+[delta_body]
+location = IMPLICIT:6,IA5STRING:http://crl.example/delta.crl
+next = GENERALIZEDTIME:20300101120000Z
 CNF
 # genconf <case> <top element>: the sections above under one top element.
 genconf() {
@@ -138,5 +205,6 @@ genconf gn_x400 EXPLICIT:3,SEQUENCE:oraddress_body
 genconf edi SEQUENCE:edi_body
 genconf edi_party_only SEQUENCE:edi_party_only_body
 genconf gn_edi EXPLICIT:5,SEQUENCE:edi_body
+genconf delta SEQUENCE:delta_body
 cd ..
 rm -rf work

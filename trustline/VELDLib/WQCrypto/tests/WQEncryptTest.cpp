@@ -13,6 +13,7 @@
 #include "WQAlgID.h"
 #include "WQTestSupport.h"
 #include "WQEncrypt.h"
+#include "ECSP.h"
 
 namespace {
 
@@ -310,9 +311,9 @@ TEST(WQEncrypt, OpeningCodes) {
       {"a block cipher with an RSA mode", ALGID_DES, ENCMODE_RSA_PRIVATE, 99, 32,
        "[WQEncrypt.cpp]WQEncrypt::EncryptData-[ECSP_EncryptData] nAlgID = 11001, nEncMode = 7, nPaddintType = "
        "0(32),Init stage; Invalid algorithm mode.(1104)"},
-      {"RSA, not bound yet", ALGID_RSA1024, ENCMODE_RSA_PUBLIC, 99, 18,
+      {"RSA with a key shorter than any blob", ALGID_RSA1024, ENCMODE_RSA_PUBLIC, 99, 18,
        "[WQEncrypt.cpp]WQEncrypt::EncryptData-[ECSP_EncryptData] nAlgID = 12001, nEncMode = 6, nPaddintType = "
-       "0(18),Init stage; Invalid algorithm identifier.(1105)"},
+       "0(18),Init stage; Invalid key value.(1107)"},
       {"unaligned and unpadded", ALGID_DES, ENCMODE_ECB, PADDING_NONE, 32,
        "[WQEncrypt.cpp]WQEncrypt::EncryptData-[ECSP_EncryptData] nAlgID = 11001, nEncMode = 2, nPaddintType = "
        "0(32),Final stage; Staged operation failed.(3110)"},
@@ -455,13 +456,59 @@ TEST(WQEncrypt, StagedFailuresChainTheInnerTrace) {
   EXPECT_EQ(Trace(e), "[WQEncrypt.cpp]WQEncrypt::DecryptData_Final-this(2),[WQEncrypt.cpp]WQEncrypt::"
                       "DecryptData_NoGenKey-[ECSP_DecryptData] nAlgID = 11001, nEncMode = 3, nPaddintType = "
                       "0(10),Update stage; Invalid encrypted data.(2114)");
-  // RSA data is collected whole and goes through the raw-key call.
+  // RSA data is collected whole and goes through the raw-key call, which
+  // refuses more than one operation's staging buffer.
   ASSERT_EQ(e.EncryptData_Init(ALGID_RSA1024, ENCMODE_RSA_PUBLIC, BS(Bytes(140, 0x30)), ByteString()), 0);
   ASSERT_EQ(e.EncryptData_Update(BS(Bytes(2000, 1)), nullptr), 0);
   EXPECT_EQ(e.EncryptData_Final(out, 0), 1);
   EXPECT_EQ(Trace(e), "[WQEncrypt.cpp]WQEncrypt::EncryptData_Final-this(1),[WQEncrypt.cpp]WQEncrypt::EncryptData-"
-                      "[ECSP_EncryptData] nAlgID = 12001, nEncMode = 6, nPaddintType = 0(18),Init stage; Invalid "
-                      "algorithm identifier.(1105)");
+                      "[ECSP_EncryptData] nAlgID = 12001, nEncMode = 6, nPaddintType = 0(18),Update stage; Invalid "
+                      "input or output data.(2101)");
+}
+
+// RSA end to end: a key pair from the engine, WQEncrypt one-shot and
+// staged with the public and the private blob, and openssl reading what it
+// wrote with the same private key.
+TEST(WQEncrypt, RsaWithEngineKeysAgainstOpenssl) {
+  Bytes pub(4096), priv(4096);
+  int publicLength = 4096, privateLength = 4096;
+  ASSERT_EQ(ECSP_GenerateKeyPair(pub.data(), &publicLength, priv.data(), &privateLength, 12001, nullptr, 0), 0);
+  pub.resize(size_t(publicLength));
+  priv.resize(size_t(privateLength));
+  const std::string dir = testing_support::ScratchDir("rsa");
+  testing_support::WriteFile(dir + "/key.der", priv.data(), priv.size());
+  struct Case {
+    int algId;
+    const char* opensslOptions;
+  };
+  const Case cases[] = {
+      {ALGID_RSA1024, ""},
+      {ALGID_RSA1024_OAEP, " -pkeyopt rsa_padding_mode:oaep -pkeyopt rsa_oaep_md:sha1 -pkeyopt rsa_mgf1_md:sha1"},
+  };
+  const Bytes message = PseudoRandomBytes(80, 35);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.algId);
+    WQEncrypt e;
+    ByteString ct;
+    ASSERT_EQ(e.EncryptData(c.algId, ENCMODE_RSA_PUBLIC, BS(pub), ByteString(), BS(message), ct, 0), 0);
+    ASSERT_EQ(ct.getLength(), 128);
+    testing_support::WriteFile(dir + "/ct.bin", ct.getBytes(), size_t(ct.getLength()));
+    EXPECT_EQ(AsBytes(testing_support::Shell("cd " + ShellQuote(dir) + " && openssl pkeyutl -decrypt -keyform DER "
+                                             "-inkey key.der -in ct.bin" + c.opensslOptions + " | od -An -v -tx1")),
+              AsBytes(testing_support::Shell("printf '" + ToHex(message) + "' | xxd -r -p | od -An -v -tx1")));
+    ByteString back;
+    ASSERT_EQ(e.DecryptData(c.algId, ENCMODE_RSA_PRIVATE, BS(priv), ByteString(), ct, back, 0), 0);
+    EXPECT_EQ(B(back), message);
+    // Staged: the pieces are collected for the one operation.
+    ASSERT_EQ(e.DecryptData_Init(c.algId, ENCMODE_RSA_PRIVATE, BS(priv), ByteString()), 0);
+    ByteString piece;
+    const Bytes ctBytes = B(ct);
+    ASSERT_EQ(e.DecryptData_Update(BS(Bytes(ctBytes.begin(), ctBytes.begin() + 50)), &piece), 0);
+    ASSERT_EQ(e.DecryptData_Update(BS(Bytes(ctBytes.begin() + 50, ctBytes.end())), &piece), 0);
+    ByteString staged;
+    ASSERT_EQ(e.DecryptData_Final(staged, 0), 0) << Trace(e);
+    EXPECT_EQ(B(staged), message);
+  }
 }
 
 }  // namespace

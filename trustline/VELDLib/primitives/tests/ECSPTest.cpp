@@ -150,7 +150,8 @@ TEST(ECSPSetup, CipherDescriptors) {
       {11001, 9, ECSP_INVALID_MODE, 0, 0, 0, 0, 0, 0},
       {11002, ECSP_MODE_CBC, ECSP_INVALID_ALGORITHM, 0, 0, 0, 0, 0, 0},  // two-key triple DES has no descriptor
       {1400, ECSP_MODE_CBC, ECSP_INVALID_ALGORITHM, 0, 0, 0, 0, 0, 0},
-      {12001, ECSP_MODE_PUBLIC_KEY, ECSP_INVALID_ALGORITHM, 0, 0, 0, 0, 0, 0},  // no RSA family yet
+      {12003, ECSP_MODE_PUBLIC_KEY, ECSP_INVALID_ALGORITHM, 0, 0, 0, 0, 0, 0},  // no such RSA identifier
+      {121401, ECSP_MODE_PUBLIC_KEY, ECSP_INVALID_ALGORITHM, 0, 0, 0, 0, 0, 0},  // RSA signatures are no cipher
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " mode " + std::to_string(c.mode));
@@ -205,10 +206,11 @@ TEST(ECSPSetup, DigestMacAndRandomDescriptors) {
       {ECSP_SetupRandom, 3410, 0, 0, 0, 0},
       {ECSP_SetupRandom, 3420, 0, 0, 0, 0},
       {ECSP_SetupRandom, 3421, ECSP_INVALID_ALGORITHM, 0, 0, 0},
-      // The public-key families are not bound yet.
-      {ECSP_SetupKeyPair, 12001, ECSP_INVALID_ALGORITHM, 0, 0, 0},
+      // The families not bound yet, and RSA identifiers outside their uses.
+      {ECSP_SetupKeyPair, 12003, ECSP_INVALID_ALGORITHM, 0, 0, 0},
       {ECSP_SetupKeyPair, 42002, ECSP_INVALID_ALGORITHM, 0, 0, 0},
-      {ECSP_SetupSignature, 121401, ECSP_INVALID_ALGORITHM, 0, 0, 0},
+      {ECSP_SetupSignature, 12001, ECSP_INVALID_ALGORITHM, 0, 0, 0},
+      {ECSP_SetupSignature, 120301, ECSP_INVALID_ALGORITHM, 0, 0, 0},
       {ECSP_SetupSignature, 171402, ECSP_INVALID_ALGORITHM, 0, 0, 0},
       {ECSP_SetupSignature, 1400, ECSP_INVALID_ALGORITHM, 0, 0, 0},
   };
@@ -525,14 +527,14 @@ TEST(ECSPRecord, PublicKeyIdentifiersAreNotSupportedYet) {
   int n = int(out.size());
   int m = int(out2.size());
   Bytes iv(8);
-  EXPECT_EQ(ECSP_SignData(blob.data(), 1200, 121401, out.data(), &n, blob.data(), 10), 1105);
+  EXPECT_EQ(ECSP_SignData(blob.data(), 1200, 141401, out.data(), &n, blob.data(), 10), 1105);
   EXPECT_EQ(ECSP_VerifyData(blob.data(), 1200, 171402, out.data(), 40, blob.data(), 10), 1105);
-  EXPECT_EQ(ECSP_GenerateKeyPair(out.data(), &n, out2.data(), &m, 12001, nullptr, 0), 105);
+  EXPECT_EQ(ECSP_GenerateKeyPair(out.data(), &n, out2.data(), &m, 141401, nullptr, 0), 105);
   EXPECT_EQ(ECSP_GenerateSharedKey(blob.data(), 100, 42002, out.data(), &n, blob.data(), 100), 105);
-  EXPECT_EQ(ECSP_EncryptData(blob.data(), 1200, 12001, ECSP_MODE_PUBLIC_KEY, out.data(), &n, blob.data(), 10,
+  EXPECT_EQ(ECSP_EncryptData(blob.data(), 1200, 12003, ECSP_MODE_PUBLIC_KEY, out.data(), &n, blob.data(), 10,
                              iv.data(), 8, 0),
             1105);
-  EXPECT_EQ(ECSP_GenerateKey(out.data(), &n, 12001, blob.data(), 1200), 105);
+  EXPECT_EQ(ECSP_GenerateKey(out.data(), &n, 12001, blob.data(), 1200), 105) << "RSA has no raw key to expand";
 }
 
 TEST(ECSPCipher, KeyExpansionCodes) {

@@ -1,0 +1,160 @@
+// A page that issues a barcode for a document and makes the anti-copy marks
+// for its printer, run by the page host as a person would run it. What the
+// page writes is read with tools we did not write: zbar and the independent
+// item decoder for the barcode pages, coreutils for Base64, file(1) and the
+// drawing-rule script for the mark images.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "IssuedPages.h"
+#include "PatternTableDump.h"
+#include "SymbolReader.h"
+#include "TestSupport.h"
+
+namespace {
+
+using testing_support::RunCommand;
+using testing_support::ShellQuote;
+
+constexpr char kList[] = R"(<?xml version="1.0" encoding="euc-kr"?>
+<xml>
+  <p co="samsung$"><n co="ml-2160$" xp="1,8,4,0"/></p>
+</xml>
+)";
+
+constexpr char kList1200[] = R"(<xml><p co="canon$"><n co="ir-adv$" xp="2,17,3,0,1200"/></p></xml>)";
+
+constexpr char kPage[] = R"(
+var c = new ActiveXObject("WEBAGENT.WebAgentCtrl.1");
+function say(name, value) { pagehost.log(name + ": " + value); }
+var text = "A certificate of residence, issued for printing.";
+var data = new Uint8Array(text.length);
+for (var i = 0; i < text.length; i++) data[i] = text.charCodeAt(i);
+
+say("option", c.SetCreateBarcodeOption(0, 0, 0, 1) + " " + c.SetBarcodeHeight(0, 0));
+c.SetBarcodeDataBin(data);
+say("issue base64", c.ExecCreateBarcode(1, "2024-000123", "주민등록표 등본", "1쪽$2쪽$", "STXT%$"));
+var type = {}, value = {};
+say("take base64", c.GetBarcodeData(type, value) + " " + type.value);
+pagehost.writeFile("pages.b64", value.value);
+
+c.SetBarcodeDataBin(data);
+say("issue bytes", c.ExecCreateBarcode(2, "2024-000123", "주민등록표 등본", "1쪽$2쪽$", "STXT%$"));
+type = {}; value = {};
+say("take bytes", c.GetBarcodeData(type, value) + " " + type.value);
+var pages = value.value, at = 0, page = 0;
+while (at + 4 <= pages.length) {
+  var n = ((pages[at] << 24) | (pages[at + 1] << 16) | (pages[at + 2] << 8) | pages[at + 3]) >>> 0;
+  page++;
+  pagehost.saveFile("C:\\page" + page + ".bmp", pages.subarray(at + 4, at + 4 + n));
+  pagehost.writeFile("page" + page + ".bmp", pagehost.readFile("C:\\page" + page + ".bmp"));
+  at += 4 + n;
+}
+say("pages", page);
+
+c.SetBarcodeDataBin(data);
+c.SetBarcodeResultPath("C:\\page1.bin$C:\\page2.bin$");
+say("issue files", c.ExecCreateBarcode(3, "2024-000123", "주민등록표 등본", "1쪽$2쪽$", "STXT%$") + " " + c.GetErrCode());
+
+say("supported", [c.IsSupportPrinter("", "Samsung ML-2160 Series"), c.IsSupportPrinter("", "Generic / Text Only"),
+                  c.IsSupportPrinter("", "Canon iR-ADV C5235"), c.IsSupportPrinter("C:\\nowhere\\", "Samsung")].join(" "));
+var m1 = {}, m2 = {}, m3 = {};
+say("marks", c.CreateCopyProtectionMark("", "Samsung ML-2160 Series", m1, m2, m3) + " " + m3.value.length);
+pagehost.writeFile("mark1.bmp", m1.value);
+pagehost.writeFile("mark2.bmp", m2.value);
+say("unlisted marks", c.CreateCopyProtectionMark("", "Generic / Text Only", m1, null, null) + " " + c.GetErrCode() +
+    " " + c.GetErrString());
+)";
+
+struct PageRun {
+  std::string dir, out;
+  int exit_code = -1;
+  std::string log;
+};
+
+// The page's machine gets the printer lists the list download would have
+// put in the control's folder, sealed with the operators' tool.
+PageRun RunThePage() {
+  PageRun run;
+  run.dir = testing_support::ScratchDir("control-page");
+  run.out = run.dir + "/out";
+  const std::string machine = run.out + "/machine";
+  const std::string folder = machine + "/c/Program Files/NVL/WebAgent";
+  std::filesystem::create_directories(folder);
+  std::filesystem::permissions(run.out, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(machine, std::filesystem::perms::owner_all);
+  const std::string tool = ShellQuote(testing_support::BinDir() + "/seal_printer_list");
+  for (const auto& [name, xml] : {std::pair<std::string, std::string>{"PrinterList_XP", kList},
+                                  std::pair<std::string, std::string>{"PrinterList1200_XP", kList1200}}) {
+    testing_support::WriteFile(run.dir + "/" + name + ".xml", xml);
+    const auto sealed = RunCommand("BUNDLE_WINROOT=" + ShellQuote(machine) + " " + tool + " " +
+                                   ShellQuote(run.dir + "/" + name + ".xml") + " " +
+                                   ShellQuote(folder + "/" + name + ".dat") + " 2>&1");
+    EXPECT_EQ(sealed.exit_code, 0) << sealed.output;
+  }
+  testing_support::WriteFile(run.dir + "/page.js", kPage);
+  const auto r = RunCommand(ShellQuote(testing_support::BinDir() + "/pagehost") + " " +
+                            ShellQuote(run.dir + "/page.js") + " --out " + ShellQuote(run.out) + " 2>&1");
+  run.exit_code = r.exit_code;
+  const testing_support::Bytes log = testing_support::ReadFile(run.out + "/page.log");
+  run.log.assign(log.begin(), log.end());
+  return run;
+}
+
+TEST(ControlPage, IssuesABarcodeAndMakesMarksForAListedPrinter) {
+  const int64_t before = std::time(nullptr);
+  const PageRun run = RunThePage();
+  const int64_t after = std::time(nullptr);
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  for (const char* line : {"option: 0 0", "issue base64: 0", "take base64: 0 1", "issue bytes: 0", "take bytes: 0 2",
+                           "pages: 2", "issue files: -1 0", "supported: 0 1 0 -2", "marks: 0 0",
+                           "unlisted marks: -1 34 해당 프린터에 대한 복사방지마크 생성 정보가 없습니다."}) {
+    EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+  }
+
+  // The pages as files and as Base64 text, read back by zbar; their records
+  // name the document and the pages, and restore the document as a text item.
+  const std::string doc = testing_support::Cp949("주민등록표 등본");
+  const std::vector<std::string> names = {testing_support::Cp949("1쪽"), testing_support::Cp949("2쪽")};
+  const std::string text = "A certificate of residence, issued for printing.";
+  std::vector<std::string> from_files;
+  for (const char* file : {"page1.bmp", "page2.bmp"}) {
+    const auto record = symbol_reader::ReadQrCode(run.out + "/" + file);
+    ASSERT_TRUE(record.has_value()) << file;
+    from_files.push_back(*record);
+  }
+  const auto base64 = RunCommand("base64 -d " + ShellQuote(run.out + "/pages.b64"));
+  ASSERT_EQ(base64.exit_code, 0);
+  const std::vector<std::string> images = issued_pages::SplitBlobs(base64.output);
+  ASSERT_EQ(images.size(), 2u);
+  std::vector<std::string> from_text;
+  for (size_t i = 0; i < images.size(); ++i) {
+    const std::string path = run.dir + "/b64page" + std::to_string(i + 1) + ".bmp";
+    testing_support::WriteFile(path, images[i]);
+    const auto record = symbol_reader::ReadQrCode(path);
+    ASSERT_TRUE(record.has_value());
+    from_text.push_back(*record);
+  }
+  for (const auto& records : {from_files, from_text}) {
+    const auto slices = issued_pages::CheckPageRecords(records, {"2024-000123", doc}, names);
+    issued_pages::CheckRawPayload(issued_pages::Inflate(issued_pages::JoinSlices(slices)), text, before, after, 0xA6,
+                                  0x11);
+  }
+
+  // The mark images: Markweave's pair for the listed numbers.
+  for (const char* file : {"mark1.bmp", "mark2.bmp"}) {
+    const auto kind = RunCommand("file -b " + ShellQuote(run.out + "/" + file));
+    EXPECT_EQ(kind.output.rfind("PC bitmap, Windows 3.x format, 360 x 160 x 8", 0), 0u) << kind.output;
+  }
+  const auto check = RunCommand(markweave_testing::CheckCommand() + " " +
+                                ShellQuote(markweave_testing::DumpTables(run.dir)) + " " +
+                                ShellQuote("1,8,4," + run.out + "/mark1.bmp," + run.out + "/mark2.bmp"));
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_FALSE(std::filesystem::exists(run.out + "/machine/c/page1.bin"));
+}
+
+}  // namespace

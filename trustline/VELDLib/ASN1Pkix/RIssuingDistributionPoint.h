@@ -1,0 +1,65 @@
+// IssuingDistributionPoint ::= SEQUENCE {
+//     distributionPoint [0] DistributionPointName OPTIONAL,
+//     onlyContainsUserCerts [1] IMPLICIT BOOLEAN DEFAULT FALSE,
+//     onlyContainsCACerts [2] IMPLICIT BOOLEAN DEFAULT FALSE,
+//     onlySomeReasons [3] IMPLICIT ReasonFlags OPTIONAL,
+//     indirectCRL [4] IMPLICIT BOOLEAN DEFAULT FALSE,
+//     onlyContainsAttributeCerts [5] IMPLICIT BOOLEAN DEFAULT FALSE }
+// A flag that was set or read is written, FALSE included; an absent one
+// reads FALSE. Any non-zero flag octet is TRUE, as BER reads a BOOLEAN.
+// Nothing tests that at most one of the scope flags is TRUE.
+#pragma once
+
+#include "ASN1BitString.h"
+#include "ASN1Boolean.h"
+#include "RDistributionPointName.h"
+
+class RIssuingDistributionPoint : public RObject {
+ public:
+  enum : unsigned char {
+    kDistributionPoint = 0x01,
+    kOnlyContainsUserCerts = 0x02,
+    kOnlyContainsCACerts = 0x04,
+    kReasons = 0x08,
+    kIndirectCRL = 0x10,
+    kOnlyContainsAttributeCerts = 0x20,
+  };
+
+  RIssuingDistributionPoint();
+  explicit RIssuingDistributionPoint(const ByteString& der);
+  ~RIssuingDistributionPoint() override;
+
+  ByteString& toASN1Object() override;
+  // A failed decode leaves the record as it was.
+  int fromASN1Object(const ByteString& der) override;
+
+  // Copied through DER: 1 "data", 2 "m_distributionPoint".
+  int setDistributionPoint(RDistributionPointName& name);
+  void setOnlyContainsUserCerts(bool value);
+  void setOnlyContainsCACerts(bool value);
+  void setIndirectCRL(bool value);
+  void setOnlyContainsAttributeCerts(bool value);
+  void setReasons(const ByteString& flags);
+
+  RDistributionPointName& getDistributionPoint() { return m_distributionPoint; }
+  bool getOnlyContainsUserCerts();
+  bool getOnlyContainsCACerts();
+  bool getIndirectCRL();
+  bool getOnlyContainsAttributeCerts();
+  // The flag octets and the unused-bit count; 1 "m_reasons" when none are held.
+  int getReasons(ByteString& flags, int* unusedBits);
+  unsigned char getBitMask() const { return m_ucBitMask; }
+
+ private:
+  static const veld::record::Layout& layout();
+  int decodeHere(const ByteString& der);
+  void setFlag(ASN1Boolean& flag, int tagNo, unsigned char bit, bool value);
+
+  unsigned char m_ucBitMask;
+  RDistributionPointName m_distributionPoint;
+  ASN1Boolean m_onlyContainsUserCerts;
+  ASN1Boolean m_onlyContainsCACerts;
+  ASN1BitString m_reasons;
+  ASN1Boolean m_indirectCRL;
+  ASN1Boolean m_onlyContainsAttributeCerts;
+};

@@ -1,0 +1,41 @@
+// PolicyQualifierInfo ::= SEQUENCE {
+//     policyQualifierId PolicyQualifierId,   -- id-qt-cps or id-qt-unotice
+//     qualifier ANY DEFINED BY policyQualifierId }
+// The qualifier is held as its encoding. The identifier is set before the
+// qualifier: a CPS pointer is held as given, a user notice only when it
+// reads as a Qualifier. Decoding checks neither.
+#pragma once
+
+#include "ASN1ObjectIdentifier.h"
+#include "RObject.h"
+
+class RPolicyQualifierInfo : public RObject {
+ public:
+  RPolicyQualifierInfo();
+  explicit RPolicyQualifierInfo(const ByteString& der);
+  ~RPolicyQualifierInfo() override;
+
+  ByteString& toASN1Object() override;
+  // Exactly two components (2); a first component that is no identifier is
+  // taken as the qualifier and the identifier stays. A failed decode leaves
+  // the record as it was.
+  int fromASN1Object(const ByteString& der) override;
+
+  // Only "1 3 6 1 5 5 7 2 1" or "1 3 6 1 5 5 7 2 2", byte for byte: else 1
+  // "Wrong PolicyQualifierId!" and the identifier stays.
+  int setPolicyQualifierId(const ByteString& oid);
+  // 1 "m_policyQualifierId" without an identifier; for a user notice the
+  // code of reading it as a Qualifier (the qualifier stays on failure); 2
+  // "Wrong PolicyQualifierId!" for another identifier.
+  int setQualifier(const ByteString& der);
+
+  ByteString& getPolicyQualifierId();
+  ByteString& getQualifier();
+
+ private:
+  static const veld::record::Layout& layout();
+  int decodeHere(const ByteString& der);
+
+  ASN1ObjectIdentifier m_policyQualifierId;
+  ByteString m_bsQualifier;
+};

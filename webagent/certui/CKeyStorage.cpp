@@ -1,0 +1,95 @@
+#include "CKeyStorage.h"
+
+#include <cstring>
+
+#include "WinPath.h"
+
+namespace {
+int Anchor;
+}
+
+CKeyStorage::CKeyStorage() {
+  // The folder of the control's own file, without a trailing separator.
+  std::string folder = winpath::ModuleFolder(&Anchor);
+  while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  CopyField(moduleFolder, folder.c_str());
+}
+
+CKeyStorage::~CKeyStorage() {
+  optionText[0] = secondText[0] = filterText[0] = '\0';
+  pin.Wipe();
+}
+
+void CKeyStorage::ClearList() {
+  certList.clear();
+  stringList.clear();
+}
+
+CCertItem* CKeyStorage::GetItem(int index) {
+  if (index < 0 || index >= GetCount()) return nullptr;
+  auto it = certList.begin();
+  std::advance(it, index);
+  return &*it;
+}
+
+void CKeyStorage::Reset() {
+  optionText[0] = '\0';
+  secondText[0] = '\0';
+  opened = 0;
+  ClearList();
+}
+
+int CKeyStorage::AddEntry(const CCertItem& entry, const char* storageTypeName) {
+  certList.push_back(entry);
+  CopyField(certList.back().storageType, storageTypeName);
+  return GetCount();
+}
+
+bool CKeyStorage::SetPin(const char* text) {
+  if (!text) {
+    pin.Wipe();
+    return true;
+  }
+  if (std::strlen(text) > kMaxPinLength) return false;
+  pin.Assign(text);
+  return true;
+}
+
+int CKeyStorage::TakeOptions(int flags, void* value, const char* path, bool forOpen) {
+  const char* text = static_cast<const char*>(value);
+  if (flags & kOptionText) {
+    const char* t = forOpen ? path : text;
+    if (!t) return -1;
+    CopyField(optionText, t);
+  }
+  if (flags & kOptionCaMask) {
+    if (!value) return -1;
+    caMask = *static_cast<const int*>(value);
+  }
+  if (flags & kOptionPin) {
+    if (!text && !forOpen) return -1;
+    if (!SetPin(text)) return -1;
+  }
+  if (flags & kOptionBaseFolder) {
+    if (!text) return -1;
+    baseFolder = text;
+  }
+  if (flags & kOptionSecondText) {
+    if (!text) return -1;
+    CopyField(secondText, text);
+  }
+  if (flags & kOptionFilter) {
+    if (!text) return -1;
+    CopyField(filterText, text);
+  }
+  if (flags & kOptionUsbCheck) {
+    if (!value) return -1;
+    if (forOpen) {
+      caMask = *static_cast<const int*>(value);
+      usbDriveCheck = 1;
+    } else {
+      CopyField(filterText, text);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,18 @@
+// The texts the certificate dialogs and media show, in code page 949.
+#pragma once
+
+#include <string>
+
+namespace certui {
+
+enum class Message {
+  kEnterPin,       // the PIN prompt's OK with an empty field
+  kNotice,         // the title of notices
+  kPinTooLong,     // the PIN prompt's OK with a PIN longer than a token takes
+  kOk,             // button labels
+  kCancel,
+};
+
+const std::string& Text(Message message);
+
+}  // namespace certui
