@@ -143,7 +143,7 @@ int CDiskStore::SaveCertAndKey(const CCertKeySet& set, const DiskFileOps* fileOp
   }
 
   if (per_user) {
-    if (SameNoCase(context.publicKeySize(), "1024 bits")) certpick::ShowMessage(certpick::MessageId::kLowSpecMedia);
+    if (SameNoCase(context.publicKeySize(), "1024 bits")) certpick::ShowMessage(certpick::MessageId::kLowEndMedia);
     certpick::ShowMessage(certpick::MessageId::kHardDiskCopy);
   } else if (hard_disk) {
     certpick::ShowMessage(certpick::MessageId::kHardDiskCopy);

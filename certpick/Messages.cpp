@@ -12,7 +12,7 @@ const std::string& ApplicationTitle() {
 
 const std::string& MessageText(MessageId id) {
   switch (id) {
-    case MessageId::kLowSpecMedia:
+    case MessageId::kLowEndMedia:
       return KS("저사양 매체를 통해 발급 받으신 인증서를 PC로 이동/사용하시면,\n보안에 취약할 수 있습니다.\n\n"
                 "발급 받으신 매체에서만 사용하시는 것을 권장합니다.");
     case MessageId::kHardDiskCopy:

@@ -7,7 +7,7 @@
 namespace certpick {
 
 enum class MessageId {
-  kLowSpecMedia,    // a certificate of a low-spec medium moved to the PC
+  kLowEndMedia,     // a certificate issued on a low-end medium moved to the PC
   kHardDiskCopy,    // a certificate moved to the PC's hard disk
 };
 

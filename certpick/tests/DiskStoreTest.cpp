@@ -208,7 +208,7 @@ TEST_F(DiskStore, TheSaveMatrix) {
        {MessageId::kHardDiskCopy}},
       {"Vista, a 1024-bit key: both warnings", "6.1", false, "kica", true, 0,
        std::string(kUserNpki) + "\\KICA\\USER\\cn=lee kica,ou=personal,o=KICA,c=KR", npki4,
-       {MessageId::kLowSpecMedia, MessageId::kHardDiskCopy}},
+       {MessageId::kLowEndMedia, MessageId::kHardDiskCopy}},
       {"Vista, SHA-1: the machine's folder, with the warning", "6.1", false, "sha1", false, 0,
        std::string(kNpki) + "\\CrossCert\\USER\\cn=sha one,ou=personal,o=CrossCert,c=KR", npki2,
        {MessageId::kHardDiskCopy}},

@@ -5,6 +5,7 @@
 #include "Certificate.h"
 #include "Cp949.h"
 #include "Files.h"
+#include "HttpClient.h"
 #include "IniText.h"
 
 #include <curl/curl.h>
@@ -70,13 +71,6 @@ size_t CollectBody(char* data, size_t size, size_t count, void* user) {
   if (body->size() + n > kUrlLimit) return 0;  // ends the transfer with a write error
   body->insert(body->end(), data, data + n);
   return n;
-}
-
-bool CurlReady() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ready;
 }
 
 struct CurlDeleter {
@@ -194,7 +188,7 @@ BUNDLE_EXPORT int WQTK_WQAP_GetDataByURL(WQTK_HANDLE handle, const char* url, BI
     Context* ctx = FromHandle(handle);
     if (!ctx) return Fail(WQTK_ERR_HANDLE);
     if (!url || !*url || !out) return Fail(WQTK_ERR_ARGUMENT);
-    if (!CurlReady()) return Fail(WQTK_ERR_URL, "libcurl");
+    if (!http::GlobalInit()) return Fail(WQTK_ERR_URL, "libcurl");
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) return Fail(WQTK_ERR_MEMORY);
     pki::Bytes body;

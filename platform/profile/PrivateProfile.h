@@ -25,4 +25,19 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
 std::string GetString(std::string_view file, std::string_view section, std::string_view key,
                       std::string_view fallback, size_t capacity);
 
+// `text` with `key` under `section` set to `value`, as
+// WritePrivateProfileStringA leaves a file: the first such key's line is
+// replaced, a missing key is added after the section's last line, a missing
+// section is added at the end. Everything else is kept byte for byte. Nothing
+// when a name is empty or a name or the value holds a line end or a zero
+// byte, which would make lines of its own, or a name holds "]" or "=" or
+// starts with "[" or ";".
+std::optional<std::string> SetValue(std::string_view text, std::string_view section, std::string_view key,
+                                    std::string_view value);
+
+// WritePrivateProfileStringA for one key of the file at `file` (a Windows
+// path): the file is replaced whole, or made. False when the path does not
+// map, the file cannot be read or written, or SetValue refuses.
+bool WriteString(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
+
 }  // namespace profile

@@ -79,4 +79,83 @@ TEST(PrivateProfile, ReadsFilesUnderTheMachineRootWithDefaultsAndCuts) {
   EXPECT_FALSE(fifo.reader_waited());
 }
 
+// Python's configparser reads the written file: the key holds the value and
+// every other key of the file is as it was.
+constexpr char kCompare[] = R"(
+import configparser, json, sys
+def load(path):
+    c = configparser.ConfigParser(interpolation=None, strict=False)
+    try:
+        c.read(path, encoding="latin-1")
+    except FileNotFoundError:
+        pass
+    return {s.lower(): dict(c[s]) for s in c.sections()}
+before, after = load(sys.argv[1]), load(sys.argv[2])
+before.setdefault(sys.argv[3].lower(), {})[sys.argv[4].lower()] = sys.argv[5]
+print("same" if before == after else json.dumps([before, after]))
+)";
+
+TEST(PrivateProfile, WritesOneKeyAndKeepsTheRest) {
+  struct Case {
+    const char* name;
+    const char* text;  // null: no file
+  };
+  const Case cases[] = {
+      {"no file", nullptr},
+      {"empty file", ""},
+      {"key replaced", "[Update]\r\nVersion=20101022\r\n"},
+      {"names in other letter case", "[update]\r\nversion = old\r\nOther=1\r\n"},
+      {"section added after the others", "[Other]\nA=1\n"},
+      {"key added inside its section", "[Update]\nOther=x\n\n[Next]\nB=2\n"},
+      {"last line without an end", "[Update]\nOther=x"},
+      {"comment is not the key", "[Update]\n;Version=1\nOther=x\n"},
+  };
+  const std::string root = testing_support::ScratchDir("profile_write");
+  winpath::Machine m;
+  m.root = root;
+  winpath::ScopedMachine scoped(m);
+  const std::string file = "C:\\Program Files\\WebAgent\\Update.conf";
+  const std::string host = winpath::ToHost(file);
+  std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(host);
+    std::filesystem::remove(root + "/before.ini");
+    if (c.text) {
+      testing_support::WriteFile(host, c.text);
+      testing_support::WriteFile(root + "/before.ini", c.text);
+    }
+    ASSERT_TRUE(profile::WriteString(file, "Update", "Version", "20240105"));
+    EXPECT_EQ(profile::GetString(file, "Update", "Version", "", 261), "20240105");
+    EXPECT_EQ(testing_support::Python(kCompare, {root + "/before.ini", host, "Update", "Version", "20240105"}),
+              "same");
+    // Writing the same value again leaves the file as it is.
+    const testing_support::Bytes once = testing_support::ReadFile(host);
+    ASSERT_TRUE(profile::WriteString(file, "Update", "Version", "20240105"));
+    EXPECT_EQ(testing_support::ReadFile(host), once);
+  }
+}
+
+TEST(PrivateProfile, RefusesTextsThatWouldMakeLinesOfTheirOwn) {
+  struct Case {
+    const char* name;
+    std::string section, key, value;
+  };
+  const Case cases[] = {
+      {"line end in the value", "Update", "Version", "1\r\n[Other]\r\nk=v"},
+      {"zero byte in the value", "Update", "Version", std::string("1\0x", 3)},
+      {"empty key", "Update", " ", "1"},
+      {"equal sign in the key", "Update", "a=b", "1"},
+      {"key that reads as a section", "Update", "[Other", "1"},
+      {"key that reads as a comment", "Update", ";Version", "1"},
+      {"bracket in the section", "Up]date", "Version", "1"},
+      {"line end in the section", "Update\n", "Version", "1"},
+  };
+  const std::string text = "[Update]\r\nVersion=1\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(profile::SetValue(text, c.section, c.key, c.value).has_value());
+  }
+}
+
 }  // namespace

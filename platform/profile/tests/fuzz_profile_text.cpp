@@ -2,6 +2,7 @@
 // section and key names looked up; the rest is the file's text.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "PrivateProfile.h"
@@ -17,6 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (const auto value = profile::FindValue(text, section, key)) {
     // A value is a piece of one line of the text.
     if (value->size() > text.size() || value->find('\n') != std::string::npos) __builtin_trap();
+  }
+  // Setting the key then reads it back, and a second set changes nothing more.
+  if (const auto updated = profile::SetValue(text, section, key, "v1")) {
+    const auto value = profile::FindValue(*updated, section, key);
+    if (!value || *value != "v1") __builtin_trap();
+    const auto again = profile::SetValue(*updated, section, key, "v1");
+    if (!again || *again != *updated) __builtin_trap();
   }
   return 0;
 }

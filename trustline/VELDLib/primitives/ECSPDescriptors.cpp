@@ -5,6 +5,7 @@
 #include "BlockModes.h"
 #include "RandomGenerators.h"
 #include "SecureWipe.h"
+#include "internal/ECSPKeyFamilies.h"
 
 namespace {
 
@@ -374,6 +375,7 @@ int SetupFreshPoolSha1(ECSP_CTX* ctx, int, int) {
 
 constexpr unsigned kCipher = ECSP_USE_CIPHER;
 constexpr unsigned kDigest = ECSP_USE_DIGEST;
+constexpr unsigned kKeyPairAndSignature = ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE;
 
 const ECSP_Descriptor kDescriptors[] = {
     // Hashes.
@@ -446,7 +448,21 @@ const ECSP_Descriptor kDescriptors[] = {
     {121502, ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE, ECSP_SetupRsaDescriptor},
     {131401, ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE, ECSP_SetupRsaDescriptor},
     {131402, ECSP_USE_KEY_PAIR | ECSP_USE_SIGNATURE, ECSP_SetupRsaDescriptor},
-    // KCDSA, ECDSA and ECDH rows (key pair, signature) follow here.
+    // KCDSA, ECDSA and ECDH. SHA-256 KCDSA makes key pairs only: the z
+    // start and the signing primitives know SHA-1 and HAS-160 alone.
+    {140000, ECSP_USE_KEY_PAIR, ECSP_SetupKcdsa},
+    {141401, kKeyPairAndSignature, ECSP_SetupKcdsa},
+    {141402, kKeyPairAndSignature, ECSP_SetupKcdsa},
+    {141501, ECSP_USE_KEY_PAIR, ECSP_SetupKcdsa},
+    {141502, ECSP_USE_KEY_PAIR, ECSP_SetupKcdsa},
+    {141801, kKeyPairAndSignature, ECSP_SetupKcdsa},
+    {141802, kKeyPairAndSignature, ECSP_SetupKcdsa},
+    {171401, kKeyPairAndSignature, ECSP_SetupEcdsa},
+    {171402, kKeyPairAndSignature, ECSP_SetupEcdsa},
+    {171404, kKeyPairAndSignature, ECSP_SetupEcdsa},
+    {42001, ECSP_USE_KEY_PAIR, ECSP_SetupEcdh},
+    {42002, ECSP_USE_KEY_PAIR, ECSP_SetupEcdh},
+    {42004, ECSP_USE_KEY_PAIR, ECSP_SetupEcdh},
 };
 
 int Dispatch(ECSP_CTX* ctx, int algorithm, unsigned use, int mode) {

@@ -8,9 +8,15 @@
 #include "Primes.h"
 #include "RandomGenerators.h"
 #include "SHA1.h"
+#include "internal/KeyBlobSupport.h"
 #include "internal/ModularSupport.h"
 #include "internal/Words.h"
 
+using key_blob_support::IntegerWriter;
+using key_blob_support::ReadValue;
+using key_blob_support::StringOwner;
+using key_blob_support::WipedBytes;
+using key_blob_support::WipedInt;
 using primitives_internal::Wipe;
 
 namespace {
@@ -22,24 +28,6 @@ constexpr int kMaxK = RSA_MAX_MODULUS_BYTES;
 constexpr int kPrimeDraws = 64;
 // Draws for one non-zero padding byte of a type-2 block.
 constexpr int kNonZeroDraws = 256;
-
-// ---- Wiped work areas ----
-
-// A value or buffer that held key-dependent data is cleared when it goes
-// out of scope, on every return path.
-template <typename T>
-struct Wiped {
-  T v{};
-  Wiped() = default;
-  Wiped(const Wiped&) = delete;
-  Wiped& operator=(const Wiped&) = delete;
-  ~Wiped() { Wipe(&v, sizeof v); }
-  T* operator&() { return &v; }
-  const T* operator&() const { return &v; }
-};
-using WipedInt = Wiped<BigInt>;
-template <size_t N>
-using WipedBytes = Wiped<uint8_t[N]>;
 
 // ---- Hashes ----
 
@@ -217,22 +205,6 @@ int GenerateTwoPrimes(RSAKey* key, int bits, uint32_t exponent, bool safe) {
 
 // ---- Blob writing ----
 
-// One work buffer for every INTEGER: the longest value the record holds.
-struct IntegerWriter {
-  WipedBytes<BIGINT_WORDS * 4 + 4> buffer;
-
-  // Element size of |a| as a minimal INTEGER; written at *cursor when the
-  // cursor is given.
-  int Write(const BigInt* a, uint8_t** cursor) {
-    DerString s{};
-    s.type = DER_INTEGER;
-    s.data = buffer.v;
-    s.length = int(BigInt_ToBytes(buffer.v, a));
-    return der_write_integer(&s, cursor);
-  }
-  int Size(const BigInt* a) { return Write(a, nullptr); }
-};
-
 int OtherPrimes(const RSAKey* key) {
   return key->numPrimes >= 3 && key->numPrimes <= RSA_MAX_PRIMES ? key->numPrimes - 2 : 0;
 }
@@ -272,21 +244,9 @@ PrivateLayout LayoutPrivate(const RSAKey* key, IntegerWriter* w) {
 
 // ---- Blob reading ----
 
-// Reads the next INTEGER of the sequence into a: non-negative, within the
-// record's capacity.
-bool ReadValue(DerSeqContext* seq, DerString** holder, BigInt* a) {
-  if (der_read_integer(holder, &seq->cursor, der_seq_remaining(seq)) != 1) return false;
-  return der_integer_to_bigint(*holder, a) == DER_INTEGER;
-}
-
 // A public exponent that needs more bits than the modulus cannot belong to
 // it.
 bool ExponentFits(const RSAKey* key) { return BigInt_BitLength(&key->e) <= BigInt_BitLength(&key->n); }
-
-struct StringOwner {
-  DerString* s = nullptr;
-  ~StringOwner() { der_string_free(s); }
-};
 
 // The outer SEQUENCE of a blob, opened within the blob's real length, and
 // the one INTEGER string its elements are read into.

@@ -452,9 +452,9 @@ wrong = [('02', univ.Integer(), '2203020105'), ('0a', univ.Enumerated(), '2a030a
          ('06', univ.ObjectIdentifier(), '260506032a0304'),
          ('10', univ.SequenceOf(componentType=univ.Integer()), '1003020105'),
          ('11', univ.SetOf(componentType=univ.Integer()), '1103020105')]
-for tag, spec, der in wrong:
+for tag, schema, der in wrong:
     try:
-        decoder.decode(bytes.fromhex(der), asn1Spec=spec)
+        decoder.decode(bytes.fromhex(der), asn1Spec=schema)
         verdict = 'accepted'
     except PyAsn1Error:
         verdict = 'refused'

@@ -645,9 +645,9 @@ for path in sorted(glob.glob(root + "/**/*", recursive=True)):
     blobs = [base64.b64decode(m.group(2)) for m in pem.finditer(data)] or [data]
     for blob in blobs:
         exts = None
-        for spec, part in ((rfc5280.Certificate(), "tbsCertificate"), (rfc5280.CertificateList(), "tbsCertList")):
+        for schema, part in ((rfc5280.Certificate(), "tbsCertificate"), (rfc5280.CertificateList(), "tbsCertList")):
             try:
-                whole, rest = decoder.decode(blob, asn1Spec=spec)
+                whole, rest = decoder.decode(blob, asn1Spec=schema)
                 key = "extensions" if part == "tbsCertificate" else "crlExtensions"
                 exts = whole[part][key]
                 break

@@ -206,12 +206,14 @@ TEST(ECSPSetup, DigestMacAndRandomDescriptors) {
       {ECSP_SetupRandom, 3410, 0, 0, 0, 0},
       {ECSP_SetupRandom, 3420, 0, 0, 0, 0},
       {ECSP_SetupRandom, 3421, ECSP_INVALID_ALGORITHM, 0, 0, 0},
-      // The families not bound yet, and RSA identifiers outside their uses.
+      // Identifiers no setup knows for the use: RSA outside its uses,
+      // 512-bit KCDSA, signatures of SHA-256 KCDSA and of ECDH.
       {ECSP_SetupKeyPair, 12003, ECSP_INVALID_ALGORITHM, 0, 0, 0},
-      {ECSP_SetupKeyPair, 42002, ECSP_INVALID_ALGORITHM, 0, 0, 0},
+      {ECSP_SetupKeyPair, 141400, ECSP_INVALID_ALGORITHM, 0, 0, 0},
       {ECSP_SetupSignature, 12001, ECSP_INVALID_ALGORITHM, 0, 0, 0},
       {ECSP_SetupSignature, 120301, ECSP_INVALID_ALGORITHM, 0, 0, 0},
-      {ECSP_SetupSignature, 171402, ECSP_INVALID_ALGORITHM, 0, 0, 0},
+      {ECSP_SetupSignature, 141501, ECSP_INVALID_ALGORITHM, 0, 0, 0},
+      {ECSP_SetupSignature, 42002, ECSP_INVALID_ALGORITHM, 0, 0, 0},
       {ECSP_SetupSignature, 1400, ECSP_INVALID_ALGORITHM, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -527,10 +529,10 @@ TEST(ECSPRecord, PublicKeyIdentifiersAreNotSupportedYet) {
   int n = int(out.size());
   int m = int(out2.size());
   Bytes iv(8);
-  EXPECT_EQ(ECSP_SignData(blob.data(), 1200, 141401, out.data(), &n, blob.data(), 10), 1105);
-  EXPECT_EQ(ECSP_VerifyData(blob.data(), 1200, 171402, out.data(), 40, blob.data(), 10), 1105);
-  EXPECT_EQ(ECSP_GenerateKeyPair(out.data(), &n, out2.data(), &m, 141401, nullptr, 0), 105);
-  EXPECT_EQ(ECSP_GenerateSharedKey(blob.data(), 100, 42002, out.data(), &n, blob.data(), 100), 105);
+  EXPECT_EQ(ECSP_SignData(blob.data(), 1200, 141501, out.data(), &n, blob.data(), 10), 1105);
+  EXPECT_EQ(ECSP_VerifyData(blob.data(), 1200, 141400, out.data(), 40, blob.data(), 10), 1105);
+  EXPECT_EQ(ECSP_GenerateKeyPair(out.data(), &n, out2.data(), &m, 141400, nullptr, 0), 105);
+  EXPECT_EQ(ECSP_GenerateSharedKey(blob.data(), 100, 171401, out.data(), &n, blob.data(), 100), 105);
   EXPECT_EQ(ECSP_EncryptData(blob.data(), 1200, 12003, ECSP_MODE_PUBLIC_KEY, out.data(), &n, blob.data(), 10,
                              iv.data(), 8, 0),
             1105);

@@ -13,10 +13,10 @@ out=${1:?output folder}
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
-for spec in 1024-2 1024-3 2048-2 4096-4; do
-  bits=${spec%-*}
-  primes=${spec#*-}
+for shape in 1024-2 1024-3 2048-2 4096-4; do
+  bits=${shape%-*}
+  primes=${shape#*-}
   openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:$bits -pkeyopt rsa_keygen_primes:$primes \
-    -out rsa$spec.pem 2>/dev/null
-  openssl rsa -in rsa$spec.pem -traditional -outform DER -out rsa$spec.der 2>/dev/null
+    -out rsa$shape.pem 2>/dev/null
+  openssl rsa -in rsa$shape.pem -traditional -outform DER -out rsa$shape.der 2>/dev/null
 done

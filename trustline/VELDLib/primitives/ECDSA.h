@@ -1,0 +1,83 @@
+// Elliptic-curve public-key algorithms on the engine's three curves:
+// key-pair generation, ECDSA signing and verification of a digest, cofactor
+// Diffie-Hellman key agreement, and the DER blobs in which keys and
+// signature values travel.
+//
+//   public key   BIT STRING (0 unused bits) holding the point: 04 || x || y
+//                as written here; 02 / 03 || x also read
+//   private key  OCTET STRING holding d, minimal big-endian
+//   signature    SEQUENCE { INTEGER r, INTEGER s }
+//   secret       raw x of the agreed point, left-padded to L = (m + 7) / 8
+//
+// Decoders never read past the length they are given and bound what they
+// take: a point of at most 2 x 21 + 1 octets, signature INTEGERs of at most
+// 22 content octets, never a negative INTEGER. Public points whose
+// abscissa is 0 on a binary curve (the point of order two) are refused by
+// verification and agreement.
+//
+// Results: encoders give a length (0 for a missing argument); decoders and
+// the checks 1 or -1. Nothing here keeps state; the functions are
+// reentrant, the random generator serialising itself.
+#pragma once
+
+#include <cstdint>
+
+#include "BigInt.h"
+#include "ECCurve.h"
+
+// The working key of both algorithms. A public-key blob read from outside
+// fills only `encoded`; the point is decoded from it when it is used.
+struct ECKey {
+  BigInt d;        // private scalar
+  ECPoint Q;       // public point d G
+  BigInt encoded;  // the point's octet string as a big-endian number
+};
+
+// d in [1, n - 1], Q = d G, encoded = the uncompressed form of Q; d and
+// encoded zero when the random source keeps failing.
+void ECDSA_GenerateKey(const ECCurve* curve, ECKey* key);
+
+int ECDSA_PublicKeyBlobSize(const ECKey* key);
+// Writes the blob when out is given; its length either way, 0 for a null
+// key or an empty point.
+int ECDSA_EncodePublicKey(const ECKey* key, uint8_t* out);
+int ECDSA_DecodePublicKey(ECKey* key, const uint8_t* blob, long length);
+// A capacity for the private blob: one more than the encoder writes when
+// the bit length of d is a multiple of 8.
+int ECDSA_PrivateKeyBlobSize(const ECKey* key);
+int ECDSA_EncodePrivateKey(const ECKey* key, uint8_t* out);
+int ECDSA_DecodePrivateKey(ECKey* key, const uint8_t* blob, long length);
+
+// (r, s) over the digest read as one big-endian number. Draws a new nonce
+// until r and s are both non-zero; leaves (0, 0) when the random source
+// keeps failing.
+void ECDSA_Sign(const ECCurve* curve, const BigInt* d, BigInt* r, BigInt* s, const uint8_t* digest,
+                int digestLength);
+// 1 when (r, s) is a valid signature of the digest under the key's encoded
+// point, else -1.
+int ECDSA_Verify(const ECCurve* curve, const ECKey* key, const uint8_t* digest, int digestLength, const BigInt* r,
+                 const BigInt* s);
+
+// SEQUENCE { INTEGER ... } of the listed non-negative values.
+int ECDSA_EncodeSignature(BigInt* const* values, int count, uint8_t* out);
+// Reads exactly `count` INTEGERs of a SEQUENCE filling the whole length.
+int ECDSA_DecodeSignature(BigInt* const* values, int count, const uint8_t* blob, long length);
+// DER length of SEQUENCE { INTEGER ... } over a contiguous array.
+int ECDSA_IntegerArraySequenceSize(const BigInt* values, int count);
+// SEQUENCE { INTEGER value } of a 32-bit value.
+int ECDSA_WordSequenceSize(uint32_t value);
+int ECDSA_EncodeWordSequence(uint32_t value, int unused, uint8_t* out);
+// Stores the low 32 bits of the one non-negative INTEGER.
+int ECDSA_DecodeWordSequence(uint32_t* value, const uint8_t* blob, long length);
+
+// ECDH keys are ECDSA keys: same generation, same blobs.
+void ECDH_GenerateKey(const ECCurve* curve, ECKey* key);
+int ECDH_PublicKeyBlobSize(const ECKey* key);
+int ECDH_EncodePublicKey(const ECKey* key, uint8_t* out);
+int ECDH_DecodePublicKey(ECKey* key, const uint8_t* blob, long length);
+int ECDH_PrivateKeyBlobSize(const ECKey* key);
+int ECDH_EncodePrivateKey(const ECKey* key, uint8_t* out);
+int ECDH_DecodePrivateKey(ECKey* key, const uint8_t* blob, long length);
+// R := h d Q for the peer's point Q (its `encoded`): 1, or -1 for a point
+// that does not decode, a refused point, or a product at infinity.
+int ECDH_SharedSecret(const ECCurve* curve, const BigInt* d, const ECKey* peer, ECPoint* R);

@@ -1,0 +1,124 @@
+#include "ListUpdate.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "HostFile.h"
+#include "PrivateProfile.h"
+#include "WinPath.h"
+
+namespace webagent {
+
+const char* const kPrinterListFiles[3] = {"PrinterList_98.dat", "PrinterList_XP.dat", "PrinterList1200_XP.dat"};
+const char kDefaultListVersion[] = "20101022";
+
+namespace {
+
+constexpr char kUpdateFile[] = "Update.conf";
+constexpr char kSection[] = "Update";
+constexpr char kKey[] = "Version";
+constexpr size_t kVersionCapacity = 261;
+// Names the new and the replaced lists wear while the update is under way.
+constexpr char kNewSuffix[] = ".download";
+constexpr char kOldSuffix[] = ".previous";
+
+std::string Join(const std::string& folder, const char* name) {
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) return folder + name;
+  return folder + "\\" + name;
+}
+
+bool Exists(const std::string& host) {
+  std::FILE* f = std::fopen(host.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+ListUpdateStatus Fail(ListUpdateStatus status, std::string* detail, std::string text) {
+  if (detail) *detail = std::move(text);
+  return status;
+}
+
+struct Slot {
+  std::string target;    // host path of the installed list
+  std::string fresh;     // the download waiting to take its place
+  std::string previous;  // where the replaced list waits until all are in
+  bool had_previous = false;
+  bool installed = false;
+};
+
+// Puts every list back as it was before the update began.
+void RollBack(std::vector<Slot>& slots) {
+  for (Slot& s : slots) {
+    if (s.installed) {
+      if (s.had_previous) std::rename(s.previous.c_str(), s.target.c_str());
+      else std::remove(s.target.c_str());
+    }
+    std::remove(s.fresh.c_str());
+  }
+}
+
+}  // namespace
+
+std::string InstalledListVersion(const std::string& folder) {
+  return profile::GetString(Join(folder, kUpdateFile), kSection, kKey, kDefaultListVersion, kVersionCapacity);
+}
+
+ListUpdateStatus UpdateLists(const std::string& base_url, const std::string& version, const std::string& folder,
+                             const ListCheck& check, const http::Options& options, std::string* detail) {
+  std::vector<Slot> slots;
+  for (const char* name : kPrinterListFiles) {
+    Slot s;
+    s.target = winpath::ToHost(Join(folder, name));
+    if (s.target.empty()) return Fail(ListUpdateStatus::kBadFolder, detail, folder);
+    s.fresh = s.target + kNewSuffix;
+    s.previous = s.target + kOldSuffix;
+    slots.push_back(std::move(s));
+  }
+
+  // Every list is fetched and checked before any is replaced, so that the
+  // lists in place always come from one version.
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const std::string url = base_url + "/" + kPrinterListFiles[i];
+    const http::Response r = http::Get(url, options);
+    if (r.status != http::Status::kOk) {
+      RollBack(slots);
+      return Fail(ListUpdateStatus::kDownloadFailed, detail, url + ": " + r.error);
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(r.body.data()), r.body.size());
+    hostfile::WriteOptions write;
+    write.mode = 0644;
+    if (hostfile::ReplaceFile(slots[i].fresh, bytes, write) != hostfile::WriteStatus::kOk) {
+      RollBack(slots);
+      return Fail(ListUpdateStatus::kInstallFailed, detail, slots[i].fresh);
+    }
+    if (!check || !check(slots[i].fresh)) {
+      RollBack(slots);
+      return Fail(ListUpdateStatus::kBadList, detail, url);
+    }
+  }
+
+  for (Slot& s : slots) {
+    s.had_previous = Exists(s.target);
+    if (s.had_previous && std::rename(s.target.c_str(), s.previous.c_str()) != 0) {
+      s.had_previous = false;
+      RollBack(slots);
+      return Fail(ListUpdateStatus::kInstallFailed, detail, s.target);
+    }
+    s.installed = true;
+    if (std::rename(s.fresh.c_str(), s.target.c_str()) != 0) {
+      RollBack(slots);
+      return Fail(ListUpdateStatus::kInstallFailed, detail, s.target);
+    }
+  }
+  if (!profile::WriteString(Join(folder, kUpdateFile), kSection, kKey, version)) {
+    RollBack(slots);
+    return Fail(ListUpdateStatus::kInstallFailed, detail, kUpdateFile);
+  }
+  for (Slot& s : slots)
+    if (s.had_previous) std::remove(s.previous.c_str());
+  return ListUpdateStatus::kOk;
+}
+
+}  // namespace webagent
