@@ -137,17 +137,7 @@ int32_t CWebAgentCtrl::ExecGetInfoFromCert(int32_t field, VARIANT* out) {
 int32_t CWebAgentCtrl::ParseSignedData() {
   if (!crypto_core::Init() || signed_data_.size() > INT_MAX) return FailFromCore();
   const int length = static_cast<int>(signed_data_.size());
-  *signed_info_ = CertFullInfo{};
-  if (QXGetCertFullInfoFromSignedData(1, signed_data_.data(), length, signed_info_.get()) != 0) {
-    int32_t code = 0;
-    std::string text;
-    crypto_core::LastError(&code, &text);
-    // A core that lost its settings is set up with its defaults and asked
-    // once more.
-    if (code != QX_ERR_NOT_INITIALISED || QXInit(nullptr) != 0 ||
-        QXGetCertFullInfoFromSignedData(1, signed_data_.data(), length, signed_info_.get()) != 0)
-      return FailFromCore();
-  }
+  if (!crypto_core::SignerCertificateInfo(signed_data_.data(), length, signed_info_.get())) return FailFromCore();
   int count = 0;
   if (QXGetSignerInfosFromSignedData(1, signed_data_.data(), length, nullptr, &count) != 0) return FailFromCore();
   std::vector<SignerInfoRecord> records(static_cast<size_t>(std::max(count, 0)));

@@ -34,6 +34,24 @@ bool Base64Encode(const uint8_t* data, int length, std::string* text) {
   return true;
 }
 
+bool SignerCertificateInfo(const uint8_t* data, int length, CertFullInfo* info) {
+  *info = CertFullInfo{};
+  if (QXGetCertFullInfoFromSignedData(1, data, length, info) == 0) return true;
+  int number = 0;
+  QXGetErrorNum(&number);
+  return number == QX_ERR_NOT_INITIALISED && QXInit(nullptr) == 0 &&
+         QXGetCertFullInfoFromSignedData(1, data, length, info) == 0;
+}
+
+std::string NamedConfigPath(const std::string& name) {
+  if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return name;
+  const char* base = InitConfig("");
+  const std::string config = base ? base : "";
+  const size_t slash = config.find_last_of('\\');
+  if (slash == std::string::npos) return name;
+  return config.substr(0, slash + 1) + name;
+}
+
 void LastError(int32_t* code, std::string* text) {
   int number = 0;
   QXGetErrorNum(&number);
