@@ -1,6 +1,7 @@
 #include <climits>
 #include <cstring>
 
+#include "Cfgstage.h"
 #include "VXTCore.h"
 #include "internal/CryptoCore.h"
 
@@ -15,6 +16,11 @@ bool Base64Decode(std::string_view text, std::vector<uint8_t>* bytes) {
   out.resize(static_cast<size_t>(length));
   *bytes = std::move(out);
   return true;
+}
+
+bool Init() {
+  const char* config = InitConfig("");
+  return QXInit(config ? config : "") == 0;
 }
 
 bool Base64Encode(const uint8_t* data, int length, std::string* text) {

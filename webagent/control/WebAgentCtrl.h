@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,9 @@
 
 #include "Dispatch.h"
 #include "Unknown.h"
+
+struct CertFullInfo;
+struct SignerInfoRecord;
 
 // A data block of the control. Empty is "not set".
 using ControlBuffer = std::vector<uint8_t>;
@@ -81,6 +85,10 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   int32_t SetSignedDataBin(const VARIANT& bytes);
   int32_t SetSignedDataHex(BSTR text);
   void SetSelectCertOption(int16_t flag);
+  // Field texts of the certificate (1 to 20) or of the signed data (1 to 20
+  // of the signer's certificate, 21 to 26 of its first signer).
+  int32_t ExecGetInfoFromCert(int32_t field, VARIANT* result);
+  int32_t ExecGetInfoFromSignedData(int32_t field, VARIANT* result);
   BSTR ExecEncrypt(BSTR key_text, BSTR text);
   BSTR ExecDecrypt(BSTR key_text, BSTR cipher_text);
   void AboutBox();
@@ -148,6 +156,9 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   int32_t SetPath(std::string& field, BSTR path);
   int32_t HandOut(ControlBuffer& result, int16_t type, VARIANT* out, bool barcode);
 
+  int32_t StoreText(const std::string& ansi, VARIANT* out);
+  int32_t ParseSignedData();
+
   void ClearInputState();
   void ClearOrgData();
   void ClearBarcodeState();
@@ -185,8 +196,13 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   std::string barcode_result_path_;
   ControlBuffer cert_data_;
   int32_t cert_info_valid_ = 0;
+  std::unique_ptr<CertFullInfo> cert_info_;
   ControlBuffer signed_data_;
   int32_t signed_info_valid_ = 0;
+  std::unique_ptr<CertFullInfo> signed_info_;
+  std::vector<SignerInfoRecord> signer_infos_;
+  // The last text of fields 21 to 26.
+  std::string info_text_;
   // Sealed envelopes; never plain text.
   std::array<ControlBuffer, kCacheEntries> cache_;
   int32_t select_option_ = 0;

@@ -56,11 +56,13 @@ const DispatchTable<CWebAgentCtrl>& CWebAgentCtrl::Table() {
       {21, "SetCertDataBin", R::kLong, {A::kVariant}, [](C& c, const Call& a) { return Long(c.SetCertDataBin(a.Variant(0))); }},
       {22, "SetCertDataBase64", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetCertDataBase64(a.Bstr(0))); }},
       {23, "SetCertDataHex", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetCertDataHex(a.Bstr(0))); }},
-      {24, "ExecGetInfoFromCert", R::kLong, {A::kLong, A::kVariantOut}, nullptr},
+      {24, "ExecGetInfoFromCert", R::kLong, {A::kLong, A::kVariantOut},
+       [](C& c, const Call& a) { return Long(c.ExecGetInfoFromCert(a.Long(0), a.VariantOut(1))); }},
       {25, "SetSignedDataBase64", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetSignedDataBase64(a.Bstr(0))); }},
       {26, "SetSignedDataBin", R::kLong, {A::kVariant}, [](C& c, const Call& a) { return Long(c.SetSignedDataBin(a.Variant(0))); }},
       {27, "SetSignedDataHex", R::kLong, {A::kBstr}, [](C& c, const Call& a) { return Long(c.SetSignedDataHex(a.Bstr(0))); }},
-      {28, "ExecGetInfoFromSignedData", R::kLong, {A::kLong, A::kVariantOut}, nullptr},
+      {28, "ExecGetInfoFromSignedData", R::kLong, {A::kLong, A::kVariantOut},
+       [](C& c, const Call& a) { return Long(c.ExecGetInfoFromSignedData(a.Long(0), a.VariantOut(1))); }},
       {29, "SetSelectCertOption", R::kVoid, {A::kShort},
        [](C& c, const Call& a) {
          c.SetSelectCertOption(a.Short(0));

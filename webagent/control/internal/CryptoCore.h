@@ -13,6 +13,10 @@ namespace crypto_core {
 // is then what LastError reports.
 bool Base64Decode(std::string_view text, std::vector<uint8_t>* bytes);
 
+// Reads the configuration (InitConfig of "") into the core (QXInit). False
+// on failure, with the core's error left for LastError.
+bool Init();
+
 // Encodes bytes as Base64 text with the core, into a buffer of
 // 4 * ceil(n / 3) + 1 bytes. False on failure, as above.
 bool Base64Encode(const uint8_t* data, int length, std::string* text);
