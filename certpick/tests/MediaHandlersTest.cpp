@@ -20,6 +20,7 @@
 #include "CertpickPaths.h"
 #include "CertpickTestSupport.h"
 #include "Dialog.h"
+#include "DialogSteps.h"
 #include "Registry.h"
 #include "SKCommIC.h"
 #include "SoftToken.h"
@@ -47,34 +48,17 @@ constexpr int kDialog = certpick::kSelectCertTemplate, kBox = 0;
 constexpr char kCardPin[] = "card-pin";
 constexpr char kDevice[] = "USB\\VID_1234&PID_5678";
 
-std::string Media(const std::string& relative) {
-  const char* dir = std::getenv("MEDIA_FIXTURES");
-  if (!dir) throw std::runtime_error("MEDIA_FIXTURES is not set");
-  return std::string(dir) + "/" + relative;
+// The token fixtures' root and HSM certificates and driver lists.
+std::string Media(const std::string& name) {
+  if (name.rfind("drivers/", 0) == 0) return certpick_test::TokenFixture("drivers/media/" + name.substr(8));
+  return certpick_test::TokenFixture("hsm/" + name);
 }
 
-// One answer: the dialog expected (template id, 0 a message box), what to
-// do first, and the action (or a choice made from what is shown).
-struct Step {
-  int template_id;
-  Action action;
-  std::function<void()> before = {};
-  std::function<Action(const Snapshot&)> decide = {};
-};
+using certpick_test::Step;
 
-struct Steps {
-  explicit Steps(std::vector<Step> s) : steps(std::move(s)) {}
-  std::vector<Step> steps;
-  std::vector<Snapshot> seen;
-  size_t next = 0;
-  Action operator()(const Snapshot& s) {
-    seen.push_back(s);
-    if (next >= steps.size()) return Action::None();
-    const Step& step = steps[next++];
-    EXPECT_EQ(s.template_id, step.template_id) << "step " << next << "\n" << dialog::Describe(s);
-    if (step.before) step.before();
-    return step.decide ? step.decide(s) : step.action;
-  }
+// The dialogs' answers, and what the run showed.
+struct Steps : certpick_test::Steps {
+  using certpick_test::Steps::Steps;
   // The message boxes shown, as "caption|icon|text|buttons".
   std::vector<std::string> Boxes() const {
     std::vector<std::string> boxes;

@@ -34,10 +34,10 @@ using winpath::Hive;
 
 constexpr char kCertpickKey[] = "Software\\NVL\\Certpick";
 
-std::string Media(const std::string& relative) {
-  const char* dir = std::getenv("MEDIA_FIXTURES");
-  if (!dir) throw std::runtime_error("MEDIA_FIXTURES is not set");
-  return std::string(dir) + "/" + relative;
+// The token fixtures' root and HSM certificates and driver lists.
+std::string Media(const std::string& name) {
+  if (name.rfind("drivers/", 0) == 0) return certpick_test::TokenFixture("drivers/media/" + name.substr(8));
+  return certpick_test::TokenFixture("hsm/" + name);
 }
 
 void SetSetting(const char* name, const std::string& value) {
