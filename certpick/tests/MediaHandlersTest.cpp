@@ -114,6 +114,7 @@ Bytes Copy(const uint8_t* p, uint32_t n) { return Bytes(p, p + n); }
 class MediaHandlers : public ::testing::Test {
  protected:
   void SetUp() override {
+    certpick_test::KeepCoreMapped();
     testing_support::SoftToken::MapLibraryDrives();
     ASSERT_TRUE(winpath::registry::CreateKey(Hive::kLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion"));
     ASSERT_TRUE(winpath::registry::SetString(Hive::kLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",

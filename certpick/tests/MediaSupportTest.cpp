@@ -111,6 +111,7 @@ TEST(PhoneParameters, VersionTexts) {
 // The phone library beside the picker carries "10.0.0.1" (as readelf shows
 // the section); the user's language chooses the translation asked for.
 TEST(PhoneParameters, PhoneLibraryVersion) {
+  certpick_test::KeepCoreMapped();
   TestMachine machine("phone_version", false);
   const std::string section = ts::Shell("readelf -p .rsrc_version " + ShellQuote(ts::BinDir() + "/libUbiKeyWin32.so"));
   ASSERT_NE(section.find("\\StringFileInfo\\041204B0\\FileVersion=10.0.0.1"), std::string::npos) << section;
@@ -159,6 +160,7 @@ TEST(PhoneParameters, PhoneWindow) {
 class Downloads : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    certpick_test::KeepCoreMapped();
     folder_ = new std::string(ts::ScratchDir("served"));
     certs_ = new std::string(ts::ScratchDir("tls"));
     ts::Shell("bash " + ShellQuote(ts::SourceDir() + "/platform/http/tests/make_tls_fixtures.sh") + " " +
