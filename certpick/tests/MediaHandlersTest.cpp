@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BrowserWindow.h"
@@ -130,9 +131,12 @@ class MediaHandlers : public ::testing::Test {
         ts::Shell("sha1sum " + ShellQuote(Media("root.der")) + " | cut -c1-40")));
     Place(Media("root.der"), certpick::RootCertificatePath());
     Place(Media("hsm.der"), certpick::JoinPath(certpick::GetUserRuxFolder(), "hsm.cer"));
-    for (const char* id : {"alice_sign", "alice_km", "bob_sign"})
+    // Alice's two certificates share subject and issuer; bob's is on the
+    // token twice, under two labels.
+    for (const auto& [id, label] : {std::pair{"alice_sign", "alice_sign"}, std::pair{"alice_km", "alice_km"},
+                                    std::pair{"bob_sign", "bob_sign"}, std::pair{"bob_sign", "bob_again"}})
       token_.ToolLoggedIn("--write-object " + ShellQuote(TokenFixture(std::string("pairs/") + id + ".der")) +
-                          " --type cert --label " + id);
+                          " --type cert --label " + label);
     unsetenv("TEST_TOKEN_SLOTS");
     browser::ForgetOpenedWindows();
   }
@@ -276,14 +280,14 @@ TEST_F(MediaHandlers, SecurityToken) {
       EXPECT_TRUE(opened.empty());
     }
   }
-  // The token's objects as pkcs11-tool lists them: three certificates, two
-  // of them with alice's subject, which the list shows once.
+  // The token's objects as pkcs11-tool lists them: four certificates (two
+  // of alice's, bob's twice), which the list shows as two rows.
   const std::string objects = token_.Tool("--list-objects --type cert");
   size_t certificates = 0;
   for (size_t at = objects.find("Certificate Object"); at != std::string::npos;
        at = objects.find("Certificate Object", at + 1))
     ++certificates;
-  EXPECT_EQ(certificates, 3u) << objects;
+  EXPECT_EQ(certificates, 4u) << objects;
 }
 
 TEST_F(MediaHandlers, SmartCard) {
