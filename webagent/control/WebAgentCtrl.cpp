@@ -10,6 +10,7 @@
 #include "ElevatedServer.h"
 #include "FileUtil.h"
 #include "SecureWipe.h"
+#include "VXTCore.h"
 #include "WebAgentModule.h"
 #include "WinPath.h"
 #include "internal/ArgText.h"
@@ -42,7 +43,10 @@ int HexValue(unsigned char c) {
 
 }  // namespace
 
-CWebAgentCtrl::CWebAgentCtrl() { TheApp().ObjectCreated(); }
+CWebAgentCtrl::CWebAgentCtrl()
+    : cert_info_(std::make_unique<CertFullInfo>()), signed_info_(std::make_unique<CertFullInfo>()) {
+  TheApp().ObjectCreated();
+}
 
 CWebAgentCtrl::~CWebAgentCtrl() {
   ClearInputState();
@@ -177,6 +181,8 @@ void CWebAgentCtrl::ClearCertData() {
 void CWebAgentCtrl::ClearSignedData() {
   Wipe(signed_data_);
   signed_info_valid_ = 0;
+  signer_infos_.clear();
+  signer_infos_.shrink_to_fit();
   err_code_ = 0;
 }
 
