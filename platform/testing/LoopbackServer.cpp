@@ -48,6 +48,12 @@ LoopbackServer::~LoopbackServer() {
   }
 }
 
+std::string MakeTlsFixtures(const std::string& name) {
+  const std::string folder = ScratchDir(name);
+  Shell("bash " + ShellQuote(SourceDir() + "/platform/http/tests/make_tls_fixtures.sh") + " " + ShellQuote(folder));
+  return folder;
+}
+
 std::string LoopbackServer::base() const {
   return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
 }

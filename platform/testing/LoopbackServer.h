@@ -27,4 +27,10 @@ class LoopbackServer {
   bool tls_ = false;
 };
 
+// The HTTPS tests' certificates, made afresh by the openssl command line
+// (platform/http/tests/make_tls_fixtures.sh) in a new scratch folder named
+// `name`, which is returned: ca.pem, server.pem/.key (127.0.0.1 and
+// localhost, from ca.pem), wronghost.pem/.key, selfsigned.pem/.key.
+std::string MakeTlsFixtures(const std::string& name);
+
 }  // namespace testing_support

@@ -13,6 +13,7 @@
 #include "LocalServer.h"
 #include "NamedPipe.h"
 #include "Spooler.h"
+#include "StoredQuality.h"
 #include "TestSupport.h"
 #include "WinPath.h"
 
@@ -50,20 +51,7 @@ class ElevatedServerTest : public ::testing::Test {
     ASSERT_TRUE(spooler::InstallPrinter(setup));
   }
 
-  static int16_t Quality(const char* name) {
-    HANDLE h = nullptr;
-    if (!OpenPrinterA(name, &h, nullptr) || !h) return -1;
-    DWORD need = 0;
-    GetPrinterA(h, 2, nullptr, 0, &need);
-    std::vector<uint8_t> buf(need);
-    int16_t q = -1;
-    if (GetPrinterA(h, 2, buf.data(), need, &need)) {
-      const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
-      if (info->pDevMode) q = info->pDevMode->dmPrintQuality;
-    }
-    ClosePrinter(h);
-    return q;
-  }
+  static int16_t Quality(const char* name) { return spooler_test::ReadStored(name).quality; }
 
   std::unique_ptr<winpath::ScopedMachine> machine_;
 };

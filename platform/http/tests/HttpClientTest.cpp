@@ -16,9 +16,7 @@ class HttpClientTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new std::string(ts::ScratchDir("served"));
-    certs_ = new std::string(ts::ScratchDir("certs"));
-    ts::Shell("bash " + ts::ShellQuote(ts::SourceDir() + "/platform/http/tests/make_tls_fixtures.sh") + " " +
-              ts::ShellQuote(*certs_));
+    certs_ = new std::string(ts::MakeTlsFixtures("certs"));
     // Bytes a text-mode transfer would change: zeros, line ends, high bytes.
     for (int i = 0; i < 3000; ++i) file_.push_back(static_cast<uint8_t>((i * 7) ^ (i >> 3)));
     file_[10] = 0;

@@ -131,9 +131,7 @@ TEST_P(ExecInit, InstallsTheListsAndRecordsTheVersion) {
 }
 
 TEST_P(ExecInit, AnyFailureKeepsTheOldListsAndVersion) {
-  const std::string certs = ts::ScratchDir("init-certs");
-  ts::Shell("bash " + ts::ShellQuote(ts::SourceDir() + "/platform/http/tests/make_tls_fixtures.sh") + " " +
-            ts::ShellQuote(certs));
+  const std::string certs = ts::MakeTlsFixtures("init-certs");
   struct Case {
     const char* name;
     std::function<void(const std::string& served)> spoil;

@@ -11,6 +11,7 @@
 #include "Cp949.h"
 #include "ElevationTestSupport.h"
 #include "Spooler.h"
+#include "StoredQuality.h"
 #include "WebAgentCtrl.h"
 
 namespace {
@@ -19,27 +20,9 @@ using elevation_test::Machine;
 using elevation_test::Path;
 using page::Str;
 
-struct Stored {
-  int16_t quality;
-  int16_t y;
-  bool operator==(const Stored& o) const { return quality == o.quality && y == o.y; }
-};
-std::ostream& operator<<(std::ostream& os, const Stored& s) { return os << s.quality << "x" << s.y; }
+using spooler_test::Stored;
 
-Stored Read(const std::string& name) {
-  HANDLE h = nullptr;
-  if (!OpenPrinterA(name.c_str(), &h, nullptr) || !h) return {-1, -1};
-  DWORD need = 0;
-  GetPrinterA(h, 2, nullptr, 0, &need);
-  std::vector<uint8_t> buf(need);
-  Stored s{-1, -1};
-  if (GetPrinterA(h, 2, buf.data(), need, &need)) {
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
-    if (info->pDevMode) s = {info->pDevMode->dmPrintQuality, info->pDevMode->dmYResolution};
-  }
-  ClosePrinter(h);
-  return s;
-}
+Stored Read(const std::string& name) { return spooler_test::ReadStored(name); }
 
 struct Printer {
   const char* name;

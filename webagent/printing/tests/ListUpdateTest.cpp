@@ -95,9 +95,7 @@ TEST_F(ListUpdateTest, InstallsAllListsThenRecordsTheVersion) {
 }
 
 TEST_F(ListUpdateTest, AnyFailureKeepsTheOldListsAndVersion) {
-  const std::string certs = ts::ScratchDir("list_certs");
-  ts::Shell("bash " + ts::ShellQuote(ts::SourceDir() + "/platform/http/tests/make_tls_fixtures.sh") + " " +
-            ts::ShellQuote(certs));
+  const std::string certs = ts::MakeTlsFixtures("list_certs");
   struct Case {
     const char* name;
     std::function<void()> spoil;  // run on the served folder before the update
@@ -133,9 +131,7 @@ TEST_F(ListUpdateTest, AnyFailureKeepsTheOldListsAndVersion) {
 }
 
 TEST_F(ListUpdateTest, HttpsWithATrustedAuthorityInstalls) {
-  const std::string certs = ts::ScratchDir("list_certs_ok");
-  ts::Shell("bash " + ts::ShellQuote(ts::SourceDir() + "/platform/http/tests/make_tls_fixtures.sh") + " " +
-            ts::ShellQuote(certs));
+  const std::string certs = ts::MakeTlsFixtures("list_certs_ok");
   ts::LoopbackServer server(served_, certs + "/server.pem", certs + "/server.key");
   http::Options options;
   options.ca_file = certs + "/ca.pem";

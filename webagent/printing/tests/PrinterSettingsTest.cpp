@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Spooler.h"
+#include "StoredQuality.h"
 #include "TestSupport.h"
 #include "WinPath.h"
 
@@ -13,12 +14,7 @@ namespace {
 
 using webagent::PrinterSettings;
 
-struct Stored {
-  int16_t quality;
-  int16_t y;
-  bool operator==(const Stored& o) const { return quality == o.quality && y == o.y; }
-};
-std::ostream& operator<<(std::ostream& os, const Stored& s) { return os << s.quality << "x" << s.y; }
+using spooler_test::Stored;
 
 class PrinterSettingsTest : public ::testing::Test {
  protected:
@@ -39,22 +35,7 @@ class PrinterSettingsTest : public ::testing::Test {
     ASSERT_TRUE(spooler::InstallPrinter(setup)) << name;
   }
 
-  // What the spooler holds for the printer, read afresh through its own calls.
-  static Stored Read(const char* name) {
-    HANDLE h = nullptr;
-    EXPECT_TRUE(OpenPrinterA(name, &h, nullptr)) << name;
-    if (!h) return {-1, -1};
-    DWORD need = 0;
-    GetPrinterA(h, 2, nullptr, 0, &need);
-    std::vector<uint8_t> buf(need);
-    Stored s{-1, -1};
-    if (GetPrinterA(h, 2, buf.data(), need, &need)) {
-      const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
-      if (info->pDevMode) s = {info->pDevMode->dmPrintQuality, info->pDevMode->dmYResolution};
-    }
-    ClosePrinter(h);
-    return s;
-  }
+  static Stored Read(const char* name) { return spooler_test::ReadStored(name); }
 
   std::unique_ptr<winpath::ScopedMachine> machine_;
 };
