@@ -54,21 +54,6 @@ int WriteFile(const std::string& path, const unsigned char* data, uint32_t lengt
   return rc == 1 ? -1 : rc;
 }
 
-struct CoreBlock {
-  CVXTCoreProvider* core;
-  unsigned char* bytes = nullptr;
-  int length = 0;
-  ~CoreBlock() {
-    if (bytes && core->core.QXFree) core->core.QXFree(bytes);
-  }
-};
-
-struct HeapBlock {
-  unsigned char* bytes = nullptr;
-  int length = 0;
-  ~HeapBlock() { std::free(bytes); }
-};
-
 }  // namespace
 
 const char* NpkiFolderOf(int caBit) {
@@ -117,6 +102,15 @@ std::string ParentFolderOf(const std::string& path) {
 }
 
 CDiskStorage::CDiskStorage() = default;
+
+CDiskStorage::CoreOutput::~CoreOutput() {
+  if (bytes && core && core->core.QXFree) core->core.QXFree(bytes);
+}
+
+int CDiskStorage::ScanNpkiFolder(int caBit) {
+  if (rootFolder[0]) ScanCertFolder((std::string(rootFolder) + NpkiFolderOf(caBit)).c_str());
+  return 0;
+}
 
 bool CDiskStorage::Readable(const std::string& path) {
   if (path.empty()) return false;
@@ -255,7 +249,7 @@ int CDiskStorage::ScanCertFolder(const char* folderText) {
 int CDiskStorage::ReadCertText(const char* path, std::string& out) {
   CVXTCoreProvider* core = Core();
   if (!core || !core->core.QXGetCertificateFromDisk || !path || !*path) return -1;
-  CoreBlock text{core};
+  CoreOutput text(core);
   const int rc = core->core.QXGetCertificateFromDisk(path, 1, &text.bytes, &text.length);
   if (rc != 0) return rc;
   out.assign(reinterpret_cast<const char*>(text.bytes), text.bytes ? static_cast<size_t>(text.length) : 0);
@@ -273,7 +267,7 @@ int CDiskStorage::ChangeDiskKeyPassword(const CCertItem& entry, const char* oldP
   const std::string signPath = folder + "\\signPri.key";
   HeapBlock sign;
   if (const int rc = ReadFile(signPath, &sign.bytes, &sign.length)) return rc;
-  CoreBlock newSign{core};
+  CoreOutput newSign(core);
   if (const int rc = core->core.QXChangePrivateKeyPassword(oldPassword, newPassword, sign.bytes, sign.length,
                                                           &newSign.bytes, &newSign.length))
     return rc;
@@ -281,7 +275,7 @@ int CDiskStorage::ChangeDiskKeyPassword(const CCertItem& entry, const char* oldP
   const std::string kmPath = folder + "\\kmPri.key";
   const bool hasKm = winpath::GetAttributes(kmPath).exists;
   HeapBlock km;
-  CoreBlock newKm{core};
+  CoreOutput newKm(core);
   if (hasKm) {
     if (const int rc = ReadFile(kmPath, &km.bytes, &km.length)) return rc;
     if (const int rc = core->core.QXChangePrivateKeyPassword(oldPassword, newPassword, km.bytes, km.length,

@@ -10,6 +10,7 @@
 // read and keys re-protected through the core's own functions.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 #include "CKeyStorage.h"
@@ -60,14 +61,16 @@ class CDiskStorage : public CKeyStorage {
   int IsMediumPresent() override { return 0; }
   int GetMediumErrorText(const char**) override { return 0; }
 
-  // The folders of the CA mask, filled in by each medium. 0.
+  // The medium's own folder of a kind (the low four bits of the mask).
   virtual int ScanOwnFolder(int kind) = 0;
-  virtual int ScanYessign() = 0;
-  virtual int ScanSignKorea() = 0;
-  virtual int ScanKICA() = 0;
-  virtual int ScanNCASign() = 0;
-  virtual int ScanCrossCert() = 0;
-  virtual int ScanTradeSign() = 0;
+  // The CAs' NPKI folders below the medium's root; nothing without a root,
+  // which would name the current drive's root instead. 0.
+  virtual int ScanYessign() { return ScanNpkiFolder(kCaYessign); }
+  virtual int ScanSignKorea() { return ScanNpkiFolder(kCaSignKorea); }
+  virtual int ScanKICA() { return ScanNpkiFolder(kCaKica); }
+  virtual int ScanNCASign() { return ScanNpkiFolder(kCaNcaSign); }
+  virtual int ScanCrossCert() { return ScanNpkiFolder(kCaCrossCert); }
+  virtual int ScanTradeSign() { return ScanNpkiFolder(kCaTradeSign); }
 
   // Appends the entries of one folder of certificate folders; -1 when the
   // folder cannot be read.
@@ -93,6 +96,32 @@ class CDiskStorage : public CKeyStorage {
   const char* GetRootFolder() const { return rootFolder; }
 
  protected:
+  // A block the core handed out, released with QXFree.
+  struct CoreOutput {
+    explicit CoreOutput(CVXTCoreProvider* owner) : core(owner) {}
+    ~CoreOutput();
+    CoreOutput(const CoreOutput&) = delete;
+    CoreOutput& operator=(const CoreOutput&) = delete;
+    CVXTCoreProvider* core;
+    unsigned char* bytes = nullptr;
+    int length = 0;
+  };
+  // A block of the file layer or our own, released with free.
+  struct HeapBlock {
+    HeapBlock() = default;
+    ~HeapBlock() { std::free(bytes); }
+    HeapBlock(const HeapBlock&) = delete;
+    HeapBlock& operator=(const HeapBlock&) = delete;
+    unsigned char* Take() {
+      unsigned char* b = bytes;
+      bytes = nullptr;
+      return b;
+    }
+    unsigned char* bytes = nullptr;
+    int length = 0;
+  };
+
+  int ScanNpkiFolder(int caBit);
   // The read access test the scans make of folders and files.
   static bool Readable(const std::string& path);
   // The core behind the provider, or null.

@@ -26,19 +26,11 @@ int CDisketteStorage::SetOption(int flags, void* value) {
   return 0;
 }
 
-int CDisketteStorage::Scan(const char* folder) {
-  // Without a drive the folders would name the current drive's root.
-  if (rootFolder[0]) ScanCertFolder((std::string(rootFolder) + folder).c_str());
+int CDisketteStorage::ScanOwnFolder(int) {
+  // Without a drive the folder would name the current drive's root.
+  if (rootFolder[0]) ScanCertFolder((std::string(rootFolder) + kVantoFolder).c_str());
   return 0;
 }
-
-int CDisketteStorage::ScanOwnFolder(int) { return Scan(kVantoFolder); }
-int CDisketteStorage::ScanYessign() { return Scan(NpkiFolderOf(kCaYessign)); }
-int CDisketteStorage::ScanSignKorea() { return Scan(NpkiFolderOf(kCaSignKorea)); }
-int CDisketteStorage::ScanKICA() { return Scan(NpkiFolderOf(kCaKica)); }
-int CDisketteStorage::ScanNCASign() { return Scan(NpkiFolderOf(kCaNcaSign)); }
-int CDisketteStorage::ScanCrossCert() { return Scan(NpkiFolderOf(kCaCrossCert)); }
-int CDisketteStorage::ScanTradeSign() { return Scan(NpkiFolderOf(kCaTradeSign)); }
 
 int CDisketteStorage::IsMediumPresent() { return rootFolder[0] && FileExists(rootFolder) ? 1 : 0; }
 

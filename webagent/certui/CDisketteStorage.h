@@ -26,14 +26,6 @@ class CDisketteStorage : public CDiskStorage {
   // 1 when the drive's folder exists.
   int IsMediumPresent() override;
 
+  // The drive's VANTO folder, for any kind.
   int ScanOwnFolder(int kind) override;
-  int ScanYessign() override;
-  int ScanSignKorea() override;
-  int ScanKICA() override;
-  int ScanNCASign() override;
-  int ScanCrossCert() override;
-  int ScanTradeSign() override;
-
- private:
-  int Scan(const char* folder);
 };

@@ -58,26 +58,6 @@ std::string LastComponentOf(const std::string& path) {
   return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
-struct Freed {
-  unsigned char* bytes = nullptr;
-  int length = 0;
-  ~Freed() { std::free(bytes); }
-  unsigned char* Take() {
-    unsigned char* b = bytes;
-    bytes = nullptr;
-    return b;
-  }
-};
-
-struct CoreOutput {
-  CVXTCoreProvider* core;
-  unsigned char* bytes = nullptr;
-  int length = 0;
-  ~CoreOutput() {
-    if (bytes && core->core.QXFree) core->core.QXFree(bytes);
-  }
-};
-
 }  // namespace
 
 std::string RegistryKeyPath(const std::string& location) {
@@ -104,11 +84,6 @@ CHardDiskStorage::~CHardDiskStorage() = default;
 
 // ---- scans ----
 
-int CHardDiskStorage::Scan(const char* npkiFolder) {
-  ScanCertFolder((std::string(rootFolder) + npkiFolder).c_str());
-  return 0;
-}
-
 int CHardDiskStorage::ScanOwnFolder(int kind) {
   switch (kind) {
     case 1: ScanCertFolder(kNvlMyCertFolder); break;
@@ -120,13 +95,6 @@ int CHardDiskStorage::ScanOwnFolder(int kind) {
   }
   return 0;
 }
-
-int CHardDiskStorage::ScanYessign() { return Scan(NpkiFolderOf(kCaYessign)); }
-int CHardDiskStorage::ScanSignKorea() { return Scan(NpkiFolderOf(kCaSignKorea)); }
-int CHardDiskStorage::ScanKICA() { return Scan(NpkiFolderOf(kCaKica)); }
-int CHardDiskStorage::ScanNCASign() { return Scan(NpkiFolderOf(kCaNcaSign)); }
-int CHardDiskStorage::ScanCrossCert() { return Scan(NpkiFolderOf(kCaCrossCert)); }
-int CHardDiskStorage::ScanTradeSign() { return Scan(NpkiFolderOf(kCaTradeSign)); }
 
 int CHardDiskStorage::ScanPeerCertFolder(const char* folderText) {
   const std::string folder = folderText ? folderText : "";
@@ -153,7 +121,7 @@ int CHardDiskStorage::ScanCaCertFolder(const char* folderText) {
     const std::string base = folder + "\\" + e.name;
     const std::string pathFile = base + "\\CertPath.pub";
     if (!Readable(pathFile)) continue;
-    Freed file;
+    HeapBlock file;
     if (ReadWholeFile(pathFile.c_str(), &file.bytes, &file.length, kFileTypeBinary) != 0) continue;
     unsigned char buffers[2][kCertPathBufferSize] = {};
     int lengths[2] = {};
@@ -316,7 +284,7 @@ int CHardDiskStorage::ReadRegistryCertText(int kind, const char* location, std::
   const std::string key = RegistryKeyPath(location ? location : "");
   if (!core || !core->core.QXGetCertificateFromRegistry || key.empty()) return -1;
   // Kind 2 is the signing certificate, 1 the key-management certificate.
-  CoreOutput text{core};
+  CoreOutput text(core);
   const int rc = core->core.QXGetCertificateFromRegistry(key.c_str(), 1, kind == 2 ? "Sign" : "Km", 1, &text.bytes,
                                                          &text.length);
   if (rc != 0) return rc;
@@ -332,7 +300,7 @@ int CHardDiskStorage::ReadRegistryCertKey(const CCertItem& entry, CertKeyBlob* b
       !winpath::registry::KeyExists(kUserHive, keyKey))
     return -1;
   auto decode = [this](int type, const std::string& text, const unsigned char** data, uint32_t* length) {
-    Freed out;
+    HeapBlock out;
     const int rc = DecodePem(type, text.c_str(), &out.bytes, &out.length);
     if (rc != 0) return rc;
     *length = static_cast<uint32_t>(out.length);
@@ -359,13 +327,13 @@ int CHardDiskStorage::ChangeRegistryKeyPassword(const CCertItem& entry, const ch
 
   std::string oldSign, oldKm;
   if (!ReadRegistryText(key, "Sign", oldSign)) return -1;
-  Freed sign, km;
+  HeapBlock sign, km;
   if (const int rc = DecodePem(2, oldSign.c_str(), &sign.bytes, &sign.length)) return rc;
   const bool hasKm = ReadRegistryText(key, "Km", oldKm);
   if (hasKm) {
     if (const int rc = DecodePem(2, oldKm.c_str(), &km.bytes, &km.length)) return rc;
   }
-  CoreOutput newSign{core}, newKm{core};
+  CoreOutput newSign(core), newKm(core);
   if (const int rc = core->core.QXChangePrivateKeyPassword(oldPassword, newPassword, sign.bytes, sign.length,
                                                           &newSign.bytes, &newSign.length))
     return rc;

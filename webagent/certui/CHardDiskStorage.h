@@ -37,12 +37,6 @@ class CHardDiskStorage : public CDiskStorage {
   int SavePeerCert(const CertKeyText* texts) override;
 
   int ScanOwnFolder(int kind) override;
-  int ScanYessign() override;
-  int ScanSignKorea() override;
-  int ScanKICA() override;
-  int ScanNCASign() override;
-  int ScanCrossCert() override;
-  int ScanTradeSign() override;
 
   // Lists the key-management certificates of a folder of other parties' or
   // servers' certificates (no filters, no seen names); -1 when unreadable.
@@ -68,9 +62,6 @@ class CHardDiskStorage : public CDiskStorage {
   int DecodePem(int type, const char* text, unsigned char** out, int* outLength);
   // Bytes to PEM without line breaks: *out is a new malloc block (free).
   int EncodePem(int type, const unsigned char* bytes, int length, char** out);
-
- private:
-  int Scan(const char* npkiFolder);
 };
 
 // The key path of a registry location "HKEY_CURRENT_USER\<path>": the text

@@ -346,12 +346,8 @@ TEST_F(HardDiskTest, ReadsAnEntrysCertificatesAsTextsAndItsFilesAsBytes) {
 
   CertKeyBlob blob;
   ASSERT_EQ(disk.ReadCertKey(0, &blob), 0);
-  auto bytes = [](const unsigned char* p, uint32_t n) { return Bytes(p, p + n); };
-  EXPECT_EQ(bytes(blob.signCert, blob.signCertLength), FixtureBytes("users/yuser/signCert.der"));
-  EXPECT_EQ(bytes(blob.signKey, blob.signKeyLength), FixtureBytes("users/yuser/signPri.key"));
-  EXPECT_EQ(bytes(blob.kmCert, blob.kmCertLength), FixtureBytes("users/yuser/kmCert.der"));
-  EXPECT_EQ(bytes(blob.kmKey, blob.kmKeyLength), FixtureBytes("users/yuser/kmPri.key"));
-  EXPECT_EQ(bytes(blob.caPathData, blob.caPathLength), FixtureBytes("certpath/two.pub"));
+  ExpectUserFiles(blob, "yuser");
+  EXPECT_EQ(Bytes(blob.caPathData, blob.caPathData + blob.caPathLength), FixtureBytes("certpath/two.pub"));
   EXPECT_STREQ(blob.issuerText, disk.GetItem(0)->issuerDN);
   EXPECT_STREQ(blob.subjectText, disk.GetItem(0)->subjectDN);
   CDiskStorage::ReleaseBlob(&blob);

@@ -34,6 +34,15 @@ std::string ToBase64(const Bytes& bytes) {
       .output;
 }
 
+void ExpectUserFiles(const CertKeyBlob& blob, const std::string& user) {
+  auto bytes = [](const unsigned char* p, uint32_t n) { return Bytes(p, p + n); };
+  const std::string dir = "users/" + user + "/";
+  EXPECT_EQ(bytes(blob.signCert, blob.signCertLength), FixtureBytes(dir + "signCert.der"));
+  EXPECT_EQ(bytes(blob.signKey, blob.signKeyLength), FixtureBytes(dir + "signPri.key"));
+  EXPECT_EQ(bytes(blob.kmCert, blob.kmCertLength), FixtureBytes(dir + "kmCert.der"));
+  EXPECT_EQ(bytes(blob.kmKey, blob.kmKeyLength), FixtureBytes(dir + "kmPri.key"));
+}
+
 std::vector<std::string> Listing(const std::string& windows_folder) {
   const std::string host = winpath::ToHost(windows_folder);
   const std::string out = testing_support::Python(

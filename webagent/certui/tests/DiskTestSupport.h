@@ -29,6 +29,9 @@ std::string HostText(const std::string& host_path);
 std::string Openssl(const std::string& arguments, const std::string& input = {});
 std::string ToBase64(const Bytes& bytes);
 
+// Checks that a blob holds the four files of a fixture user.
+void ExpectUserFiles(const CertKeyBlob& blob, const std::string& user);
+
 // The names in a machine folder as Python lists them, sorted.
 std::vector<std::string> Listing(const std::string& windows_folder);
 

@@ -94,11 +94,7 @@ TEST_F(RegistryEntryTest, ReadsTheCertificatesAsTextsAndEveryValueAsBytes) {
 
   CertKeyBlob blob;
   ASSERT_EQ(disk.ReadCertKey(0, &blob), 0);
-  auto bytes = [](const unsigned char* p, uint32_t n) { return Bytes(p, p + n); };
-  EXPECT_EQ(bytes(blob.signCert, blob.signCertLength), FixtureBytes("users/yuser/signCert.der"));
-  EXPECT_EQ(bytes(blob.signKey, blob.signKeyLength), FixtureBytes("users/yuser/signPri.key"));
-  EXPECT_EQ(bytes(blob.kmCert, blob.kmCertLength), FixtureBytes("users/yuser/kmCert.der"));
-  EXPECT_EQ(bytes(blob.kmKey, blob.kmKeyLength), FixtureBytes("users/yuser/kmPri.key"));
+  ExpectUserFiles(blob, "yuser");
   CDiskStorage::ReleaseBlob(&blob);
 
   // Without the signing key there is nothing to read.
