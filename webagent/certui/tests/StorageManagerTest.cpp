@@ -12,6 +12,7 @@
 #include "CStorageManager.h"
 #include "Cp949.h"
 #include "DiskTestSupport.h"
+#include "Registry.h"
 
 using namespace disktest;
 
@@ -220,5 +221,27 @@ TEST(ProviderManager, CreatesTheProviderOfTheCode) {
     }
     manager.Release();
     EXPECT_EQ(manager.GetProvider(), nullptr);
+  }
+}
+
+TEST_F(DiskTest, TheHardDisksRootIsTheProgramFilesFolderOfTheWindowsDrive) {
+  struct Case {
+    const char* windows;
+    const char* root;
+  } cases[] = {
+      {"C:\\Windows", "C:\\Program Files"},
+      {"D:\\WINNT", "D:\\Program Files"},
+      // No drive-letter root: the registry's Program Files folder.
+      {"D:WINNT", "D:\\Apps"},
+  };
+  ASSERT_TRUE(winpath::registry::SetString(winpath::Hive::kLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",
+                                           "ProgramFilesDir", "D:\\Apps"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.windows);
+    winpath::Machine m = winpath::CurrentMachine();
+    m.windows_dir = c.windows;
+    winpath::ScopedMachine machine(m);
+    CHardDiskStorage disk;
+    EXPECT_STREQ(disk.GetRootFolder(), c.root);
   }
 }
