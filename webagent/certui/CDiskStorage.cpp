@@ -69,16 +69,12 @@ const char* NpkiFolderOf(int caBit) {
 }
 
 std::string FolderNameOf(const char* dn) {
+  // Byte by byte: none of the four characters is ever the second byte of a
+  // code page 949 character, and a byte pair that is no character must not
+  // carry a separator through.
   std::string out;
-  const std::string_view text = dn ? dn : "";
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<uint8_t>(text[i]);
-    if (cp949::IsLeadByte(b) && i + 1 < text.size()) {
-      out += text.substr(i, 2);
-      ++i;
-      continue;
-    }
-    const char c = text[i];
+  for (const char* p = dn ? dn : ""; *p; ++p) {
+    const char c = *p;
     if (c == '\\' || c == '/' || c == ':') {
       out += '_';
     } else if (c == '.' && !out.empty() && out.back() == '.') {

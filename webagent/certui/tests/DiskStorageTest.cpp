@@ -493,6 +493,8 @@ TEST(FolderNames, PathSteeringCharactersAreReplacedAndOtherNamesKept) {
       {"..", "__"},
       {".", "_"},
       {"C:\\Windows", "C__Windows"},
+      // A lead byte before a separator makes no character of them.
+      {"cn=\xC6\\..\xC6/x", "cn=\xC6___\xC6_x"},
       {"", ""},
   };
   for (const Case& c : cases) {
