@@ -11,12 +11,12 @@ using namespace bridgeworks;
 extern "C" {
 
 BUNDLE_EXPORT int NEW_WQTK_API_Init(WQTK_HANDLE* handle, const char* confFile) {
-  ResetOwnError(true);
+  ResetOwnError();
   return WQTK_API_Init(handle, confFile);
 }
 
 BUNDLE_EXPORT int NEW_WQTK_API_Finish(WQTK_HANDLE* handle) {
-  ResetOwnError(false);
+  ResetOwnError();
   return WQTK_API_Finish(handle);
 }
 

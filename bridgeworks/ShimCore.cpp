@@ -13,7 +13,6 @@ namespace bridgeworks {
 namespace {
 
 char g_ownText[kOwnTextSize];
-int g_ownCode = 0;
 
 // Detail texts longer than this are not taken in at all.
 constexpr int kLongestDetail = 1 << 24;
@@ -78,19 +77,16 @@ bool HasEnded(const char* notAfter, time_t now) {
 
 }  // namespace
 
-void ResetOwnError(bool resetCode) {
-  std::memset(g_ownText, 0, sizeof g_ownText);
-  if (resetCode) g_ownCode = 0;
-}
+void ResetOwnError() { std::memset(g_ownText, 0, sizeof g_ownText); }
 
 int OwnErrorInfo(unsigned size, char* buffer, bool* answered) {
   *answered = g_ownText[0] != '\0';
   if (!*answered) return 0;
-  if (size == 0 || !buffer) return g_ownCode;
+  if (size == 0 || !buffer) return 0;
   std::memset(buffer, 0, size);
   const size_t length = std::strlen(g_ownText);
   std::memcpy(buffer, g_ownText, length < size ? length : size - 1);
-  return g_ownCode;
+  return 0;
 }
 
 const char* OwnErrorText() { return g_ownText; }

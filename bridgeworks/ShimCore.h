@@ -3,8 +3,8 @@
 // certificate by the toolkit or, once it has expired, by the validation
 // server.
 //
-// The error text and code are one pair for the whole process, without a
-// lock: concurrent callers overwrite each other's text.
+// The error text is one for the whole process, without a lock: concurrent
+// callers overwrite each other's text.
 #pragma once
 
 #include <cstddef>
@@ -24,12 +24,12 @@ constexpr int kServerValid = 9000;
 // Bytes of the own error text, its terminating zero included.
 constexpr size_t kOwnTextSize = 1024;
 
-// Empties the own error text; with resetCode, the own code becomes 0 too.
-void ResetOwnError(bool resetCode);
+// Empties the own error text.
+void ResetOwnError();
 // The own text when there is one: copies it into buffer (cut to size - 1
 // bytes and terminated; nothing is written for size 0 or a null buffer),
-// sets *answered and returns the own code. Without an own text, *answered
-// is false and the toolkit answers instead.
+// sets *answered and returns 0, the code that goes with every own text.
+// Without an own text, *answered is false and the toolkit answers instead.
 int OwnErrorInfo(unsigned size, char* buffer, bool* answered);
 const char* OwnErrorText();
 

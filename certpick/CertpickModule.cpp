@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "CCertpickApp.h"
+#include "Certpick.h"
 
 extern "C" {
 

@@ -1,11 +1,14 @@
 // A sample page: creates the web control by its ProgID, hands data in in all
 // four forms, takes results back, reads errors, protects a text with the
-// string cipher, issues the barcode pages of a document and makes the
-// anti-copy mark images for a printer. Run it with scripts/run.sh, which
-// also puts the sealed printer lists in the control's folder, or with
+// string cipher, signs a text with a certificate chosen in the certificate
+// picker and verifies it, issues the barcode pages of a document and makes
+// the anti-copy mark images for a printer. Run it with scripts/run.sh, which
+// also puts the sealed printer lists in the control's folder and a sample
+// certificate on the machine, or with
 //   build/default/bin/pagehost examples/sample.js --out out
-// Results go to the output folder: page.log, results.json, the barcode
-// pages (barcode-page1.bmp, ...) and the mark images (mark1.bmp, mark2.bmp).
+// Results go to the output folder: page.log, results.json, the signed text
+// (signed.b64), the barcode pages (barcode-page1.bmp, ...) and the mark
+// images (mark1.bmp, mark2.bmp).
 
 var results = {};
 
@@ -19,10 +22,27 @@ function lastError(ctl) {
   return { code: ctl.GetErrCode(), text: ctl.GetErrString() };
 }
 
-// The About box is answered by the page.
+// Dialogs are answered by the page. The certificate picker (dialog 1001):
+// the row of the sample certificate, its password, then OK; without that
+// certificate the page closes the picker. Its message boxes: OK. The About
+// box: OK, noted in the results.
+var person = "홍길동()0001", password = "sample1234!";
 pagehost.onDialog = function (dialog) {
-  step("dialog", dialog.caption + " / " + dialog.lines.join(" "));
-  return "OK";
+  if (dialog.templateId === 1001) {
+    var list, box;
+    for (var i = 0; i < dialog.controls.length; i++) {
+      if (dialog.controls[i].id === 203) list = dialog.controls[i];
+      if (dialog.controls[i].id === 208) box = dialog.controls[i];
+    }
+    var row = -1;
+    for (var r = 0; r < list.rows.length; r++) if (list.rows[r].indexOf(person) >= 0) row = r;
+    if (row < 0) return "cancel";
+    if (list.selected !== row) return 'select 203 "' + person + '"';
+    if (box.text === "") return "type 208 " + JSON.stringify(password);
+    return 1;
+  }
+  if (dialog.templateId === 1) step("dialog", dialog.caption + " / " + dialog.lines.join(" "));
+  return 1;
 };
 
 var ctl = new ActiveXObject("WEBAGENT.WebAgentCtrl.1");
@@ -56,14 +76,6 @@ var type = {}, value = {};
 step("GetData", ctl.GetData(type, value));
 step("GetData type", type.value);
 step("error after GetData", lastError(ctl));
-
-// Methods whose flows are not part of this build answer "member not found".
-try {
-  ctl.ExecSign(1, 0, "", "", "");
-  step("ExecSign", "unexpected success");
-} catch (e) {
-  step("ExecSign", String(e.message));
-}
 
 // The string cipher round trip.
 var key = "PAGE-KEY";
@@ -116,6 +128,34 @@ step("SetBarcodeDataBin", ctl.SetBarcodeDataBin(docBytes));
 step("SetBarcodeResultPath", ctl.SetBarcodeResultPath("C:\\barcode-page1.bin$C:\\barcode-page2.bin$"));
 step("ExecCreateBarcode(files)", ctl.ExecCreateBarcode(3, "2024-000123", "주민등록표 등본", "1쪽$2쪽$", "STXT%$"));
 step("error after ExecCreateBarcode(files)", lastError(ctl));
+
+// Signing: the document as data, signed with the certificate chosen in the
+// picker and handed back as Base64 text; then verified (the sample CA
+// publishes no CRL, so the revocation check is off) and its signer's fields
+// read.
+step("SetDataBin(to sign)", ctl.SetDataBin(docBytes));
+if (step("ExecSign", ctl.ExecSign(1, 1, "", "", "")) === 0) {
+  type = {}; value = {};
+  step("GetData(signed)", ctl.GetData(type, value));
+  var signedText = value.value;
+  pagehost.writeFile("signed.b64", signedText);
+  step("SetContextOption(no CRL)", ctl.SetContextOption("sign_rx.ini", 1, 0, 1, 1));
+  step("SetDataBase64(signed)", ctl.SetDataBase64(signedText));
+  step("ExecVerify", ctl.ExecVerify(2, 1));
+  type = {}; value = {};
+  step("GetData(verified)", ctl.GetData(type, value));
+  var same = value.value.length === docBytes.length;
+  for (var k = 0; same && k < docBytes.length; k++) same = value.value[k] === docBytes[k];
+  step("verified content is the document", same);
+  step("SetSignedDataBase64", ctl.SetSignedDataBase64(signedText));
+  var field = {};
+  ctl.ExecGetInfoFromSignedData(5, field);
+  step("signer", field.value);
+  ctl.ExecGetInfoFromSignedData(25, field);
+  step("signing time", field.value);
+} else {
+  step("error after ExecSign", lastError(ctl));
+}
 
 // Printers: which are qualified for the anti-copy marks, and the two mark
 // images for one that is. An empty list path reads the lists in the

@@ -8,6 +8,7 @@
 #include "BrokerActions.h"
 #include "BrokerServer.h"
 #include "BrokerTexts.h"
+#include "Cp949.h"
 #include "GlobalMutex.h"
 #include "MachineId.h"
 #include "NamedPipe.h"
@@ -38,17 +39,17 @@ bool RunSwitches(int argc, char** argv) {
     if (Is(arg, "-VERBOSE")) {
       verbose = true;
     } else if (Is(arg, "-ADDCERT") && i + 1 < argc) {
-      InstallTimeStampCert(AtoL(argv[++i]));
+      InstallTimeStampCert(cp949::AtoL(argv[++i]));
       acted = true;
     } else if (Is(arg, "-VERIFY") && i + 1 < argc) {
       VerifySignFile(argv[++i]);
       acted = true;
     } else if (Is(arg, "-PRNSET") && i + 2 < argc) {
       const std::string printer = argv[i + 1];
-      const int32_t flag = AtoL(argv[i + 2]);
+      const int32_t flag = cp949::AtoL(argv[i + 2]);
       i += 2;
       // Whatever follows the flag is the orientation, a switch included.
-      const int32_t orientation = i + 1 < argc ? AtoL(argv[++i]) : 0;
+      const int32_t orientation = i + 1 < argc ? cp949::AtoL(argv[++i]) : 0;
       SetPrinterMode(printer, orientation, flag);
       acted = true;
     }

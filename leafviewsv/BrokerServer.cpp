@@ -6,6 +6,7 @@
 
 #include "BrokerActions.h"
 #include "BrokerTexts.h"
+#include "Cp949.h"
 #include "PipeCipher.h"
 #include "PipeRequest.h"
 #include "Trace.h"
@@ -102,7 +103,7 @@ std::string Answer(const Request& r, ipc::PipeConnection& c, const std::string& 
       return std::to_string(SetPrinterMode(a.printer, a.orientation, a.flag));
     }
     case Command::kAddCert:
-      return std::to_string(InstallTimeStampCert(AtoL(SplitToken(r.argument).token)));
+      return std::to_string(InstallTimeStampCert(cp949::AtoL(SplitToken(r.argument).token)));
     case Command::kVerify: {
       const BodyArguments a = ParseVerify(r.argument);
       Trace(texts::kVerifyArgs, static_cast<long>(a.first), static_cast<long>(a.length));

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "Cp949.h"
+
 namespace leafviewsv {
 namespace {
 
@@ -14,8 +16,6 @@ constexpr Word kWords[] = {
     {"GETDEV", Command::kGetDev},   {"PRNSET", Command::kPrnSet}, {"ADDCERT", Command::kAddCert},
     {"VERIFY", Command::kVerify},   {"SHOWINFO", Command::kShowInfo},
 };
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
   std::string out;
@@ -74,20 +74,6 @@ Split SplitToken(std::string_view text) {
   return {std::string(token), std::string(rest)};
 }
 
-int32_t AtoL(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;   // past either end
-  }
-  if (negative) return value > INT32_MAX ? INT32_MIN : static_cast<int32_t>(-value);
-  return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
-}
-
 std::string UnescapePrinterName(std::string_view name) {
   return ReplaceAll(ReplaceAll(name, "%20", " "), "%25", "%");
 }
@@ -96,25 +82,25 @@ PrnSetArguments ParsePrnSet(std::string_view argument) {
   const auto t = Tokens<3>(argument);
   PrnSetArguments a;
   a.printer = UnescapePrinterName(t[0]);
-  a.flag = AtoL(t[1]);
-  a.orientation = t[2].empty() ? 0 : AtoL(t[2]);
+  a.flag = cp949::AtoL(t[1]);
+  a.orientation = t[2].empty() ? 0 : cp949::AtoL(t[2]);
   return a;
 }
 
 BodyArguments ParseVerify(std::string_view argument) {
   const auto t = Tokens<2>(argument);
   BodyArguments a;
-  a.first = AtoL(t[0]);
-  a.length = AtoL(t[1]);
+  a.first = cp949::AtoL(t[0]);
+  a.length = cp949::AtoL(t[1]);
   return a;
 }
 
 BodyArguments ParseShowInfo(std::string_view argument) {
   const auto t = Tokens<3>(argument);
   BodyArguments a;
-  a.first = AtoL(t[0]);
-  a.status = AtoL(t[1]);
-  a.length = AtoL(t[2]);
+  a.first = cp949::AtoL(t[0]);
+  a.status = cp949::AtoL(t[1]);
+  a.length = cp949::AtoL(t[2]);
   return a;
 }
 

@@ -31,11 +31,6 @@ struct Split {
 };
 Split SplitToken(std::string_view text);
 
-// A decimal number as the C library's atol reads it for a 32-bit long:
-// leading white space, a sign, digits up to the first other character; 0
-// without digits; values beyond the range stop at its ends.
-int32_t AtoL(std::string_view text);
-
 // "%20" stands for a blank and "%25" for "%", replaced in that order.
 std::string UnescapePrinterName(std::string_view name);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Cp949.h"
 #include "internal/PluginModule.h"
 
 namespace npleafview {
@@ -31,7 +32,7 @@ nsPluginInstance::nsPluginInstance(NPP instance, int16_t argc, char* argn[], cha
       SetProperty(argn[i], v);  // every attribute reaches the engine first
       if (strcasecmp(argn[i], "name") == 0) name_ = value;
       else if (strcasecmp(argn[i], "fullname") == 0) fullname_ = value;
-      else if (strcasecmp(argn[i], "delayed") == 0) delayed_ = TextToInt32(value) != 0;
+      else if (strcasecmp(argn[i], "delayed") == 0) delayed_ = cp949::AtoL(value) != 0;
     }
   } catch (...) {
     // No destructor runs for a half-made instance: its engine goes here.

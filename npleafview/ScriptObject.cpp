@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "Cp949.h"
 #include "PluginInstance.h"
 #include "internal/PluginModule.h"
 
@@ -54,7 +55,7 @@ struct Call {
       }
       case NPVariantType_String: {
         const NPString& s = v.value.stringValue;
-        out = s.UTF8Characters ? TextToInt32(std::string_view(s.UTF8Characters, s.UTF8Length)) : 0;
+        out = s.UTF8Characters ? cp949::AtoL(std::string_view(s.UTF8Characters, s.UTF8Length)) : 0;
         return true;
       }
       default:
@@ -75,7 +76,7 @@ struct Call {
   }
   std::string Enc(const std::string& t) const { return LEAFVIEW_EncodeParam(engine(), t.c_str()); }
   bool Reply(const char* message, const std::string& params) const {
-    return Int(TextToInt32(LEAFVIEW_ProcessMsg(engine(), message, params.c_str())));
+    return Int(cp949::AtoL(LEAFVIEW_ProcessMsg(engine(), message, params.c_str())));
   }
 };
 
@@ -498,12 +499,12 @@ bool nsPluginInstance::GetProperty(const std::string& name, NPVariant* result) {
   auto it = propertyMap.find(name);
   if (it != propertyMap.end() && it->second == NPVariantType_Int32) {
     result->type = NPVariantType_Int32;
-    result->value.intValue = TextToInt32(v);
+    result->value.intValue = cp949::AtoL(v);
     return true;
   }
   if (it != propertyMap.end() && it->second == NPVariantType_Bool) {
     result->type = NPVariantType_Bool;
-    result->value.boolValue = TextToInt32(v) != 0;
+    result->value.boolValue = cp949::AtoL(v) != 0;
     return true;
   }
   return AnsiToNPString(v, result);

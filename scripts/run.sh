@@ -15,6 +15,8 @@ if [ -x build/default/bin/pagehost ]; then
   for list in examples/printer_lists/*.xml; do
     BUNDLE_WINROOT="$out/machine" build/default/bin/seal_printer_list "$list" "$lists/$(basename "${list%.xml}").dat"
   done
+  # A sample certificate for the page's signing, made once per machine.
+  [ -d "$out/machine/c/Program Files/NVL/PSE/MyCert" ] || scripts/sample_pki.sh "$out/machine"
   build/default/bin/pagehost examples/sample.js --out "$out"
 else
   echo "The bundle is built in build/default/bin; the page host is not part of it yet."

@@ -27,6 +27,7 @@
 #include "ProfileStore.h"
 #include "SymbolReader.h"
 #include "FileTraps.h"
+#include "IssuedPages.h"
 #include "TestSupport.h"
 #include "WinPath.h"
 
@@ -34,105 +35,10 @@ namespace {
 
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
+using namespace issued_pages;
 
 const char* const kNotLoaded = "FAIL$\xBC\xB3\xC1\xA4\xC6\xC4\xC0\xCF\xC0\xCC \xB7\xCE\xB5\xE5\xB5\xC7\xC1\xF6 "
                                "\xBE\xCA\xBE\xD2\xBD\xC0\xB4\xCF\xB4\xD9$0X01000000$";
-
-struct Item {
-  int cls;
-  int tag;
-  std::string value;
-};
-
-std::string FromHex(const std::string& hex) {
-  const auto b = testing_support::FromHex(hex);
-  return std::string(b.begin(), b.end());
-}
-std::string Int(int32_t v) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  return std::string{static_cast<char>(u >> 24), static_cast<char>(u >> 16), static_cast<char>(u >> 8),
-                     static_cast<char>(u)};
-}
-std::string TextValue(std::string_view s) { return std::string(s) + '\0'; }
-std::string ItemBytes(int cls, int tag, std::string_view value) {
-  return std::string{static_cast<char>(cls), static_cast<char>(tag)} + Int(static_cast<int32_t>(value.size())) +
-         std::string(value);
-}
-
-Item ParseItemLine(const std::string& line) {
-  std::istringstream f(line);
-  Item i;
-  std::string hex;
-  f >> i.cls >> i.tag >> hex;
-  i.value = FromHex(hex);
-  return i;
-}
-
-std::string DecoderCommand(const char* options) {
-  return "/usr/bin/python3 " + ShellQuote(testing_support::SourceDir() + "/codemint/tests/decode_items.py") + options;
-}
-
-// The items of a payload as the independent decoder reads them, in order.
-std::vector<Item> DecodeItems(const std::string& bytes) {
-  auto r = RunCommand(DecoderCommand(""), bytes);
-  EXPECT_EQ(r.exit_code, 0) << r.output;
-  std::vector<Item> items;
-  std::istringstream in(r.output);
-  for (std::string line; std::getline(in, line);) items.push_back(ParseItemLine(line));
-  return items;
-}
-
-std::string Frame(const std::vector<std::string>& blobs);
-
-// The items of several payloads, read in one run of the decoder.
-std::vector<std::vector<Item>> DecodeEach(const std::vector<std::string>& payloads) {
-  auto r = RunCommand(DecoderCommand(" --blobs"), Frame(payloads));
-  EXPECT_EQ(r.exit_code, 0) << r.output;
-  std::vector<std::vector<Item>> all(1);
-  std::istringstream in(r.output);
-  for (std::string line; std::getline(in, line);) {
-    if (line == "-") all.emplace_back();
-    else all.back().push_back(ParseItemLine(line));
-  }
-  all.pop_back();
-  EXPECT_EQ(all.size(), payloads.size());
-  return all;
-}
-
-std::string Inflate(const std::string& compressed) {
-  auto r = RunCommand(
-      "/usr/bin/python3 -c 'import sys, zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))'",
-      compressed);
-  EXPECT_EQ(r.exit_code, 0);
-  return r.output;
-}
-
-// The 4-byte big-endian length-prefixed blobs of a page output.
-std::vector<std::string> SplitBlobs(const std::string& bytes) {
-  std::vector<std::string> blobs;
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    if (bytes.size() - pos < 4) {
-      ADD_FAILURE() << "a length cut short at " << pos;
-      break;
-    }
-    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + pos);
-    const size_t n = size_t{p[0]} << 24 | size_t{p[1]} << 16 | size_t{p[2]} << 8 | p[3];
-    if (bytes.size() - pos - 4 < n) {
-      ADD_FAILURE() << "a blob cut short at " << pos;
-      break;
-    }
-    blobs.push_back(bytes.substr(pos + 4, n));
-    pos += 4 + n;
-  }
-  return blobs;
-}
-
-std::string Frame(const std::vector<std::string>& blobs) {
-  std::string out;
-  for (const std::string& b : blobs) out += Int(static_cast<int32_t>(b.size())) + b;
-  return out;
-}
 
 // The failure code of a reply, or 0 for a success.
 uint32_t CodeOf(const std::string& reply) {
@@ -291,87 +197,10 @@ Issued Matrix2Bin(void* handle, const std::string& pages, int output_mode, int i
   return i;
 }
 
-// The page lengths a page reply names.
-std::vector<size_t> ReplyLengths(const std::string& reply) {
-  std::vector<size_t> lengths;
-  EXPECT_EQ(reply.substr(0, 3), "OK$");
-  std::istringstream in(reply.substr(3));
-  for (std::string field; std::getline(in, field, '$');) lengths.push_back(std::stoul(field));
-  return lengths;
-}
-
-// A page record's items, checked against what every record of the request
-// carries; returns the slice.
-std::string CheckPageRecord(const std::vector<Item>& items, const std::string& serial, const std::string& doc,
-                            const std::string& page, int index, int count) {
-  const std::vector<std::pair<int, int>> order = {{32, 50}, {0, 100}, {0, 99}, {0, 98}, {1, 82}, {0, 97},
-                                                  {1, 81},  {1, 67},  {0, 66}, {0, 65}, {1, 33}};
-  EXPECT_EQ(items.size(), order.size());
-  if (items.size() != order.size()) return {};
-  for (size_t i = 0; i < order.size(); ++i) {
-    EXPECT_EQ(items[i].cls, order[i].first) << i;
-    EXPECT_EQ(items[i].tag, order[i].second) << i;
-  }
-  EXPECT_EQ(items[1].value, Int(15030));
-  EXPECT_EQ(items[2].value, Int(10200));
-  EXPECT_EQ(items[3].value, Int(index));
-  EXPECT_EQ(items[4].value, TextValue(page));
-  EXPECT_EQ(items[5].value, Int(count));
-  EXPECT_EQ(items[6].value, TextValue(doc));
-  EXPECT_EQ(items[7].value, TextValue("2.3.1.2"));
-  EXPECT_EQ(items[8].value, Int(0));
-  EXPECT_EQ(items[9].value, Int(105));
-  EXPECT_EQ(items[10].value, TextValue(serial));
-  return items[0].value;
-}
-
-// The slices of page records 1..N, checked.
-std::vector<std::string> CheckPageRecords(const std::vector<std::string>& records, const std::string& serial,
-                                          const std::string& doc, const std::vector<std::string>& pages) {
-  const std::vector<std::vector<Item>> items = DecodeEach(records);
-  std::vector<std::string> slices;
-  for (size_t i = 0; i < items.size() && i < pages.size(); ++i) {
-    SCOPED_TRACE("page " + std::to_string(i + 1));
-    slices.push_back(CheckPageRecord(items[i], serial, doc, pages[i], static_cast<int>(i + 1),
-                                     static_cast<int>(records.size())));
-  }
-  return slices;
-}
-
 std::vector<std::string> Names(size_t n) {
   std::vector<std::string> names;
   for (size_t i = 1; i <= n; ++i) names.push_back("p" + std::to_string(i));
   return names;
-}
-
-// The slices, in page order, restore the compressed payload: each page
-// carries T / N bytes and the last one the rest.
-std::string JoinSlices(const std::vector<std::string>& slices) {
-  std::string joined;
-  for (const std::string& s : slices) joined += s;
-  const size_t n = slices.size();
-  for (size_t i = 0; i + 1 < n; ++i) EXPECT_EQ(slices[i].size(), joined.size() / n) << "page " << i + 1;
-  if (n > 0) {
-    EXPECT_EQ(slices.back().size(), joined.size() - (n - 1) * (joined.size() / n));
-  }
-  return joined;
-}
-
-// The payload a raw-items request compresses: the time item first, then the
-// caller's items.
-void CheckRawPayload(const std::string& payload, const std::string& data, int64_t before, int64_t after) {
-  const std::vector<Item> items = DecodeItems(payload);
-  ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0].cls, 2);
-  EXPECT_EQ(items[0].tag, 2);
-  ASSERT_EQ(items[0].value.size(), 4u);
-  const auto* t = reinterpret_cast<const uint8_t*>(items[0].value.data());
-  const int64_t when = int64_t{t[0]} << 24 | int64_t{t[1]} << 16 | int64_t{t[2]} << 8 | t[3];
-  EXPECT_GE(when, before & 0xFFFFFFFF);
-  EXPECT_LE(when, after & 0xFFFFFFFF);
-  EXPECT_EQ(items[1].cls, 165);
-  EXPECT_EQ(items[1].tag, 17);
-  EXPECT_EQ(items[1].value, data);
 }
 
 // The web control's request: profile from its fragments, output mode 0,
@@ -409,7 +238,7 @@ TEST_F(BarcodeIssueTest, TheControlsRequestGivesImagesThatRestoreThePayload) {
       records.push_back(*record);
       page_names.push_back(cp949::FromUtf8(used[i]));
     }
-    const auto slices = CheckPageRecords(records, "2024-000123", doc, page_names);
+    const auto slices = CheckPageRecords(records, {"2024-000123", doc}, page_names);
     CheckRawPayload(Inflate(JoinSlices(slices)), data, before, after);
   }
 }
@@ -449,7 +278,7 @@ TEST_F(BarcodeIssueTest, TheControlsFlatSequence) {
     testing_support::WriteFile(path, images[i]);
     records.push_back(symbol_reader::ReadQrCode(path).value_or(""));
   }
-  const auto slices = CheckPageRecords(records, "2024-77", cp949::FromUtf8("등본"),
+  const auto slices = CheckPageRecords(records, {"2024-77", cp949::FromUtf8("등본")},
                                        {cp949::FromUtf8("첫째장"), cp949::FromUtf8("둘째장")});
   CheckRawPayload(Inflate(JoinSlices(slices)), data, before, after);
 
@@ -477,7 +306,7 @@ TEST_F(BarcodeIssueTest, PageRecordsForSeveralPageCounts) {
     ASSERT_EQ(records.size(), pages);
     const std::vector<size_t> lengths = ReplyLengths(out.reply);
     for (size_t i = 0; i < pages; ++i) EXPECT_EQ(records[i].size(), lengths[i]);
-    const auto slices = CheckPageRecords(records, "SN-0001", "doc", Names(pages));
+    const auto slices = CheckPageRecords(records, {"SN-0001", "doc"}, Names(pages));
     CheckRawPayload(Inflate(JoinSlices(slices)), data, before, after);
   }
 }
@@ -494,7 +323,7 @@ TEST_F(BarcodeIssueTest, PagesBeyondThePayloadCarryEmptySlices) {
   ASSERT_TRUE(out.handed_out) << out.reply;
   const std::vector<std::string> records = SplitBlobs(out.output);
   ASSERT_EQ(records.size(), 40u);
-  const auto slices = CheckPageRecords(records, "SN-0001", "doc", Names(40));
+  const auto slices = CheckPageRecords(records, {"SN-0001", "doc"}, Names(40));
   for (size_t i = 0; i + 1 < slices.size(); ++i) EXPECT_TRUE(slices[i].empty());
   EXPECT_FALSE(Inflate(slices.back()).empty());
 }
@@ -522,7 +351,7 @@ TEST_F(BarcodeIssueTest, SignedPagesVerifyWithOpenssl) {
     const std::vector<std::string> files = {Get(names[0]), Get(names[1])};
     EXPECT_EQ(files[0].size(), lengths[0]);
     EXPECT_EQ(files[1].size(), lengths[1]);
-    const auto slices = CheckPageRecords(files, "SN-0002", "doc", Names(2));
+    const auto slices = CheckPageRecords(files, {"SN-0002", "doc"}, Names(2));
     const std::vector<Item> wrapped = DecodeItems(Inflate(JoinSlices(slices)));
     ASSERT_EQ(wrapped.size(), 1u);
     EXPECT_EQ(wrapped[0].cls, 33);
@@ -710,7 +539,7 @@ TEST_F(BarcodeIssueTest, SignedDataBecomesOneImage) {
     EXPECT_EQ(w, ht) << "no label strip";
     const auto record = symbol_reader::ReadQrCode(path);
     ASSERT_TRUE(record.has_value());
-    const std::string slice = CheckPageRecords({*record}, "SN-9", "doc", {"p2$p1$"}).at(0);
+    const std::string slice = CheckPageRecords({*record}, {"SN-9", "doc"}, {"p2$p1$"}).at(0);
     const std::vector<Item> items = DecodeItems(Inflate(slice));
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].cls, c.cls);
@@ -749,7 +578,7 @@ TEST_F(BarcodeIssueTest, OneKindOfDataAsImagesOrRecords) {
         records.back() = symbol_reader::ReadQrCode(path).value_or("");
       }
     }
-    const auto slices = CheckPageRecords(records, "S", "doc", Names(2));
+    const auto slices = CheckPageRecords(records, {"S", "doc"}, Names(2));
     const std::vector<Item> items = DecodeItems(Inflate(JoinSlices(slices)));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[1].cls, 165);
@@ -787,7 +616,7 @@ TEST_F(BarcodeIssueTest, Base64TwinHandsOutTheSameOutputAsText) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].size(), lengths[0]);
   EXPECT_EQ(records[1].size(), lengths[1]);
-  CheckPageRecords(records, "S", "doc", Names(2));
+  CheckPageRecords(records, {"S", "doc"}, Names(2));
 }
 
 // The failure codes of the pipeline's steps; no output is handed out and no

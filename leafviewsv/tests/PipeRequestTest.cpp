@@ -48,20 +48,6 @@ TEST(PipeRequest, TokensNumbersAndPrinterNames) {
     EXPECT_EQ(s.token, c.token);
     EXPECT_EQ(s.rest, c.rest);
   }
-  // atol of a 32-bit long, as the Windows C library reads it.
-  struct NumberCase {
-    const char* text;
-    int32_t value;
-  };
-  for (const NumberCase& c : {NumberCase{"42", 42}, NumberCase{"  -17xyz", -17}, NumberCase{"+8", 8},
-                              NumberCase{"abc", 0}, NumberCase{"", 0}, NumberCase{"- 5", 0},
-                              NumberCase{"\t\n12", 12}, NumberCase{"2147483647", 2147483647},
-                              NumberCase{"2147483648", 2147483647}, NumberCase{"-2147483648", INT32_MIN},
-                              NumberCase{"-99999999999999999999", INT32_MIN},
-                              NumberCase{"99999999999999999999", INT32_MAX}, NumberCase{"0x10", 0}}) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(leafviewsv::AtoL(c.text), c.value);
-  }
   struct NameCase {
     const char* escaped;
     const char* name;

@@ -17,6 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   leafviewsv::ParseShowInfo(r.argument);
   const leafviewsv::Split s = leafviewsv::SplitToken(r.argument);
   if (s.token.size() + s.rest.size() > r.argument.size()) __builtin_trap();
-  leafviewsv::AtoL(r.argument);
   return 0;
 }

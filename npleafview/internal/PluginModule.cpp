@@ -58,23 +58,6 @@ bool NextCodePoint(std::string_view s, size_t& pos, char32_t& out) {
 
 }  // namespace
 
-int32_t TextToInt32(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  // Far enough past either end that the digits still to come cannot bring
-  // the value back.
-  constexpr int64_t kBeyond = int64_t{1} << 40;
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    if (value < kBeyond) value = value * 10 + (text[i] - '0');
-  if (negative) value = -value;
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
 const NPNetscapeFuncs& Browser() { return g_browser; }
 
 void ResetBrowserTable() { g_browser = NPNetscapeFuncs{}; }

@@ -55,11 +55,6 @@ void Guarded(Body&& body) noexcept {
   }
 }
 
-// A decimal number in text, read like atol (leading blanks, a sign, digits,
-// the rest ignored; no digits gives 0), held at the ends of the 32-bit range
-// as numbers given as doubles are.
-int32_t TextToInt32(std::string_view text);
-
 // True for a script identifier (UTF-8): a character of Unicode's ID_Start,
 // "$" or "_" first, then characters of ID_Continue, "$", ZWNJ or ZWJ. The
 // letters, marks, digits and connectors that engines classing characters by

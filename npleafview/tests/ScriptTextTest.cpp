@@ -1,12 +1,11 @@
-// The texts the plug-in reads from and writes into scripts: numbers given as
-// text, names that must be script identifiers, and the string literals of
-// the event URLs, each checked against something we did not write.
+// The texts the plug-in writes into scripts: names that must be script
+// identifiers and the string literals of the event URLs, each checked
+// against something we did not write. (Numbers given as text are read by the
+// shared reader, tested with the code page texts.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdlib>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,35 +18,6 @@ namespace {
 
 using npleafview::IsScriptIdentifier;
 using npleafview::ScriptStringLiteral;
-using npleafview::TextToInt32;
-
-// The C library's reading of a decimal number, held at the 32-bit ends.
-int32_t CLibrary(const std::string& text) {
-  const long long v = std::strtoll(text.c_str(), nullptr, 10);
-  return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
-TEST(ScriptText, NumbersInTextSaturateAtThe32BitEnds) {
-  const char* cases[] = {
-      "42",          "  -17x",      "+5",          "",           "abc",         "4294967297",
-      "-4294967297", "2147483647",  "2147483648",  "-2147483648", "-2147483649", "99999999999999999999999999",
-      "\t\n\v\f\r 12", "0x10",      "1e5",         "- 3",        "--3",         "-0",
-      "000000000000000000000000000000000000000007",
-  };
-  for (const char* c : cases) {
-    SCOPED_TRACE(c);
-    EXPECT_EQ(TextToInt32(c), CLibrary(c));
-  }
-  EXPECT_EQ(TextToInt32("4294967297"), INT32_MAX) << "not wrapped round to 1";
-  std::mt19937 random(19);
-  const std::string alphabet = " \t+-0123456789x";
-  for (int i = 0; i < 5000; ++i) {
-    std::string s(random() % 30, ' ');
-    for (char& ch : s) ch = alphabet[random() % alphabet.size()];
-    SCOPED_TRACE("\"" + s + "\"");
-    ASSERT_EQ(TextToInt32(s), CLibrary(s));
-  }
-}
 
 std::string Utf8(char32_t c) {
   std::string out;

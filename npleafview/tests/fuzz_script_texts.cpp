@@ -1,5 +1,5 @@
 // Outside texts the plug-in puts into scripts or reads numbers from: any
-// bytes as a number in text, as an instance name, and (as an engine text in
+// bytes as a number in text (the shared reader the plug-in uses), as an instance name, and (as an engine text in
 // code page 949) as the argument of an event URL, which must reach the page
 // function whole on the page host's script engine.
 #include <algorithm>
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The C library's reading, held at the 32-bit ends.
   const long long c_value = std::strtoll(bytes.c_str(), nullptr, 10);
-  if (npleafview::TextToInt32(bytes) != std::clamp<long long>(c_value, INT32_MIN, INT32_MAX)) std::abort();
+  if (cp949::AtoL(bytes) != std::clamp<long long>(c_value, INT32_MIN, INT32_MAX)) std::abort();
 
   // An identifier never holds ASCII beyond letters, digits, "$" and "_".
   if (npleafview::IsScriptIdentifier(bytes)) {

@@ -192,6 +192,23 @@ std::string ChangeCase(std::string_view text, char from, char to) {
 std::string MakeLower(std::string_view text) { return ChangeCase(text, 'A', 'a'); }
 std::string MakeUpper(std::string_view text) { return ChangeCase(text, 'a', 'A'); }
 
+int32_t AtoL(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Far enough past either end that the digits still to come cannot bring
+  // the value back.
+  constexpr int64_t kBeyond = int64_t{1} << 40;
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    if (value < kBeyond) value = value * 10 + (text[i] - '0');
+  if (negative) value = -value;
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
 bool Contains(std::string_view text, std::string_view part) {
   for (size_t i = 0; i + part.size() <= text.size();) {
     if (text.compare(i, part.size(), part) == 0) return true;

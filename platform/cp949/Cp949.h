@@ -54,6 +54,12 @@ std::string MakeUpper(std::string_view text);
 // the second byte of a double-byte character.
 bool Contains(std::string_view text, std::string_view part);
 
+// A decimal number in a text as the C library's atol reads it where a long
+// has 32 bits: leading white space, a sign, the digits up to the first other
+// character (the rest is ignored); 0 without digits; a value beyond either
+// end of the range is held at that end.
+int32_t AtoL(std::string_view text);
+
 }  // namespace cp949
 
 // Korean literals are written as UTF-8 in the source; KS("...") yields their

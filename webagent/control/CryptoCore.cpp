@@ -1,6 +1,7 @@
 #include <climits>
 #include <cstring>
 
+#include "Cfgstage.h"
 #include "VXTCore.h"
 #include "internal/CryptoCore.h"
 
@@ -17,6 +18,11 @@ bool Base64Decode(std::string_view text, std::vector<uint8_t>* bytes) {
   return true;
 }
 
+bool Init() {
+  const char* config = InitConfig("");
+  return QXInit(config ? config : "") == 0;
+}
+
 bool Base64Encode(const uint8_t* data, int length, std::string* text) {
   if (length < 0 || length > INT_MAX / 4 * 3 - 3) return false;
   const size_t size = static_cast<size_t>(length + 2) / 3 * 4 + 1;
@@ -26,6 +32,24 @@ bool Base64Encode(const uint8_t* data, int length, std::string* text) {
   if (written < 0 || static_cast<size_t>(written) >= size) return false;
   text->assign(buffer.data(), static_cast<size_t>(written));
   return true;
+}
+
+bool SignerCertificateInfo(const uint8_t* data, int length, CertFullInfo* info) {
+  *info = CertFullInfo{};
+  if (QXGetCertFullInfoFromSignedData(1, data, length, info) == 0) return true;
+  int number = 0;
+  QXGetErrorNum(&number);
+  return number == QX_ERR_NOT_INITIALISED && QXInit(nullptr) == 0 &&
+         QXGetCertFullInfoFromSignedData(1, data, length, info) == 0;
+}
+
+std::string NamedConfigPath(const std::string& name) {
+  if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return name;
+  const char* base = InitConfig("");
+  const std::string config = base ? base : "";
+  const size_t slash = config.find_last_of('\\');
+  if (slash == std::string::npos) return name;
+  return config.substr(0, slash + 1) + name;
 }
 
 void LastError(int32_t* code, std::string* text) {

@@ -9,6 +9,7 @@
 #include "Dialog.h"
 #include "FileUtil.h"
 #include "SecureWipe.h"
+#include "VXTCore.h"
 #include "WebAgentModule.h"
 #include "WinPath.h"
 #include "internal/ArgText.h"
@@ -41,7 +42,10 @@ int HexValue(unsigned char c) {
 
 }  // namespace
 
-CWebAgentCtrl::CWebAgentCtrl() { TheApp().ObjectCreated(); }
+CWebAgentCtrl::CWebAgentCtrl()
+    : cert_info_(std::make_unique<CertFullInfo>()), signed_info_(std::make_unique<CertFullInfo>()) {
+  TheApp().ObjectCreated();
+}
 
 CWebAgentCtrl::~CWebAgentCtrl() {
   ClearInputState();
@@ -175,6 +179,8 @@ void CWebAgentCtrl::ClearCertData() {
 void CWebAgentCtrl::ClearSignedData() {
   Wipe(signed_data_);
   signed_info_valid_ = 0;
+  signer_infos_.clear();
+  signer_infos_.shrink_to_fit();
   err_code_ = 0;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,10 @@
 #include "Dispatch.h"
 #include "Unknown.h"
 
+struct CertFullInfo;
+struct SignerInfoRecord;
+struct QXContext;
+
 // A data block of the control. Empty is "not set".
 using ControlBuffer = std::vector<uint8_t>;
 
@@ -23,6 +28,9 @@ using ControlBuffer = std::vector<uint8_t>;
 constexpr int16_t kOutBase64 = 1;
 constexpr int16_t kOutBytes = 2;
 constexpr int16_t kOutFile = 3;
+
+// The signing profile of the crypto core a new control names.
+constexpr char kDefaultIniName[] = "sign_rx.ini";
 
 // The selection cache: three groups of entries switched by option bits.
 constexpr int kCacheEntries = 11;
@@ -81,6 +89,20 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   int32_t SetSignedDataBin(const VARIANT& bytes);
   int32_t SetSignedDataHex(BSTR text);
   void SetSelectCertOption(int16_t flag);
+  // Signing and verifying. ExecSign signs inData with a certificate the user
+  // picks (or the one the signing cache holds); ExecSignHidden with the
+  // certificate and key files the page names; ExecVerify checks signed data
+  // in inData (in_data 0: a detached signature over orgData) and keeps the
+  // content. Results by output type: 1 Base64 text, 2 bytes, 3 the file at
+  // the result path.
+  int32_t ExecSign(int32_t out_type, int32_t in_data, BSTR dn_filter, BSTR ca_filter, BSTR policy_filter);
+  int32_t ExecSignHidden(int32_t out_type, int32_t in_data, BSTR cert_path, BSTR key_path, BSTR key_password,
+                         BSTR key_text);
+  int32_t ExecVerify(int32_t out_type, int32_t in_data);
+  // Field texts of the certificate (1 to 20) or of the signed data (1 to 20
+  // of the signer's certificate, 21 to 26 of its first signer).
+  int32_t ExecGetInfoFromCert(int32_t field, VARIANT* result);
+  int32_t ExecGetInfoFromSignedData(int32_t field, VARIANT* result);
   BSTR ExecEncrypt(BSTR key_text, BSTR text);
   BSTR ExecDecrypt(BSTR key_text, BSTR cipher_text);
   void AboutBox();
@@ -148,6 +170,22 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   int32_t SetPath(std::string& field, BSTR path);
   int32_t HandOut(ControlBuffer& result, int16_t type, VARIANT* out, bool barcode);
 
+  int32_t StoreText(const std::string& ansi, VARIANT* out);
+
+  // The signing and verifying flows' parts.
+  int32_t FailWith(int32_t code, std::string_view text);
+  // Output type 3 without a result path, or a path too long for its field.
+  bool ResultPathRefused(int32_t out_type) const;
+  // What a flow's output is: signed data the core made (Base64 text already
+  // when the page asked for it), signed data as bytes, signed content.
+  enum class Output { kCoreSigned, kSigned, kContent };
+  int32_t StoreOutput(const uint8_t* data, size_t length, int32_t out_type, Output kind);
+  int32_t SignWithCore(QXContext* context, int32_t out_type, int32_t in_data, const char* password);
+  int32_t SignWithGovernment(int32_t out_type, const std::string& cert_path, const std::string& key_path,
+                             const char* password);
+  int32_t VerifyWithGovernment(int32_t out_type);
+  int32_t ParseSignedData();
+
   void ClearInputState();
   void ClearOrgData();
   void ClearBarcodeState();
@@ -172,7 +210,7 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   ControlBuffer result_;
   int16_t result_type_ = 0;
   std::string result_path_;
-  std::string ini_name_ = "sign_rx.ini";
+  std::string ini_name_ = kDefaultIniName;
   int32_t path_validation_ = 1, crl_check_ = 1, valid_time_check_ = 1, use_old_crl_ = 1;
   int32_t page_width_ = 0, page_height_ = 0, matrix_size_ = 0;
   int32_t vertical_ = 1;
@@ -185,8 +223,13 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   std::string barcode_result_path_;
   ControlBuffer cert_data_;
   int32_t cert_info_valid_ = 0;
+  std::unique_ptr<CertFullInfo> cert_info_;
   ControlBuffer signed_data_;
   int32_t signed_info_valid_ = 0;
+  std::unique_ptr<CertFullInfo> signed_info_;
+  std::vector<SignerInfoRecord> signer_infos_;
+  // The last text of fields 21 to 26.
+  std::string info_text_;
   // Sealed envelopes; never plain text.
   std::array<ControlBuffer, kCacheEntries> cache_;
   int32_t select_option_ = 0;

@@ -1,8 +1,10 @@
 #include "WebAgentModule.h"
 
+#include "Cfgstage.h"
 #include "SysInfo.h"
 #include "WebAgentCtrl.h"
 #include "WinPath.h"
+#include "internal/CryptoCore.h"
 
 const CLSID CLSID_WebAgentCtrl = {0x0A8DFD14, 0xEA96, 0x4292, {0xA7, 0x4A, 0xA0, 0x73, 0x8E, 0xD2, 0x62, 0xF6}};
 const CLSID CLSID_WebAgentPropPage = {0x7B0B2E9A, 0x889D, 0x491E, {0xB6, 0x8F, 0x8D, 0x51, 0x0C, 0x3E, 0x61, 0x99}};
@@ -162,6 +164,9 @@ HRESULT RegisterWebAgentServer(const std::string& module_path) {
   if (!RegisterTypeLib(lib)) return SELFREG_E_TYPELIB;
   if (!UpdateControlRegistry(true, module_path) || !UpdatePageRegistry(true, module_path))
     return SELFREG_E_CLASS;
+  // As the installer would: the default signing profile beside the crypto
+  // core's settings, holding the core's built-in values, when there is none.
+  InitConfig(crypto_core::NamedConfigPath(kDefaultIniName).c_str());
   return S_OK;
 }
 

@@ -57,17 +57,22 @@ pki::X509Ptr Settings::RootCertificate(int n) const {
   return pki::ParseCertificate(der.data(), der.size());
 }
 
+std::string UpperHex(const unsigned char* data, size_t size) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(2 * size);
+  for (size_t i = 0; i < size; ++i) {
+    out += kHex[data[i] >> 4];
+    out += kHex[data[i] & 15];
+  }
+  return out;
+}
+
 std::string Thumbprint(X509* cert) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   if (!X509_digest(cert, EVP_sha1(), md, &n)) return {};
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned i = 0; i < n; ++i) {
-    out += kHex[md[i] >> 4];
-    out += kHex[md[i] & 15];
-  }
-  return out;
+  return UpperHex(md, n);
 }
 
 bool InStore(const std::string& folder, X509* cert) {

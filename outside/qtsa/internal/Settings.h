@@ -26,6 +26,10 @@ class Settings {
   std::string config_;   // the settings text
 };
 
+// Bytes as upper-case hex, as the store names files and the tokens show
+// serial numbers.
+std::string UpperHex(const unsigned char* data, size_t size);
+
 // The user's root store.
 std::string Thumbprint(X509* cert);   // SHA-1 of the DER, upper-case hex
 bool InStore(const std::string& folder, X509* cert);

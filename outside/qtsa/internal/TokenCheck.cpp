@@ -18,14 +18,7 @@ using TstInfoPtr = pki::OsslPtr<TS_TST_INFO, TS_TST_INFO_free>;
 using VerifyCtxPtr = pki::OsslPtr<TS_VERIFY_CTX, TS_VERIFY_CTX_free>;
 
 std::string Hex(const ASN1_INTEGER* v) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  if (!v) return out;
-  for (int i = 0; i < v->length; ++i) {
-    out += kHex[v->data[i] >> 4];
-    out += kHex[v->data[i] & 15];
-  }
-  return out;
+  return v && v->length > 0 ? UpperHex(v->data, static_cast<size_t>(v->length)) : std::string();
 }
 
 std::string ObjectText(const ASN1_OBJECT* obj) {

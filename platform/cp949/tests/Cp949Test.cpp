@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
 #include "TestSupport.h"
 
 namespace {
@@ -115,6 +119,49 @@ TEST(Cp949Convert, CaseAndSearchKeepDoubleByteCharactersWhole) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(cp949::Contains(c.text, c.part), c.found);
   }
+}
+
+// The C library's reading of a decimal number, held at the 32-bit ends.
+int32_t CLibrary(const std::string& text) {
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+// Numbers in page attributes, script values and pipe requests are read as
+// the Windows C library's atol reads them, where a long has 32 bits.
+TEST(Cp949AtoL, ReadsAsTheCLibraryHeldAtThe32BitEnds) {
+  const char* cases[] = {
+      "42",          "  -17x",      "+5",          "",           "abc",         "4294967297",
+      "-4294967297", "2147483647",  "2147483648",  "-2147483648", "-2147483649", "99999999999999999999999999",
+      "\t\n\v\f\r 12", "0x10",      "1e5",         "- 3",        "--3",         "-0",
+      "000000000000000000000000000000000000000007",
+  };
+  for (const char* c : cases) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(cp949::AtoL(c), CLibrary(c));
+  }
+  std::mt19937 random(19);
+  const std::string alphabet = " \t+-0123456789x";
+  for (int i = 0; i < 5000; ++i) {
+    std::string s(random() % 30, ' ');
+    for (char& ch : s) ch = alphabet[random() % alphabet.size()];
+    SCOPED_TRACE("\"" + s + "\"");
+    ASSERT_EQ(cp949::AtoL(s), CLibrary(s));
+  }
+  // Written out, the ends and what lies beyond them.
+  struct Case {
+    const char* text;
+    int32_t value;
+  };
+  for (const Case& c : {Case{"42", 42}, Case{"  -17xyz", -17}, Case{"+8", 8}, Case{"abc", 0}, Case{"", 0},
+                        Case{"- 5", 0}, Case{"\t\n12", 12}, Case{"2147483647", 2147483647},
+                        Case{"2147483648", 2147483647}, Case{"4294967297", INT32_MAX}, Case{"-2147483648", INT32_MIN},
+                        Case{"-99999999999999999999", INT32_MIN}, Case{"99999999999999999999", INT32_MAX},
+                        Case{"0x10", 0}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(cp949::AtoL(c.text), c.value);
+  }
+  EXPECT_EQ(cp949::AtoL(std::string_view("12345", 2)), 12) << "only the bytes of the view";
 }
 
 TEST(Cp949Convert, KoreanLiteralMacro) {

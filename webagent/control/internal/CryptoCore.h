@@ -7,15 +7,32 @@
 #include <string_view>
 #include <vector>
 
+struct CertFullInfo;
+
 namespace crypto_core {
 
 // Decodes Base64 text with the core. False on failure; the core's last error
 // is then what LastError reports.
 bool Base64Decode(std::string_view text, std::vector<uint8_t>* bytes);
 
+// Reads the configuration (InitConfig of "") into the core (QXInit). False
+// on failure, with the core's error left for LastError.
+bool Init();
+
 // Encodes bytes as Base64 text with the core, into a buffer of
 // 4 * ceil(n / 3) + 1 bytes. False on failure, as above.
 bool Base64Encode(const uint8_t* data, int length, std::string* text);
+
+// The certificate record of the signer of signed data (DER). A core that
+// lost its settings (0x3001) is set up with its defaults and asked once
+// more. False on failure, with the core's error left for LastError.
+bool SignerCertificateInfo(const uint8_t* data, int length, CertFullInfo* info);
+
+// The settings file a named profile stands for: a bare name lies in the
+// core's configuration folder (where InitConfig points); a name with a
+// folder is a path of the machine as it is; no name is no file (the core's
+// defaults).
+std::string NamedConfigPath(const std::string& name);
 
 // The core's last error: its number and its text (at most 1023 bytes).
 void LastError(int32_t* code, std::string* text);

@@ -244,7 +244,7 @@ TEST(WebAgentCtrl, EdgeCasesThroughDispatch) {
        }},
       {"a method whose flow is not built answers member not found",
        [](Page& p) {
-         Reply r = p.Do("ExecSign", {Num(1), Num(0), Str(""), Str(""), Str("")});
+         Reply r = p.Do("ExecEnvelop", {Str(""), Num(0), Str(""), Str("")});
          EXPECT_EQ(r.hr, DISP_E_MEMBERNOTFOUND);
          EXPECT_EQ(r.value.v.vt, VT_EMPTY);
          EXPECT_EQ(p.Do("NoSuchMethod").hr, DISP_E_UNKNOWNNAME);
@@ -286,17 +286,17 @@ TEST(WebAgentCtrl, DispatchIdsAreFixed) {
   };
   const Case cases[] = {
       {"SetDataBase64", 1, true}, {"SetDataBin", 2, true}, {"SetDataPath", 3, true},
-      {"SetResultPath", 4, true}, {"ExecSign", 5, false}, {"GetErrCode", 6, true},
-      {"GetErrString", 7, true}, {"ExecVerify", 8, false}, {"GetData", 9, true},
+      {"SetResultPath", 4, true}, {"ExecSign", 5, true}, {"GetErrCode", 6, true},
+      {"GetErrString", 7, true}, {"ExecVerify", 8, true}, {"GetData", 9, true},
       {"SetContextOption", 10, true}, {"SetOrgDataBase64", 11, true}, {"SetOrgDataBin", 12, true},
       {"SetOrgDataPath", 13, true}, {"SetCreateBarcodeOption", 14, true}, {"ExecCreateBarcode", 15, true},
       {"SetBarcodeDataBase64", 16, true}, {"SetBarcodeDataBin", 17, true}, {"SetBarcodeDataPath", 18, true},
       {"SetBarcodeResultPath", 19, true}, {"GetBarcodeData", 20, true}, {"SetCertDataBin", 21, true},
-      {"SetCertDataBase64", 22, true}, {"SetCertDataHex", 23, true}, {"ExecGetInfoFromCert", 24, false},
+      {"SetCertDataBase64", 22, true}, {"SetCertDataHex", 23, true}, {"ExecGetInfoFromCert", 24, true},
       {"SetSignedDataBase64", 25, true}, {"SetSignedDataBin", 26, true}, {"SetSignedDataHex", 27, true},
-      {"ExecGetInfoFromSignedData", 28, false}, {"SetSelectCertOption", 29, true}, {"IsSupportPrinter", 30, true},
+      {"ExecGetInfoFromSignedData", 28, true}, {"SetSelectCertOption", 29, true}, {"IsSupportPrinter", 30, true},
       {"CreateCopyProtectionMark", 31, true}, {"ExecEncrypt", 32, true}, {"ExecDecrypt", 33, true},
-      {"ExecSignHidden", 34, false}, {"ExecEnvelop", 38, false}, {"ExecCreateVoxgrid", 39, false},
+      {"ExecSignHidden", 34, true}, {"ExecEnvelop", 38, false}, {"ExecCreateVoxgrid", 39, false},
       {"SetBarcodeHeight", 40, true}, {"ExecEnvelopSelectCert", 41, false}, {"ExecDevelop", 42, false},
       {"ExecDevelopSelectCert", 43, false}, {"ExecEncryptFile", 44, false}, {"ExecDecryptFile", 45, false},
       {"ExecCreateVoxgridEx", 46, false}, {"GetVoxgridData", 47, false}, {"ExchangePrinterInfo", 48, false},
