@@ -27,7 +27,11 @@ CVXTSvcModule::~CVXTSvcModule() { Unload(); }
 
 int CVXTSvcModule::Load() {
   if (coreLib_) return 0;
-  coreLib_ = certpick::LoadLibraryFrom({certpick::GetModuleFolder(), InstallFolderHost()}, kLibraryName, &loadedFrom_);
+  // Unload gives the handle back but the core stays mapped: it keeps an
+  // OpenSSL library context for the life of the process, which must not
+  // lose its code or its static while the process runs.
+  coreLib_ = certpick::LoadLibraryFrom({certpick::GetModuleFolder(), InstallFolderHost()}, kLibraryName,
+                                       &loadedFrom_, certpick::OnClose::kKeepMapped);
   if (!coreLib_) return kModuleNotFound;
 #define CERTPICK_CORE_RESOLVE(name, type) functions_.name = reinterpret_cast<type>(dlsym(coreLib_, #name));
   CERTPICK_CORE_ENTRIES(CERTPICK_CORE_RESOLVE)

@@ -8,13 +8,15 @@
 
 namespace certpick {
 
-void* LoadLibraryFrom(const std::vector<std::string>& host_folders, const char* file, std::string* loaded_from) {
+void* LoadLibraryFrom(const std::vector<std::string>& host_folders, const char* file, std::string* loaded_from,
+                      OnClose on_close) {
+  const int flags = RTLD_NOW | RTLD_LOCAL | (on_close == OnClose::kKeepMapped ? RTLD_NODELETE : 0);
   for (const std::string& folder : host_folders) {
     if (folder.empty() || folder.front() != '/') continue;
     std::string path = folder;
     if (path.back() != '/') path += '/';
     path += file;
-    if (void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    if (void* lib = dlopen(path.c_str(), flags)) {
       if (loaded_from) *loaded_from = path;
       return lib;
     }

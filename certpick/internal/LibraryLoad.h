@@ -8,11 +8,17 @@
 
 namespace certpick {
 
+// What closing a loaded library does: unmap its code, or keep it mapped
+// for the rest of the process (for a library whose state, such as an
+// OpenSSL library context held in a static, must not lose its code and
+// data while anything may still reach it).
+enum class OnClose { kUnmap, kKeepMapped };
+
 // `file` from the first of `host_folders` that has it (folders that are not
 // absolute host paths are passed over): the handle, or null. Each failure
 // is reported as a debug text.
 void* LoadLibraryFrom(const std::vector<std::string>& host_folders, const char* file,
-                      std::string* loaded_from = nullptr);
+                      std::string* loaded_from = nullptr, OnClose on_close = OnClose::kUnmap);
 
 // The picker's own folder, then its install folder (host paths).
 std::vector<std::string> PickerLibraryFolders();

@@ -209,10 +209,20 @@ TEST(Binding, ServicesAndTheCoreAreReleasedOnce) {
   CByteBlob held;
   held.Attach(cert, length);
 
+  const auto* module = dynamic_cast<CVXTSvcModule*>(service->module());
+  ASSERT_NE(module, nullptr);
+  const std::string core_path = module->loadedFrom();
+  ASSERT_FALSE(core_path.empty());
+
   EXPECT_EQ(certpick::CryptServiceCount(), 2u);
   certpick::ReleaseCryptServices();
   EXPECT_EQ(certpick::CryptServiceCount(), 0u);
   EXPECT_EQ(certpick::CachedCoreFree(), nullptr);
+  // The handle is given back, but the core's code and data stay mapped:
+  // its OpenSSL library context lives as long as the process.
+  void* still = dlopen(core_path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(still, nullptr) << "the core was unmapped";
+  if (still) dlclose(still);
   // Again: nothing is left to release.
   certpick::ReleaseCryptServices();
   EXPECT_EQ(certpick::CryptServiceCount(), 0u);

@@ -4,6 +4,7 @@
 
 #include "Cp949.h"
 #include "Dialog.h"
+#include "FileVersion.h"
 #include "HostFile.h"
 #include "SecureWipe.h"
 #include "WinPath.h"
@@ -15,6 +16,14 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+// What the installer and the picker read of the library's file version
+// (Korean, Unicode code page).
+VERSION_RESOURCE(
+    "\\StringFileInfo\\041204B0\\CompanyName=UbiKey\n"
+    "\\StringFileInfo\\041204B0\\FileDescription=Phone certificate transfer\n"
+    "\\StringFileInfo\\041204B0\\FileVersion=10.0.0.1\n"
+    "\\VarFileInfo\\Translation=0412 04B0\n");
 
 namespace {
 

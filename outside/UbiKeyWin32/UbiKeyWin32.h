@@ -13,6 +13,8 @@
  *   smaller buffer is refused, never filled in part).
  * - Functions return 0 on success, else a UBIKEY_ERR_ code, which
  *   GetLastErrCode repeats. The sizes return the byte count.
+ * - The file carries a version resource (platform/version): FileVersion
+ *   "10.0.0.1" under \StringFileInfo\041204B0.
  */
 #ifndef UBIKEYWIN32_H
 #define UBIKEYWIN32_H

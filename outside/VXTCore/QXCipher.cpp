@@ -1,8 +1,12 @@
-// Digests, random bytes and the symmetric ciphers by algorithm number.
+// Digests, random bytes and the symmetric ciphers by algorithm number: with
+// the configured IV, with an IV hashed from the key, and password-protected
+// data files.
 #include "internal/Core.h"
 
 #include "Files.h"
 #include "Symmetric.h"
+
+#include <openssl/evp.h>
 
 #include <climits>
 #include <cstring>
@@ -21,15 +25,37 @@ struct CipherRow {
 };
 constexpr CipherRow kCiphers[] = {{10, "SEED-CBC", 16, 16}, {0, "DES-CBC", 8, 8}};
 
-int FindCipher(int algorithm, int key_length, const CipherRow*& row) {
+// The row of an algorithm number whose cipher is available.
+int FindCipher(int algorithm, const CipherRow*& row) {
   for (const CipherRow& r : kCiphers) {
     if (r.number != algorithm) continue;
-    if (key_length < 0 || static_cast<size_t>(key_length) != r.key_size) return Fail(QX_ERR_KEY_LENGTH);
     if (!pki::FetchCipher(r.name)) return Fail(QX_ERR_ALGORITHM, r.name);
     row = &r;
     return 0;
   }
   return Fail(QX_ERR_ALGORITHM);
+}
+
+// The same for a caller's key, which must be of the cipher's length.
+int FindCipher(int algorithm, int key_length, const CipherRow*& row) {
+  if (int rc = FindCipher(algorithm, row)) return rc;
+  if (key_length < 0 || static_cast<size_t>(key_length) != row->key_size) return Fail(QX_ERR_KEY_LENGTH);
+  return 0;
+}
+
+// Where the IV of a keyed cipher comes from.
+enum class IvSource {
+  kConfigured,  // CipherIV of the configuration
+  kKeyHash,     // the leading bytes of SHA-256 over the key: the two parties share the key only
+};
+
+int IvFor(IvSource source, const unsigned char* key, const CipherRow& row, pki::Bytes& iv) {
+  if (source == IvSource::kConfigured) {
+    iv = CurrentSettings().cipher_iv;
+    return 0;
+  }
+  if (!pki::Digest("SHA256", key, row.key_size, iv)) return Fail(QX_ERR_ALGORITHM, "SHA256");
+  return 0;
 }
 
 int Run(const CipherRow& row, bool encrypt, const unsigned char* key, const pki::Bytes& iv, const uint8_t* in,
@@ -40,7 +66,7 @@ int Run(const CipherRow& row, bool encrypt, const unsigned char* key, const pki:
   return 0;
 }
 
-int CipherData(bool encrypt, int algorithm, int form, const unsigned char* key, int key_length,
+int CipherData(bool encrypt, IvSource iv_source, int algorithm, int form, const unsigned char* key, int key_length,
                const unsigned char* data, int length, unsigned char** out, int* out_length) {
   if (int rc = RequireInit()) return rc;
   if (!key || !out || !out_length || length < 0 || (!data && length != 0)) return Fail(QX_ERR_ARGUMENT);
@@ -52,8 +78,10 @@ int CipherData(bool encrypt, int algorithm, int form, const unsigned char* key, 
   } else if (length > 0) {
     input.assign(data, data + length);
   }
+  pki::Bytes iv;
+  if (int rc = IvFor(iv_source, key, *row, iv)) return rc;
   pki::SecretBytes result;
-  if (int rc = Run(*row, encrypt, key, CurrentSettings().cipher_iv, input.data(), input.size(), result)) return rc;
+  if (int rc = Run(*row, encrypt, key, iv, input.data(), input.size(), result)) return rc;
   if (encrypt) return HandOutForm(form, result.data(), result.size(), out, out_length);
   return HandOut(result.data(), result.size(), out, out_length);
 }
@@ -82,6 +110,71 @@ int CipherFile(bool encrypt, int algorithm, int form, const unsigned char* key, 
     written = pki::WriteWholeFile(out_path, result.data(), result.size());
   }
   if (written != pki::FileStatus::kOk) return Fail(QX_ERR_FILE_WRITE, out_path);
+  return 0;
+}
+
+// Data files: "Salted__", an 8-byte random salt, then the content in CBC
+// with PKCS#7 padding under key and IV from PBKDF2-HMAC-SHA256 of the
+// password and salt (10,000 rounds), which is what `openssl enc -pbkdf2
+// -md sha256` reads and writes. Form 1 files are that as one line of Base64.
+constexpr char kSaltMagic[] = "Salted__";
+constexpr size_t kMagicSize = sizeof kSaltMagic - 1;
+constexpr size_t kSaltSize = 8;
+constexpr int kDataFileRounds = 10000;
+
+int DeriveKeyAndIv(const char* password, const uint8_t* salt, const CipherRow& row, pki::SecretBytes& key_iv) {
+  key_iv.resize(row.key_size + row.iv_size);
+  const size_t length = std::strlen(password);
+  if (length > static_cast<size_t>(INT_MAX) ||
+      PKCS5_PBKDF2_HMAC(password, static_cast<int>(length), salt, kSaltSize, kDataFileRounds, EVP_sha256(),
+                        static_cast<int>(key_iv.size()), key_iv.data()) != 1)
+    return Fail(QX_ERR_CIPHER);
+  return 0;
+}
+
+int CipherDataFile(bool encrypt, int form, const char* password, const char* in_path, const char* out_path,
+                   int algorithm) {
+  if (int rc = RequireInit()) return rc;
+  if (!password || !*password || !in_path || !*in_path || !out_path || !*out_path) return Fail(QX_ERR_ARGUMENT);
+  const CipherRow* row = nullptr;
+  if (int rc = FindCipher(algorithm, row)) return rc;
+  pki::Bytes input;
+  if (pki::ReadWholeFile(in_path, input) != pki::FileStatus::kOk) return Fail(QX_ERR_FILE_READ, in_path);
+
+  pki::Bytes output;
+  pki::SecretBytes key_iv, result;
+  if (encrypt) {
+    uint8_t salt[kSaltSize];
+    if (!pki::RandomBytes(salt, sizeof salt)) return Fail(QX_ERR_ALGORITHM);
+    if (int rc = DeriveKeyAndIv(password, salt, *row, key_iv)) return rc;
+    const pki::Bytes iv(key_iv.data() + row->key_size, key_iv.data() + key_iv.size());
+    if (int rc = Run(*row, true, key_iv.data(), iv, input.data(), input.size(), result)) return rc;
+    output.assign(kSaltMagic, kSaltMagic + kMagicSize);
+    output.insert(output.end(), salt, salt + kSaltSize);
+    output.insert(output.end(), result.data(), result.data() + result.size());
+    if (form == 1) {
+      const std::string text = Base64Encode(output.data(), output.size());
+      output.assign(text.begin(), text.end());
+    }
+  } else {
+    if (form == 1) {
+      pki::Bytes decoded;
+      if (int rc = TakeInput(1, input.data(), static_cast<int>(std::min<size_t>(input.size(), INT_MAX)), decoded))
+        return rc;
+      input.swap(decoded);
+    }
+    if (input.size() < kMagicSize + kSaltSize || std::memcmp(input.data(), kSaltMagic, kMagicSize) != 0)
+      return Fail(QX_ERR_CIPHER, "not a data file");
+    if (int rc = DeriveKeyAndIv(password, input.data() + kMagicSize, *row, key_iv)) return rc;
+    const pki::Bytes iv(key_iv.data() + row->key_size, key_iv.data() + key_iv.size());
+    const size_t head = kMagicSize + kSaltSize;
+    if (int rc = Run(*row, false, key_iv.data(), iv, input.data() + head, input.size() - head, result)) return rc;
+    if (pki::WriteWholeFile(out_path, result.data(), result.size()) != pki::FileStatus::kOk)
+      return Fail(QX_ERR_FILE_WRITE, out_path);
+    return 0;
+  }
+  if (pki::WriteWholeFile(out_path, output.data(), output.size()) != pki::FileStatus::kOk)
+    return Fail(QX_ERR_FILE_WRITE, out_path);
   return 0;
 }
 
@@ -115,12 +208,16 @@ BUNDLE_EXPORT int QXRandom(int kind, int form, int count, unsigned char** out) {
 
 BUNDLE_EXPORT int QXEncrypt(int algorithm, int form, const unsigned char* key, int keyLength,
                             const unsigned char* data, int length, unsigned char** out, int* outLength) {
-  return Guard([&] { return CipherData(true, algorithm, form, key, keyLength, data, length, out, outLength); });
+  return Guard([&] {
+    return CipherData(true, IvSource::kConfigured, algorithm, form, key, keyLength, data, length, out, outLength);
+  });
 }
 
 BUNDLE_EXPORT int QXDecrypt(int algorithm, int form, const unsigned char* key, int keyLength,
                             const unsigned char* data, int length, unsigned char** out, int* outLength) {
-  return Guard([&] { return CipherData(false, algorithm, form, key, keyLength, data, length, out, outLength); });
+  return Guard([&] {
+    return CipherData(false, IvSource::kConfigured, algorithm, form, key, keyLength, data, length, out, outLength);
+  });
 }
 
 BUNDLE_EXPORT int QXEncryptFile(int algorithm, int form, const unsigned char* key, int keyLength, const char* inPath,
@@ -131,6 +228,33 @@ BUNDLE_EXPORT int QXEncryptFile(int algorithm, int form, const unsigned char* ke
 BUNDLE_EXPORT int QXDecryptFile(int algorithm, int form, const unsigned char* key, int keyLength, const char* inPath,
                                 const char* outPath) {
   return Guard([&] { return CipherFile(false, algorithm, form, key, keyLength, inPath, outPath); });
+}
+
+BUNDLE_EXPORT int QXEncryptHashedIV(int algorithm, int form, const unsigned char* key, int keyLength,
+                                    const unsigned char* data, int length, unsigned char** out, int* outLength) {
+  return Guard([&] {
+    return CipherData(true, IvSource::kKeyHash, algorithm, form, key, keyLength, data, length, out, outLength);
+  });
+}
+
+BUNDLE_EXPORT int QXDecryptHashedIV(int algorithm, int form, const unsigned char* key, int keyLength,
+                                    const unsigned char* data, int length, unsigned char** out, int* outLength) {
+  return Guard([&] {
+    return CipherData(false, IvSource::kKeyHash, algorithm, form, key, keyLength, data, length, out, outLength);
+  });
+}
+
+BUNDLE_EXPORT int QXEncryptDataFile(const char* password, int form, const char* inPath, const char* outPath,
+                                    int algorithm, int reserved) {
+  return Guard([&] {
+    if (reserved != 0) return Fail(QX_ERR_ARGUMENT);
+    return CipherDataFile(true, form, password, inPath, outPath, algorithm);
+  });
+}
+
+BUNDLE_EXPORT int QXDecryptDataFile(int form, const char* password, const char* inPath, const char* outPath,
+                                    int algorithm) {
+  return Guard([&] { return CipherDataFile(false, form, password, inPath, outPath, algorithm); });
 }
 
 BUNDLE_EXPORT int QXDecryptSK(int algorithm, int form, const unsigned char* data, int length, unsigned char** out,

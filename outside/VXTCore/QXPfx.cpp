@@ -1,14 +1,20 @@
 // PFX (PKCS#12) files to and from certificate and key files, certificate
-// fetch from the registry, the USB drive marker, and the certificate
-// management calls this core does not offer.
+// fetch from the registry and the smart card, the USB drive marker, and the
+// certificate management calls this core does not offer.
 #include "internal/Core.h"
 #include "internal/Credentials.h"
 
+#include "Cms.h"
 #include "Files.h"
 #include "Pfx.h"
 #include "PrivateKey.h"
 #include "Registry.h"
+#include "SKCommIC.h"
 #include "WinPath.h"
+
+#include <dlfcn.h>
+#include <openssl/err.h>
+#include <openssl/pkcs12.h>
 
 #include <climits>
 #include <cstring>
@@ -61,6 +67,52 @@ int WriteFile(const char* path, const pki::Bytes& bytes) {
 }
 
 int NotSupported() { return Fail(QX_ERR_NOT_SUPPORTED); }
+
+// The card library beside the core, for one read: loaded by absolute path
+// only, and unloaded again so that the card is never held between calls.
+class CardLibrary {
+ public:
+  CardLibrary() {
+    const std::string folder = winpath::ModuleFolder(reinterpret_cast<const void*>(&NotSupported));
+    if (!folder.empty()) handle_ = dlopen((folder + "/libSKCommIC.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) return;
+    check_ = reinterpret_cast<decltype(check_)>(dlsym(handle_, "scard_CheckCardExist"));
+    get_ = reinterpret_cast<decltype(get_)>(dlsym(handle_, "scard_GetFile_Multi_Ex"));
+    clean_up_ = reinterpret_cast<decltype(clean_up_)>(dlsym(handle_, "scard_CleanUp"));
+  }
+  ~CardLibrary() {
+    if (clean_up_) clean_up_();
+    if (handle_) dlclose(handle_);
+  }
+  CardLibrary(const CardLibrary&) = delete;
+  CardLibrary& operator=(const CardLibrary&) = delete;
+
+  // The signing certificate's bytes: 0 or the core's code (recorded).
+  int ReadSigningCertificate(const char* pin, pki::Bytes& out) {
+    if (!check_ || !get_) return Fail(QX_ERR_SMART_CARD, "the card library cannot be loaded");
+    if (check_() != 0) return Fail(QX_ERR_SMART_CARD, "no card in the reader");
+    const char* const names[] = {"signcert", nullptr};
+    const ScardFileRequest request{pin, "map00", names};
+    pki::Bytes buffer(SCARD_FILE_MAX);
+    unsigned char* buffers[] = {buffer.data()};
+    int32_t lengths[] = {0};
+    switch (const int rc = get_(&request, buffers, lengths)) {
+      case 0: break;
+      case SCARD_ERR_PIN: return Fail(QX_ERR_TOKEN_PIN);
+      case SCARD_ERR_PIN_LOCKED: return Fail(QX_ERR_TOKEN_LOCKED);
+      default: return Fail(QX_ERR_SMART_CARD, "card error " + std::to_string(rc));
+    }
+    if (lengths[0] <= 0 || lengths[0] > SCARD_FILE_MAX) return Fail(QX_ERR_FILE_READ, "no certificate on the card");
+    out.assign(buffer.begin(), buffer.begin() + lengths[0]);
+    return 0;
+  }
+
+ private:
+  void* handle_ = nullptr;
+  decltype(&::scard_CheckCardExist) check_ = nullptr;
+  decltype(&::scard_GetFile_Multi_Ex) get_ = nullptr;
+  decltype(&::scard_CleanUp) clean_up_ = nullptr;
+};
 
 }  // namespace
 
@@ -140,17 +192,73 @@ BUNDLE_EXPORT int QXCheckUSBDriveZandrel(const char* driveRoot) {
   });
 }
 
-// Functions of the certificate-management and key-recovery services,
-// smart-card reading and VID checks, which this core does not provide.
-BUNDLE_EXPORT int QXGetCertificateFromSmartCard(int, const char*, unsigned char**, int*) { return NotSupported(); }
-BUNDLE_EXPORT int QXCheckVIDwithCert(const char*, int, const char*, int, int, const char*, const char*) {
-  return NotSupported();
+BUNDLE_EXPORT int QXGetCertificateFromSmartCard(int port, const char* pin, unsigned char** cert, int* length) {
+  return Guard([&] {
+    if (int rc = RequireInit()) return rc;
+    if (port < 0 || !pin || !cert || !length) return Fail(QX_ERR_ARGUMENT);
+    pki::Bytes bytes;
+    {
+      CardLibrary card;
+      if (int rc = card.ReadSigningCertificate(pin, bytes)) return rc;
+    }
+    pki::X509Ptr parsed;
+    if (int rc = ParseCertificateBytes(bytes.data(), bytes.size(), parsed)) return rc;
+    const pki::Bytes der = pki::CertificateDer(parsed.get());
+    return HandOut(der.data(), der.size(), cert, length);
+  });
 }
-BUNDLE_EXPORT int QXGetRNumber(const char*, const char*, int, unsigned char**, int*) { return NotSupported(); }
-BUNDLE_EXPORT int QXGetRNumberFromPriKey(int, int, int, int, int, unsigned char**, int*) { return NotSupported(); }
+
+BUNDLE_EXPORT int QXCGIKeyRecovery(const char* response, const char* code, const char* newPassword,
+                                   unsigned char** key, int* keyLength) {
+  return Guard([&] {
+    if (int rc = RequireInit()) return rc;
+    if (!response || !code || !*code || !newPassword || !*newPassword || !key || !keyLength)
+      return Fail(QX_ERR_ARGUMENT);
+    pki::Bytes der;
+    const size_t length = std::strlen(response);
+    if (length == 0 || length > static_cast<size_t>(INT_MAX)) return Fail(QX_ERR_ARGUMENT);
+    if (int rc = TakeData(2, reinterpret_cast<const unsigned char*>(response), static_cast<int>(length), der))
+      return rc;
+    const pki::CmsPtr cms = pki::ParseCms(der.data(), der.size(), NID_pkcs7_enveloped);
+    if (!cms) return Fail(QX_ERR_ENVELOPED_DATA);
+    pki::SecretBytes plain;
+    switch (pki::OpenPasswordEnvelopedData(cms.get(), code, plain)) {
+      case pki::CmsStatus::kOk: break;
+      case pki::CmsStatus::kNotRecipient: return Fail(QX_ERR_NOT_RECIPIENT, "no password recipient");
+      case pki::CmsStatus::kUnsupported: return Fail(QX_ERR_ALGORITHM);
+      default: return Fail(QX_ERR_DEVELOP);
+    }
+    // The recovered key keeps its attributes (an identity random number
+    // among them) under the new password.
+    const unsigned char* p = plain.data();
+    const pki::P8InfoPtr info(d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, static_cast<long>(plain.size())));
+    if (!info || p != plain.data() + plain.size()) {
+      ERR_clear_error();
+      return Fail(QX_ERR_KEY_DECODE, "the recovered content is not a private key");
+    }
+    const pki::PkeyPtr check(EVP_PKCS82PKEY_ex(info.get(), pki::LibCtx(), nullptr));
+    if (!check) {
+      ERR_clear_error();
+      return Fail(QX_ERR_KEY_DECODE, "the recovered content is not a private key");
+    }
+    const pki::SigPtr sealed(PKCS8_encrypt_ex(-1, EVP_aes_256_cbc(), newPassword,
+                                              static_cast<int>(std::strlen(newPassword)), nullptr, 0, PKCS5_DEFAULT_ITER,
+                                              info.get(), pki::LibCtx(), nullptr));
+    unsigned char* out = nullptr;
+    const int n = sealed ? i2d_X509_SIG(sealed.get(), &out) : -1;
+    if (n <= 0) {
+      ERR_clear_error();
+      return Fail(QX_ERR_MEMORY);
+    }
+    const int rc = HandOut(out, static_cast<size_t>(n), key, keyLength);
+    OPENSSL_free(out);
+    return rc;
+  });
+}
+
+// Functions of the certificate-management and key-recovery services, which
+// this core does not provide.
 BUNDLE_EXPORT int QXGetPrivateKeyHash(void) { return NotSupported(); }
-BUNDLE_EXPORT int QXEncryptHashedIV(void) { return NotSupported(); }
-BUNDLE_EXPORT int QXDecryptHashedIV(void) { return NotSupported(); }
 BUNDLE_EXPORT int QXRegisterUser(void) { return NotSupported(); }
 BUNDLE_EXPORT int QXGetCMLMsg(void*) { return NotSupported(); }
 BUNDLE_EXPORT int QXIssueCert(void*, void*, void*, void*, void*, void*) { return NotSupported(); }
@@ -159,9 +267,6 @@ BUNDLE_EXPORT int QXRenewCert(void*, void*, void*, void*, void*) { return NotSup
 BUNDLE_EXPORT int QXRevokeCert(void*, void*, void*, void*, void*, void*) { return NotSupported(); }
 BUNDLE_EXPORT int QXHoldCert(void*, void*, void*, void*, void*) { return NotSupported(); }
 BUNDLE_EXPORT int QXKeyRecovery(void*, void*, void*, void*, void*, void*) { return NotSupported(); }
-BUNDLE_EXPORT int QXCGIKeyRecovery(void*, void*, void*, unsigned char**, int*) { return NotSupported(); }
-BUNDLE_EXPORT int QXEncryptDataFile(void*, int, void*, void*, void*, void*) { return NotSupported(); }
-BUNDLE_EXPORT int QXDecryptDataFile(int, void*, void*, void*, void*) { return NotSupported(); }
 BUNDLE_EXPORT int QXBeginLdapHistory(void) { return NotSupported(); }
 BUNDLE_EXPORT int QXEndLdapHistory(void) { return NotSupported(); }
 

@@ -52,6 +52,8 @@ enum {
   QX_ERR_KEY_DECODE = 0x5002,         /* not an encrypted private key */
   QX_ERR_KEY_MISMATCH = 0x5003,       /* the key does not belong to the certificate */
   QX_ERR_NO_RANDOM_NUMBER = 0x5004,   /* the key carries no identity random number (or one already) */
+  QX_ERR_VID = 0x5005,                /* the identification number does not match the certificate's VID */
+  QX_ERR_NO_VID = 0x5006,             /* the certificate carries no VID */
   QX_ERR_WRONG_PASSWORD = 0x5011,     /* the password does not open the private key */
   QX_ERR_SIGN = 0x6001,               /* signing failed */
   QX_ERR_SIGNATURE = 0x6002,          /* the signature does not verify */
@@ -81,6 +83,7 @@ enum {
   QX_ERR_TOKEN_NOT_FOUND = 0x9006,    /* no certificate of that subject on the token */
   QX_ERR_DRIVER_LIST = 0x9007,        /* the token driver list cannot be read or is malformed */
   QX_ERR_DRIVER_LIST_TRUST = 0x9008,  /* its signature or the HSM certificate's chain does not verify */
+  QX_ERR_SMART_CARD = 0x9009,         /* no card library, no card, or the card failed */
   QX_ERR_TOKEN_LOCKED = 0x900C        /* the token is locked (token functions) */
 };
 
@@ -265,17 +268,48 @@ BUNDLE_EXPORT int QXGetCertificateFromRegistry(const char* key, int hive, const 
  * file "ZANDREL.ID" in its root. */
 BUNDLE_EXPORT int QXCheckUSBDriveZandrel(const char* driveRoot);
 
-/* Services this core does not offer (certificate management, key recovery,
- * smart-card reading, VID checks): each fails with QX_ERR_NOT_SUPPORTED. */
-BUNDLE_EXPORT int QXGetCertificateFromSmartCard(int port, const char* file, unsigned char** cert, int* length);
-BUNDLE_EXPORT int QXCheckVIDwithCert(const char* certPath, int dataType, const char* idNumber, int idLength,
+/* The signing certificate on the smart card in the reader (the file
+ * "signcert" of the card's "map00"), as DER. The card library is
+ * libSKCommIC.so beside the core; every read names the card PIN. port is
+ * the reader's port (the machine has one reader, which every port reaches).
+ * QX_ERR_SMART_CARD for a missing library, no card or a card error (the
+ * library's code in the text), QX_ERR_TOKEN_PIN for a wrong PIN,
+ * QX_ERR_TOKEN_LOCKED for a locked card, QX_ERR_FILE_READ for a card
+ * without a certificate. */
+BUNDLE_EXPORT int QXGetCertificateFromSmartCard(int port, const char* pin, unsigned char** cert, int* length);
+
+/* Identity check: 0 when idNumber (idLength bytes of printable text, such
+ * as a resident registration number) and the identity random number R kept
+ * with the private key at keyPath (opened with password) give the VID of the
+ * certificate. cert is the certificate file's path (DER or PEM), or with
+ * certForm 2 the certificate's Base64 text. The VID is the first
+ * IdentifyData otherName (1.2.410.200004.10.1.1) of subjectAltName; its
+ * virtual ID is the certificate's hash, taken twice, of the DER of
+ * SEQUENCE { PrintableString idNumber, BIT STRING R }. reserved must be 0.
+ * QX_ERR_VID on a mismatch, QX_ERR_NO_VID for a certificate without one,
+ * QX_ERR_NO_RANDOM_NUMBER for a key without R. */
+BUNDLE_EXPORT int QXCheckVIDwithCert(const char* cert, int certForm, const char* idNumber, int idLength,
                                      int reserved, const char* keyPath, const char* password);
-BUNDLE_EXPORT int QXGetRNumber(const char* keyPath, const char* password, int reserved, unsigned char** r,
+/* R of the key file at keyPath opened with password (form 1: its Base64
+ * text); a key that keeps no R gives 0 and an empty block (*rLength 0). */
+BUNDLE_EXPORT int QXGetRNumber(const char* keyPath, const char* password, int form, unsigned char** r,
                                int* rLength);
-BUNDLE_EXPORT int QXGetRNumberFromPriKey(int a, int b, int c, int d, int e, unsigned char** r, int* rLength);
+/* The same for a key in memory; reserved is not read. */
+BUNDLE_EXPORT int QXGetRNumberFromPriKey(const char* password, const unsigned char* key, int length, int form,
+                                         void* reserved, unsigned char** r, int* rLength);
+
+/* The answer of the key-recovery service: response is the Base64 text of
+ * CMS EnvelopedData for a password recipient (PasswordRecipientInfo) whose
+ * password is the recovery code the holder was given; its content is the
+ * unencrypted PKCS#8 key. Hands out that key as PKCS#8 under newPassword
+ * (PBES2, AES-256-CBC), attributes kept. QX_ERR_DEVELOP for a wrong code,
+ * QX_ERR_NOT_RECIPIENT when no password recipient is listed. */
+BUNDLE_EXPORT int QXCGIKeyRecovery(const char* response, const char* code, const char* newPassword,
+                                   unsigned char** key, int* keyLength);
+
+/* Services this core does not offer (certificate management and its key
+ * recovery, the LDAP history): each fails with QX_ERR_NOT_SUPPORTED. */
 BUNDLE_EXPORT int QXGetPrivateKeyHash(void);
-BUNDLE_EXPORT int QXEncryptHashedIV(void);
-BUNDLE_EXPORT int QXDecryptHashedIV(void);
 BUNDLE_EXPORT int QXRegisterUser(void);
 BUNDLE_EXPORT int QXGetCMLMsg(void* message);
 BUNDLE_EXPORT int QXIssueCert(void* a, void* b, void* c, void* d, void* e, void* f);
@@ -284,9 +318,6 @@ BUNDLE_EXPORT int QXRenewCert(void* a, void* b, void* c, void* d, void* e);
 BUNDLE_EXPORT int QXRevokeCert(void* a, void* b, void* c, void* d, void* e, void* f);
 BUNDLE_EXPORT int QXHoldCert(void* a, void* b, void* c, void* d, void* e);
 BUNDLE_EXPORT int QXKeyRecovery(void* a, void* b, void* c, void* d, void* e, void* f);
-BUNDLE_EXPORT int QXCGIKeyRecovery(void* a, void* b, void* c, unsigned char** out, int* outLength);
-BUNDLE_EXPORT int QXEncryptDataFile(void* a, int form, void* b, void* c, void* d, void* e);
-BUNDLE_EXPORT int QXDecryptDataFile(int form, void* a, void* b, void* c, void* d);
 BUNDLE_EXPORT int QXBeginLdapHistory(void);
 BUNDLE_EXPORT int QXEndLdapHistory(void);
 
@@ -380,6 +411,26 @@ BUNDLE_EXPORT int QXEncryptFile(int algorithm, int form, const unsigned char* ke
                                 const char* inPath, const char* outPath);
 BUNDLE_EXPORT int QXDecryptFile(int algorithm, int form, const unsigned char* key, int keyLength,
                                 const char* inPath, const char* outPath);
+/* As QXEncrypt/QXDecrypt with the IV taken from the key: the leading 16
+ * (DES 8) bytes of SHA-256 over the key, so that the parties share the key
+ * only. Like the configured IV, the same key and data give the same
+ * output. */
+BUNDLE_EXPORT int QXEncryptHashedIV(int algorithm, int form, const unsigned char* key, int keyLength,
+                                    const unsigned char* data, int length, unsigned char** out, int* outLength);
+BUNDLE_EXPORT int QXDecryptHashedIV(int algorithm, int form, const unsigned char* key, int keyLength,
+                                    const unsigned char* data, int length, unsigned char** out, int* outLength);
+/* Password-protected data files (algorithm 10 SEED, 0 DES): "Salted__", an
+ * 8-byte random salt, then the file in CBC with PKCS#7 padding under the key
+ * and IV from PBKDF2-HMAC-SHA256 (password, salt, 10,000 rounds) - the
+ * format of `openssl enc -pbkdf2 -md sha256`. Form 1: the file as one line
+ * of Base64 text. The algorithm is not recorded in the file: the same
+ * number opens it. reserved must be 0. A wrong password fails with
+ * QX_ERR_CIPHER (or, as with any password format without a check value,
+ * rarely gives other bytes). */
+BUNDLE_EXPORT int QXEncryptDataFile(const char* password, int form, const char* inPath, const char* outPath,
+                                    int algorithm, int reserved);
+BUNDLE_EXPORT int QXDecryptDataFile(int form, const char* password, const char* inPath, const char* outPath,
+                                    int algorithm);
 /* Deciphers with the configured shared key (algorithm 10, SEED-CBC). */
 BUNDLE_EXPORT int QXDecryptSK(int algorithm, int form, const unsigned char* data, int length,
                               unsigned char** out, int* outLength);

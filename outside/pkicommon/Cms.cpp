@@ -212,14 +212,10 @@ CmsStatus EnvelopData(X509* recipient, const char* cipher_name, const uint8_t* d
   return ToDer(cms.get(), der);
 }
 
-CmsStatus OpenEnvelopedData(CMS_ContentInfo* cms, X509* cert, EVP_PKEY* key, SecretBytes& content) {
-  std::vector<RecipientId> recips;
-  if (!ListRecipients(cms, recips)) return CmsStatus::kBadFormat;
-  bool listed = false;
-  const std::string issuer = NameText(X509_get_issuer_name(cert));
-  const std::string serial = SerialText(X509_get0_serialNumber(cert));
-  for (const RecipientId& r : recips) listed |= r.issuer == issuer && r.serial == serial;
-  if (!listed) return CmsStatus::kNotRecipient;
+namespace {
+
+// CMS_decrypt's result into content (the memory BIO's bytes wiped after).
+CmsStatus DecryptInto(CMS_ContentInfo* cms, EVP_PKEY* key, X509* cert, SecretBytes& content) {
   BioPtr out(BIO_new(BIO_s_mem()));
   if (!out) return CmsStatus::kFailed;
   if (CMS_decrypt(cms, key, cert, nullptr, out.get(), CMS_BINARY) != 1) {
@@ -235,6 +231,37 @@ CmsStatus OpenEnvelopedData(CMS_ContentInfo* cms, X509* cert, EVP_PKEY* key, Sec
   content.Assign(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(n));
   OPENSSL_cleanse(data, static_cast<size_t>(n));
   return CmsStatus::kOk;
+}
+
+}  // namespace
+
+CmsStatus OpenEnvelopedData(CMS_ContentInfo* cms, X509* cert, EVP_PKEY* key, SecretBytes& content) {
+  std::vector<RecipientId> recips;
+  if (!ListRecipients(cms, recips)) return CmsStatus::kBadFormat;
+  bool listed = false;
+  const std::string issuer = NameText(X509_get_issuer_name(cert));
+  const std::string serial = SerialText(X509_get0_serialNumber(cert));
+  for (const RecipientId& r : recips) listed |= r.issuer == issuer && r.serial == serial;
+  if (!listed) return CmsStatus::kNotRecipient;
+  return DecryptInto(cms, key, cert, content);
+}
+
+CmsStatus OpenPasswordEnvelopedData(CMS_ContentInfo* cms, std::string_view password, SecretBytes& content) {
+  if (!cms || password.empty()) return CmsStatus::kFailed;
+  STACK_OF(CMS_RecipientInfo)* ris = CMS_get0_RecipientInfos(cms);
+  bool by_password = false;
+  for (int i = 0; ris && i < sk_CMS_RecipientInfo_num(ris); ++i)
+    by_password |= CMS_RecipientInfo_type(sk_CMS_RecipientInfo_value(ris, i)) == CMS_RECIPINFO_PASS;
+  ERR_clear_error();
+  if (!by_password) return CmsStatus::kNotRecipient;
+  // OpenSSL borrows the password for the recipient's key only and lets go of
+  // it before returning; the content key then stays in the message.
+  SecretBytes copy(reinterpret_cast<const uint8_t*>(password.data()), password.size());
+  if (CMS_decrypt_set1_password(cms, copy.data(), static_cast<ossl_ssize_t>(copy.size())) != 1) {
+    ERR_clear_error();
+    return CmsStatus::kDecryptFailed;
+  }
+  return DecryptInto(cms, nullptr, nullptr, content);
 }
 
 bool ListRecipients(CMS_ContentInfo* cms, std::vector<RecipientId>& out) {

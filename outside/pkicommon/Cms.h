@@ -5,6 +5,7 @@
 #include "Ossl.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pki {
@@ -58,6 +59,9 @@ X509Ptr FirstSignerCertificate(CMS_ContentInfo* cms);
 
 CmsStatus EnvelopData(X509* recipient, const char* cipher, const uint8_t* data, size_t size, Bytes& der);
 CmsStatus OpenEnvelopedData(CMS_ContentInfo* cms, X509* cert, EVP_PKEY* key, SecretBytes& content);
+// Enveloped data for a password recipient (PasswordRecipientInfo, the KEK
+// from PBKDF2 of the password): kDecryptFailed for a wrong password.
+CmsStatus OpenPasswordEnvelopedData(CMS_ContentInfo* cms, std::string_view password, SecretBytes& content);
 
 // The issuer and serial number of every key-transport recipient.
 struct RecipientId {

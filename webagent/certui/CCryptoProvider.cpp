@@ -1,5 +1,7 @@
 #include "CCryptoProvider.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "CKestrelProvider.h"
@@ -20,6 +22,21 @@ CCryptoProvider::CCryptoProvider() {
 CCryptoProvider::~CCryptoProvider() = default;
 
 std::string CCryptoProvider::GetErrorText(int) { return {}; }
+
+void* CCryptoProvider::OpenLibrary(const char* file) const {
+  const std::string path = std::string(moduleFolder) + "/" + file;
+  if (path.size() > 259) return nullptr;
+  // By absolute path only, and with the library's own folder searched for
+  // what it needs (its RUNPATH), never the loader's search order. Giving the
+  // handle back leaves the code mapped: the libraries keep OpenSSL state and
+  // handlers that must not outlive their code.
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+}
+
+void CCryptoProvider::CloseLibrary(void*& module) {
+  if (module) dlclose(module);
+  module = nullptr;
+}
 
 const unsigned char* CCryptoProvider::InputData() const {
   return input && input->data() ? input->data() : kEmpty;

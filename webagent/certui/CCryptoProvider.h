@@ -14,6 +14,19 @@
 #include "CCertItem.h"
 #include "VXTCore.h"
 
+// The profile operations every provider of a library implements - signing,
+// verifying, enveloping and opening, each by profile name and with an
+// entry - declared in a provider's class with this list.
+#define CRYPTO_PROVIDER_PROFILE_OPERATIONS                                              \
+  int Sign(const char* profile, int a, int b, DataBuffer* output) override;             \
+  int SignWithEntry(CCertItem* entry, int a, int b, DataBuffer* output) override;       \
+  int Verify(const char* profile, int a, const DataBuffer* signature, DataBuffer* output) override; \
+  int VerifyWithOptions(int flags, int a, const DataBuffer* signature, DataBuffer* output) override; \
+  int Envelop(const char* profile, DataBuffer* output) override;                        \
+  int EnvelopWithEntry(CCertItem* entry, DataBuffer* output) override;                  \
+  int Develop(const char* profile, const char* password, DataBuffer* output) override;  \
+  int DevelopWithEntry(CCertItem* entry, const char* password, DataBuffer* output) override;
+
 class CCryptoProvider {
  public:
   CCryptoProvider();
@@ -30,9 +43,9 @@ class CCryptoProvider {
   virtual int ImportStorePfx(const char*, const char*, const char*, int) { return -1; }
   virtual int ExportPfx(const char*, const char*, const char*, DataBuffer*, int) { return -1; }
   virtual int ImportPfx(const DataBuffer*, const char*, const char*, const char*, int) { return -1; }
-  virtual int CGIKeyRecovery(void*, void*, void*, void*, DataBuffer*) { return -1; }
-  virtual int DecryptDataFile(void*, void*, void*, void*) { return -1; }
-  virtual int EncryptDataFile(void*, void*, void*, void*, void*) { return -1; }
+  virtual int CGIKeyRecovery(const char*, const char*, const char*, void*, DataBuffer*) { return -1; }
+  virtual int DecryptDataFile(const char*, const char*, const char*, int) { return -1; }
+  virtual int EncryptDataFile(const char*, const char*, const char*, int, int) { return -1; }
   virtual ~CCryptoProvider();
   virtual int Load() = 0;
   virtual int Unload() = 0;
@@ -69,7 +82,7 @@ class CCryptoProvider {
   virtual int VerifyCert(int, const DataBuffer*, int, const char*) { return -1; }
   virtual int GetRNumber(const char*, const char*, int, DataBuffer*) { return -1; }
   // `block` holds 144 32-bit words.
-  virtual int GetRNumberFromPriKey(const int32_t*, DataBuffer*) { return -1; }
+  virtual int GetRNumberFromPriKey(const intptr_t*, DataBuffer*) { return -1; }
   virtual int GetRNumberAndNewPriKey(const char*, const DataBuffer*, DataBuffer*, DataBuffer*) { return -1; }
   virtual int GetPriKeyFromRNumber(const char*, const DataBuffer*, const DataBuffer*, DataBuffer*) { return -1; }
   virtual int GetDNFromEnvelopedData(int, const DataBuffer*, char (&)[256]) { return -1; }
@@ -99,6 +112,12 @@ class CCryptoProvider {
   char moduleFolder[260] = {};
 
  protected:
+  // The provider's library `file` from moduleFolder: the handle, or null
+  // when the path passes 259 characters or the library does not load.
+  void* OpenLibrary(const char* file) const;
+  // Gives back a handle of OpenLibrary and clears it (null: nothing).
+  static void CloseLibrary(void*& module);
+
   // The input's bytes and length (none: empty).
   const unsigned char* InputData() const;
   int InputLength() const;

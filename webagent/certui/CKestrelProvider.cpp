@@ -39,10 +39,7 @@ CKestrelProvider::~CKestrelProvider() { Unload(); }
 
 int CKestrelProvider::Load() {
   if (module_) return 0;
-  const std::string path = std::string(moduleFolder) + "/libKestrel.so";
-  if (path.size() > 259) return -1;
-  // Kept mapped after Unload, as the crypto core is: it holds OpenSSL state.
-  module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  module_ = OpenLibrary("libKestrel.so");
   if (!module_) return -1;
 #define KESTREL_PROVIDER_BIND(name) lib.name = reinterpret_cast<decltype(lib.name)>(dlsym(module_, #name));
   KESTREL_PROVIDER_FUNCTIONS(KESTREL_PROVIDER_BIND)
@@ -52,8 +49,7 @@ int CKestrelProvider::Load() {
 
 int CKestrelProvider::Unload() {
   lib = Functions{};
-  if (module_) dlclose(module_);
-  module_ = nullptr;
+  CloseLibrary(module_);
   return 0;
 }
 

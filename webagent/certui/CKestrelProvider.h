@@ -24,14 +24,7 @@ class CKestrelProvider : public CCryptoProvider {
   int Load() override;
   int Unload() override;
   int GetType() override { return 2; }
-  int Sign(const char* profile, int a, int b, DataBuffer* output) override;
-  int SignWithEntry(CCertItem* entry, int a, int b, DataBuffer* output) override;
-  int Verify(const char* profile, int a, const DataBuffer* signature, DataBuffer* output) override;
-  int VerifyWithOptions(int flags, int a, const DataBuffer* signature, DataBuffer* output) override;
-  int Envelop(const char* profile, DataBuffer* output) override;
-  int EnvelopWithEntry(CCertItem* entry, DataBuffer* output) override;
-  int Develop(const char* profile, const char* password, DataBuffer* output) override;
-  int DevelopWithEntry(CCertItem* entry, const char* password, DataBuffer* output) override;
+  CRYPTO_PROVIDER_PROFILE_OPERATIONS
   // The certificate at `index` of the store named by `store` (code page 949).
   int GetCertInfo(int index, const DataBuffer* store, CertFullInfo* record) override;
 

@@ -17,13 +17,7 @@ CVXTCoreProvider::~CVXTCoreProvider() { Unload(); }
 
 int CVXTCoreProvider::Load() {
   if (module_) return 0;
-  std::string path = std::string(moduleFolder) + "/libVXTCore.so";
-  if (path.size() > 259) return -1;
-  // By absolute path only, and with the library's own folder searched for
-  // what it needs (its RUNPATH), never the loader's search order. Unload
-  // gives the handle back but the code stays mapped: the library keeps
-  // OpenSSL state and handlers that must not outlive its code.
-  module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  module_ = OpenLibrary("libVXTCore.so");
   if (!module_) return -1;
 #define VXTCORE_PROVIDER_BIND(name) core.name = reinterpret_cast<decltype(core.name)>(dlsym(module_, #name));
   VXTCORE_PROVIDER_FUNCTIONS(VXTCORE_PROVIDER_BIND)
@@ -33,8 +27,7 @@ int CVXTCoreProvider::Load() {
 
 int CVXTCoreProvider::Unload() {
   core = Functions{};
-  if (module_) dlclose(module_);
-  module_ = nullptr;
+  CloseLibrary(module_);
   password_.Wipe();
   has_password_ = false;
   return 0;
@@ -147,7 +140,7 @@ int CVXTCoreProvider::ImportPfx(const DataBuffer* a, const char* b, const char* 
   return core.QXImportPfx(a->data(), static_cast<int>(a->length()), b, c, d);
 }
 
-int CVXTCoreProvider::CGIKeyRecovery(void* a, void* b, void* c, void*, DataBuffer* output) {
+int CVXTCoreProvider::CGIKeyRecovery(const char* a, const char* b, const char* c, void*, DataBuffer* output) {
   if (!core.QXCGIKeyRecovery) return -1;
   unsigned char* out = nullptr;
   int length = 0;
@@ -155,11 +148,11 @@ int CVXTCoreProvider::CGIKeyRecovery(void* a, void* b, void* c, void*, DataBuffe
   return Deliver(status, out, length, output);
 }
 
-int CVXTCoreProvider::DecryptDataFile(void* a, void* b, void* c, void* d) {
+int CVXTCoreProvider::DecryptDataFile(const char* a, const char* b, const char* c, int d) {
   return core.QXDecryptDataFile ? core.QXDecryptDataFile(0, a, b, c, d) : -1;
 }
 
-int CVXTCoreProvider::EncryptDataFile(void* a, void* b, void* c, void* d, void* e) {
+int CVXTCoreProvider::EncryptDataFile(const char* a, const char* b, const char* c, int d, int e) {
   return core.QXEncryptDataFile ? core.QXEncryptDataFile(a, 0, b, c, d, e) : -1;
 }
 
@@ -403,11 +396,13 @@ int CVXTCoreProvider::GetRNumber(const char* a, const char* b, int c, DataBuffer
   return Deliver(rc, out, length, output);
 }
 
-int CVXTCoreProvider::GetRNumberFromPriKey(const int32_t* block, DataBuffer* output) {
+int CVXTCoreProvider::GetRNumberFromPriKey(const intptr_t* block, DataBuffer* output) {
   if (!core.QXGetRNumberFromPriKey || !block) return -1;
   unsigned char* out = nullptr;
   int length = 0;
-  const int rc = core.QXGetRNumberFromPriKey(block[1], block[4], block[5], block[142], block[143], &out, &length);
+  const int rc = core.QXGetRNumberFromPriKey(
+      reinterpret_cast<const char*>(block[1]), reinterpret_cast<const unsigned char*>(block[4]),
+      static_cast<int>(block[5]), static_cast<int>(block[142]), reinterpret_cast<void*>(block[143]), &out, &length);
   return Deliver(rc, out, length, output);
 }
 

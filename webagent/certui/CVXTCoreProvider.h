@@ -41,9 +41,9 @@ class CVXTCoreProvider : public CCryptoProvider {
   int FreeBuffer(void* p) override;
   int ExportPfx(const char* a, const char* b, const char* c, DataBuffer* d, int e) override;
   int ImportPfx(const DataBuffer* a, const char* b, const char* c, const char* d, int e) override;
-  int CGIKeyRecovery(void* a, void* b, void* c, void*, DataBuffer* output) override;
-  int DecryptDataFile(void* a, void* b, void* c, void* d) override;
-  int EncryptDataFile(void* a, void* b, void* c, void* d, void* e) override;
+  int CGIKeyRecovery(const char* a, const char* b, const char* c, void*, DataBuffer* output) override;
+  int DecryptDataFile(const char* a, const char* b, const char* c, int d) override;
+  int EncryptDataFile(const char* a, const char* b, const char* c, int d, int e) override;
   int Load() override;
   int Unload() override;
   int GetType() override { return 1; }
@@ -51,14 +51,7 @@ class CVXTCoreProvider : public CCryptoProvider {
   void SetPassword(const char* text) override;
   int GetErrorCode() override;
   int Init(const char* configPath) override;
-  int Sign(const char* profile, int a, int b, DataBuffer* output) override;
-  int SignWithEntry(CCertItem* entry, int a, int b, DataBuffer* output) override;
-  int Verify(const char* profile, int a, const DataBuffer* signature, DataBuffer* output) override;
-  int VerifyWithOptions(int flags, int a, const DataBuffer* signature, DataBuffer* output) override;
-  int Envelop(const char* profile, DataBuffer* output) override;
-  int EnvelopWithEntry(CCertItem* entry, DataBuffer* output) override;
-  int Develop(const char* profile, const char* password, DataBuffer* output) override;
-  int DevelopWithEntry(CCertItem* entry, const char* password, DataBuffer* output) override;
+  CRYPTO_PROVIDER_PROFILE_OPERATIONS
   int EnvelopSession(const char* profile, DataBuffer* output, int a) override;
   int EnvelopSessionWithEntry(CCertItem* entry, DataBuffer* output, int a) override;
   int Encrypt(int a, const char* key, DataBuffer* output) override;
@@ -74,7 +67,9 @@ class CVXTCoreProvider : public CCryptoProvider {
   int GetCertInfo(int form, const DataBuffer* cert, CertFullInfo* record) override;
   int VerifyCert(int a, const DataBuffer* cert, int flags, const char* b) override;
   int GetRNumber(const char* a, const char* b, int c, DataBuffer* output) override;
-  int GetRNumberFromPriKey(const int32_t* block, DataBuffer* output) override;
+  // The block's words are pointer-sized: word 1 the password, 4 the key, 5
+  // its length, 142 the output form; word 143 is passed on unread.
+  int GetRNumberFromPriKey(const intptr_t* block, DataBuffer* output) override;
   int GetRNumberAndNewPriKey(const char* a, const DataBuffer* key, DataBuffer* out1, DataBuffer* out2) override;
   int GetPriKeyFromRNumber(const char* a, const DataBuffer* key, const DataBuffer* number,
                            DataBuffer* output) override;

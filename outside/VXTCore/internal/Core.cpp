@@ -32,6 +32,8 @@ const std::map<int, std::string>& Messages() {
       {QX_ERR_CERT_DECODE, KS("인증서 형식이 올바르지 않습니다.")},
       {QX_ERR_KEY_DECODE, KS("개인키 형식이 올바르지 않습니다.")},
       {QX_ERR_KEY_MISMATCH, KS("개인키가 인증서와 일치하지 않습니다.")},
+      {QX_ERR_VID, KS("본인확인 정보가 인증서와 일치하지 않습니다.")},
+      {QX_ERR_NO_VID, KS("인증서에 본인확인 정보가 없습니다.")},
       {QX_ERR_WRONG_PASSWORD, KS("인증서 암호가 올바르지 않습니다.")},
       {QX_ERR_SIGN, KS("전자서명 생성에 실패하였습니다.")},
       {QX_ERR_SIGNATURE, KS("전자서명 검증에 실패하였습니다.")},
@@ -52,6 +54,8 @@ const std::map<int, std::string>& Messages() {
       {QX_ERR_KEY_LENGTH, KS("키 길이가 올바르지 않습니다.")},
       {QX_ERR_BASE64, KS("Base64 형식이 올바르지 않습니다.")},
       {QX_ERR_TIME_TEXT, KS("시간 형식이 올바르지 않습니다.")},
+      {QX_ERR_SMART_CARD, KS("스마트카드를 읽을 수 없습니다.")},
+      {QX_ERR_TOKEN_PIN, KS("PIN이 올바르지 않습니다.")},
       {QX_ERR_TOKEN_LOCKED, KS("토큰이 잠겨 있습니다.")},
   };
   return table;

@@ -9,6 +9,15 @@
 
 namespace vxtcore {
 
+// Tags of the universal types the core walks and writes.
+constexpr uint8_t kBitString = 0x03;
+constexpr uint8_t kOctetString = 0x04;
+constexpr uint8_t kOid = 0x06;
+constexpr uint8_t kUtf8String = 0x0C;
+constexpr uint8_t kPrintableString = 0x13;
+constexpr uint8_t kSequence = 0x30;
+constexpr uint8_t kSet = 0x31;
+
 struct DerElement {
   uint8_t tag = 0;
   const uint8_t* whole = nullptr;    // from the tag on

@@ -10,7 +10,6 @@ namespace {
 
 // 1.2.410.200004.10.1.1.3, the randomNum attribute of Korean certificate keys.
 constexpr uint8_t kRandomNumOid[] = {0x2A, 0x83, 0x1A, 0x8C, 0x9A, 0x44, 0x0A, 0x01, 0x01, 0x03};
-constexpr uint8_t kSequence = 0x30, kSet = 0x31, kOid = 0x06, kBitString = 0x03;
 constexpr uint8_t kAttributes = 0xA0;   // [0] IMPLICIT SET OF Attribute
 constexpr size_t kMaxRandomNumber = 1024;
 

@@ -207,3 +207,134 @@ TEST(CoreCipher, RandomBytesAndText) {
   EXPECT_EQ(QXRandom(0, 0, 0, &a), QX_ERR_ARGUMENT);
   EXPECT_EQ(QXRandom(1, 0, 8, &a), QX_ERR_ARGUMENT);
 }
+
+// The hashed-IV cipher is CBC under the key with SHA-256(key) as the IV:
+// openssl enc with that IV (its digest from openssl dgst) gives the same
+// bytes, and the core opens what openssl made.
+TEST(CoreCipher, HashedIvCipherMatchesOpensslEncWithTheKeyDigest) {
+  ASSERT_EQ(InitCore(), 0);
+  struct Case {
+    const char* name;
+    int algorithm;
+    std::string key_hex;
+    const char* enc;
+    size_t iv_hex_digits;
+  } cases[] = {
+      {"SEED", 10, "0f1e2d3c4b5a69788796a5b4c3d2e1f0", "seed-cbc", 32},
+      {"DES", 0, "133457799bbcdff1", "des-cbc", 16},
+  };
+  const std::string data = "plain text of the page";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes key = FromHex(c.key_hex);
+    std::string digest = Oracle("openssl dgst -sha256 -r", Str(key));
+    const std::string iv = digest.substr(0, c.iv_hex_digits);
+    const std::string expected =
+        Oracle(std::string("openssl enc -") + c.enc + " -K " + c.key_hex + " -iv " + iv + kLegacy, data);
+    unsigned char* out = nullptr;
+    int n = 0;
+    ASSERT_EQ(QXEncryptHashedIV(c.algorithm, 0, key.data(), static_cast<int>(key.size()), U(data),
+                                static_cast<int>(data.size()), &out, &n),
+              0)
+        << LastError();
+    EXPECT_EQ(Str(Take(out, n)), expected);
+    const std::string text = Oracle("base64 -w0", expected);
+    ASSERT_EQ(QXDecryptHashedIV(c.algorithm, 1, key.data(), static_cast<int>(key.size()), U(text),
+                                static_cast<int>(text.size()), &out, &n),
+              0)
+        << LastError();
+    EXPECT_EQ(Str(Take(out, n)), data);
+    // The configured IV is not what this cipher uses.
+    ASSERT_EQ(QXEncrypt(c.algorithm, 0, key.data(), static_cast<int>(key.size()), U(data),
+                        static_cast<int>(data.size()), &out, &n),
+              0);
+    EXPECT_NE(Str(Take(out, n)), expected);
+  }
+  unsigned char* out = nullptr;
+  int n = 0;
+  const Bytes short_key(15, 1);
+  EXPECT_EQ(QXEncryptHashedIV(10, 0, short_key.data(), 15, U(data), 3, &out, &n), QX_ERR_KEY_LENGTH);
+  EXPECT_EQ(out, nullptr);
+}
+
+// Data files are `openssl enc -pbkdf2 -md sha256` files: each side opens
+// what the other wrote, in binary and in Base64 form.
+TEST(CoreCipher, DataFilesAreOpensslEncPbkdf2Files) {
+  ASSERT_EQ(InitCore(), 0);
+  const std::string dir = ScratchDir("datafile");
+  const std::string plain = dir + "/plain.bin";
+  std::string content = "a data file\n";
+  content += std::string("\x00\xff\x10", 3);
+  content += std::string(5000, 'z');
+  WriteFile(plain, content);
+  const std::string password = "data-file pass";
+  struct Case {
+    const char* name;
+    int algorithm;
+    const char* enc;
+  } ciphers[] = {{"SEED", 10, "seed-cbc"}, {"DES", 0, "des-cbc"}};
+  for (const Case& c : ciphers) {
+    for (const int form : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + " form " + std::to_string(form));
+      const std::string base = std::string("openssl enc -") + c.enc + " -pbkdf2 -md sha256 -iter 10000" +
+                               (form == 1 ? " -a -A" : "") + kLegacy + " -pass pass:" + ShellQuote(password);
+      const std::string ours = dir + "/ours." + c.enc + std::to_string(form);
+      ASSERT_EQ(QXEncryptDataFile(password.c_str(), form, MachinePath(plain).c_str(), MachinePath(ours).c_str(),
+                                  c.algorithm, 0),
+                0)
+          << LastError();
+      EXPECT_EQ(Oracle(base + " -d -in " + ShellQuote(ours)), content);
+
+      const std::string theirs = dir + "/theirs." + c.enc + std::to_string(form);
+      Oracle(base + " -in " + ShellQuote(plain) + " -out " + ShellQuote(theirs));
+      const std::string opened = dir + "/opened";
+      ASSERT_EQ(QXDecryptDataFile(form, password.c_str(), MachinePath(theirs).c_str(), MachinePath(opened).c_str(),
+                                  c.algorithm),
+                0)
+          << LastError();
+      EXPECT_EQ(Str(ReadFile(opened)), content);
+    }
+  }
+  // Two encryptions of one file differ (fresh salt).
+  const std::string a = dir + "/a", b = dir + "/b";
+  ASSERT_EQ(QXEncryptDataFile(password.c_str(), 0, MachinePath(plain).c_str(), MachinePath(a).c_str(), 10, 0), 0);
+  ASSERT_EQ(QXEncryptDataFile(password.c_str(), 0, MachinePath(plain).c_str(), MachinePath(b).c_str(), 10, 0), 0);
+  EXPECT_NE(ReadFile(a), ReadFile(b));
+}
+
+TEST(CoreCipher, DataFileRefusals) {
+  ASSERT_EQ(InitCore(), 0);
+  const std::string dir = ScratchDir("datafile_bad");
+  const std::string plain = dir + "/plain.txt";
+  WriteFile(plain, std::string("secret text"));
+  // A fixed salt, so that the wrong password below deterministically fails
+  // the padding check.
+  const std::string sealed = dir + "/sealed";
+  Oracle(std::string("openssl enc -seed-cbc -pbkdf2 -md sha256 -iter 10000 -S 0102030405060708 -pass pass:right") +
+         kLegacy + " -in " + ShellQuote(plain) + " -out " + ShellQuote(sealed));
+  const std::string not_salted = dir + "/raw";
+  WriteFile(not_salted, std::string(32, 'x'));
+  const std::string out = dir + "/out";
+  WriteFile(out, std::string("kept"));
+  struct Case {
+    const char* name;
+    const char* password;
+    std::string in;
+    int algorithm;
+    int expected;
+  } cases[] = {
+      {"wrong password", "wrong!", sealed, 10, QX_ERR_CIPHER},
+      {"not a salted file", "right", not_salted, 10, QX_ERR_CIPHER},
+      {"unknown algorithm", "right", sealed, 7, QX_ERR_ALGORITHM},
+      {"empty password", "", sealed, 10, QX_ERR_ARGUMENT},
+      {"missing file", "right", dir + "/none", 10, QX_ERR_FILE_READ},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(QXDecryptDataFile(0, c.password, MachinePath(c.in).c_str(), MachinePath(out).c_str(), c.algorithm),
+              c.expected);
+    EXPECT_EQ(Str(ReadFile(out)), "kept") << "a failure writes nothing";
+  }
+  EXPECT_EQ(QXEncryptDataFile("right", 0, MachinePath(plain).c_str(), MachinePath(out).c_str(), 10, 1),
+            QX_ERR_ARGUMENT);
+}

@@ -11,6 +11,11 @@ std::string Fixture(const std::string& relative) {
   return std::string(dir ? dir : "pki_fixtures") + "/" + relative;
 }
 
+std::string TokenFixture(const std::string& relative) {
+  const char* dir = std::getenv("TOKEN_FIXTURES");
+  return std::string(dir ? dir : "token_fixtures") + "/" + relative;
+}
+
 std::string Password() {
   const Bytes b = testing_support::ReadFile(Fixture("password"));
   return std::string(b.begin(), b.end());

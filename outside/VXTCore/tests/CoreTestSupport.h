@@ -14,6 +14,9 @@ using testing_support::Bytes;
 
 // A path inside the generated fixture folder.
 std::string Fixture(const std::string& relative);
+// A path inside the token fixture folder (token pairs, keys with R, VID
+// certificates).
+std::string TokenFixture(const std::string& relative);
 // The password of every fixture key.
 std::string Password();
 Bytes FixtureBytes(const std::string& relative);

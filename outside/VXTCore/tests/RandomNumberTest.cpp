@@ -12,11 +12,6 @@ using testing_support::ShellQuote;
 
 namespace {
 
-std::string TokenFixture(const std::string& relative) {
-  const char* dir = std::getenv("TOKEN_FIXTURES");
-  return std::string(dir ? dir : "token_fixtures") + "/" + relative;
-}
-
 // The unencrypted PKCS#8 structure of a key file, as the oracle opens it.
 Bytes OpenWithOracle(const std::string& form, const Bytes& key) {
   const std::string path = testing_support::ScratchDir("oracle") + "/key.der";

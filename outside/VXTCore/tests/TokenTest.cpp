@@ -20,11 +20,6 @@ using testing_support::SoftToken;
 
 namespace {
 
-std::string TokenFixture(const std::string& relative) {
-  const char* dir = std::getenv("TOKEN_FIXTURES");
-  return std::string(dir ? dir : "token_fixtures") + "/" + relative;
-}
-
 Bytes TokenBytes(const std::string& relative) { return testing_support::ReadFile(TokenFixture(relative)); }
 
 // Whether the process has the library file mapped: the dynamic loader's own

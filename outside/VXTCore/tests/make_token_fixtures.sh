@@ -13,12 +13,18 @@
 #   hsm/root.der, hsm/hsm.der        the driver lists' root and signer
 #   hsm/other_root.der               a root nothing here chains to
 #   drivers/<name>.cnf               driver lists (see the table below)
+#   drivers/media/<name>.cnf         driver lists of the certificate picker's
+#                                    token medium (see there)
 #   pairs/<id>_{sign,km}.der, pairs/<id>_{sign,km}.key   certificate pairs,
 #                                    keys in the SEED form (ids: alice, bob)
 #   pairs/<id>_{sign,km}.pem         the same keys unencrypted
 #   rkey/plain.der                   a PKCS#8 key whose attributes hold R
 #   rkey/r.hex                       R
 #   rkey/pbes2.der, rkey/seed.der    that key protected in both forms
+#   vid/<name>.der                   certificates of that key whose
+#                                    subjectAltName carries identity data
+#                                    for the number in vid/idn (names below)
+#   vid/idn                          the holder's identification number
 #   big.der                          a certificate over 2,048 bytes
 #   password                         the password of every encrypted key
 #
@@ -32,7 +38,7 @@ PASSWORD='test1234!'
 source "$HERE/../../pkicommon/tests/key_file_functions.sh"
 
 rm -rf "$out"
-mkdir -p "$out"/{hsm,drivers,pairs,rkey,work}
+mkdir -p "$out"/{hsm,drivers,pairs,rkey,vid,work}
 cd "$out"
 printf '%s' "$PASSWORD" > password
 
@@ -130,6 +136,62 @@ sign_list work/hsm.pem work/nolib.txt drivers/nolibrary.cnf
 printf '[PKCS#11.Driver]\nDriver=SoftHSM\n[SoftHSM]\nName=SoftHSM v2\nLibrary=S:\\libsofthsm2.so\n' > work/one.txt
 sign_list work/hsm.pem work/one.txt drivers/one.cnf
 
+# The certificate picker's token medium: the test token (B:) alone, SoftHSM2
+# (S:) beside it, and drivers that are not installed, some naming the USB
+# device USB\VID_1234&PID_5678 that a test may plug in.
+mkdir -p drivers/media
+softhsm='[SoftHSM]
+Name=SoftHSM v2
+Description=Software token
+Installer=https://tokens.example/softhsm/setup.exe
+Library=S:\libsofthsm2.so
+'
+testtoken='[TestToken]
+Name=Test Token
+Description=Lock-out test token
+Installer=https://tokens.example/test/setup.exe
+Library=B:\libvxtcore_test_token.so
+'
+plugged() {
+  printf '[Plugged]\nName=Plugged token\nDescription=Driver not installed\nInstaller=%s\nLibrary=S:\\libmissing-pkcs11.so\nExtra1=USB\\VID_1234&PID_5678\n' "$1"
+}
+# media_list <name> <body>
+media_list() {
+  printf '%s' "$2" > "work/media_$1.txt"
+  sign_list work/hsm.pem "work/media_$1.txt" "drivers/media/$1.cnf"
+}
+media_list single "[PKCS#11.Driver]
+Driver=TestToken
+$testtoken"
+media_list two "[PKCS#11.Driver]
+Driver=SoftHSM;TestToken
+$softhsm
+$testtoken"
+media_list plugged_https "[PKCS#11.Driver]
+Driver=Plugged
+$(plugged https://tokens.example/plugged/setup.exe)
+"
+media_list plugged_http "[PKCS#11.Driver]
+Driver=Plugged
+$(plugged http://tokens.example/plugged/setup.exe)
+"
+media_list absent '[PKCS#11.Driver]
+Driver=Missing
+[Missing]
+Name=Driver not installed
+Library=S:\libmissing-pkcs11.so
+'
+media_list two_broken "[PKCS#11.Driver]
+Driver=SoftHSM;Plugged
+$softhsm
+$(plugged https://tokens.example/plugged/setup.exe)
+"
+media_list unplugged "[PKCS#11.Driver]
+Driver=SoftHSM;TestToken
+$softhsm
+${testtoken}Extra1=USB\\VID_1234&PID_5678
+"
+
 # Certificate pairs for saving on tokens: a CA, then a signing and a
 # key-management certificate per person, each with its own key.
 newkey work/ca.pem
@@ -180,6 +242,88 @@ wrapped = PBES2.encrypt(data, password.encode(), 'PBKDF2WithHMAC-SHA1AndAES256-C
 open(out, 'wb').write(wrapped)
 PY
 seed_p8_der rkey/plain.der rkey/seed.der
+
+# Certificates of that key with identity data (an IdentifyData otherName,
+# 1.2.410.200004.10.1.1, in subjectAltName), the VID computed here with
+# pyasn1 and hashlib: H(H(DER of SEQUENCE { PrintableString idn, BIT STRING R })).
+#   sha256.der   VID with SHA-256            sha1.der   VID with SHA-1
+#   other.der    VID of another number       noinfo.der IdentifyData without userInfo
+#   second.der   a DNS name first, then the IdentifyData
+IDN=9001011234567
+printf '%s' "$IDN" > vid/idn
+/usr/bin/python3 - "$IDN" "$(cat rkey/r.hex)" work <<'PY'
+import hashlib, sys
+from pyasn1.type import univ, char, namedtype, tag
+from pyasn1.codec.der import encoder
+idn, r_hex, work = sys.argv[1], bytes.fromhex(sys.argv[2]), sys.argv[3]
+
+class HashContent(univ.Sequence):
+    componentType = namedtype.NamedTypes(
+        namedtype.NamedType('idn', char.PrintableString()),
+        namedtype.NamedType('randomNum', univ.BitString()))
+
+def vid_der(number, digest, oid):
+    hc = HashContent()
+    hc['idn'] = number
+    hc['randomNum'] = univ.BitString.fromOctetString(r_hex)
+    virtual = hashlib.new(digest, hashlib.new(digest, encoder.encode(hc)).digest()).digest()
+    alg = univ.Sequence()
+    alg[0] = univ.ObjectIdentifier(oid)
+    vid = univ.Sequence()
+    vid[0] = alg
+    vid[1] = univ.OctetString(virtual).subtype(
+        explicitTag=tag.Tag(tag.tagClassContext, tag.tagFormatConstructed, 0))
+    return encoder.encode(vid)
+
+def identify_data(vid):
+    data = univ.Sequence()
+    data[0] = char.UTF8String('홍길동')
+    if vid is not None:
+        pair = univ.Sequence()
+        pair[0] = univ.ObjectIdentifier('1.2.410.200004.10.1.1.1')
+        pair[1] = univ.Any(vid)
+        info = univ.SequenceOf(componentType=univ.Sequence())
+        info.append(pair)
+        data[1] = info
+    return encoder.encode(data)
+
+def other_name(identify):
+    # otherName [0] IMPLICIT SEQUENCE { type-id OID, value [0] EXPLICIT ANY }
+    oid = encoder.encode(univ.ObjectIdentifier('1.2.410.200004.10.1.1'))
+    value = bytes([0xA0]) + length(identify) + identify
+    body = oid + value
+    return bytes([0xA0]) + length(body) + body
+
+def length(b):
+    n = len(b)
+    if n < 0x80:
+        return bytes([n])
+    octets = n.to_bytes((n.bit_length() + 7) // 8, 'big')
+    return bytes([0x80 | len(octets)]) + octets
+
+def names(*parts):
+    body = b''.join(parts)
+    return bytes([0x30]) + length(body) + body
+
+dns = b'\x82' + length(b'holder.example') + b'holder.example'
+sha256 = '2.16.840.1.101.3.4.2.1'
+cases = {
+    'sha256': names(other_name(identify_data(vid_der(idn, 'sha256', sha256)))),
+    'sha1': names(other_name(identify_data(vid_der(idn, 'sha1', '1.3.14.3.2.26')))),
+    'other': names(other_name(identify_data(vid_der('8001017654321', 'sha256', sha256)))),
+    'noinfo': names(other_name(identify_data(None))),
+    'second': names(dns, other_name(identify_data(vid_der(idn, 'sha256', sha256)))),
+}
+for name, der in cases.items():
+    with open(f'{work}/vid_{name}.cnf', 'w') as f:
+        f.write('[vid]\nbasicConstraints=CA:FALSE\nsubjectAltName=DER:' + der.hex() + '\n')
+PY
+for name in sha256 sha1 other noinfo second; do
+  "$OPENSSL" req -new -key work/rkey.pem -subj "/C=KR/O=yessign/OU=personal4IB/CN=holder()0099" -out work/vid.csr
+  "$OPENSSL" x509 -req -in work/vid.csr -CA pairs/ca.der -CAform DER -CAkey work/ca.pem -CAcreateserial \
+    -CAserial work/serial.srl -days 9000 -sha256 -extfile "work/vid_$name.cnf" -extensions vid -outform DER \
+    -out "vid/$name.der" 2>/dev/null
+done
 
 rm -rf work
 echo "token fixtures ready in $out"

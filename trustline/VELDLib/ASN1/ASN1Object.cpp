@@ -152,20 +152,7 @@ ByteString& ASN1Object::toASN1Object() {
     bool constructedType = m_ucPrimitiveTag == ASN1_TAG_SEQUENCE || m_ucPrimitiveTag == ASN1_TAG_SET;
     unsigned char first = m_ucTagClass;
     if (m_ucTaggedType == ASN1_IMPLICIT && constructedType) first |= 0x20;
-    if (m_nOptionTagNo <= 30) {
-      header[headerLength++] = static_cast<uint8_t>(first | m_nOptionTagNo);
-    } else {
-      header[headerLength++] = static_cast<uint8_t>(first | 0x1F);
-      uint8_t digits[5];
-      size_t n = 0;
-      for (unsigned v = static_cast<unsigned>(m_nOptionTagNo); v != 0; v >>= 7) {
-        digits[n++] = static_cast<uint8_t>(v & 0x7F);
-      }
-      while (n > 0) {
-        --n;
-        header[headerLength++] = static_cast<uint8_t>(digits[n] | (n > 0 ? 0x80 : 0));
-      }
-    }
+    headerLength += trustline_base::PutBerIdentifier(first, static_cast<uint32_t>(m_nOptionTagNo), header);
     if (m_ucTaggedType == ASN1_EXPLICIT) {
       headerLength += trustline_base::PutBerLength(innerLength + valueLength, header + headerLength);
     }

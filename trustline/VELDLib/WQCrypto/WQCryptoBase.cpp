@@ -92,3 +92,47 @@ int WQCryptoBase::mapPadding(const char* file, int line, const char* className, 
   return traceUnmapped(file, line, className, method, "PaddingType", paddingType, toECSPPadding(paddingType),
                        code);
 }
+
+int WQCryptoBase::openStaged(const char* file, int line, const char* className, const char* method,
+                             StagedRecord& record, int algId, const char* startName, const StagedStart& start,
+                             int* id) {
+  record.reset(ECSP_NewContext());
+  if (!record) {
+    setError(file, line, className, method, "malloc", 1, "The memory(m_pECSPCtx) allocation is failed.");
+    return 1;
+  }
+  const int mapped = mapAlgID(file, line, className, method, algId, 2);
+  if (mapped == -1) {
+    record.reset();
+    return 2;
+  }
+  const int result = start(record.get(), mapped);
+  if (result != ECSP_OK) {
+    record.reset();
+    setError(file, line, className, method, startName, 4, ECSP_GetErrorMessage(result));
+    return 4;
+  }
+  if (id != nullptr) *id = mapped;
+  return 0;
+}
+
+bool WQCryptoBase::hasStaged(const char* file, int line, const char* className, const char* method,
+                             const char* initName, const StagedRecord& record) {
+  if (record) return true;
+  ByteString text;
+  text.format("At first, You must init(%s).", initName);
+  setError(file, line, className, method, "m_pECSPCtx", 1, text.getString());
+  return false;
+}
+
+int WQCryptoBase::feedStaged(const char* file, int line, const char* className, const char* method,
+                             const char* initName, const StagedRecord& record, ECSP_UpdateFn step,
+                             const char* stepName, const uint8_t* data, int length) {
+  if (!hasStaged(file, line, className, method, initName, record)) return 1;
+  const int result = step(record.get(), data, length);
+  if (result != ECSP_OK) {
+    setError(file, line, className, method, stepName, 2, ECSP_GetErrorMessage(result));
+    return 2;
+  }
+  return 0;
+}

@@ -9,7 +9,12 @@
 // serves one thread.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
 #include "ByteString.h"
+#include "ECSP.h"
 #include "ErrorTrace.h"
 
 class WQCryptoBase {
@@ -46,6 +51,27 @@ class WQCryptoBase {
   int traceUnmapped(const char* file, int line, const char* className, const char* method, const char* what,
                     int value, int mapped, int code);
 
+  // The engine's record of a staged digest, MAC or signature, and the
+  // engine call that starts one for an internal identifier.
+  using StagedRecord = std::unique_ptr<ECSP_CTX, ECSP_ContextDeleter>;
+  using StagedStart = std::function<int(ECSP_CTX*, int)>;
+  // The Init of a staged operation: a fresh record in `record`, started by
+  // `start` (named `startName` in a trace) with the internal identifier of
+  // `algId`, which also goes to `*id` when that is not null. 0; 1 no
+  // memory, 2 unknown AlgID, 4 the engine refused. A failed Init leaves no
+  // record, so that Update and Final then ask for the Init first.
+  int openStaged(const char* file, int line, const char* className, const char* method, StagedRecord& record,
+                 int algId, const char* startName, const StagedStart& start, int* id);
+  // Whether there is a record; without one, the trace asks for `initName`
+  // with code 1.
+  bool hasStaged(const char* file, int line, const char* className, const char* method, const char* initName,
+                 const StagedRecord& record);
+  // An Update of a staged operation: 0; 1 no record, 2 the engine's `step`
+  // (named `stepName` in a trace) failed.
+  int feedStaged(const char* file, int line, const char* className, const char* method, const char* initName,
+                 const StagedRecord& record, ECSP_UpdateFn step, const char* stepName, const uint8_t* data,
+                 int length);
+
   int m_nErrorCode;
   ByteString m_bsErrorMsg;
 };
@@ -54,3 +80,9 @@ class WQCryptoBase {
 #define WQ_MAP_MODE(className, method, mode, code) mapMode(__FILE__, __LINE__, (className), (method), (mode), (code))
 #define WQ_MAP_PADDING(className, method, padding, code) \
   mapPadding(__FILE__, __LINE__, (className), (method), (padding), (code))
+#define WQ_OPEN_STAGED(className, method, record, algId, startName, start, id) \
+  openStaged(__FILE__, __LINE__, (className), (method), (record), (algId), (startName), (start), (id))
+#define WQ_HAS_STAGED(className, method, initName, record) \
+  hasStaged(__FILE__, __LINE__, (className), (method), (initName), (record))
+#define WQ_FEED_STAGED(className, method, initName, record, step, stepName, data, length) \
+  feedStaged(__FILE__, __LINE__, (className), (method), (initName), (record), (step), (stepName), (data), (length))

@@ -45,23 +45,8 @@ int WQHash::DigestData(int algId, const ByteString& input, ByteString& output, i
 }
 
 int WQHash::DigestData_Init(int algId) {
-  m_pECSPCtx.reset(ECSP_NewContext());
-  if (!m_pECSPCtx) {
-    SET_ERROR(kClass, "DigestData_Init", "malloc", 1, "The memory(m_pECSPCtx) allocation is failed.");
-    return 1;
-  }
-  const int id = WQ_MAP_ALGID(kClass, "DigestData_Init", algId, 2);
-  if (id == -1) {
-    m_pECSPCtx.reset();
-    return 2;
-  }
-  const int result = ECSP_DigestDataInit(m_pECSPCtx.get(), id);
-  if (result != ECSP_OK) {
-    m_pECSPCtx.reset();
-    SET_ERROR(kClass, "DigestData_Init", "ECSP_DigestDataInit", 4, ECSP_GetErrorMessage(result));
-    return 4;
-  }
-  return 0;
+  return WQ_OPEN_STAGED(kClass, "DigestData_Init", m_pECSPCtx, algId, "ECSP_DigestDataInit", ECSP_DigestDataInit,
+                        nullptr);
 }
 
 int WQHash::DigestData_Update(const ByteString& input) {
@@ -69,23 +54,12 @@ int WQHash::DigestData_Update(const ByteString& input) {
 }
 
 int WQHash::DigestData_Update(const unsigned char* data, int length) {
-  if (!m_pECSPCtx) {
-    SET_ERROR(kClass, "DigestData_Update", "m_pECSPCtx", 1, "At first, You must init(DigestData_Init).");
-    return 1;
-  }
-  const int result = ECSP_DigestDataUpdate(m_pECSPCtx.get(), data, length);
-  if (result != ECSP_OK) {
-    SET_ERROR(kClass, "DigestData_Update", "ECSP_DigestDataUpdate", 2, ECSP_GetErrorMessage(result));
-    return 2;
-  }
-  return 0;
+  return WQ_FEED_STAGED(kClass, "DigestData_Update", "DigestData_Init", m_pECSPCtx, ECSP_DigestDataUpdate,
+                        "ECSP_DigestDataUpdate", data, length);
 }
 
 int WQHash::DigestData_Final(ByteString& output) {
-  if (!m_pECSPCtx) {
-    SET_ERROR(kClass, "DigestData_Final", "m_pECSPCtx", 1, "At first, You must init(DigestData_Init).");
-    return 1;
-  }
+  if (!WQ_HAS_STAGED(kClass, "DigestData_Final", "DigestData_Init", m_pECSPCtx)) return 1;
   DigestBuffer digest;
   int length = kDigestBufferSize;
   const int result = ECSP_DigestDataFinal(m_pECSPCtx.get(), digest.bytes, &length);

@@ -28,5 +28,5 @@ class WQHash : public WQCryptoBase {
   int DigestData_Final(ByteString& output);
 
  private:
-  std::unique_ptr<ECSP_CTX, ECSP_ContextDeleter> m_pECSPCtx;
+  StagedRecord m_pECSPCtx;
 };

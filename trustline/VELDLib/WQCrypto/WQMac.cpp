@@ -54,64 +54,33 @@ int WQMac::VerifyMAC(int algId, const ByteString& key, ByteString& data, const B
   return 0;
 }
 
-int WQMac::init(const char* method, InitStep step, const char* stepName, int algId, const ByteString& key,
+int WQMac::init(const char* method, const char* startName, InitStep step, int algId, const ByteString& key,
                 int unused) {
-  m_pECSPCtx.reset(ECSP_NewContext());
-  if (!m_pECSPCtx) {
-    SET_ERROR(kClass, method, "malloc", 1, "The memory(m_pECSPCtx) allocation is failed.");
-    return 1;
-  }
-  const int id = WQ_MAP_ALGID(kClass, method, algId, 2);
-  if (id == -1) {
-    m_pECSPCtx.reset();
-    return 2;
-  }
-  const int result = step(m_pECSPCtx.get(), key.getBytes(), key.getLength(), id, unused);
-  if (result != ECSP_OK) {
-    m_pECSPCtx.reset();
-    SET_ERROR(kClass, method, stepName, 4, ECSP_GetErrorMessage(result));
-    return 4;
-  }
-  return 0;
-}
-
-int WQMac::update(const char* method, const char* initName, UpdateStep step, const char* stepName,
-                  const ByteString& data) {
-  if (!m_pECSPCtx) {
-    ByteString text;
-    text.format("At first, You must init(%s).", initName);
-    SET_ERROR(kClass, method, "m_pECSPCtx", 1, text.getString());
-    return 1;
-  }
-  const int result = step(m_pECSPCtx.get(), data.getBytes(), data.getLength());
-  if (result != ECSP_OK) {
-    SET_ERROR(kClass, method, stepName, 2, ECSP_GetErrorMessage(result));
-    return 2;
-  }
-  return 0;
+  return WQ_OPEN_STAGED(
+      kClass, method, m_pECSPCtx, algId, startName,
+      [&](ECSP_CTX* ctx, int id) { return step(ctx, key.getBytes(), key.getLength(), id, unused); }, nullptr);
 }
 
 int WQMac::GenerateMAC_Init(int algId, const ByteString& key, int unused) {
-  return init("GenerateMAC_Init", ECSP_GenerateMACInit, "ECSP_GenerateMACInit", algId, key, unused);
+  return init("GenerateMAC_Init", "ECSP_GenerateMACInit", ECSP_GenerateMACInit, algId, key, unused);
 }
 
 int WQMac::VerifyMAC_Init(int algId, const ByteString& key, int unused) {
-  return init("VerifyMAC_Init", ECSP_VerifyMACInit, "ECSP_VerifyMACInit", algId, key, unused);
+  return init("VerifyMAC_Init", "ECSP_VerifyMACInit", ECSP_VerifyMACInit, algId, key, unused);
 }
 
 int WQMac::GenerateMAC_Update(const ByteString& data) {
-  return update("GenerateMAC_Update", "GenerateMAC_Init", ECSP_GenerateMACUpdate, "ECSP_GenerateMACUpdate", data);
+  return WQ_FEED_STAGED(kClass, "GenerateMAC_Update", "GenerateMAC_Init", m_pECSPCtx, ECSP_GenerateMACUpdate,
+                        "ECSP_GenerateMACUpdate", data.getBytes(), data.getLength());
 }
 
 int WQMac::VerifyMAC_Update(const ByteString& data) {
-  return update("VerifyMAC_Update", "VerifyMAC_Init", ECSP_VerifyMACUpdate, "ECSP_VerifyMACUpdate", data);
+  return WQ_FEED_STAGED(kClass, "VerifyMAC_Update", "VerifyMAC_Init", m_pECSPCtx, ECSP_VerifyMACUpdate,
+                        "ECSP_VerifyMACUpdate", data.getBytes(), data.getLength());
 }
 
 int WQMac::GenerateMAC_Final(ByteString& output) {
-  if (!m_pECSPCtx) {
-    SET_ERROR(kClass, "GenerateMAC_Final", "m_pECSPCtx", 1, "At first, You must init(GenerateMAC_Init).");
-    return 1;
-  }
+  if (!WQ_HAS_STAGED(kClass, "GenerateMAC_Final", "GenerateMAC_Init", m_pECSPCtx)) return 1;
   MacBuffer<1024> mac;
   int length = sizeof mac.bytes;
   const int result = ECSP_GenerateMACFinal(m_pECSPCtx.get(), mac.bytes, &length);
@@ -125,10 +94,7 @@ int WQMac::GenerateMAC_Final(ByteString& output) {
 }
 
 int WQMac::VerifyMAC_Final(const ByteString& mac) {
-  if (!m_pECSPCtx) {
-    SET_ERROR(kClass, "VerifyMAC_Final", "m_pECSPCtx", 1, "At first, You must init(VerifyMAC_Init).");
-    return 1;
-  }
+  if (!WQ_HAS_STAGED(kClass, "VerifyMAC_Final", "VerifyMAC_Init", m_pECSPCtx)) return 1;
   const int result = ECSP_VerifyMACFinal(m_pECSPCtx.get(), mac.getBytes(), mac.getLength());
   if (result != ECSP_OK) {
     SET_ERROR(kClass, "VerifyMAC_Final", "ECSP_VerifyMACFinal", 2, ECSP_GetErrorMessage(result));

@@ -32,10 +32,7 @@ class WQMac : public WQCryptoBase {
 
  private:
   using InitStep = int (*)(ECSP_CTX*, const uint8_t*, int, int, int);
-  using UpdateStep = int (*)(ECSP_CTX*, const uint8_t*, int);
-  int init(const char* method, InitStep step, const char* stepName, int algId, const ByteString& key, int unused);
-  int update(const char* method, const char* initName, UpdateStep step, const char* stepName,
-             const ByteString& data);
+  int init(const char* method, const char* startName, InitStep step, int algId, const ByteString& key, int unused);
 
-  std::unique_ptr<ECSP_CTX, ECSP_ContextDeleter> m_pECSPCtx;
+  StagedRecord m_pECSPCtx;
 };

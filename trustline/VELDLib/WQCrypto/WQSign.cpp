@@ -67,68 +67,35 @@ int WQSign::GenerateKeyPair(int algId, ByteString& privateKey, ByteString& publi
   return 0;
 }
 
-int WQSign::init(const char* method, InitStep step, const char* stepName, int algId, const ByteString& key) {
+int WQSign::init(const char* method, const char* startName, InitStep step, int algId, const ByteString& key) {
   release();
-  m_pECSPCtx.reset(ECSP_NewContext());
-  if (!m_pECSPCtx) {
-    SET_ERROR(kClass, method, "malloc", 1, "The memory(m_pECSPCtx) allocation is failed.");
-    return 1;
-  }
-  const int id = WQ_MAP_ALGID(kClass, method, algId, 2);
-  if (id == -1) {
-    // A record that was never set up is no record: Update and Final then
-    // ask for the Init first.
-    release();
-    return 2;
-  }
-  const int result = step(m_pECSPCtx.get(), key.getBytes(), key.getLength(), id);
-  if (result != ECSP_OK) {
-    release();
-    SET_ERROR(kClass, method, stepName, 4, ECSP_GetErrorMessage(result));
-    return 4;
-  }
-  m_nAlgID = id;
-  m_bsKey.setData(key.getBytes(), key.getLength());
-  return 0;
-}
-
-int WQSign::update(const char* method, const char* initName, UpdateStep step, const char* stepName,
-                   const ByteString& data) {
-  if (!m_pECSPCtx) {
-    ByteString text;
-    text.format("At first, You must init(%s).", initName);
-    SET_ERROR(kClass, method, "m_pECSPCtx", 1, text.getString());
-    return 1;
-  }
-  const int result = step(m_pECSPCtx.get(), data.getBytes(), data.getLength());
-  if (result != ECSP_OK) {
-    SET_ERROR(kClass, method, stepName, 2, ECSP_GetErrorMessage(result));
-    return 2;
-  }
-  return 0;
+  const int result = WQ_OPEN_STAGED(
+      kClass, method, m_pECSPCtx, algId, startName,
+      [&](ECSP_CTX* ctx, int id) { return step(ctx, key.getBytes(), key.getLength(), id); }, &m_nAlgID);
+  if (result == 0) m_bsKey.setData(key.getBytes(), key.getLength());
+  return result;
 }
 
 int WQSign::SignData_Init(int algId, const ByteString& privateKey) {
-  return init("SignData_Init", ECSP_SignDataInit, "ECSP_SignDataInit", algId, privateKey);
+  return init("SignData_Init", "ECSP_SignDataInit", ECSP_SignDataInit, algId, privateKey);
 }
 
 int WQSign::VerifyData_Init(int algId, const ByteString& publicKey) {
-  return init("VerifyData_Init", ECSP_VerifyDataInit, "ECSP_VerifyDataInit", algId, publicKey);
+  return init("VerifyData_Init", "ECSP_VerifyDataInit", ECSP_VerifyDataInit, algId, publicKey);
 }
 
 int WQSign::SignData_Update(const ByteString& data) {
-  return update("SignData_Update", "SignData_Init", ECSP_SignDataUpdate, "ECSP_SignDataUpdate", data);
+  return WQ_FEED_STAGED(kClass, "SignData_Update", "SignData_Init", m_pECSPCtx, ECSP_SignDataUpdate,
+                        "ECSP_SignDataUpdate", data.getBytes(), data.getLength());
 }
 
 int WQSign::VerifyData_Update(const ByteString& data) {
-  return update("VerifyData_Update", "VerifyData_Init", ECSP_VerifyDataUpdate, "ECSP_VerifyDataUpdate", data);
+  return WQ_FEED_STAGED(kClass, "VerifyData_Update", "VerifyData_Init", m_pECSPCtx, ECSP_VerifyDataUpdate,
+                        "ECSP_VerifyDataUpdate", data.getBytes(), data.getLength());
 }
 
 int WQSign::SignData_Final(ByteString& signature) {
-  if (!m_pECSPCtx) {
-    SET_ERROR(kClass, "SignData_Final", "m_pECSPCtx", 1, "At first, You must init(SignData_Init).");
-    return 1;
-  }
+  if (!WQ_HAS_STAGED(kClass, "SignData_Final", "SignData_Init", m_pECSPCtx)) return 1;
   Buffer<4096> out;
   int length = out.size();
   const int result = ECSP_SignDataFinal(m_pECSPCtx.get(), m_bsKey.getBytes(), out.bytes, &length);
@@ -142,10 +109,7 @@ int WQSign::SignData_Final(ByteString& signature) {
 }
 
 int WQSign::VerifyData_Final(const ByteString& signature) {
-  if (!m_pECSPCtx) {
-    SET_ERROR(kClass, "VerifyData_Final", "m_pECSPCtx", 1, "At first, You must init(VerifyData_Init).");
-    return 1;
-  }
+  if (!WQ_HAS_STAGED(kClass, "VerifyData_Final", "VerifyData_Init", m_pECSPCtx)) return 1;
   const int result = ECSP_VerifyDataFinal(m_pECSPCtx.get(), m_bsKey.getBytes(), signature.getBytes(),
                                           signature.getLength());
   if (result != ECSP_OK) {

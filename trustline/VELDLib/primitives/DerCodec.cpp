@@ -244,15 +244,8 @@ void der_put_length(uint8_t** cursor, int length) {
 
 void der_put_header(uint8_t** cursor, int constructed, int length, int tag, int tagClass) {
   if (cursor == nullptr || *cursor == nullptr || tag < 0) return;
-  uint8_t* p = *cursor;
   const uint8_t first = uint8_t((tagClass & 0xC0) | (constructed ? DER_CONSTRUCTED : 0));
-  if (tag < 31) {
-    *p++ = uint8_t(first | tag);
-  } else {
-    *p++ = uint8_t(first | 0x1F);
-    for (int i = TagOctets(tag) - 1; i >= 0; --i) *p++ = uint8_t(((unsigned(tag) >> (7 * i)) & 0x7F) | (i > 0 ? 0x80 : 0));
-  }
-  *cursor = p;
+  *cursor += trustline_base::PutBerIdentifier(first, uint32_t(tag), *cursor);
   if (constructed == 2 && length == 0) {
     *(*cursor)++ = 0x80;
   } else {
@@ -441,6 +434,10 @@ int der_integer_set_long(DerString* s, int32_t value) {
     uint8_t* data = Allocate(5);
     if (data == nullptr) return 0;
     Replace(s, data, 5);
+  } else {
+    // The buffer is kept but the length shrinks, and a release wipes only
+    // up to the length: clear the old content (a key, perhaps) now.
+    SecureWipe(s->data, size_t(s->length) + 1);
   }
   uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
   uint8_t bytes[4];

@@ -14,7 +14,7 @@
 
 using key_blob_support::IntegerWriter;
 using key_blob_support::ReadValue;
-using key_blob_support::StringOwner;
+using key_blob_support::SequenceReader;
 using key_blob_support::WipedBytes;
 using key_blob_support::WipedInt;
 using primitives_internal::Wipe;
@@ -248,22 +248,6 @@ PrivateLayout LayoutPrivate(const RSAKey* key, IntegerWriter* w) {
 // it.
 bool ExponentFits(const RSAKey* key) { return BigInt_BitLength(&key->e) <= BigInt_BitLength(&key->n); }
 
-// The outer SEQUENCE of a blob, opened within the blob's real length, and
-// the one INTEGER string its elements are read into.
-struct BlobReader {
-  BlobReader(RSAKey* k, const uint8_t* der, long length) : key(k), cursor(der), avail(length) {}
-  bool Open() {
-    if (key == nullptr || cursor == nullptr || avail <= 0) return false;
-    der_seq_init(&seq, &cursor, avail);
-    return der_get_sequence(&seq, &avail) == 1;
-  }
-  RSAKey* key;
-  const uint8_t* cursor;
-  long avail;
-  DerSeqContext seq{};
-  StringOwner holder;
-};
-
 bool ReadOtherPrimes(DerSeqContext* outer, DerString** holder, RSAKey* key) {
   DerSeqContext list;
   long avail = der_seq_remaining(outer);
@@ -462,32 +446,31 @@ int RSA_EncodePrivateKey(const RSAKey* key, uint8_t* out) {
 }
 
 int RSA_DecodePublicKey(RSAKey* key, const uint8_t* der, long length) {
-  BlobReader r(key, der, length);
-  if (!r.Open() || !ReadValue(&r.seq, &r.holder.s, &key->n) || !ReadValue(&r.seq, &r.holder.s, &key->e) ||
-      !der_finish(&r.seq) || !ExponentFits(key)) {
-    return -1;
-  }
+  if (key == nullptr) return -1;
+  SequenceReader r(der, length);
+  if (!r.Open() || !r.Read(&key->n) || !r.Read(&key->e) || !r.Finish() || !ExponentFits(key)) return -1;
   return 1;
 }
 
 int RSA_DecodePrivateKey(RSAKey* key, const uint8_t* der, long length) {
-  BlobReader r(key, der, length);
+  if (key == nullptr) return -1;
+  SequenceReader r(der, length);
   if (!r.Open()) return -1;
-  DerSeqContext& seq = r.seq;
-  StringOwner& holder = r.holder;
+  DerSeqContext* seq = r.Sequence();
+  DerString** holder = r.Holder();
   // The version is not checked beyond zero or not: a non-zero one announces
   // the further primes.
-  if (der_read_integer(&holder.s, &seq.cursor, der_seq_remaining(&seq)) != 1) return -1;
+  if (der_read_integer(holder, &seq->cursor, der_seq_remaining(seq)) != 1) return -1;
   bool multi = false;
-  for (int i = 0; i < holder.s->length; ++i) multi = multi || holder.s->data[i] != 0;
+  for (int i = 0; i < (*holder)->length; ++i) multi = multi || (*holder)->data[i] != 0;
   BigInt* fields[8];
   PrivateFields(key, fields);
   for (BigInt* f : fields) {
-    if (!ReadValue(&seq, &holder.s, f)) return -1;
+    if (!r.Read(f)) return -1;
   }
   key->numPrimes = 2;
-  if (multi && !ReadOtherPrimes(&seq, &holder.s, key)) return -1;
-  if (!der_finish(&seq) || !ExponentFits(key)) return -1;
+  if (multi && !ReadOtherPrimes(seq, holder, key)) return -1;
+  if (!r.Finish() || !ExponentFits(key)) return -1;
   return 1;
 }
 

@@ -151,6 +151,22 @@ void AppendCounted(ByteString& out, const ByteString& bytes) {
   out += bytes;
 }
 
+size_t PutBerIdentifier(uint8_t first, uint32_t number, uint8_t* out) {
+  const uint8_t bits = static_cast<uint8_t>(first & 0xE0);
+  if (number < 0x1F) {
+    out[0] = static_cast<uint8_t>(bits | number);
+    return 1;
+  }
+  out[0] = static_cast<uint8_t>(bits | 0x1F);
+  size_t digits = 1;
+  while (digits < kMaxBerIdentifierOctets - 1 && (number >> (7 * digits)) != 0) ++digits;
+  for (size_t i = 0; i < digits; ++i) {
+    const size_t shift = 7 * (digits - 1 - i);
+    out[1 + i] = static_cast<uint8_t>(((number >> shift) & 0x7F) | (i + 1 < digits ? 0x80 : 0));
+  }
+  return 1 + digits;
+}
+
 size_t PutBerLength(size_t length, uint8_t* out) {
   if (length < 0x80) {
     out[0] = static_cast<uint8_t>(length);

@@ -113,6 +113,16 @@ void AppendU32(ByteString& out, uint32_t value);
 // A 4-byte big-endian length followed by the bytes.
 void AppendCounted(ByteString& out, const ByteString& bytes);
 
+// Identifier octets take at most this many bytes: the first octet and five
+// base-128 octets of a 32-bit tag number.
+constexpr size_t kMaxBerIdentifierOctets = 6;
+
+// Writes the identifier octets of tag `number`, with the class and
+// constructed bits of `first` (its low five bits are not used), to out,
+// which has room for kMaxBerIdentifierOctets: one octet for numbers below
+// 31, else 0x1F and the number in base 128. Returns how many were written.
+size_t PutBerIdentifier(uint8_t first, uint32_t number, uint8_t* out);
+
 // Writes the DER length octets of `length` (the minimal form) to out, which
 // has room for kMaxBerLengthOctets; returns how many were written. Lengths
 // of 2^32 or more are not DER this library writes (0 is returned).

@@ -72,8 +72,8 @@ TEST(ByteCursor, FixedFieldsNeverReachPastTheEnd) {
 }
 
 // Identifiers and lengths of every class, form, tag number range and length
-// form that pyasn1 writes read back as what it was given; the DER length
-// octets we write for the same lengths are pyasn1's.
+// form that pyasn1 writes read back as what it was given; the identifier
+// and DER length octets we write for the same tags and lengths are pyasn1's.
 TEST(ByteCursor, ReadsPyAsn1Headers) {
   const auto run = testing_support::RunCommand("/usr/bin/python3 -", R"(
 from pyasn1.codec.ber import encoder
@@ -121,6 +121,9 @@ print('X', der.hex())
       EXPECT_EQ(id.constructed(), constructed == 1);
       EXPECT_EQ(id.number, number);
       EXPECT_EQ(id.octets, needed);
+      uint8_t ours[trustline_base::kMaxBerIdentifierOctets];
+      const size_t n = trustline_base::PutBerIdentifier(id.first, id.number, ours);
+      EXPECT_EQ(testing_support::ToHex(ours, n), hex.substr(0, 2 * needed));
       BerLength length;
       ASSERT_EQ(Name(c.takeBerLength(&length)), std::string("ok"));
       EXPECT_EQ(length.length, 3u);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "ByteString.h"
 #include "TestSupport.h"
@@ -23,12 +22,9 @@ inline std::string Str(const ByteString& bs) {
   return std::string(bs.getString(), static_cast<size_t>(bs.getLength()));
 }
 
-// Runs a Python 3 program (Debian's interpreter) with the given arguments and
-// returns what it prints, trailing line end removed. The test fails when the
-// interpreter is missing.
-std::string Python(const std::string& program, const std::vector<std::string>& args = {});
-
-// A UTF-8 text in code page 949, converted by iconv.
-std::string Cp949(const std::string& utf8);
+// The oracle runners every component's tests share: a Python 3 program's
+// output, and a UTF-8 text in code page 949 by iconv.
+using testing_support::Cp949;
+using testing_support::Python;
 
 }  // namespace wiretest

@@ -15,6 +15,11 @@ std::string Fixture(const std::string& relative) {
   return std::string(dir ? dir : "pki_fixtures") + "/" + relative;
 }
 
+std::string TokenFixture(const std::string& relative) {
+  const char* dir = std::getenv("TOKEN_FIXTURES");
+  return std::string(dir ? dir : "token_fixtures") + "/" + relative;
+}
+
 std::string MachineFixture(const std::string& relative) { return testing_support::MachinePath(Fixture(relative)); }
 
 std::string Password() { return ReadText(Fixture("password")); }

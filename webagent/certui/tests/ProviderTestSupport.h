@@ -15,6 +15,9 @@ using testing_support::Bytes;
 std::string Fixture(const std::string& relative);
 std::string MachineFixture(const std::string& relative);
 std::string Password();
+// A host path inside the crypto core's token fixtures (keys with an identity
+// random number, identity-data certificates).
+std::string TokenFixture(const std::string& relative);
 
 // A scratch file of this test (host path) holding `bytes`.
 std::string WriteScratch(const std::string& name, const std::string& bytes);

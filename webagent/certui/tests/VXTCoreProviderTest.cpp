@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "Cp949.h"
 #include "ProviderTestSupport.h"
+#include "SKCommIC.h"
 #include "WinPath.h"
 
 using namespace providertest;
@@ -378,9 +380,93 @@ TEST_F(VXTCoreProviderTest, FetchesCertificatesByStorageCode) {
   ASSERT_EQ(provider.GetCertificate(3, 0, nullptr, user.certLocation[0].c_str(), &out), 0);
   EXPECT_EQ(Text(out), ReadText(Fixture("npki/user/signCert.der")));
   // The services the core does not offer fail with its own code.
-  EXPECT_EQ(provider.GetCertificate(1, 1, nullptr, "signCert", &out), -1);
-  EXPECT_EQ(provider.GetErrorCode(), QX_ERR_NOT_SUPPORTED);
   EXPECT_NE(provider.IssueCert(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(provider.GetErrorCode(), QX_ERR_NOT_SUPPORTED);
   EXPECT_FALSE(provider.GetErrorText(QX_ERR_NOT_SUPPORTED).empty());
+}
+
+// The identity check, R and its key forms reach the core with their
+// arguments in place: the VID certificate (pyasn1/openssl made) matches the
+// fixture's number and R and nothing else.
+TEST_F(VXTCoreProviderTest, ChecksTheIdentityAndReadsTheRandomNumber) {
+  const std::string cert = testing_support::MachinePath(TokenFixture("vid/sha256.der"));
+  const std::string key = testing_support::MachinePath(TokenFixture("rkey/pbes2.der"));
+  const std::string idn = ReadText(TokenFixture("vid/idn"));
+  const std::string password = ReadText(TokenFixture("password"));
+  EXPECT_EQ(provider.CheckVIDwithCert(cert.c_str(), idn.c_str(), key.c_str(), password.c_str()), 0);
+  EXPECT_EQ(provider.CheckVIDwithCert(cert.c_str(), "8001017654321", key.c_str(), password.c_str()), QX_ERR_VID);
+
+  const Bytes expected = testing_support::FromHex(ReadText(TokenFixture("rkey/r.hex")));
+  DataBuffer out;
+  ASSERT_EQ(provider.GetRNumber(key.c_str(), password.c_str(), 0, &out), 0);
+  EXPECT_EQ(Text(out), std::string(expected.begin(), expected.end()));
+  // A key without R: success, and the output is left as it was.
+  DataBuffer kept("old", 3);
+  ASSERT_EQ(provider.GetRNumber(testing_support::MachinePath(TokenFixture("pairs/alice_sign.key")).c_str(),
+                                password.c_str(), 0, &kept),
+            0);
+  EXPECT_EQ(Text(kept), "old");
+
+  const Bytes key_bytes = testing_support::ReadFile(TokenFixture("rkey/seed.der"));
+  intptr_t block[144] = {};
+  block[1] = reinterpret_cast<intptr_t>(password.c_str());
+  block[4] = reinterpret_cast<intptr_t>(key_bytes.data());
+  block[5] = static_cast<intptr_t>(key_bytes.size());
+  block[142] = 1;  // Base64 text
+  DataBuffer from_block;
+  ASSERT_EQ(provider.GetRNumberFromPriKey(block, &from_block), 0);
+  EXPECT_EQ(FromBase64(Text(from_block)), std::string(expected.begin(), expected.end()));
+}
+
+TEST_F(VXTCoreProviderTest, DataFilesAndKeyRecoveryThroughTheCore) {
+  const std::string plain = WriteScratch("data.txt", "data for the file cipher");
+  const std::string sealed = WriteScratch("data.enc", "");
+  const std::string opened = WriteScratch("data.out", "");
+  ASSERT_EQ(provider.EncryptDataFile("pass phrase", testing_support::MachinePath(plain).c_str(),
+                                     testing_support::MachinePath(sealed).c_str(), 10, 0),
+            0);
+  EXPECT_EQ(Openssl("enc -d -seed-cbc -pbkdf2 -md sha256 -iter 10000 -provider legacy -provider default "
+                    "-pass pass:'pass phrase' -in " + sealed),
+            "data for the file cipher");
+  ASSERT_EQ(provider.DecryptDataFile("pass phrase", testing_support::MachinePath(sealed).c_str(),
+                                     testing_support::MachinePath(opened).c_str(), 10),
+            0);
+  EXPECT_EQ(ReadText(opened), "data for the file cipher");
+  EXPECT_NE(provider.DecryptDataFile("other phrase", testing_support::MachinePath(sealed).c_str(),
+                                     testing_support::MachinePath(opened).c_str(), 10),
+            0);
+
+  const std::string key_pem = Fixture("plain/npki_km.key.pem");
+  const std::string p8 = Openssl("pkcs8 -topk8 -nocrypt -outform DER -in " + key_pem);
+  const std::string answer =
+      ToBase64(Openssl("cms -encrypt -binary -aes256 -outform DER -pwri_password code-42", p8));
+  DataBuffer recovered;
+  ASSERT_EQ(provider.CGIKeyRecovery(answer.c_str(), "code-42", "fresh password", nullptr, &recovered), 0);
+  const std::string recovered_path = WriteScratch("recovered.der", Text(recovered));
+  EXPECT_EQ(Openssl("pkey -inform DER -passin pass:'fresh password' -pubout -in " + recovered_path),
+            Openssl("pkey -pubout -in " + key_pem));
+  EXPECT_EQ(provider.CGIKeyRecovery(answer.c_str(), "code-43", "fresh password", nullptr, &recovered), -1);
+}
+
+// Storage code 1: the signing certificate of the card in the reader.
+TEST_F(VXTCoreProviderTest, FetchesTheSmartCardCertificate) {
+  winpath::Machine machine;
+  machine.root = testing_support::ScratchDir("card_machine");
+  winpath::ScopedMachine scoped(machine);
+  DataBuffer out("old", 3);
+  EXPECT_EQ(provider.GetCertificate(1, 1, nullptr, "1234", &out), -1);
+  EXPECT_EQ(provider.GetErrorCode(), QX_ERR_SMART_CARD);
+  EXPECT_EQ(Text(out), "old");
+
+  ASSERT_EQ(scard_FormatCard("1234", 3), 0);
+  const std::string cert = ReadText(Fixture("npki/user/signCert.der"));
+  std::string buffer = cert;
+  buffer.resize(SCARD_FILE_MAX);
+  const char* const names[] = {"signcert", nullptr};
+  const ScardFileRequest request{"1234", "map00", names};
+  unsigned char* buffers[] = {reinterpret_cast<unsigned char*>(&buffer[0])};
+  int32_t lengths[] = {static_cast<int32_t>(cert.size())};
+  ASSERT_EQ(scard_PutFile_Multi_Ex(&request, buffers, lengths), 0);
+  ASSERT_EQ(provider.GetCertificate(1, 1, nullptr, "1234", &out), 0);
+  EXPECT_EQ(Text(out), cert);
 }

@@ -155,20 +155,9 @@ const char* MemberRef::errorText() const {
 }
 
 ByteString wrapConstructed(unsigned char classBits, int tagNo, const ByteString& inner) {
-  uint8_t header[6 + trustline_base::kMaxBerLengthOctets];
-  size_t n = 0;
+  uint8_t header[trustline_base::kMaxBerIdentifierOctets + trustline_base::kMaxBerLengthOctets];
   const uint8_t first = static_cast<uint8_t>((classBits & 0xC0) | 0x20);
-  if (tagNo >= 0 && tagNo < 31) {
-    header[n++] = static_cast<uint8_t>(first | tagNo);
-  } else {
-    header[n++] = static_cast<uint8_t>(first | 0x1F);
-    const unsigned number = static_cast<unsigned>(tagNo < 0 ? 0 : tagNo);
-    int groups = 1;
-    while (groups < 5 && (number >> (7 * groups)) != 0) ++groups;
-    for (int g = groups - 1; g >= 0; --g) {
-      header[n++] = static_cast<uint8_t>(((number >> (7 * g)) & 0x7F) | (g > 0 ? 0x80 : 0));
-    }
-  }
+  size_t n = trustline_base::PutBerIdentifier(first, static_cast<uint32_t>(tagNo < 0 ? 0 : tagNo), header);
   n += trustline_base::PutBerLength(static_cast<size_t>(inner.getLength()), header + n);
   ByteString out(header, static_cast<int>(n));
   out += inner;

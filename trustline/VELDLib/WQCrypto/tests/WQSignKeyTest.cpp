@@ -1,7 +1,12 @@
 // WQSign and WQKey: signatures and key pairs through the public AlgIDs,
-// one-shot and staged, and the codes and traces of their failures.
+// one-shot and staged, RSA checked against the openssl command line, and
+// the codes and traces of their failures.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "RSATestSupport.h"
 #include "WQAlgID.h"
 #include "WQKey.h"
 #include "WQSign.h"
@@ -9,15 +14,63 @@
 
 namespace {
 
+using primitives_tests::ToHex;
 using wq_tests::B;
 using wq_tests::BS;
+using wq_tests::Bytes;
 using wq_tests::Text;
 using wq_tests::Trace;
 
-TEST(WQSign, EcdsaAndKcdsaOneShotAndStagedAgree) {
+// openssl, with the same RSA key, both ways: the blobs read as PKCS#1 keys,
+// its PKCS#1 v1.5 signature of `data` is each of `ours` byte for byte and
+// holds for us one-shot and staged, and each of `ours` holds for it.
+void AgreeWithOpenssl(const std::string& dir, const char* digest, int algId, const ByteString& priv,
+                      const ByteString& pub, const ByteString& data, const std::vector<ByteString>& ours) {
+  const auto write = [&](const char* name, const Bytes& b) {
+    testing_support::WriteFile(dir + "/" + name, b.data(), b.size());
+  };
+  write("priv.der", B(priv));
+  write("pub.der", B(pub));
+  write("msg.bin", B(data));
+  const std::string openssl = "cd " + testing_support::ShellQuote(dir) + " && openssl ";
+  testing_support::Shell(openssl + "rsa -inform DER -in priv.der -check -noout");
+  testing_support::Shell(openssl + "rsa -inform DER -in priv.der -out priv.pem");
+  testing_support::Shell(openssl + "rsa -RSAPublicKey_in -inform DER -in pub.der -pubout -out pub.pem");
+
+  const Bytes theirs = rsa_tests::OpensslToFile(dir, "dgst", std::string("-") + digest + " -sign priv.pem msg.bin");
+  ASSERT_FALSE(theirs.empty());
+  for (const ByteString& sig : ours) EXPECT_EQ(ToHex(B(sig)), ToHex(theirs));
+  WQSign sign;
+  EXPECT_EQ(sign.VerifyData(algId, pub, data, BS(theirs)), 0) << Text(sign.getErrorMessage());
+  ASSERT_EQ(sign.VerifyData_Init(algId, pub), 0);
+  ASSERT_EQ(sign.VerifyData_Update(data), 0);
+  EXPECT_EQ(sign.VerifyData_Final(BS(theirs)), 0) << Text(sign.getErrorMessage());
+
+  for (const ByteString& sig : ours) {
+    write("sig.bin", B(sig));
+    EXPECT_EQ(testing_support::Shell(openssl + "dgst -" + digest + " -verify pub.pem -signature sig.bin msg.bin"),
+              "Verified OK");
+  }
+}
+
+TEST(WQSign, OneShotAndStagedAgree) {
+  struct Case {
+    int algId;
+    const char* opensslDigest;  // RSA PKCS#1 v1.5, which openssl checks
+  };
+  const Case cases[] = {
+      {ALGID_ECDSA_SHA1_SECT163K1, nullptr}, {ALGID_ECDSA_SHA1_C2PNB163V1, nullptr},
+      {ALGID_ECDSA_SHA1_SECP160R1, nullptr}, {ALGID_KCDSA1024_SHA1, nullptr},
+      {ALGID_KCDSA1024_HAS160, nullptr},     {ALGID_RSA512_MD5, "md5"},
+      {ALGID_RSA1024_MD5, "md5"},            {ALGID_RSA2048_MD5, "md5"},
+      {ALGID_RSA512_SHA1, "sha1"},           {ALGID_RSA1024_SHA1, "sha1"},
+      {ALGID_RSA2048_SHA1, "sha1"},          {ALGID_RSA1024_SHA256, "sha256"},
+      {ALGID_RSA2048_SHA256, "sha256"},
+  };
+  const std::string dir = testing_support::ScratchDir("wqsign_agree");
   const ByteString data("a document to sign, in two parts");
-  for (int algId : {ALGID_ECDSA_SHA1_SECT163K1, ALGID_ECDSA_SHA1_C2PNB163V1, ALGID_ECDSA_SHA1_SECP160R1,
-                    ALGID_KCDSA1024_SHA1, ALGID_KCDSA1024_HAS160}) {
+  for (const Case& c : cases) {
+    const int algId = c.algId;
     SCOPED_TRACE(algId);
     WQSign sign;
     ByteString priv, pub;
@@ -42,6 +95,8 @@ TEST(WQSign, EcdsaAndKcdsaOneShotAndStagedAgree) {
     EXPECT_EQ(sign.VerifyData(algId, pub, other, sig), 13);
     EXPECT_EQ(Trace(sign), "[WQSign.cpp]WQSign::VerifyData-ECSP_VerifyData(13),Final stage; Verification of "
                            "signature or MAC failed.(3116)");
+
+    if (c.opensslDigest != nullptr) AgreeWithOpenssl(dir, c.opensslDigest, algId, priv, pub, data, {sig, staged});
   }
 }
 

@@ -338,15 +338,26 @@ TEST_F(ECDSATest, AgreementAndVerificationRefuseBadPeerPoints) {
 }
 
 TEST(ECDSABlobs, WordSequenceRoundTrip) {
-  for (uint32_t v : {0u, 0x7fu, 0x80u, 0xffffffffu}) {
-    SCOPED_TRACE(v);
-    Bytes out(size_t(ECDSA_WordSequenceSize(v)));
-    ASSERT_EQ(ECDSA_EncodeWordSequence(v, 0, out.data()), int(out.size()));
+  // The minimal DER of each value, a sign octet where the top bit is set.
+  struct Case {
+    uint32_t value;
+    const char* der;
+  };
+  const Case cases[] = {
+      {0u, "3003020100"},
+      {0x7fu, "300302017f"},
+      {0x80u, "30040202" "0080"},
+      {0xffffffffu, "30070205" "00ffffffff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.der);
+    Bytes out(size_t(ECDSA_WordSequenceSize(c.value)));
+    ASSERT_EQ(ECDSA_EncodeWordSequence(c.value, 0, out.data()), int(out.size()));
+    EXPECT_EQ(ToHex(out), c.der);
     uint32_t back = 1;
     ASSERT_EQ(ECDSA_DecodeWordSequence(&back, out.data(), long(out.size())), 1);
-    EXPECT_EQ(back, v);
+    EXPECT_EQ(back, c.value);
   }
-  EXPECT_EQ(ToHex(Bytes{0x30, 0x03, 0x02, 0x01, 0x00}), "3003020100");
   Bytes blob = FromHex("300702050100000001");
   uint32_t low = 0;
   ASSERT_EQ(ECDSA_DecodeWordSequence(&low, blob.data(), long(blob.size())), 1);

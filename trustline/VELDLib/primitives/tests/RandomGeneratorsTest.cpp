@@ -25,19 +25,13 @@ namespace {
 using primitives_tests::Bytes;
 using primitives_tests::FromHex;
 using primitives_tests::ToHex;
+using testing_support::Python;
 using rng_internal::RandPool;
 
 std::string Text(const BigInt& a) {
   Bytes b(BigInt_ByteLength(&a));
   BigInt_ToBytes(b.data(), &a);
   return b.empty() ? "00" : ToHex(b);
-}
-
-std::string RunPython(const std::string& program) {
-  auto run = testing_support::RunCommand("/usr/bin/python3 -c " + testing_support::ShellQuote(program));
-  EXPECT_EQ(run.exit_code, 0) << "python3 (with pycryptodome) is required";
-  while (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
-  return run.output;
 }
 
 class ScopedSetting {
@@ -328,7 +322,7 @@ std::string ExpectedX917(const std::string& keys, const Bytes& rs, const std::ve
       "        r = e1(x(r, s)); s = x(e2(s), r); out += s[:n - len(out)]\n"
       "    outs.append(out.hex() or '-')\n"
       "print(' '.join(outs))\n";
-  return RunPython(program);
+  return Python(program);
 }
 
 TEST_F(RandomGenerators, DesGeneratorMatchesPycryptodome) {
@@ -418,7 +412,7 @@ TEST_F(RandomGenerators, Fips186MatchesTheChangeNoticeExample) {
   EXPECT_EQ(keyDraws_, 1);
   EXPECT_EQ(seedDraws_, 2);
   const std::string expected =
-      RunPython("print('%x' % (int('" + both + "', 16) % (0x" + ToHex(order) + " - 1) + 1))");
+      Python("print('%x' % (int('" + both + "', 16) % (0x" + ToHex(order) + " - 1) + 1))");
   std::string got = Text(r[0]);
   got.erase(0, got.find_first_not_of('0'));
   EXPECT_EQ(got, expected);
