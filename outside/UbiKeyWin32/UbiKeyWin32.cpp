@@ -9,6 +9,7 @@
 #include "WinPath.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -136,9 +137,20 @@ BUNDLE_EXPORT int Tranx2Phone(void*, void*, const char* first, const char* secon
   const auto text = [](const std::vector<unsigned char>& b) {
     return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
   };
-  if (hostfile::ReplaceFile(phone + "/cert.der", text(g_cert_out.bytes())) != hostfile::WriteStatus::kOk ||
-      hostfile::ReplaceFile(phone + "/key.der", text(g_key_out.bytes())) != hostfile::WriteStatus::kOk)
+  // The certificate and key are a pair: when the key cannot be written, the
+  // phone gets back the certificate it had (or none, as it had none).
+  const std::string cert_path = phone + "/cert.der";
+  std::vector<unsigned char> old_cert;
+  const hostfile::ReadStatus had = hostfile::ReadRegularFile(cert_path, old_cert, kMaxPart);
+  if (hostfile::ReplaceFile(cert_path, text(g_cert_out.bytes())) != hostfile::WriteStatus::kOk)
     return Result(UBIKEY_ERR_IO);
+  if (hostfile::ReplaceFile(phone + "/key.der", text(g_key_out.bytes())) != hostfile::WriteStatus::kOk) {
+    if (had == hostfile::ReadStatus::kOk)
+      hostfile::ReplaceFile(cert_path, text(old_cert));
+    else if (had == hostfile::ReadStatus::kNotFound)
+      unlink(cert_path.c_str());
+    return Result(UBIKEY_ERR_IO);
+  }
   return Result(0);
 }
 

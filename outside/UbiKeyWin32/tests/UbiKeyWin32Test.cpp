@@ -102,4 +102,21 @@ TEST(UbiKeyWin32, SendsToThePhone) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A transfer that cannot write the key leaves the phone's pair as it was:
+// never a new certificate beside an old key, nor the old certificate lost.
+TEST(UbiKeyWin32, AFailedTransferKeepsThePhonesPair) {
+  Phone phone;
+  const Bytes old_cert = {1, 2, 3}, cert = Cert(), key = {9, 8, 7};
+  ASSERT_EQ(SetCert(cert.data(), static_cast<int>(cert.size())), 0);
+  ASSERT_EQ(SetKey(key.data(), static_cast<int>(key.size())), 0);
+  std::filesystem::create_directories(phone.Folder() + "/key.der");   // no file can take its place
+  testing_support::WriteFile(phone.Folder() + "/cert.der", old_cert.data(), old_cert.size());
+  EXPECT_EQ(Tranx2Phone(nullptr, nullptr, "svc", "site", 1), UBIKEY_ERR_IO);
+  EXPECT_EQ(testing_support::ReadFile(phone.Folder() + "/cert.der"), old_cert);
+  // A phone that had no certificate has none afterwards either.
+  std::filesystem::remove(phone.Folder() + "/cert.der");
+  EXPECT_EQ(Tranx2Phone(nullptr, nullptr, "svc", "site", 1), UBIKEY_ERR_IO);
+  EXPECT_FALSE(std::filesystem::exists(phone.Folder() + "/cert.der"));
+}
+
 }  // namespace
