@@ -50,12 +50,12 @@ int Result(int code) {
 
 std::string PhoneFolder() { return winpath::RootError().empty() ? winpath::Root() + "/phone" : std::string(); }
 
-bool ReadPart(const std::string& path, Part& out) {
+hostfile::ReadStatus ReadPart(const std::string& path, Part& out) {
   std::vector<unsigned char> buf;
-  const bool ok = hostfile::ReadRegularFile(path, buf, kMaxPart) == hostfile::ReadStatus::kOk;
-  if (ok) out.Assign(buf.data(), buf.size());
+  const hostfile::ReadStatus status = hostfile::ReadRegularFile(path, buf, kMaxPart);
+  if (status == hostfile::ReadStatus::kOk) out.Assign(buf.data(), buf.size());
   SecureWipe(buf.data(), buf.size());
-  return ok;
+  return status;
 }
 
 // The library's own transfer dialog: true when the user goes on.
@@ -92,9 +92,16 @@ BUNDLE_EXPORT int Tranx2PC(void*, void*, const char* first, const char* second) 
   if (!first || !second) return Result(UBIKEY_ERR_ARGUMENT);
   if (!Confirm("휴대폰에서 인증서를 PC로 가져옵니다.", first, second)) return Result(UBIKEY_ERR_CANCELLED);
   const std::string phone = PhoneFolder();
-  if (phone.empty() || !ReadPart(phone + "/cert.der", g_cert_in)) return Result(UBIKEY_ERR_NOTHING);
-  // A phone may hand over a certificate without its key.
-  if (!ReadPart(phone + "/key.der", g_key_in)) g_key_in.Clear();
+  if (phone.empty() || ReadPart(phone + "/cert.der", g_cert_in) != hostfile::ReadStatus::kOk)
+    return Result(UBIKEY_ERR_NOTHING);
+  // A phone may hand over a certificate without its key; a key that is there
+  // but cannot be read fails the transfer rather than pass for none.
+  const hostfile::ReadStatus key = ReadPart(phone + "/key.der", g_key_in);
+  if (key != hostfile::ReadStatus::kOk && key != hostfile::ReadStatus::kNotFound) {
+    g_cert_in.Clear();
+    g_key_in.Clear();
+    return Result(UBIKEY_ERR_IO);
+  }
   return Result(0);
 }
 

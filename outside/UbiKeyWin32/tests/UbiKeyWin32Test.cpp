@@ -68,6 +68,21 @@ TEST(UbiKeyWin32, HandsOverWhatThePhoneHolds) {
   EXPECT_EQ(GetKeySize(), 0);
   EXPECT_EQ(GetCertSize(), static_cast<int>(cert.size()));
 
+  // A key that is there but cannot be read (a folder, a file past any key's
+  // size) fails the transfer: the certificate alone would pass for a phone
+  // without a key.
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "folder" : "too large");
+    if (folder)
+      std::filesystem::create_directories(phone.Folder() + "/key.der");
+    else
+      testing_support::WriteFile(phone.Folder() + "/key.der", std::string(64 * 1024 + 1, 'k'));
+    EXPECT_EQ(Tranx2PC(nullptr, nullptr, "svc", "site"), UBIKEY_ERR_IO);
+    EXPECT_EQ(GetCertSize(), 0);
+    EXPECT_EQ(GetKeySize(), 0);
+    std::filesystem::remove_all(phone.Folder() + "/key.der");
+  }
+
   struct Case {
     const char* name;
     int answer;
