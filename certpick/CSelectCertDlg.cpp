@@ -1,6 +1,7 @@
 #include "CSelectCertDlg.h"
 
 #include <cstdio>
+#include <set>
 
 #include "CVXTCryptSvc.h"
 #include "CertpickPaths.h"
@@ -182,14 +183,26 @@ void CSelectCertDlg::ListStore(int media_code, const void* parameter) {
   store.Open(media_code, service_, ca_mask, parameter);
   if (CCertStoreObject* s = store.store()) {
     s->Enumerate(-1);
-    s->SetDNFilter(dn_filter.c_str());
-    s->SetPolicyFilter(policy_filter.c_str());
-    for (auto position = s->GetHeadPosition(); position;) {
-      const CCertContext* context = s->GetNext(position);
-      if (context) AddRow(*context);
-    }
+    AddRows(*s, false);
   }
   store.Close();
+  FinishListing();
+}
+
+void CSelectCertDlg::AddRows(CCertStoreObject& store, bool once) {
+  store.SetDNFilter(dn_filter.c_str());
+  store.SetPolicyFilter(policy_filter.c_str());
+  std::set<std::string> added;
+  for (auto position = store.GetHeadPosition(); position;) {
+    const CCertContext* context = store.GetNext(position);
+    if (!context || !context->hasCertBytes()) continue;
+    if (once && !added.insert(std::string(context->subjectDN()) + "_" + std::string(context->issuerDN())).second)
+      continue;
+    AddRow(*context);
+  }
+}
+
+void CSelectCertDlg::FinishListing() {
   dialog::ListView* list = List(idc::kList);
   if (list->RowCount() > 0) {
     SortList();
@@ -209,12 +222,6 @@ void CSelectCertDlg::ListRemovableDisk() {
     return;
   }
   ListStore(media::kRemovableDisk, chosen_drive_.c_str());
-}
-
-void CSelectCertDlg::ListOtherMedium(int radio) {
-  // The smart card, the token and the phone list through their own
-  // handlers; until they are here these media list nothing.
-  StartListing(radio);
 }
 
 // --- the drive menu ---------------------------------------------------------------
@@ -260,9 +267,9 @@ void CSelectCertDlg::OnCommand(int id) {
     case kRebuildDriveMenu: RebuildDriveMenu(); return;
     case idc::kHardDisk: ListHardDisk(); return;
     case idc::kRemovable: ListRemovableDisk(); return;
-    case idc::kSmartCard: ListOtherMedium(2); return;
-    case idc::kToken: ListOtherMedium(3); return;
-    case idc::kPhone: ListOtherMedium(4); return;
+    case idc::kSmartCard: ListSmartCard(); return;
+    case idc::kToken: ListToken(); return;
+    case idc::kPhone: ListPhone(); return;
     case idc::kView: ViewCertificate(); return;
     case idc::kDriveMenu: ShowDriveMenu(); return;
   }

@@ -85,9 +85,18 @@ class CSelectCertDlg : public dialog::ModalDialog {
   // chosen (nothing is done then).
   bool StartListing(int radio);
   void ListStore(int media_code, const void* parameter);
+  // Sets the filters on an enumerated store and adds a row for each context
+  // it hands out; with `once`, a subject and issuer listed already are
+  // passed over.
+  void AddRows(CCertStoreObject& store, bool once);
+  // Re-sorts a list that has rows and selects the first.
+  void FinishListing();
   void ListHardDisk();
   void ListRemovableDisk();
-  void ListOtherMedium(int radio);
+  // The smart card, the security token and the phone.
+  void ListSmartCard();
+  void ListToken();
+  void ListPhone();
   void AddRow(const CCertContext& context);
   void EmptyList();
   void SortList();

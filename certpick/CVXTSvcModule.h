@@ -34,7 +34,8 @@
   X(QXSaveKeyAndCertToToken, decltype(&::QXSaveKeyAndCertToToken))       \
   X(QXDeleteKeyAndCertInToken, decltype(&::QXDeleteKeyAndCertInToken))   \
   X(QXGetP11Config, decltype(&::QXGetP11Config))                         \
-  X(QXFreeP11Config, decltype(&::QXFreeP11Config))
+  X(QXFreeP11Config, decltype(&::QXFreeP11Config))                       \
+  X(QXHash, decltype(&::QXHash))
 
 struct CoreFunctions {
 #define CERTPICK_CORE_FIELD(name, type) type name = nullptr;

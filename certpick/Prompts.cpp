@@ -20,6 +20,12 @@ const std::string& LoadString(int id) {
   switch (id) {
     case kIdsNoSelection: return KS("인증서가 선택되지 않았습니다.\n\n인증서를 선택하십시오.");
     case kIdsWarning: return KS("경고");
+    case kIdsError: return KS("오류");
+    case kIdsNoCard:
+      return KS("스마트 카드 리더기에 스마트 카드가 삽입되지 않았습니다.\n\n"
+                "스마트 카드를 삽입한 다음 [다시 시도] 버튼을 클릭하십시오.");
+    case kIdsCardUnavailable:
+      return KS("스마트 카드 저장소를 사용할 수 없습니다.\n\n프로그램을 설치 후 다시 시도하시기 바랍니다.");
     case kIdsCardPinTitle: return KS("스마트 카드 PIN");
     case kIdsCardPinPrompt: return KS("스마트 카드의 PIN을 입력하십시오.");
     case kIdsTokenPinTitle: return KS("보안토큰 PIN");

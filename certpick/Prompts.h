@@ -16,6 +16,9 @@ namespace certpick {
 // Strings of the table, by id.
 constexpr int kIdsNoSelection = 2029;         // "인증서가 선택되지 않았습니다..."
 constexpr int kIdsWarning = 2030;             // "경고"
+constexpr int kIdsError = 2032;               // "오류"
+constexpr int kIdsNoCard = 2075;              // "스마트 카드 리더기에 스마트 카드가 삽입되지..."
+constexpr int kIdsCardUnavailable = 2078;     // "스마트 카드 저장소를 사용할 수 없습니다..."
 constexpr int kIdsCardPinTitle = 2035;
 constexpr int kIdsCardPinPrompt = 2036;
 constexpr int kIdsTokenPinTitle = 2037;

@@ -1,5 +1,7 @@
 #include "CertpickTestSupport.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +109,11 @@ CoreService::CoreService() {
 }
 
 CoreService::~CoreService() { certpick::ReleaseCryptServices(); }
+
+void KeepCoreMapped() {
+  static void* core = dlopen((testing_support::BinDir() + "/libVXTCore.so").c_str(), RTLD_NOW | RTLD_NODELETE);
+  static_cast<void>(core);
+}
 
 void SetNtpServer(const std::string& server) {
   using winpath::Hive;

@@ -62,6 +62,11 @@ class CoreService {
   CVXTCryptSvc* service_ = nullptr;
 };
 
+// Keeps the crypto core mapped for the rest of the process: the core keeps
+// OpenSSL state it never frees, which unloading it would leave unreachable
+// for the leak checker. For suites that do not look at the core's unloading.
+void KeepCoreMapped();
+
 // Writes the NTP server setting of the current machine.
 void SetNtpServer(const std::string& server);
 

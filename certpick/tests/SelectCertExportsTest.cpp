@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "DialogSteps.h"
 #include "TestSupport.h"
 #include "WinPath.h"
 
@@ -103,25 +104,7 @@ struct Machine {
   }
 };
 
-// Answers the dialogs in turn: each step names the dialog it expects
-// (template id; 0 a message box) and what it does. Every snapshot is kept.
-struct Steps {
-  struct Step {
-    int template_id;
-    Action action;
-  };
-  explicit Steps(std::vector<Step> s) : steps(std::move(s)) {}
-  std::vector<Step> steps;
-  std::vector<Snapshot> seen;
-  size_t next = 0;
-  Action operator()(const Snapshot& s) {
-    seen.push_back(s);
-    if (next >= steps.size()) return Action::None();
-    const Step& step = steps[next++];
-    EXPECT_EQ(s.template_id, step.template_id) << "step " << next << "\n" << dialog::Describe(s);
-    return step.action;
-  }
-};
+using certpick_test::Steps;
 
 // The text of the first line of a message box.
 std::string BoxText(const Snapshot& s) {
@@ -148,7 +131,7 @@ TEST(SelectCertExports, ChoosesChecksAndCancels) {
   const std::string days31_path = "E:\\NPKI\\yessign\\USER\\cn=days31()0031,ou=personal4IB,o=yessign,c=kr\\";
   struct Case {
     const char* name;
-    std::vector<Steps::Step> steps;
+    std::vector<certpick_test::Step> steps;
     int result;
     std::string cert_path;          // item 1; empty with a cancel
     std::vector<std::string> boxes;  // message box texts, in order

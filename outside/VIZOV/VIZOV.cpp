@@ -9,6 +9,7 @@
 #include "Cp949.h"
 #include "Dialog.h"
 #include "ModalDialog.h"
+#include "Registry.h"
 #include "SecretText.h"
 
 namespace {
@@ -117,7 +118,123 @@ bool ReadFields(const unsigned char* bytes, uint32_t size, std::vector<Field>* o
   return true;
 }
 
+// --- the token and slot pickers ------------------------------------------------
+
+// The text of a fixed-size field, without reading past it.
+std::string FixedText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+// "USB\VID_xxxx&PID_xxxx": letters, digits, "_", "&" and backslashes only,
+// so that it names one key below Enum and nothing else.
+bool IsDeviceId(const std::string& text) {
+  if (text.size() < 5 || text.size() > 200 || text.compare(0, 4, "USB\\") != 0) return false;
+  for (const char c : text) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '&' || c == '\\';
+    if (!ok) return false;
+  }
+  return text.find("\\\\") == std::string::npos && text.back() != '\\';
+}
+
+bool DevicePlugged(const P11DriverRecord& r) {
+  if (r.extraCount <= 0 || !r.extra) return false;
+  for (int i = 0; i < r.extraCount; ++i) {
+    if (!r.extra[i]) continue;
+    const std::string id(r.extra[i]);
+    if (IsDeviceId(id) &&
+        winpath::registry::KeyExists(winpath::Hive::kLocalMachine, "SYSTEM\\CurrentControlSet\\Enum\\" + id))
+      return true;
+  }
+  return false;
+}
+
+bool Connected(const P11DriverRecord& r) { return r.present == 1 || DevicePlugged(r); }
+
+// A list to choose one row from; OK with a row chosen ends with IDOK.
+class PickerDialog : public dialog::ModalDialog {
+ public:
+  PickerDialog(int template_id, const std::string& caption, std::vector<dialog::Column> columns,
+               std::vector<std::vector<std::string>> rows)
+      : ModalDialog(template_id, caption), columns_(std::move(columns)), rows_(std::move(rows)) {
+    AddControls({
+        {RUX_SELECT_LIST, ControlKind::kList, "", {7, 7, 245, 120}, 0},
+        {dialog::kIdOk, ControlKind::kButton, KS("확인"), {120, 128, 180, 142}, dialog::style::kDefault},
+        {dialog::kIdCancel, ControlKind::kButton, KS("취소"), {185, 128, 245, 142}, 0},
+    });
+  }
+  int chosen() const { return chosen_; }
+
+ protected:
+  bool OnInitDialog() override {
+    dialog::ListView* list = List(RUX_SELECT_LIST);
+    list->SetColumns(columns_);
+    for (const auto& cells : rows_) {
+      const int row = list->InsertRow(list->RowCount(), 0, cells.empty() ? "" : cells[0]);
+      for (size_t c = 1; c < cells.size(); ++c) list->SetCell(row, static_cast<int>(c), cells[c]);
+    }
+    if (!rows_.empty()) list->Select(0);
+    return true;
+  }
+  void OnNotify(const dialog::Notification& n) override {
+    if (n.control == RUX_SELECT_LIST && n.code == dialog::Notification::Code::kDoubleClick && n.index >= 0)
+      OnOK();
+  }
+  void OnOK() override {
+    chosen_ = List(RUX_SELECT_LIST)->Selected();
+    if (chosen_ >= 0) EndDialog(dialog::kIdOk);
+  }
+
+ private:
+  std::vector<dialog::Column> columns_;
+  std::vector<std::vector<std::string>> rows_;
+  int chosen_ = -1;
+};
+
 }  // namespace
+
+extern "C" BUNDLE_EXPORT int RUX_UI_GetConnectedSecurityTokenCount(const P11DriverRecord* records, int count,
+                                                                   int* index) {
+  if (!records || count <= 0) return 0;
+  int connected = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!Connected(records[i])) continue;
+    if (connected++ == 0 && index) *index = i;
+  }
+  return connected;
+}
+
+extern "C" BUNDLE_EXPORT int RUX_UI_SelectSecurityToken(void* owner, const P11DriverRecord* records, int count,
+                                                        int* index) {
+  static_cast<void>(owner);
+  if (!records || !index || count < 0) return -1;
+  std::vector<int> shown;
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < count; ++i) {
+    if (!Connected(records[i])) continue;
+    shown.push_back(i);
+    rows.push_back({FixedText(records[i].name, sizeof records[i].name),
+                    FixedText(records[i].description, sizeof records[i].description)});
+  }
+  if (shown.empty()) return 0;
+  PickerDialog picker(RUX_DLG_SELECT_TOKEN, KS("보안토큰 선택"), {{KS("보안토큰"), 150}, {KS("설명"), 200}},
+                      std::move(rows));
+  if (picker.DoModal() != dialog::kIdOk) return 0;
+  *index = shown[static_cast<size_t>(picker.chosen())];
+  return 1;
+}
+
+extern "C" BUNDLE_EXPORT int RUX_UI_SelectSTSlot(void* owner, const RUX_ST_SLOT_INFO* slots, int count, int* index) {
+  static_cast<void>(owner);
+  if (!slots || !index || count <= 0) return -1;
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < count; ++i)
+    rows.push_back({FixedText(slots[i].label, sizeof slots[i].label),
+                    FixedText(slots[i].description, sizeof slots[i].description)});
+  PickerDialog picker(RUX_DLG_SELECT_SLOT, KS("보안토큰 슬롯 선택"), {{KS("토큰"), 150}, {KS("슬롯"), 200}},
+                      std::move(rows));
+  if (picker.DoModal() != dialog::kIdOk) return 0;
+  *index = picker.chosen();
+  return 1;
+}
 
 extern "C" BUNDLE_EXPORT int RUX_UI_GetPIN(RUX_PIN_INFO* info) {
   if (!info || info->size != sizeof(RUX_PIN_INFO)) return -1;

@@ -10,11 +10,19 @@
  *   280 bytes and the viewer record 48 bytes in a 32-bit process, larger in
  *   a 64-bit one. Callers fill the size field with sizeof.
  * - Texts are code page 949.
+ * - The token pickers take the crypto core's driver records (VXTCore.h). A
+ *   driver's token counts as connected when the record says its token is
+ *   present, or when one of the driver's extra texts names a USB device
+ *   ("USB\VID_xxxx&PID_xxxx") that is plugged in: the machine's registry
+ *   holds the key HKEY_LOCAL_MACHINE "SYSTEM\CurrentControlSet\Enum\<that
+ *   text>". So a token whose driver is not installed is still seen.
  */
 #ifndef VIZOV_H
 #define VIZOV_H
 
 #include <stdint.h>
+
+#include "VXTCore.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -66,6 +74,30 @@ typedef struct RUX_VIEW_CERT_INFO {
  * message box says so). */
 BUNDLE_EXPORT int RUX_UI_ViewCertificate(const RUX_VIEW_CERT_INFO* info);
 
+/* The number of connected tokens among `count` driver records (see the
+ * contract above); *index receives the index of the first record whose token
+ * is connected (untouched when none is). 0 for null or empty records. */
+BUNDLE_EXPORT int RUX_UI_GetConnectedSecurityTokenCount(const P11DriverRecord* records, int count, int* index);
+
+/* Lets the user choose one of the connected tokens (dialog RUX_DLG_SELECT_TOKEN,
+ * one row per connected driver: name and description): 1 with the chosen
+ * record's index in *index, 0 when cancelled or no token is connected, -1
+ * for null arguments. */
+BUNDLE_EXPORT int RUX_UI_SelectSecurityToken(void* owner, const P11DriverRecord* records, int count, int* index);
+
+/* A token slot as the picker lists it (136 bytes). */
+typedef struct RUX_ST_SLOT_INFO {
+  uint32_t slotId;
+  uint32_t value;
+  char description[64];     /* NUL-terminated */
+  char label[64];           /* the token's label, NUL-terminated */
+} RUX_ST_SLOT_INFO;
+
+/* Lets the user choose one of `count` slots (dialog RUX_DLG_SELECT_SLOT, one
+ * row per slot: label and description): 1 with the chosen slot's index in
+ * *index, 0 when cancelled, -1 for null arguments or no slots. */
+BUNDLE_EXPORT int RUX_UI_SelectSTSlot(void* owner, const RUX_ST_SLOT_INFO* slots, int count, int* index);
+
 /* The viewer's and the prompt's dialogs, for the programs that answer them. */
 #define RUX_DLG_PIN 3001          /* the PIN prompt */
 #define RUX_PIN_ICON 3011
@@ -75,6 +107,9 @@ BUNDLE_EXPORT int RUX_UI_ViewCertificate(const RUX_VIEW_CERT_INFO* info);
 #define RUX_DLG_VIEWER_PAGE 3003
 #define RUX_VIEW_FIELDS 3021      /* list of field and value */
 #define RUX_VIEW_VALUE 3022       /* the selected field's whole value */
+#define RUX_DLG_SELECT_TOKEN 3004 /* the token picker */
+#define RUX_DLG_SELECT_SLOT 3005  /* the slot picker */
+#define RUX_SELECT_LIST 3031      /* the pickers' list */
 
 #ifdef __cplusplus
 }

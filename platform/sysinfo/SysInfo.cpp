@@ -49,3 +49,21 @@ int GetVersionExA(OSVERSIONINFOA* info) {
   std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
   return 1;
 }
+
+uint16_t GetUserDefaultLangID() {
+  constexpr uint16_t kKorean = 0x0412;
+  const auto text =
+      winpath::registry::GetString(winpath::Hive::kCurrentUser, "Control Panel\\International", "Locale");
+  if (!text || text->empty() || text->size() > 8) return kKorean;
+  uint32_t v = 0;
+  for (const char c : *text) {
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) return kKorean;
+    v = v << 4 | static_cast<uint32_t>(d);
+  }
+  const uint16_t language = static_cast<uint16_t>(v & 0xFFFF);
+  return language ? language : kKorean;
+}

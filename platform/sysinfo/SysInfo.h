@@ -22,3 +22,9 @@ struct OSVERSIONINFOA {
 // Fills the record; 0 (failure) when its size field is not the record's
 // size or the registry's version text is not "major.minor".
 int GetVersionExA(OSVERSIONINFOA* info);
+
+// The user's language (LANGID): HKEY_CURRENT_USER "Control Panel\International"
+// "Locale", a hexadecimal locale id as Windows keeps it ("00000412"), whose
+// low 16 bits are the language; 0x0412 (Korean) when the value is missing or
+// not such a number.
+uint16_t GetUserDefaultLangID();

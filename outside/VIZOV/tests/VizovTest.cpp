@@ -8,12 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Dialog.h"
 #include "ScriptedDialogs.h"
+#include "Registry.h"
 #include "TestSupport.h"
+#include "WinPath.h"
 
 namespace {
 
@@ -163,6 +166,140 @@ TEST(Vizov, ViewerRefusesBytesThatAreNoCertificate) {
   ASSERT_EQ(script.seen.size(), 1u);
   EXPECT_EQ(script.seen[0].template_id, 0);
   EXPECT_EQ(dialog::RequestFor(script.seen[0]).lines[0], testing_support::Cp949("인증서를 읽을 수 없습니다."));
+}
+
+}  // namespace
+
+namespace {
+
+// Driver records as the crypto core fills them; `extras` are the driver's
+// extra texts (USB device ids among them).
+struct Drivers {
+  std::vector<P11DriverRecord> records;
+  std::vector<std::vector<std::string>> extras;
+  std::vector<std::vector<char*>> pointers;
+  void Add(const char* name, int present, std::vector<std::string> extra = {}) {
+    P11DriverRecord r{};
+    std::strncpy(r.name, name, sizeof r.name - 1);
+    std::strncpy(r.description, (std::string(name) + " token").c_str(), sizeof r.description - 1);
+    r.present = present;
+    records.push_back(r);
+    extras.push_back(std::move(extra));
+  }
+  P11DriverRecord* Data() {
+    pointers.assign(extras.size(), {});
+    for (size_t i = 0; i < records.size(); ++i) {
+      for (std::string& e : extras[i]) pointers[i].push_back(e.data());
+      records[i].extraCount = static_cast<int32_t>(pointers[i].size());
+      records[i].extra = pointers[i].empty() ? nullptr : pointers[i].data();
+    }
+    return records.data();
+  }
+};
+
+class TokenPickers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine_.root = testing_support::ScratchDir("vizov_machine");
+    scoped_ = std::make_unique<winpath::ScopedMachine>(machine_);
+  }
+  static void Plug(const std::string& device) {
+    ASSERT_TRUE(winpath::registry::CreateKey(winpath::Hive::kLocalMachine,
+                                             "SYSTEM\\CurrentControlSet\\Enum\\" + device));
+  }
+  winpath::Machine machine_;
+  std::unique_ptr<winpath::ScopedMachine> scoped_;
+};
+
+// Tokens count when their driver says so, or when a device the driver names
+// is plugged in (its driver need not be installed).
+TEST_F(TokenPickers, CountsConnectedTokens) {
+  Plug("USB\\VID_1234&PID_0001");
+  Drivers d;
+  d.Add("absent", 0, {"USB\\VID_9999&PID_0009"});
+  d.Add("present", 1);
+  d.Add("plugged, not installed", 0, {"vendor text", "USB\\VID_1234&PID_0001"});
+  d.Add("a text that is no device id", 0, {"USB\\VID_1234&PID_0001\\..\\x", "USB\\"});
+  P11DriverRecord* records = d.Data();
+  struct Case {
+    const char* name;
+    int count;       // records passed
+    int connected;
+    int index;       // -7: untouched
+  } cases[] = {
+      {"none passed", 0, 0, -7},
+      {"only the absent one", 1, 0, -7},
+      {"absent and present", 2, 1, 1},
+      {"all four", 4, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int index = -7;
+    EXPECT_EQ(RUX_UI_GetConnectedSecurityTokenCount(records, c.count, &index), c.connected);
+    EXPECT_EQ(index, c.index);
+  }
+  int index = -7;
+  EXPECT_EQ(RUX_UI_GetConnectedSecurityTokenCount(records + 2, 1, &index), 1);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(RUX_UI_GetConnectedSecurityTokenCount(nullptr, 4, &index), 0);
+}
+
+// The token picker lists the connected drivers only and answers the chosen
+// record's index; the slot picker answers the slot's position.
+TEST_F(TokenPickers, PickersAnswerTheChosenIndex) {
+  Drivers d;
+  d.Add("first", 0);
+  d.Add("second", 1);
+  d.Add("third", 1);
+  P11DriverRecord* records = d.Data();
+  RUX_ST_SLOT_INFO slots[2] = {};
+  slots[0].slotId = 11;
+  std::strcpy(slots[0].label, "Token A");
+  std::strcpy(slots[0].description, "Slot one");
+  slots[1].slotId = 22;
+  std::strcpy(slots[1].label, "Token B");
+  std::memset(slots[1].description, 'x', sizeof slots[1].description);   // unterminated: read to its end
+  struct Case {
+    const char* name;
+    bool slot_picker;
+    std::vector<Action> actions;
+    int result;
+    int index;
+  } cases[] = {
+      {"a token chosen", false, {Action::Select(RUX_SELECT_LIST, 1), Action::Press(dialog::kIdOk)}, 1, 2},
+      {"the first token by a double click", false, {Action::Activate(RUX_SELECT_LIST, 0)}, 1, 1},
+      {"the token picker cancelled", false, {Action::Press(dialog::kIdCancel)}, 0, -7},
+      {"a slot chosen", true, {Action::Select(RUX_SELECT_LIST, 1), Action::Press(dialog::kIdOk)}, 1, 1},
+      {"the slot picker left to nobody", true, {}, 0, -7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scripted script(c.actions);
+    dialog::ScopedDialogHandler handler(std::ref(script));
+    int index = -7;
+    const int result = c.slot_picker ? RUX_UI_SelectSTSlot(nullptr, slots, 2, &index)
+                                     : RUX_UI_SelectSecurityToken(nullptr, records, 3, &index);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(index, c.index);
+    ASSERT_FALSE(script.seen.empty());
+    const Snapshot& s = script.seen[0];
+    EXPECT_EQ(s.template_id, c.slot_picker ? RUX_DLG_SELECT_SLOT : RUX_DLG_SELECT_TOKEN);
+    const dialog::ControlState* list = s.Find(RUX_SELECT_LIST);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rows.size(), 2u);
+    if (c.slot_picker) {
+      EXPECT_EQ(list->rows[0].cells[0], "Token A");
+      EXPECT_EQ(list->rows[1].cells[1], std::string(64, 'x'));
+    } else {
+      EXPECT_EQ(list->rows[0].cells[0], "second");
+      EXPECT_EQ(list->rows[1].cells[1], "third token");
+    }
+  }
+  int index = -7;
+  EXPECT_EQ(RUX_UI_SelectSecurityToken(nullptr, records, 1, &index), 0) << "no connected token: nothing shown";
+  EXPECT_EQ(RUX_UI_SelectSTSlot(nullptr, slots, 0, &index), -1);
+  EXPECT_EQ(RUX_UI_SelectSecurityToken(nullptr, nullptr, 3, &index), -1);
+  EXPECT_EQ(index, -7);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
  * real tokens lock after a few, and then refuse every login
  * (CKR_PIN_LOCKED) and report CKF_USER_PIN_LOCKED. Here the third wrong PIN
  * in a row locks the token for as long as the library stays loaded.
- * TEST_TOKEN_TARGET names the library underneath (default SoftHSM2's). */
+ * TEST_TOKEN_TARGET names the library underneath (default SoftHSM2's).
+ * TEST_TOKEN_SLOTS shapes the slot list as tokens that show only what they
+ * hold: "initialised" leaves out SoftHSM2's free slot, "none" shows no slot
+ * (a token whose driver loads but that is not plugged in). */
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,6 +31,32 @@ static CK_RV Login(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR* pi
   return rv;
 }
 
+static CK_RV GetSlotList(CK_BBOOL present, CK_SLOT_ID* list, CK_ULONG* count) {
+  const char* shape = getenv("TEST_TOKEN_SLOTS");
+  CK_SLOT_ID all[64];
+  CK_ULONG n = 64, kept = 0, i;
+  CK_RV rv;
+  if (!shape || !*shape) return g_inner->C_GetSlotList(present, list, count);
+  if (!count) return CKR_ARGUMENTS_BAD;
+  if (strcmp(shape, "none") != 0) {
+    rv = g_inner->C_GetSlotList(present, all, &n);
+    if (rv != CKR_OK) return rv;
+    for (i = 0; i < n; ++i) {
+      CK_TOKEN_INFO info;
+      if (g_inner->C_GetTokenInfo(all[i], &info) == CKR_OK && (info.flags & CKF_TOKEN_INITIALIZED)) all[kept++] = all[i];
+    }
+  }
+  if (list) {
+    if (*count < kept) {
+      *count = kept;
+      return CKR_BUFFER_TOO_SMALL;
+    }
+    memcpy(list, all, kept * sizeof *list);
+  }
+  *count = kept;
+  return CKR_OK;
+}
+
 static CK_RV GetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO* info) {
   CK_RV rv = g_inner->C_GetTokenInfo(slot, info);
   if (rv == CKR_OK && g_wrong_in_a_row >= LOCK_AFTER) info->flags |= CKF_USER_PIN_LOCKED;
@@ -47,6 +76,7 @@ __attribute__((visibility("default"))) CK_RV C_GetFunctionList(CK_FUNCTION_LIST*
     memcpy(&g_outer, g_inner, sizeof g_outer);
     g_outer.C_Login = Login;
     g_outer.C_GetTokenInfo = GetTokenInfo;
+    g_outer.C_GetSlotList = GetSlotList;
     g_outer.C_GetFunctionList = C_GetFunctionList;
   }
   *list = &g_outer;

@@ -13,6 +13,8 @@
 #   hsm/root.der, hsm/hsm.der        the driver lists' root and signer
 #   hsm/other_root.der               a root nothing here chains to
 #   drivers/<name>.cnf               driver lists (see the table below)
+#   drivers/media/<name>.cnf         driver lists of the certificate picker's
+#                                    token medium (see there)
 #   pairs/<id>_{sign,km}.der, pairs/<id>_{sign,km}.key   certificate pairs,
 #                                    keys in the SEED form (ids: alice, bob)
 #   pairs/<id>_{sign,km}.pem         the same keys unencrypted
@@ -133,6 +135,62 @@ sign_list work/hsm.pem work/nolib.txt drivers/nolibrary.cnf
 # Signed, one driver (SoftHSM only).
 printf '[PKCS#11.Driver]\nDriver=SoftHSM\n[SoftHSM]\nName=SoftHSM v2\nLibrary=S:\\libsofthsm2.so\n' > work/one.txt
 sign_list work/hsm.pem work/one.txt drivers/one.cnf
+
+# The certificate picker's token medium: the test token (B:) alone, SoftHSM2
+# (S:) beside it, and drivers that are not installed, some naming the USB
+# device USB\VID_1234&PID_5678 that a test may plug in.
+mkdir -p drivers/media
+softhsm='[SoftHSM]
+Name=SoftHSM v2
+Description=Software token
+Installer=https://tokens.example/softhsm/setup.exe
+Library=S:\libsofthsm2.so
+'
+testtoken='[TestToken]
+Name=Test Token
+Description=Lock-out test token
+Installer=https://tokens.example/test/setup.exe
+Library=B:\libvxtcore_test_token.so
+'
+plugged() {
+  printf '[Plugged]\nName=Plugged token\nDescription=Driver not installed\nInstaller=%s\nLibrary=S:\\libmissing-pkcs11.so\nExtra1=USB\\VID_1234&PID_5678\n' "$1"
+}
+# media_list <name> <body>
+media_list() {
+  printf '%s' "$2" > "work/media_$1.txt"
+  sign_list work/hsm.pem "work/media_$1.txt" "drivers/media/$1.cnf"
+}
+media_list single "[PKCS#11.Driver]
+Driver=TestToken
+$testtoken"
+media_list two "[PKCS#11.Driver]
+Driver=SoftHSM;TestToken
+$softhsm
+$testtoken"
+media_list plugged_https "[PKCS#11.Driver]
+Driver=Plugged
+$(plugged https://tokens.example/plugged/setup.exe)
+"
+media_list plugged_http "[PKCS#11.Driver]
+Driver=Plugged
+$(plugged http://tokens.example/plugged/setup.exe)
+"
+media_list absent '[PKCS#11.Driver]
+Driver=Missing
+[Missing]
+Name=Driver not installed
+Library=S:\libmissing-pkcs11.so
+'
+media_list two_broken "[PKCS#11.Driver]
+Driver=SoftHSM;Plugged
+$softhsm
+$(plugged https://tokens.example/plugged/setup.exe)
+"
+media_list unplugged "[PKCS#11.Driver]
+Driver=SoftHSM;TestToken
+$softhsm
+${testtoken}Extra1=USB\\VID_1234&PID_5678
+"
 
 # Certificate pairs for saving on tokens: a CA, then a signing and a
 # key-management certificate per person, each with its own key.

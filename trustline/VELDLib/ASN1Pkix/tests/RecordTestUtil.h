@@ -2,6 +2,7 @@
 // "[file:line]" parts, and the fixtures and oracle outputs they read.
 #pragma once
 
+#include "AsnTestUtil.h"
 #include "ByteString.h"
 #include "TestSupport.h"
 
@@ -11,10 +12,9 @@
 
 namespace rectest {
 
-inline ByteString bs(const std::string& hex) {
-  testing_support::Bytes b = testing_support::FromHex(hex);
-  return ByteString(b.data(), static_cast<int>(b.size()));
-}
+// Hex text to bytes, and the pyasn1 runner, as the ASN.1 tests have them.
+using asn1test::bs;
+using asn1test::python;
 
 inline std::string hex(const ByteString& s) {
   return testing_support::ToHex(s.getBytes(), static_cast<size_t>(s.getLength()), false);
@@ -100,12 +100,6 @@ inline ByteString nameFixture(const std::string& relative) {
 inline ByteString cp949(const std::string& utf8) {
   const std::string t = testing_support::Cp949(utf8);
   return ByteString(t.data(), static_cast<int>(t.size()));
-}
-
-// Runs a script under Debian's python3 (with pyasn1 and its modules) and
-// returns what it prints.
-inline testing_support::CommandResult python(const std::string& script) {
-  return testing_support::RunCommand("/usr/bin/python3 -", script);
 }
 
 // Signs bytes (in hex) with the fixture CA's key, SHA-256 with RSA, through
