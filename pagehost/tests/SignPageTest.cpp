@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "PageRun.h"
+#include "SignFixtures.h"
 #include "TestSupport.h"
 
 namespace {
@@ -21,17 +23,10 @@ namespace fs = std::filesystem;
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v) throw std::runtime_error(std::string(name) + " is not set");
-  return v;
-}
-std::string Pki(const std::string& rel) { return Env("PKI_FIXTURES") + "/" + rel; }
-std::string Fx(const std::string& rel) { return Env("SIGN_FIXTURES") + "/" + rel; }
-std::string Slurp(const std::string& path) {
-  const auto b = testing_support::ReadFile(path);
-  return std::string(b.begin(), b.end());
-}
+using sign_fixtures::Fx;
+using sign_fixtures::OpensslVerify;
+using sign_fixtures::Pki;
+using sign_fixtures::Slurp;
 
 constexpr char kPage[] = R"JS(
 var c = new ActiveXObject("WEBAGENT.WebAgentCtrl.1");
@@ -122,43 +117,20 @@ pagehost.writeFile("fields.json", JSON.stringify(fields));
 say("done", 1);
 )JS";
 
-struct PageRun {
-  std::string dir, out;
-  int exit_code = -1;
-  std::string log;
-};
+using page_run::PageRun;
 
 // The page's machine: the certificate folders, the trust folders and the
 // signing profile of the sign fixtures, with the content and openssl's
 // signatures on drive C:.
 PageRun RunThePage() {
-  PageRun run;
-  run.dir = testing_support::ScratchDir("sign-page");
-  run.out = run.dir + "/out";
-  const std::string machine = run.out + "/machine";
-  fs::create_directories(machine + "/c");
-  fs::permissions(run.out, fs::perms::owner_all);
-  fs::permissions(machine, fs::perms::owner_all);
-  fs::copy(Fx("machine/c"), machine + "/c", fs::copy_options::recursive);
-  for (const char* f : {"content.bin", "attached.der", "detached.der"}) fs::copy_file(Fx(f), machine + "/c/" + f);
-  testing_support::WriteFile(run.dir + "/page.js", kPage);
-  const auto r = RunCommand(ShellQuote(testing_support::BinDir() + "/pagehost") + " " + ShellQuote(run.dir + "/page.js") +
-                            " --out " + ShellQuote(run.out) + " 2>&1 </dev/null");
-  run.exit_code = r.exit_code;
-  run.log = Slurp(run.out + "/page.log") + r.output;
+  PageRun run = page_run::Prepare("sign-page");
+  fs::copy(Fx("machine/c"), run.machine + "/c", fs::copy_options::recursive);
+  for (const char* f : {"content.bin", "attached.der", "detached.der"}) fs::copy_file(Fx(f), run.machine + "/c/" + f);
+  page_run::Run(run, kPage);
   return run;
 }
 
-std::string OpensslVerify(const std::string& der, const std::string& ca) {
-  const auto r = RunCommand("openssl cms -verify -inform DER -binary -purpose any -CAfile " + ShellQuote(ca) +
-                            " -in " + ShellQuote(der) + " 2>/dev/null");
-  return r.exit_code == 0 ? r.output : "<openssl cms -verify failed for " + der + ">";
-}
-
-std::string FromBase64(const std::string& path) {
-  const auto r = RunCommand("base64 -d " + ShellQuote(path));
-  return r.exit_code == 0 ? r.output : "<not Base64: " + path + ">";
-}
+std::string FromBase64(const std::string& path) { return sign_fixtures::Base64Decode(Slurp(path)); }
 
 TEST(SignPage, SignsVerifiesAndReadsFieldsWithThePickerAnsweredByThePage) {
   const PageRun run = RunThePage();
