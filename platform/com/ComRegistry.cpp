@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "GlobalInterfaceTable.h"
 #include "Registry.h"
 
 namespace {
@@ -153,6 +154,11 @@ HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD context, con
                          void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
+  // Classes of COM itself are not in the registry.
+  if (clsid == CLSID_StdGlobalInterfaceTable) {
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return CreateGlobalInterfaceTable(context, riid, object);
+  }
   IClassFactory* factory = nullptr;
   HRESULT hr = CoGetClassObject(clsid, context, IID_IClassFactory, reinterpret_cast<void**>(&factory));
   if (FAILED(hr)) return hr;

@@ -173,6 +173,15 @@ std::unique_ptr<PipeConnection> PipeServer::Accept(const std::function<void(uid_
   }
 }
 
+bool PipeServer::WaitForClient(Clock::time_point deadline) {
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    const int n = poll(&p, 1, MillisecondsLeft(deadline));
+    if (n > 0) return (p.revents & POLLIN) != 0;
+    if (n == 0 || errno != EINTR) return false;
+  }
+}
+
 std::unique_ptr<PipeConnection> ConnectPipe(std::string_view family, std::string_view pipe_name, std::string& error) {
   PipeAddress where(family, pipe_name, error);
   if (!where.ok()) return nullptr;

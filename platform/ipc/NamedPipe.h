@@ -75,6 +75,9 @@ class PipeServer {
   // disconnected at once and reported to `refused`; waiting goes on. Null
   // only when the pipe itself failed.
   std::unique_ptr<PipeConnection> Accept(const std::function<void(uid_t)>& refused = {});
+  // True when a client is waiting to be accepted before the deadline, so a
+  // server can stop serving when it has been idle long enough.
+  bool WaitForClient(Clock::time_point deadline);
 
  private:
   PipeServer() = default;

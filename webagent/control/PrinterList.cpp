@@ -1,5 +1,6 @@
 #include "PrinterList.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "ControlErrors.h"
 #include "Cp949.h"
 #include "FileUtil.h"
+#include "HostFile.h"
 #include "SecureWipe.h"
 #include "SysInfo.h"
 #include "WinPath.h"
@@ -76,8 +78,12 @@ ListLookup Walk(CXmlReader& reader, std::string_view os_key, std::string_view dr
 
 }  // namespace
 
-ListLookup FindPrinterEntryIn(const unsigned char* file_bytes, int length, std::string_view os_key,
-                              std::string_view lowered_driver) {
+namespace {
+
+// Opens a list file's bytes and hands its parsed text to `use`; the opened
+// text is wiped afterwards.
+template <class Use>
+ListLookup WithParsedList(const unsigned char* file_bytes, int length, Use use) {
   char* content = nullptr;
   int content_length = 0;
   if (!file_bytes || length < 0 || !GetCacheEntry(file_bytes, length, &content, &content_length))
@@ -92,10 +98,29 @@ ListLookup FindPrinterEntryIn(const unsigned char* file_bytes, int length, std::
   if (!reader.Parse(std::string_view(content, text_length)))
     result = Error(ctl_err::kPrinterListFormat);
   else
-    result = Walk(reader, os_key, lowered_driver);
+    result = use(reader);
   SecureWipe(content, static_cast<size_t>(content_length));
   std::free(content);
   return result;
+}
+
+}  // namespace
+
+ListLookup FindPrinterEntryIn(const unsigned char* file_bytes, int length, std::string_view os_key,
+                              std::string_view lowered_driver) {
+  return WithParsedList(file_bytes, length,
+                        [&](CXmlReader& reader) { return Walk(reader, os_key, lowered_driver); });
+}
+
+int32_t CheckPrinterListFile(const std::string& host_path) {
+  std::vector<uint8_t> bytes;
+  if (hostfile::ReadRegularFile(host_path, bytes) != hostfile::ReadStatus::kOk || bytes.size() > INT_MAX)
+    return ctl_err::kFileMissing;
+  const ListLookup checked = WithParsedList(bytes.data(), static_cast<int>(bytes.size()), [](CXmlReader& reader) {
+    // A lookup of a name no keyword can match walks the whole list.
+    return Walk(reader, kOsKeyXp, std::string_view());
+  });
+  return checked.answer == ListAnswer::kError ? checked.error : 0;
 }
 
 ListLookup FindPrinterEntry(const std::string& list_path, std::string_view os_key,

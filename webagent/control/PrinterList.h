@@ -43,6 +43,12 @@ ListLookup FindPrinterEntry(const std::string& list_path, std::string_view os_ke
 ListLookup FindPrinterEntryIn(const unsigned char* file_bytes, int length, std::string_view os_key,
                               std::string_view lowered_driver);
 
+// Whether a file of this host opens as a list under the list key and its
+// text parses as a list: 0 when it does, else the lookup's error code
+// (0x4006 unreadable, 32 does not open, 33 malformed). A downloaded list is
+// installed only when it passes.
+int32_t CheckPrinterListFile(const std::string& host_path);
+
 // The folder the control is installed in, as a path of the machine: the
 // folder of the control's own library when that lies on a drive of the
 // machine, else "<Program Files>\NVL\WebAgent". The printer lists and the

@@ -7,6 +7,7 @@
 #include "ControlErrors.h"
 #include "Cp949.h"
 #include "Dialog.h"
+#include "ElevatedServer.h"
 #include "FileUtil.h"
 #include "SecureWipe.h"
 #include "VXTCore.h"
@@ -54,6 +55,7 @@ CWebAgentCtrl::~CWebAgentCtrl() {
   ClearCertData();
   ClearSignedData();
   ClearCacheGroup(0, kCacheEntries);
+  if (elevated_server_) elevated_server_->Release();
   TheApp().ObjectDestroyed();
 }
 

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "Dispatch.h"
+#include "PrinterSettings.h"
 #include "Unknown.h"
 
 struct CertFullInfo;
+struct IElevatedServer;
 struct SignerInfoRecord;
 struct QXContext;
 
@@ -125,6 +127,19 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   // object come from the 1200-dpi list first; the mode is never left.
   void EnterMode1200() { mode1200_ = 1; }
   int32_t mode1200() const { return mode1200_; }
+
+  // Printer settings for printing the marks: 0 done, -1 failed (error
+  // code and text set). Directly through the spooler, or through the
+  // elevated server where the module uses elevation.
+  int32_t ExchangePrinterInfo(BSTR printer_name, BSTR driver_name);
+  int32_t RestorePrinterInfo(BSTR printer_name, BSTR driver_name);
+  // Keeps the printer lists current: the page's list server address and
+  // version, enciphered under its key text. 0 current, -1 failed.
+  int32_t ExecInit(BSTR server_url, BSTR version, BSTR key_text);
+  // 1 when this object holds a reference to the elevated server, else 0.
+  int32_t AcquireElevatedServer();
+  // The elevated server's object through the elevation moniker.
+  static HRESULT CreateElevatedInstance(void* hwnd, const CLSID& clsid, const IID& iid, void** object);
 
   // For the flows: the error state, the results they leave, the cache.
   void SetErrCode(int32_t code) { err_code_ = code; }
@@ -234,4 +249,8 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   std::array<ControlBuffer, kCacheEntries> cache_;
   int32_t select_option_ = 0;
   int32_t mode1200_ = 0;
+  // This object's reference to the elevated server (valid on its thread).
+  IElevatedServer* elevated_server_ = nullptr;
+  // What direct exchanges found, per printer, until restored.
+  webagent::PrinterSettings printer_settings_;
 };

@@ -93,9 +93,12 @@ const DispatchTable<CWebAgentCtrl>& CWebAgentCtrl::Table() {
       {45, "ExecDecryptFile", R::kLong, {A::kShort, A::kBstr, A::kBstr, A::kBstr}, nullptr},
       {46, "ExecCreateVoxgridEx", R::kLong, {A::kVariant, A::kVariant, A::kVariant, A::kLongOut}, nullptr},
       {47, "GetVoxgridData", R::kLong, {A::kShort, A::kVariantOut}, nullptr},
-      {48, "ExchangePrinterInfo", R::kLong, {A::kBstr, A::kBstr}, nullptr},
-      {49, "RestorePrinterInfo", R::kLong, {A::kBstr, A::kBstr}, nullptr},
-      {50, "ExecInit", R::kLong, {A::kBstr, A::kBstr, A::kBstr}, nullptr},
+      {48, "ExchangePrinterInfo", R::kLong, {A::kBstr, A::kBstr},
+       [](C& c, const Call& a) { return Long(c.ExchangePrinterInfo(a.Bstr(0), a.Bstr(1))); }},
+      {49, "RestorePrinterInfo", R::kLong, {A::kBstr, A::kBstr},
+       [](C& c, const Call& a) { return Long(c.RestorePrinterInfo(a.Bstr(0), a.Bstr(1))); }},
+      {50, "ExecInit", R::kLong, {A::kBstr, A::kBstr, A::kBstr},
+       [](C& c, const Call& a) { return Long(c.ExecInit(a.Bstr(0), a.Bstr(1), a.Bstr(2))); }},
       {DISPID_ABOUTBOX, "AboutBox", R::kVoid, {},
        [](C& c, const Call&) {
          c.AboutBox();

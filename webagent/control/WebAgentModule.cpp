@@ -1,6 +1,7 @@
 #include "WebAgentModule.h"
 
 #include "Cfgstage.h"
+#include "ElevatedServer.h"
 #include "SysInfo.h"
 #include "WebAgentCtrl.h"
 #include "WinPath.h"
@@ -140,14 +141,45 @@ int CWebAgentApp::InitInstance() {
 }
 
 int CWebAgentApp::ExitInstance() {
+  std::lock_guard<std::mutex> lock(server_mutex_);
   if (use_elevation_) {
     if (elevated_server_root_) elevated_server_root_->Release();
     elevated_server_root_ = nullptr;
-    if (git_table_) git_table_->Release();
+    if (git_table_) {
+      git_table_->RevokeInterfaceFromGlobal(git_cookie_);
+      git_table_->Release();
+    }
     git_table_ = nullptr;
     git_cookie_ = 0;
   }
   return 0;
+}
+
+bool CWebAgentApp::ElevatedServerForThread(IElevatedServer** server) {
+  *server = nullptr;
+  std::lock_guard<std::mutex> lock(server_mutex_);
+  if (git_cookie_) {
+    ComPtr<IGlobalInterfaceTable> table;
+    if (FAILED(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IGlobalInterfaceTable, table.out())))
+      return false;
+    return SUCCEEDED(table->GetInterfaceFromGlobal(git_cookie_, IID_IElevatedServer, reinterpret_cast<void**>(server)));
+  }
+  if (!elevated_server_root_) {
+    IElevatedServer* root = nullptr;
+    if (FAILED(CWebAgentCtrl::CreateElevatedInstance(nullptr, CLSID_ElevatedServer, IID_IElevatedServer,
+                                                     reinterpret_cast<void**>(&root))) ||
+        !root)
+      return false;
+    elevated_server_root_ = root;
+  }
+  if (!git_table_ && FAILED(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                                             IID_IGlobalInterfaceTable, reinterpret_cast<void**>(&git_table_))))
+    return false;
+  if (FAILED(git_table_->RegisterInterfaceInGlobal(elevated_server_root_, IID_IElevatedServer, &git_cookie_)))
+    return false;
+  return SUCCEEDED(
+      git_table_->GetInterfaceFromGlobal(git_cookie_, IID_IElevatedServer, reinterpret_cast<void**>(server)));
 }
 
 HRESULT RegisterWebAgentServer(const std::string& module_path) {

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "ComRegistry.h"
+#include "GlobalInterfaceTable.h"
 #include "Unknown.h"
+
+struct IElevatedServer;
 
 extern const CLSID CLSID_WebAgentCtrl;
 extern const CLSID CLSID_WebAgentPropPage;
@@ -34,6 +38,10 @@ class CWebAgentApp {
   int32_t use_elevation() const { return use_elevation_; }
   IUnknown* elevated_server_root() const { return elevated_server_root_; }
 
+  // A reference to the process's elevated server for the calling thread,
+  // starting the server on first use: true with *server set, else false.
+  bool ElevatedServerForThread(IElevatedServer** server);
+
   // Live objects and server locks, for DllCanUnloadNow.
   void ObjectCreated() { ++objects_; }
   void ObjectDestroyed() { --objects_; }
@@ -41,7 +49,10 @@ class CWebAgentApp {
   bool CanUnload() const { return objects_ == 0 && locks_ == 0; }
 
  private:
-  IUnknown* git_table_ = nullptr;
+  // Guards the elevated-server fields: control objects on several threads
+  // may ask for the first time together.
+  std::mutex server_mutex_;
+  IGlobalInterfaceTable* git_table_ = nullptr;
   DWORD git_cookie_ = 0;
   IUnknown* elevated_server_root_ = nullptr;
   int32_t use_elevation_ = 0;

@@ -1,11 +1,16 @@
 #include "ListUpdate.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "HostFile.h"
 #include "PrivateProfile.h"
+#include "Registry.h"
 #include "WinPath.h"
 
 namespace webagent {
@@ -15,6 +20,8 @@ const char kDefaultListVersion[] = "20101022";
 
 namespace {
 
+constexpr char kSettingsKey[] = "Software\\NVL\\WebAgent";
+constexpr char kCaValue[] = "ListServerCA";
 constexpr char kUpdateFile[] = "Update.conf";
 constexpr char kSection[] = "Update";
 constexpr char kKey[] = "Version";
@@ -61,6 +68,43 @@ void RollBack(std::vector<Slot>& slots) {
 
 }  // namespace
 
+http::Options ListDownloadOptions() {
+  http::Options options;
+  options.user_agent = "WebAgent";
+  const auto ca = winpath::registry::GetString(winpath::Hive::kLocalMachine, kSettingsKey, kCaValue);
+  if (ca && !ca->empty()) {
+    // A setting that names no file of this machine trusts nothing rather
+    // than falling back to the system's store.
+    const std::string host = winpath::ToHost(*ca);
+    options.ca_file = host.empty() ? *ca : host;
+  }
+  return options;
+}
+
+int HttpDownload(const std::string& url, unsigned char** buffer, int* length, const http::Options& options,
+                 std::string* detail) {
+  if (!buffer || !length) return -1;
+  const http::Response r = http::Get(url, options);
+  if (r.status != http::Status::kOk) {
+    if (detail) *detail = url + ": " + r.error;
+    return -1;
+  }
+  if (r.body.size() >= static_cast<size_t>(INT_MAX)) {
+    if (detail) *detail = url + ": body too large";
+    return -1;
+  }
+  auto* block = static_cast<unsigned char*>(std::malloc(r.body.size() + 1));
+  if (!block) {
+    if (detail) *detail = url + ": no memory";
+    return -1;
+  }
+  if (!r.body.empty()) std::memcpy(block, r.body.data(), r.body.size());
+  block[r.body.size()] = 0;
+  *buffer = block;
+  *length = static_cast<int>(r.body.size());
+  return 0;
+}
+
 std::string InstalledListVersion(const std::string& folder) {
   return profile::GetString(Join(folder, kUpdateFile), kSection, kKey, kDefaultListVersion, kVersionCapacity);
 }
@@ -81,12 +125,15 @@ ListUpdateStatus UpdateLists(const std::string& base_url, const std::string& ver
   // lists in place always come from one version.
   for (size_t i = 0; i < slots.size(); ++i) {
     const std::string url = base_url + "/" + kPrinterListFiles[i];
-    const http::Response r = http::Get(url, options);
-    if (r.status != http::Status::kOk) {
+    unsigned char* body = nullptr;
+    int length = 0;
+    std::string why;
+    if (HttpDownload(url, &body, &length, options, &why) != 0) {
       RollBack(slots);
-      return Fail(ListUpdateStatus::kDownloadFailed, detail, url + ": " + r.error);
+      return Fail(ListUpdateStatus::kDownloadFailed, detail, why);
     }
-    const std::string_view bytes(reinterpret_cast<const char*>(r.body.data()), r.body.size());
+    const std::unique_ptr<unsigned char, decltype(&std::free)> owned(body, std::free);
+    const std::string_view bytes(reinterpret_cast<const char*>(body), static_cast<size_t>(length));
     hostfile::WriteOptions write;
     write.mode = 0644;
     if (hostfile::ReplaceFile(slots[i].fresh, bytes, write) != hostfile::WriteStatus::kOk) {

@@ -29,6 +29,18 @@ enum class ListUpdateStatus {
   kInstallFailed,   // the files could not take their names, or the version not be recorded
 };
 
+// How the lists are fetched: the agent name "WebAgent", and the authorities
+// of the system's store, or those of the PEM file the setting
+// HKEY_LOCAL_MACHINE\Software\NVL\WebAgent "ListServerCA" names (a path of
+// the machine) for a list server with a certificate of its own.
+http::Options ListDownloadOptions();
+
+// Fetches `url` whole: 0 with *buffer a new block of the body and one zero
+// byte after it (release with free) and *length the body's length, or -1
+// (outputs untouched; the reason in *detail).
+int HttpDownload(const std::string& url, unsigned char** buffer, int* length, const http::Options& options,
+                 std::string* detail = nullptr);
+
 // The version "Update.conf" in `folder` (a Windows path) records, or the
 // default when the file or the key is absent.
 std::string InstalledListVersion(const std::string& folder);

@@ -299,8 +299,8 @@ TEST(WebAgentCtrl, DispatchIdsAreFixed) {
       {"ExecSignHidden", 34, true}, {"ExecEnvelop", 38, false}, {"ExecCreateVoxgrid", 39, false},
       {"SetBarcodeHeight", 40, true}, {"ExecEnvelopSelectCert", 41, false}, {"ExecDevelop", 42, false},
       {"ExecDevelopSelectCert", 43, false}, {"ExecEncryptFile", 44, false}, {"ExecDecryptFile", 45, false},
-      {"ExecCreateVoxgridEx", 46, false}, {"GetVoxgridData", 47, false}, {"ExchangePrinterInfo", 48, false},
-      {"RestorePrinterInfo", 49, false}, {"ExecInit", 50, false}, {"AboutBox", -552, true},
+      {"ExecCreateVoxgridEx", 46, false}, {"GetVoxgridData", 47, false}, {"ExchangePrinterInfo", 48, true},
+      {"RestorePrinterInfo", 49, true}, {"ExecInit", 50, true}, {"AboutBox", -552, true},
   };
   page::ScopedRoot root("dispids");
   Page p;

@@ -53,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto& entries = CWebAgentCtrl::Table().entries();
   for (int calls = 0; calls < 16 && c.n; ++calls) {
     const auto& e = entries[c.Byte() % entries.size()];
-    // The file setters would read whatever host file the input names.
-    if (e.id == 3 || e.id == 13 || e.id == 18) continue;
+    // The file setters would read whatever host file the input names, and
+    // a list download reach whatever address it deciphers to.
+    if (e.id == 3 || e.id == 13 || e.id == 18 || e.id == 50) continue;
     const size_t count = c.Byte() % 7;
     std::vector<VARIANT> held;
     held.reserve(count);
