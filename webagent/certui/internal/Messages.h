@@ -11,6 +11,7 @@ enum class Message {
   kPinTooLong,     // the PIN prompt's OK with a PIN longer than a token takes
   kOk,             // button labels
   kCancel,
+  kTokenPin,       // the token media's PIN prompt
 };
 
 const std::string& Text(Message message);
