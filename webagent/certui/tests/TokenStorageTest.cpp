@@ -1,6 +1,8 @@
 // The PKCS#11 token media over SoftHSM2 tokens, reached through the storage
 // manager by their codes; pkcs11-tool is the oracle of what a token holds.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <p11-kit/pkcs11.h>
 
 #include <functional>
 #include <string>
@@ -231,6 +233,34 @@ TEST_F(TokenStorageTest, RefusedSaveLeavesTheEarlierPair) {
   EXPECT_EQ(ReadObject("signCert"), FixtureBytes("users/kuser/signCert.der"));
   EXPECT_EQ(ReadObject("signPri"), FixtureBytes("users/kuser/signPri.key"));
   EXPECT_EQ(Objects().find("kmPri"), std::string::npos);
+}
+
+TEST_F(TokenStorageTest, LeavesAnotherUsersSessionsAlone) {
+  Preload("signCert", "users/kuser/signCert.der");
+  Preload("signPri", "users/kuser/signPri.key");
+  // The picker in the same process, with the library initialised and a
+  // session logged in.
+  void* lib = dlopen(SoftToken::kHostLibrary, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr);
+  CK_FUNCTION_LIST* f = nullptr;
+  ASSERT_EQ(reinterpret_cast<CK_C_GetFunctionList>(dlsym(lib, "C_GetFunctionList"))(&f), CKR_OK);
+  ASSERT_EQ(f->C_Initialize(nullptr), CKR_OK);
+  CK_SESSION_HANDLE picker = 0;
+  ASSERT_EQ(f->C_OpenSession(token_.slot_id(), CKF_SERIAL_SESSION, nullptr, nullptr, &picker), CKR_OK);
+  std::string pin = token_.pin();
+  ASSERT_EQ(f->C_Login(picker, CKU_USER, reinterpret_cast<CK_UTF8CHAR*>(pin.data()), pin.size()), CKR_OK);
+  {
+    CStorageManager manager;
+    ASSERT_EQ(manager.Create(&provider, kStorageUsbToken, 0, token_.pin().c_str()), 0);
+    EXPECT_EQ(manager.LoadCertList("", "", ""), 1);
+    EXPECT_EQ(manager.GetStorage()->IsMediumPresent(), 1);
+  }
+  CK_SESSION_INFO info{};
+  EXPECT_EQ(f->C_GetSessionInfo(picker, &info), CKR_OK);
+  EXPECT_EQ(info.state, static_cast<CK_STATE>(CKS_RO_USER_FUNCTIONS)) << "still logged in";
+  f->C_CloseSession(picker);
+  f->C_Finalize(nullptr);
+  dlclose(lib);
 }
 
 TEST_F(TokenStorageTest, LibraryOnlyByDrivePath) {
