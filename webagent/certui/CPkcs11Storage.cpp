@@ -8,9 +8,8 @@
 
 #include "CPinDlg.h"
 #include "CVXTCoreProvider.h"
-#include "Registry.h"
-#include "WinPath.h"
 #include "SecureWipe.h"
+#include "internal/MediumLibrary.h"
 #include "internal/Messages.h"
 
 namespace {
@@ -58,23 +57,10 @@ CPkcs11Storage::~CPkcs11Storage() { CPkcs11Storage::Close(); }
 
 CVXTCoreProvider* CPkcs11Storage::Core() const { return dynamic_cast<CVXTCoreProvider*>(provider); }
 
-std::string CPkcs11Storage::LibraryPath() const {
-  if (const auto setting =
-          winpath::registry::GetValue(winpath::Hive::kLocalMachine, kTokenLibrariesKey, mediumName_)) {
-    if (setting->type != winpath::kRegSz && setting->type != winpath::kRegExpandSz) return {};
-    std::string path(setting->data.begin(), setting->data.end());
-    while (!path.empty() && path.back() == '\0') path.pop_back();
-    return path;
-  }
-  return winpath::FolderPath(winpath::Folder::kSystem) + "\\" + libraryFile_;
-}
+std::string CPkcs11Storage::LibraryPath() const { return certui::MediumLibraryPath(mediumName_, libraryFile_); }
 
 int CPkcs11Storage::LoadTokenLibrary() {
-  const std::string path = LibraryPath();
-  if (!winpath::IsDrivePath(path)) return -1;
-  const std::string host = winpath::ToHost(path);
-  if (host.empty() || host.front() != '/') return -1;
-  void* lib = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* lib = certui::OpenMediumLibrary(LibraryPath());
   if (!lib) return -1;
   auto getList = reinterpret_cast<CK_C_GetFunctionList>(dlsym(lib, "C_GetFunctionList"));
   CK_FUNCTION_LIST* list = nullptr;

@@ -4,10 +4,8 @@
 // objects labelled "signCert", "signPri", "kmCert" and "kmPri"; the list has
 // at most one entry, and the entry index of the operations is ignored.
 //
-// The token library is loaded by the absolute path of the machine that the
-// setting HKEY_LOCAL_MACHINE\Software\NVL\WebAgent\TokenLibraries names under
-// the medium's type name ("USB_TOKEN", ...), else from the system folder;
-// never by bare name, so the loader's search order never picks the code.
+// The token library is loaded by the drive path that the media's library
+// setting gives (internal/MediumLibrary.h), never by bare name.
 // Each operation logs in, does its work and ends its session. The PIN comes
 // from Open/SetOption or the prompt; a PIN the token refuses is forgotten so
 // the next operation asks again rather than spending the token's tries.
@@ -21,9 +19,6 @@
 #include "CKeyStorage.h"
 
 class CVXTCoreProvider;
-
-// The registry key under which the token media find their libraries.
-constexpr const char* kTokenLibrariesKey = "Software\\NVL\\WebAgent\\TokenLibraries";
 
 class CPkcs11Storage : public CKeyStorage {
  public:

@@ -3,6 +3,7 @@
 #include "CDisketteStorage.h"
 #include "CHardDiskStorage.h"
 #include "CPkcs11Storage.h"
+#include "CSmartCardStorage.h"
 #include "CKestrelProvider.h"
 #include "CVXTCoreProvider.h"
 
@@ -35,8 +36,13 @@ int CStorageManager::Create(CCryptoProvider* provider, int code, int mode, const
       flags = pin ? kOptionPin : 0;
       value = const_cast<char*>(pin);
       break;
+    case kStorageSmartCard:
+      storage_ = std::make_unique<CSmartCardStorage>();
+      flags = pin ? kOptionPin : 0;
+      value = const_cast<char*>(pin);
+      break;
     default:
-      // The card and Windows-store media are not built here.
+      // The Windows-store medium is not built here.
       code_ = mode_ = 0;
       return -1;
   }

@@ -13,6 +13,7 @@ const std::string& Text(Message message) {
       cp949::FromUtf8("확인"),
       cp949::FromUtf8("취소"),
       cp949::FromUtf8("USB Token의 PIN을 입력하십시오."),
+      cp949::FromUtf8("스마트 카드의 PIN을 입력하십시오."),
   };
   return texts[static_cast<int>(message)];
 }

@@ -12,6 +12,7 @@ enum class Message {
   kOk,             // button labels
   kCancel,
   kTokenPin,       // the token media's PIN prompt
+  kCardPin,        // the smart card's PIN prompt
 };
 
 const std::string& Text(Message message);

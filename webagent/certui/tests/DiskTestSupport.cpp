@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "Registry.h"
+#include "internal/MediumLibrary.h"
+
 namespace disktest {
 
 std::string Fixture(const std::string& relative) {
@@ -47,6 +50,15 @@ std::string PublicKeyOf(const std::string& host_key, const std::string& password
                                   testing_support::ShellQuote(password)) + "\n";
   return Openssl("pkey -inform DER -in " + testing_support::ShellQuote(host_key) + " -passin pass:" +
                  testing_support::ShellQuote(password) + " -pubout");
+}
+
+void SetMediumLibrary(const char* typeName, const std::string& path) {
+  ASSERT_TRUE(winpath::registry::CreateKey(winpath::Hive::kLocalMachine, certui::kMediumLibrariesKey));
+  winpath::RegValue v;
+  v.type = winpath::kRegSz;
+  v.data.assign(path.begin(), path.end());
+  v.data.push_back(0);
+  ASSERT_TRUE(winpath::registry::SetValue(winpath::Hive::kLocalMachine, certui::kMediumLibrariesKey, typeName, v));
 }
 
 void ExpectUserFiles(const CertKeyBlob& blob, const std::string& user) {

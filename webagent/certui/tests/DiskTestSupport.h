@@ -34,6 +34,9 @@ std::string ToBase64(const Bytes& bytes);
 // openssl pkey.
 std::string PublicKeyOf(const std::string& host_key, const std::string& password);
 
+// Points a medium's library setting at a machine path.
+void SetMediumLibrary(const char* typeName, const std::string& path);
+
 // Checks that a blob holds the four files of a fixture user.
 void ExpectUserFiles(const CertKeyBlob& blob, const std::string& user);
 

@@ -13,7 +13,6 @@
 #include "CStorageManager.h"
 #include "Dialog.h"
 #include "DiskTestSupport.h"
-#include "Registry.h"
 #include "ScriptedDialogs.h"
 #include "SoftToken.h"
 
@@ -31,21 +30,12 @@ struct Medium {
 const Medium kMedia[] = {{kStorageUsbToken, "USB_TOKEN"}, {kStorageSecureKey, "SECURE_KEY"},
                          {kStorageIKey1000, "IKEY_1000"}};
 
-void SetLibrary(const char* typeName, const std::string& path) {
-  ASSERT_TRUE(winpath::registry::CreateKey(winpath::Hive::kLocalMachine, kTokenLibrariesKey));
-  winpath::RegValue v;
-  v.type = winpath::kRegSz;
-  v.data.assign(path.begin(), path.end());
-  v.data.push_back(0);
-  ASSERT_TRUE(winpath::registry::SetValue(winpath::Hive::kLocalMachine, kTokenLibrariesKey, typeName, v));
-}
-
 class TokenStorageTest : public disktest::DiskTest {
  protected:
   void SetUp() override {
     DiskTest::SetUp();
     SoftToken::MapLibraryDrives();
-    for (const Medium& m : kMedia) SetLibrary(m.typeName, SoftToken::kLibraryPath);
+    for (const Medium& m : kMedia) disktest::SetMediumLibrary(m.typeName, SoftToken::kLibraryPath);
   }
 
   // Writes a fixture file to the token as a private data object.
@@ -272,7 +262,7 @@ TEST_F(TokenStorageTest, LibraryOnlyByDrivePath) {
                         {"S:\\missing.so", -1}, {"B:\\", -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    SetLibrary("USB_TOKEN", c.setting);
+    disktest::SetMediumLibrary("USB_TOKEN", c.setting);
     CStorageManager manager;
     EXPECT_EQ(manager.Create(&provider, kStorageUsbToken, 0, "1"), c.result);
     if (c.result == 0) {
