@@ -2,6 +2,7 @@
 
 #include "CDisketteStorage.h"
 #include "CHardDiskStorage.h"
+#include "CMsCapiStorage.h"
 #include "CPkcs11Storage.h"
 #include "CSmartCardStorage.h"
 #include "CKestrelProvider.h"
@@ -41,8 +42,10 @@ int CStorageManager::Create(CCryptoProvider* provider, int code, int mode, const
       flags = pin ? kOptionPin : 0;
       value = const_cast<char*>(pin);
       break;
+    case kStorageWindowsStore:
+      storage_ = std::make_unique<CMsCapiStorage>();
+      break;
     default:
-      // The Windows-store medium is not built here.
       code_ = mode_ = 0;
       return -1;
   }

@@ -9,6 +9,7 @@
 #include "CDisketteStorage.h"
 #include "CHardDiskStorage.h"
 #include "CKestrelProvider.h"
+#include "CMsCapiStorage.h"
 #include "CPkcs11Storage.h"
 #include "CSmartCardStorage.h"
 #include "CStorageManager.h"
@@ -160,10 +161,10 @@ TEST_F(DiskTest, TheStorageManagerMakesTheDiskMediaAndRefusesOtherCodes) {
     const char* medium;   // null: none held
   } cases[] = {
       {2, 0, "removable"}, {3, 0, "hard"}, {10, 0, "removable"},
-      // The token and card media are held, though no library is set up here.
-      {4, -1, "token"}, {7, -1, "token"}, {8, -1, "token"}, {1, -1, "card"},
-      // The store medium is not built here.
-      {5, -1, nullptr}, {6, -1, nullptr}, {9, -1, nullptr}, {11, -1, nullptr}, {0, -1, nullptr}, {-1, -1, nullptr},
+      // The token and card media are held, though no library is set up here;
+      // the store medium refuses the core's provider.
+      {4, -1, "token"}, {7, -1, "token"}, {8, -1, "token"}, {1, -1, "card"}, {6, -1, "store"},
+      {5, -1, nullptr}, {9, -1, nullptr}, {11, -1, nullptr}, {0, -1, nullptr}, {-1, -1, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -177,9 +178,11 @@ TEST_F(DiskTest, TheStorageManagerMakesTheDiskMediaAndRefusesOtherCodes) {
     }
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(manager.GetStorageCode(), c.code);
-    if (std::string(c.medium) == "token" || std::string(c.medium) == "card") {
-      EXPECT_EQ(dynamic_cast<CPkcs11Storage*>(s) != nullptr, std::string(c.medium) == "token");
-      EXPECT_EQ(dynamic_cast<CSmartCardStorage*>(s) != nullptr, std::string(c.medium) == "card");
+    const std::string medium = c.medium;
+    if (medium == "token" || medium == "card" || medium == "store") {
+      EXPECT_EQ(dynamic_cast<CPkcs11Storage*>(s) != nullptr, medium == "token");
+      EXPECT_EQ(dynamic_cast<CSmartCardStorage*>(s) != nullptr, medium == "card");
+      EXPECT_EQ(dynamic_cast<CMsCapiStorage*>(s) != nullptr, medium == "store");
       continue;
     }
     EXPECT_EQ(dynamic_cast<CDisketteStorage*>(s) != nullptr, std::string(c.medium) == "removable");
