@@ -2,15 +2,18 @@
 
 #include "CDisketteStorage.h"
 #include "CHardDiskStorage.h"
+#include "CMsCapiStorage.h"
+#include "CPkcs11Storage.h"
+#include "CSmartCardStorage.h"
 #include "CKestrelProvider.h"
 #include "CVXTCoreProvider.h"
 
 int CStorageManager::Create(CCryptoProvider* provider, int code, int mode, const char* pin) {
-  (void)pin;  // for the token and card media
   Release();
   code_ = code;
   mode_ = mode;
   int flags = 0;
+  void* value = &mode_;
   switch (code) {
     case kStorageRemovableDisk:
       storage_ = std::make_unique<CDisketteStorage>();
@@ -24,12 +27,29 @@ int CStorageManager::Create(CCryptoProvider* provider, int code, int mode, const
       storage_ = std::make_unique<CDisketteStorage>();
       flags = kOptionUsbCheck;
       break;
+    case kStorageUsbToken:
+    case kStorageSecureKey:
+    case kStorageIKey1000:
+      if (code == kStorageUsbToken) storage_ = std::make_unique<CUsbTokenStorage>();
+      if (code == kStorageSecureKey) storage_ = std::make_unique<CSecureKeyStorage>();
+      if (code == kStorageIKey1000) storage_ = std::make_unique<CIKey1000Storage>();
+      // No PIN given: the medium asks when it needs one.
+      flags = pin ? kOptionPin : 0;
+      value = const_cast<char*>(pin);
+      break;
+    case kStorageSmartCard:
+      storage_ = std::make_unique<CSmartCardStorage>();
+      flags = pin ? kOptionPin : 0;
+      value = const_cast<char*>(pin);
+      break;
+    case kStorageWindowsStore:
+      storage_ = std::make_unique<CMsCapiStorage>();
+      break;
     default:
-      // The token, card and Windows-store media are not built here.
       code_ = mode_ = 0;
       return -1;
   }
-  return storage_->Open(provider, flags, &mode_, nullptr);
+  return storage_->Open(provider, flags, value, nullptr);
 }
 
 int CStorageManager::SetBaseFolder(const char* folder) {

@@ -39,21 +39,6 @@ std::string SignCertIn(const std::string& folder, const std::string& name) {
   return folder + "\\" + name + "\\signCert.der";
 }
 
-// The public key of a password-protected key file as openssl opens it:
-// the SEED form through the openssl SEED cipher (open_seed_key.sh), the
-// standard form through openssl pkey.
-std::string PublicKeyOf(const std::string& host_key, const std::string& password) {
-  const std::string asn1 = Openssl("asn1parse -inform DER -in " + testing_support::ShellQuote(host_key));
-  if (asn1.find(":1.2.410.200004.1.15") != std::string::npos)
-    return testing_support::Shell("bash " +
-                                  testing_support::ShellQuote(testing_support::SourceDir() +
-                                                              "/outside/pkicommon/tests/open_seed_key.sh") +
-                                  " " + testing_support::ShellQuote(host_key) + " " +
-                                  testing_support::ShellQuote(password)) + "\n";
-  return Openssl("pkey -inform DER -in " + testing_support::ShellQuote(host_key) + " -passin pass:" +
-                 testing_support::ShellQuote(password) + " -pubout");
-}
-
 class HardDiskTest : public DiskTest {
  protected:
   void SetUp() override {

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "Registry.h"
+#include "internal/MediumLibrary.h"
+
 namespace disktest {
 
 std::string Fixture(const std::string& relative) {
@@ -32,6 +35,30 @@ std::string ToBase64(const Bytes& bytes) {
              ".decode())'",
              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
       .output;
+}
+
+// The public key of a password-protected key file as openssl opens it:
+// the SEED form through the openssl SEED cipher (open_seed_key.sh), the
+// standard form through openssl pkey.
+std::string PublicKeyOf(const std::string& host_key, const std::string& password) {
+  const std::string asn1 = Openssl("asn1parse -inform DER -in " + testing_support::ShellQuote(host_key));
+  if (asn1.find(":1.2.410.200004.1.15") != std::string::npos)
+    return testing_support::Shell("bash " +
+                                  testing_support::ShellQuote(testing_support::SourceDir() +
+                                                              "/outside/pkicommon/tests/open_seed_key.sh") +
+                                  " " + testing_support::ShellQuote(host_key) + " " +
+                                  testing_support::ShellQuote(password)) + "\n";
+  return Openssl("pkey -inform DER -in " + testing_support::ShellQuote(host_key) + " -passin pass:" +
+                 testing_support::ShellQuote(password) + " -pubout");
+}
+
+void SetMediumLibrary(const char* typeName, const std::string& path) {
+  ASSERT_TRUE(winpath::registry::CreateKey(winpath::Hive::kLocalMachine, certui::kMediumLibrariesKey));
+  winpath::RegValue v;
+  v.type = winpath::kRegSz;
+  v.data.assign(path.begin(), path.end());
+  v.data.push_back(0);
+  ASSERT_TRUE(winpath::registry::SetValue(winpath::Hive::kLocalMachine, certui::kMediumLibrariesKey, typeName, v));
 }
 
 void ExpectUserFiles(const CertKeyBlob& blob, const std::string& user) {

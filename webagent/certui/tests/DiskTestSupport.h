@@ -29,6 +29,14 @@ std::string HostText(const std::string& host_path);
 std::string Openssl(const std::string& arguments, const std::string& input = {});
 std::string ToBase64(const Bytes& bytes);
 
+// The public key of a password-protected key file as openssl opens it:
+// the SEED form through the openssl SEED cipher, the standard form through
+// openssl pkey.
+std::string PublicKeyOf(const std::string& host_key, const std::string& password);
+
+// Points a medium's library setting at a machine path.
+void SetMediumLibrary(const char* typeName, const std::string& path);
+
 // Checks that a blob holds the four files of a fixture user.
 void ExpectUserFiles(const CertKeyBlob& blob, const std::string& user);
 

@@ -9,6 +9,9 @@
 #include "CDisketteStorage.h"
 #include "CHardDiskStorage.h"
 #include "CKestrelProvider.h"
+#include "CMsCapiStorage.h"
+#include "CPkcs11Storage.h"
+#include "CSmartCardStorage.h"
 #include "CStorageManager.h"
 #include "Cp949.h"
 #include "DiskTestSupport.h"
@@ -158,9 +161,10 @@ TEST_F(DiskTest, TheStorageManagerMakesTheDiskMediaAndRefusesOtherCodes) {
     const char* medium;   // null: none held
   } cases[] = {
       {2, 0, "removable"}, {3, 0, "hard"}, {10, 0, "removable"},
-      // The token, card and store media are not built here.
-      {1, -1, nullptr}, {4, -1, nullptr}, {5, -1, nullptr}, {6, -1, nullptr}, {7, -1, nullptr},
-      {8, -1, nullptr}, {9, -1, nullptr}, {11, -1, nullptr}, {0, -1, nullptr}, {-1, -1, nullptr},
+      // The token and card media are held, though no library is set up here;
+      // the store medium refuses the core's provider.
+      {4, -1, "token"}, {7, -1, "token"}, {8, -1, "token"}, {1, -1, "card"}, {6, -1, "store"},
+      {5, -1, nullptr}, {9, -1, nullptr}, {11, -1, nullptr}, {0, -1, nullptr}, {-1, -1, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -173,6 +177,14 @@ TEST_F(DiskTest, TheStorageManagerMakesTheDiskMediaAndRefusesOtherCodes) {
       continue;
     }
     ASSERT_NE(s, nullptr);
+    EXPECT_EQ(manager.GetStorageCode(), c.code);
+    const std::string medium = c.medium;
+    if (medium == "token" || medium == "card" || medium == "store") {
+      EXPECT_EQ(dynamic_cast<CPkcs11Storage*>(s) != nullptr, medium == "token");
+      EXPECT_EQ(dynamic_cast<CSmartCardStorage*>(s) != nullptr, medium == "card");
+      EXPECT_EQ(dynamic_cast<CMsCapiStorage*>(s) != nullptr, medium == "store");
+      continue;
+    }
     EXPECT_EQ(dynamic_cast<CDisketteStorage*>(s) != nullptr, std::string(c.medium) == "removable");
     EXPECT_EQ(dynamic_cast<CDiskStorage*>(s)->GetCaMask(), 0x20);
     EXPECT_EQ(manager.GetStorageCode(), c.code);
