@@ -23,10 +23,17 @@ constexpr const char* kDispatchKey = DUK_HIDDEN_SYMBOL("dispatch");
 constexpr size_t kMaxReadFile = size_t{256} << 20;
 constexpr const char* kBridgeKey = "bridge";
 
+// The most arguments a call hands a control; none of their methods takes
+// nearly as many.
+constexpr duk_size_t kMaxArguments = 64;
+
 // Wraps a dispatch handle so that any property name of the script becomes a
-// method call through the object's dispatch interface.
+// method call through the object's dispatch interface. The arguments are
+// copied with the slice the engine started with: a page that replaces
+// Array.prototype.slice changes nothing here.
 constexpr char kPrelude[] = R"JS(
 (function (g, native) {
+  var toArray = Function.prototype.call.bind(Array.prototype.slice);
   function wrap(handle) {
     return new Proxy(handle, {
       get: function (target, key) {
@@ -34,7 +41,7 @@ constexpr char kPrelude[] = R"JS(
         var id = native.dispid(target, key);
         if (id === undefined) return undefined;
         return function () {
-          return native.invoke(target, id, key, Array.prototype.slice.call(arguments));
+          return native.invoke(target, id, key, toArray(arguments));
         };
       }
     });
@@ -193,7 +200,11 @@ duk_ret_t Invoke(duk_context* ctx) {
   const DISPID id = duk_require_int(ctx, 1);
   const char* name = duk_require_string(ctx, 2);
   if (!object) return duk_error(ctx, DUK_ERR_TYPE_ERROR, "%s: not a control", name);
-  const duk_size_t count = duk_get_length(ctx, 3);
+  // The count sizes what is made below, before any method sees it.
+  const duk_size_t count = duk_is_array(ctx, 3) ? duk_get_length(ctx, 3) : kMaxArguments + 1;
+  if (count > kMaxArguments)
+    return duk_error(ctx, DUK_ERR_RANGE_ERROR, "%s: %s (0x%08X)", name, HresultName(DISP_E_BADPARAMCOUNT),
+                     static_cast<unsigned>(DISP_E_BADPARAMCOUNT));
   constexpr duk_idx_t kValues = 4, kAnswers = 5;
   duk_push_array(ctx);   // kValues: each argument, a holder's value in its place
   for (duk_size_t i = 0; i < count; ++i) {

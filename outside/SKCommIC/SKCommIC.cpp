@@ -118,13 +118,16 @@ int CheckPin(const std::string& card, const char* pin) {
   return r.left == 0 ? SCARD_ERR_PIN_LOCKED : SCARD_ERR_PIN;
 }
 
-// The card's folder when a card is in and the request is sound.
-int Begin(const ScardFileRequest* request, unsigned char** buffers, int32_t* lengths, std::string& card,
-          int& names) {
+// The card's folder when a card is in and the request is sound. A write
+// names every file once: a second copy would take the first one's place.
+int Begin(const ScardFileRequest* request, unsigned char** buffers, int32_t* lengths, bool writing,
+          std::string& card, int& names) {
   if (!request || !buffers || !lengths || !ValidName(request->folder) || !request->names) return SCARD_ERR_REQUEST;
   names = 0;
   while (request->names[names]) {
     if (names == kMaxNames || !ValidName(request->names[names]) || !buffers[names]) return SCARD_ERR_REQUEST;
+    for (int earlier = 0; writing && earlier < names; ++earlier)
+      if (std::strcmp(request->names[earlier], request->names[names]) == 0) return SCARD_ERR_REQUEST;
     ++names;
   }
   card = CardFolder();
@@ -145,7 +148,7 @@ BUNDLE_EXPORT int scard_CheckCardExist(void) {
 BUNDLE_EXPORT int scard_GetFile_Multi_Ex(const ScardFileRequest* request, unsigned char** buffers, int32_t* lengths) {
   std::string card;
   int names = 0;
-  if (int rc = Begin(request, buffers, lengths, card, names)) return Result(rc);
+  if (int rc = Begin(request, buffers, lengths, false, card, names)) return Result(rc);
   const std::string map = card + "/" + request->folder;
   int rc = 0;
   for (int i = 0; i < names; ++i) {
@@ -171,7 +174,7 @@ BUNDLE_EXPORT int scard_PutFile_Multi_Ex(const ScardFileRequest* request, unsign
   }
   std::string card;
   int names = 0;
-  if (int rc = Begin(request, buffers, lengths, card, names)) return Result(rc);
+  if (int rc = Begin(request, buffers, lengths, true, card, names)) return Result(rc);
   const std::string map = card + "/" + request->folder;
   if (mkdir(map.c_str(), 0700) != 0 && errno != EEXIST) return Result(SCARD_ERR_IO);
   // Every file is written aside first; only then do they all take their

@@ -14,7 +14,7 @@
  * - Reads fill one SCARD_FILE_MAX buffer per name and set each length; a
  *   file longer than the buffer gets length -1 and fails the call (the
  *   other files are still read). Writes check every length first and write
- *   all files or none.
+ *   all files or none; a write that names a file twice is refused.
  * - Functions return 0 on success, else an SCARD_ERR_ code, which
  *   scard_GetLastErrorCode repeats.
  */
@@ -37,7 +37,7 @@ enum {
   SCARD_ERR_NO_CARD = 0x6A01,      /* no card in the reader */
   SCARD_ERR_PIN = 0x6A02,          /* wrong PIN */
   SCARD_ERR_PIN_LOCKED = 0x6A03,   /* no retries left */
-  SCARD_ERR_REQUEST = 0x6A04,      /* a null pointer, a bad name, too many names */
+  SCARD_ERR_REQUEST = 0x6A04,      /* a null pointer, a bad name, too many names, a name twice in a write */
   SCARD_ERR_FILE_SIZE = 0x6A05,    /* a file longer than SCARD_FILE_MAX */
   SCARD_ERR_IO = 0x6A06            /* the card could not be read or written */
 };

@@ -10,6 +10,7 @@
 #include "WinPath.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -58,12 +59,12 @@ int Result(int code) {
 
 std::string PhoneFolder() { return winpath::RootError().empty() ? winpath::Root() + "/phone" : std::string(); }
 
-bool ReadPart(const std::string& path, Part& out) {
+hostfile::ReadStatus ReadPart(const std::string& path, Part& out) {
   std::vector<unsigned char> buf;
-  const bool ok = hostfile::ReadRegularFile(path, buf, kMaxPart) == hostfile::ReadStatus::kOk;
-  if (ok) out.Assign(buf.data(), buf.size());
+  const hostfile::ReadStatus status = hostfile::ReadRegularFile(path, buf, kMaxPart);
+  if (status == hostfile::ReadStatus::kOk) out.Assign(buf.data(), buf.size());
   SecureWipe(buf.data(), buf.size());
-  return ok;
+  return status;
 }
 
 // The library's own transfer dialog: true when the user goes on.
@@ -100,9 +101,16 @@ BUNDLE_EXPORT int Tranx2PC(void*, void*, const char* first, const char* second) 
   if (!first || !second) return Result(UBIKEY_ERR_ARGUMENT);
   if (!Confirm("휴대폰에서 인증서를 PC로 가져옵니다.", first, second)) return Result(UBIKEY_ERR_CANCELLED);
   const std::string phone = PhoneFolder();
-  if (phone.empty() || !ReadPart(phone + "/cert.der", g_cert_in)) return Result(UBIKEY_ERR_NOTHING);
-  // A phone may hand over a certificate without its key.
-  if (!ReadPart(phone + "/key.der", g_key_in)) g_key_in.Clear();
+  if (phone.empty() || ReadPart(phone + "/cert.der", g_cert_in) != hostfile::ReadStatus::kOk)
+    return Result(UBIKEY_ERR_NOTHING);
+  // A phone may hand over a certificate without its key; a key that is there
+  // but cannot be read fails the transfer rather than pass for none.
+  const hostfile::ReadStatus key = ReadPart(phone + "/key.der", g_key_in);
+  if (key != hostfile::ReadStatus::kOk && key != hostfile::ReadStatus::kNotFound) {
+    g_cert_in.Clear();
+    g_key_in.Clear();
+    return Result(UBIKEY_ERR_IO);
+  }
   return Result(0);
 }
 
@@ -145,9 +153,20 @@ BUNDLE_EXPORT int Tranx2Phone(void*, void*, const char* first, const char* secon
   const auto text = [](const std::vector<unsigned char>& b) {
     return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
   };
-  if (hostfile::ReplaceFile(phone + "/cert.der", text(g_cert_out.bytes())) != hostfile::WriteStatus::kOk ||
-      hostfile::ReplaceFile(phone + "/key.der", text(g_key_out.bytes())) != hostfile::WriteStatus::kOk)
+  // The certificate and key are a pair: when the key cannot be written, the
+  // phone gets back the certificate it had (or none, as it had none).
+  const std::string cert_path = phone + "/cert.der";
+  std::vector<unsigned char> old_cert;
+  const hostfile::ReadStatus had = hostfile::ReadRegularFile(cert_path, old_cert, kMaxPart);
+  if (hostfile::ReplaceFile(cert_path, text(g_cert_out.bytes())) != hostfile::WriteStatus::kOk)
     return Result(UBIKEY_ERR_IO);
+  if (hostfile::ReplaceFile(phone + "/key.der", text(g_key_out.bytes())) != hostfile::WriteStatus::kOk) {
+    if (had == hostfile::ReadStatus::kOk)
+      hostfile::ReplaceFile(cert_path, text(old_cert));
+    else if (had == hostfile::ReadStatus::kNotFound)
+      unlink(cert_path.c_str());
+    return Result(UBIKEY_ERR_IO);
+  }
   return Result(0);
 }
 

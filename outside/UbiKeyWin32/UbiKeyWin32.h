@@ -8,6 +8,10 @@
  * - Each transfer shows the library's own modal dialog (through the
  *   platform's dialog layer) naming the two tokens; Cancel ends it with
  *   UBIKEY_ERR_CANCELLED.
+ * - Tranx2Phone writes the certificate, then the key; when the key cannot
+ *   be written, the phone's certificate is put back as it was.
+ * - Tranx2PC hands over the certificate with its key, or alone when the
+ *   phone has no key.der; a key.der it cannot read fails with UBIKEY_ERR_IO.
  * - Tranx2PC keeps what it received until the next transfer or unload;
  *   GetCert and GetKey copy it into a buffer of at least its size (a
  *   smaller buffer is refused, never filled in part).

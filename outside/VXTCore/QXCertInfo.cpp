@@ -200,15 +200,15 @@ BUNDLE_EXPORT int QXGetSignerInfosFromSignedData(int form, const unsigned char* 
   });
 }
 
-BUNDLE_EXPORT int QXGetCertificateFromDisk(const char* path, int reserved, unsigned char** cert, int* length) {
+BUNDLE_EXPORT int QXGetCertificateFromDisk(const char* path, int form, unsigned char** cert, int* length) {
   return Guard([&] {
     if (int rc = RequireInit()) return rc;
-    if (!path || !*path || reserved != 0 || !cert || !length) return Fail(QX_ERR_ARGUMENT);
+    if (!path || !*path || (form != 0 && form != 1) || !cert || !length) return Fail(QX_ERR_ARGUMENT);
     pki::X509Ptr c;
     if (int rc = ReadCertificateFile(path, c)) return rc;
     const pki::Bytes der = pki::CertificateDer(c.get());
     if (der.empty()) return Fail(QX_ERR_CERT_DECODE);
-    return HandOut(der.data(), der.size(), cert, length);
+    return HandOutForm(form, der.data(), der.size(), cert, length);
   });
 }
 

@@ -68,6 +68,23 @@ int WriteFile(const char* path, const pki::Bytes& bytes) {
 
 int NotSupported() { return Fail(QX_ERR_NOT_SUPPORTED); }
 
+// The DER of a PEM certificate kept on one line (the armour lines and the
+// Base64 text run together, as the control writes its registry values),
+// which the PEM reader does not take; empty when the text is no such PEM.
+pki::Bytes OneLinePemBody(const std::vector<uint8_t>& data) {
+  static constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
+  static constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
+  std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  if (const size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+  const size_t begin = text.find(kBegin);
+  const size_t end = text.find(kEnd);
+  pki::Bytes der;
+  if (begin == std::string_view::npos || end == std::string_view::npos || end < begin + kBegin.size()) return der;
+  const size_t body = begin + kBegin.size();
+  if (!Base64Decode(text.substr(body, end - body), der)) der.clear();
+  return der;
+}
+
 // The card library beside the core, for one read: loaded by absolute path
 // only, and unloaded again so that the card is never held between calls.
 class CardLibrary {
@@ -165,18 +182,22 @@ BUNDLE_EXPORT int QXImportPfxToFile(const char* pfxPath, const char* password, c
   });
 }
 
-BUNDLE_EXPORT int QXGetCertificateFromRegistry(const char* key, int hive, const char* valueName, int reserved,
+BUNDLE_EXPORT int QXGetCertificateFromRegistry(const char* key, int hive, const char* valueName, int form,
                                                unsigned char** cert, int* length) {
   return Guard([&] {
     if (int rc = RequireInit()) return rc;
-    if (!key || !valueName || reserved != 0 || !cert || !length) return Fail(QX_ERR_ARGUMENT);
+    if (!key || !valueName || (form != 0 && form != 1) || !cert || !length) return Fail(QX_ERR_ARGUMENT);
     const auto h = hive == 2 ? winpath::Hive::kLocalMachine : winpath::Hive::kCurrentUser;
     const auto value = winpath::registry::GetValue(h, key, valueName);
     if (!value || value->data.empty()) return Fail(QX_ERR_FILE_READ, "no certificate in the registry");
     pki::X509Ptr parsed;
-    if (int rc = ParseCertificateBytes(value->data.data(), value->data.size(), parsed)) return rc;
+    if (ParseCertificateBytes(value->data.data(), value->data.size(), parsed) != 0) {
+      const pki::Bytes body = OneLinePemBody(value->data);
+      if (body.empty()) return Fail(QX_ERR_CERT_DECODE);
+      if (int rc = ParseCertificateBytes(body.data(), body.size(), parsed)) return rc;
+    }
     const pki::Bytes der = pki::CertificateDer(parsed.get());
-    return HandOut(der.data(), der.size(), cert, length);
+    return HandOutForm(form, der.data(), der.size(), cert, length);
   });
 }
 

@@ -259,10 +259,11 @@ BUNDLE_EXPORT int QXImportPfx(const unsigned char* pfx, int pfxLength, const cha
 BUNDLE_EXPORT int QXImportPfxToFile(const char* pfxPath, const char* password, const char* certPath,
                                     const char* keyPath);
 
-/* The certificate (DER or PEM) kept as a binary registry value of hive 2
- * (HKEY_LOCAL_MACHINE) or any other (HKEY_CURRENT_USER), handed out as DER.
- * reserved must be 0. */
-BUNDLE_EXPORT int QXGetCertificateFromRegistry(const char* key, int hive, const char* valueName, int reserved,
+/* The certificate (DER, or PEM with or without line breaks) kept as a
+ * registry value of hive 2 (HKEY_LOCAL_MACHINE) or any other
+ * (HKEY_CURRENT_USER), handed out as DER (form 0) or as Base64 text without
+ * line breaks (form 1). */
+BUNDLE_EXPORT int QXGetCertificateFromRegistry(const char* key, int hive, const char* valueName, int form,
                                                unsigned char** cert, int* length);
 /* 0 when driveRoot ("E:\") is a removable drive that carries the marker
  * file "ZANDREL.ID" in its root. */
@@ -356,8 +357,9 @@ BUNDLE_EXPORT int QXGetCertPartialInfoFromCert(int dataType, const unsigned char
  * is the number of records given and receives the number filled. */
 BUNDLE_EXPORT int QXGetSignerInfosFromSignedData(int dataType, const unsigned char* signedData,
                                                  int length, SignerInfoRecord* records, int* count);
-/* The certificate in the file (DER or PEM) as DER. reserved must be 0. */
-BUNDLE_EXPORT int QXGetCertificateFromDisk(const char* path, int reserved, unsigned char** cert,
+/* The certificate in the file (DER or PEM) as DER (form 0) or as Base64
+ * text without line breaks (form 1, the text the control's media keep). */
+BUNDLE_EXPORT int QXGetCertificateFromDisk(const char* path, int form, unsigned char** cert,
                                            int* length);
 /* Opens the encrypted key with oldPassword; with newPassword null only
  * checks (0 when it opens, QX_ERR_WRONG_PASSWORD when not), otherwise hands

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "IssuedPages.h"
+#include "PageRun.h"
 #include "PatternTableDump.h"
 #include "SymbolReader.h"
 #include "TestSupport.h"
@@ -70,38 +71,24 @@ say("unlisted marks", c.CreateCopyProtectionMark("", "Generic / Text Only", m1, 
     " " + c.GetErrString());
 )";
 
-struct PageRun {
-  std::string dir, out;
-  int exit_code = -1;
-  std::string log;
-};
+using page_run::PageRun;
 
 // The page's machine gets the printer lists the list download would have
 // put in the control's folder, sealed with the operators' tool.
 PageRun RunThePage() {
-  PageRun run;
-  run.dir = testing_support::ScratchDir("control-page");
-  run.out = run.dir + "/out";
-  const std::string machine = run.out + "/machine";
-  const std::string folder = machine + "/c/Program Files/NVL/WebAgent";
+  PageRun run = page_run::Prepare("control-page");
+  const std::string folder = run.machine + "/c/Program Files/NVL/WebAgent";
   std::filesystem::create_directories(folder);
-  std::filesystem::permissions(run.out, std::filesystem::perms::owner_all);
-  std::filesystem::permissions(machine, std::filesystem::perms::owner_all);
   const std::string tool = ShellQuote(testing_support::BinDir() + "/seal_printer_list");
   for (const auto& [name, xml] : {std::pair<std::string, std::string>{"PrinterList_XP", kList},
                                   std::pair<std::string, std::string>{"PrinterList1200_XP", kList1200}}) {
     testing_support::WriteFile(run.dir + "/" + name + ".xml", xml);
-    const auto sealed = RunCommand("BUNDLE_WINROOT=" + ShellQuote(machine) + " " + tool + " " +
+    const auto sealed = RunCommand("BUNDLE_WINROOT=" + ShellQuote(run.machine) + " " + tool + " " +
                                    ShellQuote(run.dir + "/" + name + ".xml") + " " +
                                    ShellQuote(folder + "/" + name + ".dat") + " 2>&1");
     EXPECT_EQ(sealed.exit_code, 0) << sealed.output;
   }
-  testing_support::WriteFile(run.dir + "/page.js", kPage);
-  const auto r = RunCommand(ShellQuote(testing_support::BinDir() + "/pagehost") + " " +
-                            ShellQuote(run.dir + "/page.js") + " --out " + ShellQuote(run.out) + " 2>&1");
-  run.exit_code = r.exit_code;
-  const testing_support::Bytes log = testing_support::ReadFile(run.out + "/page.log");
-  run.log.assign(log.begin(), log.end());
+  page_run::Run(run, kPage);
   return run;
 }
 

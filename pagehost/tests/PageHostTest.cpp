@@ -90,6 +90,15 @@ TEST(PageHost, RunsPageScripts) {
       {"a wrong argument count throws",
        "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1'); c.SetDataBin();", 1,
        "SetDataBin: wrong number of arguments"},
+      {"a page's own Array.prototype.slice does not reach the calls",
+       "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1');"
+       "Array.prototype.slice = function () { return {length: 4000000000}; };"
+       "pagehost.log('code', c.GetErrCode());",
+       0, "code 0"},
+      {"more arguments than any method takes throw before the call",
+       "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1');"
+       "try { c.GetErrCode.apply(null, new Array(100000)); } catch (e) { pagehost.log(e.message); }",
+       0, "GetErrCode: wrong number of arguments"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,8 @@
 // A page that signs and verifies, run by the page host as a person would run
 // it: the certificate picker's dialog is answered by the page's onDialog
-// (it picks the row and types the password), the signing cache is switched
-// on and off, files are signed without a dialog, signatures made by openssl
+// (it picks the row and types the password; for the smart card it presses
+// the card's button and types the card's PIN first), the signing cache is
+// switched on and off, files are signed without a dialog, signatures made by openssl
 // and by the page are verified in every output type, and every field of the
 // signed data is read. What the page writes is checked with
 // `openssl cms -verify`, `openssl x509` and coreutils' base64.
@@ -13,6 +14,13 @@
 #include <sstream>
 #include <string>
 
+#include "CCertKeySet.h"
+#include "CSmartCardStore.h"
+#include "CVXTCryptSvc.h"
+#include "PageRun.h"
+#include "SKCommIC.h"
+#include "WinPath.h"
+#include "SignFixtures.h"
 #include "TestSupport.h"
 
 namespace {
@@ -21,17 +29,10 @@ namespace fs = std::filesystem;
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v) throw std::runtime_error(std::string(name) + " is not set");
-  return v;
-}
-std::string Pki(const std::string& rel) { return Env("PKI_FIXTURES") + "/" + rel; }
-std::string Fx(const std::string& rel) { return Env("SIGN_FIXTURES") + "/" + rel; }
-std::string Slurp(const std::string& path) {
-  const auto b = testing_support::ReadFile(path);
-  return std::string(b.begin(), b.end());
-}
+using sign_fixtures::Fx;
+using sign_fixtures::OpensslVerify;
+using sign_fixtures::Pki;
+using sign_fixtures::Slurp;
 
 constexpr char kPage[] = R"JS(
 var c = new ActiveXObject("WEBAGENT.WebAgentCtrl.1");
@@ -39,15 +40,23 @@ function say(name, value) { pagehost.log(name + ": " + value); }
 var content = pagehost.readFile("C:\\content.bin");
 
 // The picker: choose the row of `person`, type the password, press OK.
-var person = "", dialogs = 0;
+var person = "", dialogs = 0, card = false;
 pagehost.onDialog = function (d) {
   dialogs++;
+  if (d.templateId === 3001) {
+    // The card's PIN prompt.
+    for (var p = 0; p < d.controls.length; p++)
+      if (d.controls[p].id === 3013 && d.controls[p].text === "") return 'type 3013 "card-pin"';
+    return 1;
+  }
   if (d.templateId !== 1001) return "확인";
-  var list, password;
+  var list, password, cardButton;
   for (var i = 0; i < d.controls.length; i++) {
     if (d.controls[i].id === 203) list = d.controls[i];
     if (d.controls[i].id === 208) password = d.controls[i];
+    if (d.controls[i].id === 205) cardButton = d.controls[i];
   }
+  if (card && !cardButton.checked) return "press 205";
   var row = -1;
   for (var r = 0; r < list.rows.length; r++) if (list.rows[r].indexOf(person) >= 0) row = r;
   if (row < 0) return "취소";
@@ -80,6 +89,11 @@ sign("cached1.der", 2, "홍길동()0001");
 signed = sign("cached2.der", 3, "nobody");
 c.SetSelectCertOption(0);
 var govSigned = sign("gov.der", 2, "gov user");
+// The certificate on the smart card: its button, the card's PIN, then the
+// row and the certificate's password.
+card = true;
+sign("card.der", 2, "홍길동()0001");
+card = false;
 say("cancel", c.SetDataBin(content) + " " + (person = "nobody", c.ExecSign(2, 1, "", "", "")) + " " + c.GetErrCode() +
     " " + c.GetErrString());
 
@@ -122,43 +136,47 @@ pagehost.writeFile("fields.json", JSON.stringify(fields));
 say("done", 1);
 )JS";
 
-struct PageRun {
-  std::string dir, out;
-  int exit_code = -1;
-  std::string log;
-};
+using page_run::PageRun;
 
 // The page's machine: the certificate folders, the trust folders and the
 // signing profile of the sign fixtures, with the content and openssl's
 // signatures on drive C:.
+// The smart card in the reader of the page's machine: issued blank with its
+// PIN, then the test CA user's certificate and key saved on it through the
+// picker's own card store.
+void InsertCard(const std::string& machine_root) {
+  winpath::Machine m;
+  m.root = machine_root;
+  winpath::ScopedMachine scoped(m);
+  ASSERT_EQ(scard_FormatCard("card-pin", 3), 0);
+  CVXTCryptSvc* core = certpick::CreateCryptSvc();
+  ASSERT_NE(core, nullptr);
+  const auto init = CORE_ENTRY(core, QXInit);
+  ASSERT_TRUE(init && init(nullptr) == 0);
+  {
+    CSmartCardStore card;
+    ASSERT_EQ(card.Init(core, 0xFFF, nullptr), 0);
+    ASSERT_EQ(card.SetParam(2, "card-pin"), 0);
+    CCertKeySet set;
+    const auto cert = testing_support::ReadFile(Pki("npki/user/signCert.der"));
+    const auto key = testing_support::ReadFile(Pki("npki/user/signPri.key"));
+    ASSERT_EQ(set.signCert.Assign(static_cast<int32_t>(cert.size()), cert.data()), 1);
+    ASSERT_EQ(set.signKey.Assign(static_cast<int32_t>(key.size()), key.data()), 1);
+    ASSERT_EQ(card.SaveCertAndKey(set, nullptr, Slurp(Pki("password")).c_str()), 0);
+  }
+  certpick::ReleaseCryptServices();
+}
+
 PageRun RunThePage() {
-  PageRun run;
-  run.dir = testing_support::ScratchDir("sign-page");
-  run.out = run.dir + "/out";
-  const std::string machine = run.out + "/machine";
-  fs::create_directories(machine + "/c");
-  fs::permissions(run.out, fs::perms::owner_all);
-  fs::permissions(machine, fs::perms::owner_all);
-  fs::copy(Fx("machine/c"), machine + "/c", fs::copy_options::recursive);
-  for (const char* f : {"content.bin", "attached.der", "detached.der"}) fs::copy_file(Fx(f), machine + "/c/" + f);
-  testing_support::WriteFile(run.dir + "/page.js", kPage);
-  const auto r = RunCommand(ShellQuote(testing_support::BinDir() + "/pagehost") + " " + ShellQuote(run.dir + "/page.js") +
-                            " --out " + ShellQuote(run.out) + " 2>&1 </dev/null");
-  run.exit_code = r.exit_code;
-  run.log = Slurp(run.out + "/page.log") + r.output;
+  PageRun run = page_run::Prepare("sign-page");
+  InsertCard(run.machine);
+  fs::copy(Fx("machine/c"), run.machine + "/c", fs::copy_options::recursive);
+  for (const char* f : {"content.bin", "attached.der", "detached.der"}) fs::copy_file(Fx(f), run.machine + "/c/" + f);
+  page_run::Run(run, kPage);
   return run;
 }
 
-std::string OpensslVerify(const std::string& der, const std::string& ca) {
-  const auto r = RunCommand("openssl cms -verify -inform DER -binary -purpose any -CAfile " + ShellQuote(ca) +
-                            " -in " + ShellQuote(der) + " 2>/dev/null");
-  return r.exit_code == 0 ? r.output : "<openssl cms -verify failed for " + der + ">";
-}
-
-std::string FromBase64(const std::string& path) {
-  const auto r = RunCommand("base64 -d " + ShellQuote(path));
-  return r.exit_code == 0 ? r.output : "<not Base64: " + path + ">";
-}
+std::string FromBase64(const std::string& path) { return sign_fixtures::Base64Decode(Slurp(path)); }
 
 TEST(SignPage, SignsVerifiesAndReadsFieldsWithThePickerAnsweredByThePage) {
   const PageRun run = RunThePage();
@@ -167,7 +185,7 @@ TEST(SignPage, SignsVerifiesAndReadsFieldsWithThePickerAnsweredByThePage) {
   // the choice; a cancelled choice is error 21.
   for (const char* line :
        {"sign picked.b64: 0 0 picker shown", "sign cached1.der: 0 0 picker shown", "sign cached2.der: 0 0 no picker",
-        "sign gov.der: 0 0 picker shown", "cancel: 0 -1 21 인증서 선택을 취소하였습니다.", "hidden: 0 0", "hidden gov: 0 0",
+        "sign gov.der: 0 0 picker shown", "sign card.der: 0 0 picker shown", "cancel: 0 -1 21 인증서 선택을 취소하였습니다.", "hidden: 0 0", "hidden gov: 0 0",
         "verify detached without content: -1 20 원문데이터가 없습니다.", "done: 1"}) {
     EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
   }
@@ -179,7 +197,7 @@ TEST(SignPage, SignsVerifiesAndReadsFieldsWithThePickerAnsweredByThePage) {
     const char* ca;
   };
   for (const Signed& s : {Signed{"picked.b64", true, "ca/root.pem"}, Signed{"cached1.der", false, "ca/root.pem"},
-                          Signed{"cached2.der", false, "ca/root.pem"}, Signed{"gov.der", false, "gov/root.pem"},
+                          Signed{"cached2.der", false, "ca/root.pem"}, Signed{"gov.der", false, "gov/root.pem"}, Signed{"card.der", false, "ca/root.pem"},
                           Signed{"hidden.der", false, "ca/root.pem"}, Signed{"hidden-gov.b64", true, "gov/root.pem"}}) {
     SCOPED_TRACE(s.file);
     const std::string path = run.out + "/" + s.file;

@@ -146,11 +146,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   mkfifo((c + "/pipe").c_str(), 0600);
   symlink("/dev/zero", (c + "/zero").c_str());
   g_bridge = std::make_unique<pagehost::ScriptBridge>(out);
-  // Dialogs go to the page's onDialog, else close with their default.
-  static dialog::ScopedDialogHandler dialogs([](const dialog::DialogRequest& r) {
-    if (const auto answer = g_bridge->AnswerDialog(r)) return *answer;
-    return r.default_button;
-  });
+  // Dialogs go to the page's onDialog, as the host sends them; what it
+  // leaves unanswered the dialog layer closes (a message box with its
+  // default button).
+  static dialog::ScopedDialogHandler dialogs(
+      [](const dialog::Snapshot& s) { return g_bridge->AnswerDialog(s); });
   return 0;
 }
 

@@ -70,6 +70,11 @@ std::string MachinePath(const std::string& host_path) {
   return winpath::ToWindows(host_path);
 }
 
+std::string FixturePath(const char* variable, const char* fallback, const std::string& relative) {
+  const char* dir = std::getenv(variable);
+  return std::string(dir ? dir : fallback) + "/" + relative;
+}
+
 std::string BinDir() {
   const char* v = std::getenv("BUNDLE_BIN_DIR");
   if (v) return v;

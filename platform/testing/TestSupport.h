@@ -38,6 +38,11 @@ std::string ScratchDir(const std::string& name);
 std::string BinDir();
 std::string SourceDir();
 
+// A file of a generated fixture folder: the folder the environment variable
+// names (the suite's CMake entry sets it), else `fallback` in the current
+// folder, then "/" and `relative`.
+std::string FixturePath(const char* variable, const char* fallback, const std::string& relative);
+
 Bytes ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const void* data, size_t size);
 inline void WriteFile(const std::string& path, std::string_view data) {

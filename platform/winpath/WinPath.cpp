@@ -439,6 +439,11 @@ ScopedMachine::~ScopedMachine() { Configure(previous_); }
 
 std::string ToHost(std::string_view windows_path) { return MapIn(Snapshot(), windows_path); }
 
+bool IsDrivePath(std::string_view path) {
+  return path.size() > 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+         path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+}
+
 std::string ToWindows(std::string_view host_path) {
   const View v = Snapshot();
   if (!v.usable) return {};

@@ -117,6 +117,9 @@ class ScopedMachine {
 // cannot be mapped (unknown drive, network path, a name that is not code page
 // 949, a refused root, empty text). A trailing separator is kept as "/".
 std::string ToHost(std::string_view windows_path);
+// True for a path that names its drive and starts at its root ("X:\..."),
+// the only form under which code is loaded: never a name the loader searches.
+bool IsDrivePath(std::string_view windows_path);
 
 // A host path back to its Windows form ("X:\..." with backslashes, names in
 // code page 949) when it lies on a drive of the machine; empty otherwise.

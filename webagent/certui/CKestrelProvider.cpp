@@ -130,11 +130,25 @@ int CKestrelProvider::DevelopInput(DataBuffer* output) {
 
 int CKestrelProvider::Sign(const char*, int a, int, DataBuffer* output) { return SignAt(0, a, output); }
 
-int CKestrelProvider::SignWithEntry(CCertItem* entry, int a, int, DataBuffer* output) {
+int CKestrelProvider::EntryIndex(const CCertItem* entry) {
   if (!entry) return -1;
+  // The store may have changed since the entry was listed: its index must
+  // still name the certificate of the same issuer and serial.
+  CertFullInfo now{};
+  if (StoreCertInfo(entry->certLocation[0].empty() ? "MY" : entry->certLocation[0], entry->keyLocation[0], &now) != 0)
+    return -1;
+  if (!entry->serialNumber[0] || std::strcmp(now.serialNumber, entry->serialNumber) != 0 ||
+      std::strcmp(now.issuerDN, entry->issuerDN) != 0)
+    return -1;
+  return StoreIndex(entry->keyLocation[0]);
+}
+
+int CKestrelProvider::SignWithEntry(CCertItem* entry, int a, int, DataBuffer* output) {
+  const int index = EntryIndex(entry);
+  if (index < 0) return -1;
   // The store signs by index; the profile text the core would read is not
   // written, as nothing of this library reads it.
-  return SignAt(StoreIndex(entry->keyLocation[0]), a, output);
+  return SignAt(index, a, output);
 }
 
 int CKestrelProvider::Verify(const char*, int a, const DataBuffer* signature, DataBuffer* output) {
@@ -148,8 +162,8 @@ int CKestrelProvider::VerifyWithOptions(int, int a, const DataBuffer* signature,
 int CKestrelProvider::Envelop(const char*, DataBuffer* output) { return EnvelopTo(0, output); }
 
 int CKestrelProvider::EnvelopWithEntry(CCertItem* entry, DataBuffer* output) {
-  if (!entry) return -1;
-  return EnvelopTo(StoreIndex(entry->keyLocation[0]), output);
+  const int index = EntryIndex(entry);
+  return index < 0 ? -1 : EnvelopTo(index, output);
 }
 
 int CKestrelProvider::Develop(const char*, const char*, DataBuffer* output) { return DevelopInput(output); }

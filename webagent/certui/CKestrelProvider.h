@@ -44,6 +44,9 @@ class CKestrelProvider : public CCryptoProvider {
   int EnvelopTo(int index, DataBuffer* output);
   int DevelopInput(DataBuffer* output);
   int InfoAt(int index, const std::string& store, CertFullInfo* record);
+  // The store index of a listed entry when it still names the entry's
+  // certificate (same issuer and serial), else -1.
+  int EntryIndex(const CCertItem* entry);
 
   void* module_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CCryptoProvider.h"
 #include "WinPath.h"
 
 namespace {
@@ -92,4 +93,16 @@ int CKeyStorage::TakeOptions(int flags, void* value, const char* path, bool forO
     }
   }
   return 0;
+}
+
+std::string EncodeBase64Text(CCryptoProvider* provider, const unsigned char* bytes, uint32_t length) {
+  if (!provider || !bytes || length == 0 || length > INT32_MAX / 2) return {};
+  // Four characters for every three bytes begun, and the terminator.
+  const size_t capacity = 4 * ((size_t{length} + 2) / 3) + 1;
+  std::string text(capacity, '\0');
+  int written = static_cast<int>(capacity);
+  if (provider->Base64Encode(bytes, static_cast<int>(length), text.data(), &written) != 0) return {};
+  if (written < 0 || static_cast<size_t>(written) >= capacity) return {};
+  text.resize(static_cast<size_t>(written));
+  return text;
 }

@@ -5,6 +5,7 @@
 // Operations return 0 or -1 unless said otherwise.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ enum StorageOption {
   kOptionSecondText = 0x20,
   kOptionUsbCheck = 0x40,  // Open: an int CA mask, and the USB drive check on; SetOption: as 0x10
 };
+
+// Bytes as Base64 text through the provider's encoder, into a buffer of
+// four characters for every three bytes begun and the terminator; empty
+// when it cannot.
+std::string EncodeBase64Text(CCryptoProvider* provider, const unsigned char* bytes, uint32_t length);
 
 // The longest PIN a token takes.
 constexpr size_t kMaxPinLength = 31;

@@ -46,9 +46,9 @@ void CPinDlg::OnOK() {
   EndDialog(dialog::kIdOk);
 }
 
-int AskPin(const std::string& message, SecretText* pin) {
+int AskPin(const std::string& message, SecretText* pin, int mode) {
   CPinDlg dlg;
-  dlg.mode = 2;
+  dlg.mode = mode;
   dlg.message = message;
   if (dlg.DoModal() != dialog::kIdOk || !pin) return -1;
   *pin = dlg.pin();

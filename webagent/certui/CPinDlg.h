@@ -30,6 +30,6 @@ class CPinDlg : public dialog::ModalDialog {
   SecretText pin_;
 };
 
-// Asks for a PIN with `message`: 0 with the PIN, -1 when the prompt was
-// cancelled (pin untouched).
-int AskPin(const std::string& message, SecretText* pin);
+// Asks for a PIN with `message` in the dialog's mode (its icon): 0 with the
+// PIN, -1 when the prompt was cancelled (pin untouched).
+int AskPin(const std::string& message, SecretText* pin, int mode = 2);

@@ -86,6 +86,19 @@ TEST(SKCommIC, FilesRoundTripUpToTheirSize) {
   ASSERT_EQ(got.Run(false, "card-pin", "map00"), 0);
   EXPECT_EQ(got.Get(0), "key bytes");
 
+  // A name twice in one write is refused before anything is written: the
+  // second copy would take the first one's place and the call could not
+  // write all or nothing.
+  Files twice({"signkey", "signkey"});
+  twice.Set(0, "first");
+  twice.Set(1, "second");
+  EXPECT_EQ(twice.Run(true, "card-pin", "map00"), SCARD_ERR_REQUEST);
+  ASSERT_EQ(got.Run(false, "card-pin", "map00"), 0);
+  EXPECT_EQ(got.Get(0), "key bytes");
+  Files read_twice({"signkey", "signkey"});
+  EXPECT_EQ(read_twice.Run(false, "card-pin", "map00"), 0) << "reading a name twice is harmless";
+  EXPECT_EQ(read_twice.Get(1), "key bytes");
+
   // A card file that grew past its size (written behind the reader's back)
   // fails the read with -1 for that file; the others are read.
   testing_support::WriteFile(card.Folder() + "/map00/signcert", std::string(SCARD_FILE_MAX + 1, 'z'));

@@ -68,6 +68,21 @@ TEST(UbiKeyWin32, HandsOverWhatThePhoneHolds) {
   EXPECT_EQ(GetKeySize(), 0);
   EXPECT_EQ(GetCertSize(), static_cast<int>(cert.size()));
 
+  // A key that is there but cannot be read (a folder, a file past any key's
+  // size) fails the transfer: the certificate alone would pass for a phone
+  // without a key.
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "folder" : "too large");
+    if (folder)
+      std::filesystem::create_directories(phone.Folder() + "/key.der");
+    else
+      testing_support::WriteFile(phone.Folder() + "/key.der", std::string(64 * 1024 + 1, 'k'));
+    EXPECT_EQ(Tranx2PC(nullptr, nullptr, "svc", "site"), UBIKEY_ERR_IO);
+    EXPECT_EQ(GetCertSize(), 0);
+    EXPECT_EQ(GetKeySize(), 0);
+    std::filesystem::remove_all(phone.Folder() + "/key.der");
+  }
+
   struct Case {
     const char* name;
     int answer;
@@ -100,6 +115,23 @@ TEST(UbiKeyWin32, SendsToThePhone) {
   struct stat st {};
   ASSERT_EQ(stat((phone.Folder() + "/key.der").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A transfer that cannot write the key leaves the phone's pair as it was:
+// never a new certificate beside an old key, nor the old certificate lost.
+TEST(UbiKeyWin32, AFailedTransferKeepsThePhonesPair) {
+  Phone phone;
+  const Bytes old_cert = {1, 2, 3}, cert = Cert(), key = {9, 8, 7};
+  ASSERT_EQ(SetCert(cert.data(), static_cast<int>(cert.size())), 0);
+  ASSERT_EQ(SetKey(key.data(), static_cast<int>(key.size())), 0);
+  std::filesystem::create_directories(phone.Folder() + "/key.der");   // no file can take its place
+  testing_support::WriteFile(phone.Folder() + "/cert.der", old_cert.data(), old_cert.size());
+  EXPECT_EQ(Tranx2Phone(nullptr, nullptr, "svc", "site", 1), UBIKEY_ERR_IO);
+  EXPECT_EQ(testing_support::ReadFile(phone.Folder() + "/cert.der"), old_cert);
+  // A phone that had no certificate has none afterwards either.
+  std::filesystem::remove(phone.Folder() + "/cert.der");
+  EXPECT_EQ(Tranx2Phone(nullptr, nullptr, "svc", "site", 1), UBIKEY_ERR_IO);
+  EXPECT_FALSE(std::filesystem::exists(phone.Folder() + "/cert.der"));
 }
 
 }  // namespace

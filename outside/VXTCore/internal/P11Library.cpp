@@ -21,11 +21,6 @@ struct Loaded {
 std::mutex g_mutex;
 std::map<void*, Loaded> g_loaded;
 
-bool IsAbsoluteWindowsPath(const std::string& path) {
-  return path.size() > 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-         path[1] == ':' && (path[2] == '\\' || path[2] == '/');
-}
-
 }  // namespace
 
 int FailP11(CK_RV rv, const char* call) {
@@ -50,7 +45,7 @@ std::string P11Text(const unsigned char* field, size_t size) {
 int LoadP11Library(const std::string& windows_path, void** handle) {
   // Only a path of the machine that names its drive: the search order of
   // the dynamic loader never chooses the code we run.
-  if (!IsAbsoluteWindowsPath(windows_path)) return Fail(QX_ERR_TOKEN_LIBRARY, "not an absolute path");
+  if (!winpath::IsDrivePath(windows_path)) return Fail(QX_ERR_TOKEN_LIBRARY, "not an absolute path");
   const std::string host = winpath::ToHost(windows_path);
   if (host.empty() || host.front() != '/') return Fail(QX_ERR_TOKEN_LIBRARY, "not on this machine");
   std::lock_guard<std::mutex> lock(g_mutex);

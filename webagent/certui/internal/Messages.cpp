@@ -12,6 +12,8 @@ const std::string& Text(Message message) {
       cp949::FromUtf8("PIN은 31자까지 입력할 수 있습니다. 다시 입력하십시오."),
       cp949::FromUtf8("확인"),
       cp949::FromUtf8("취소"),
+      cp949::FromUtf8("USB Token의 PIN을 입력하십시오."),
+      cp949::FromUtf8("스마트 카드의 PIN을 입력하십시오."),
   };
   return texts[static_cast<int>(message)];
 }

@@ -11,6 +11,8 @@ enum class Message {
   kPinTooLong,     // the PIN prompt's OK with a PIN longer than a token takes
   kOk,             // button labels
   kCancel,
+  kTokenPin,       // the token media's PIN prompt
+  kCardPin,        // the smart card's PIN prompt
 };
 
 const std::string& Text(Message message);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "CMsCapiStorage.h"
+#include "CStorageManager.h"
 #include "Cp949.h"
 #include "ProviderTestSupport.h"
 #include "WinPath.h"
@@ -50,6 +52,8 @@ class KestrelProviderTest : public ::testing::Test {
     CCertItem e;
     e.certLocation[0] = "MY";
     e.keyLocation[0] = std::to_string(index);
+    // As a listing fills it: the issuer and serial name the certificate.
+    e.SetFromCert(&provider, 0, "listed");
     return e;
   }
 
@@ -215,4 +219,80 @@ TEST_F(KestrelProviderTest, ARecordWhoseLastTextFillsItsField) {
     EXPECT_NE(std::string(info.crlDistributionPoints).find("http://crl.example/ccc"), std::string::npos);
   }
   EXPECT_TRUE(found);
+}
+
+TEST_F(KestrelProviderTest, StoreMediumListsWithItsFilter) {
+  const std::string pfx = WriteScratch("gpki.pfx", "");
+  Openssl("pkcs12 -export -in " + Fixture("plain/gpki_sig.pem") + " -inkey " + Fixture("plain/gpki_sig.key.pem") +
+          " -passout pass:storepass -out " + pfx);
+  ASSERT_EQ(provider.ImportStorePfx(testing_support::MachinePath(pfx).c_str(), "storepass", "MY", 0), 0);
+  int gov_index = -1;
+  for (int i = 0; i < 3; ++i)
+    if (std::string(Entry(i).subjectDN).find("gov user") != std::string::npos) gov_index = i;
+  ASSERT_GE(gov_index, 0);
+  struct Case {
+    const char* filter;
+    std::vector<int> indexes;   // the store indexes listed, in order
+  };
+  std::vector<int> all = {0, 1, 2};
+  const Case cases[] = {
+      {"", all},
+      {"nothing$GOVERNMENT of", {gov_index}},
+      {"TESTca$gov USER", all},
+      {"$$", {}},
+      {"unknown", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    CStorageManager manager;
+    ASSERT_EQ(manager.Create(&provider, kStorageWindowsStore, 0, nullptr), 0);
+    ASSERT_EQ(manager.LoadCertList(c.filter, "", ""), static_cast<int>(c.indexes.size()));
+    for (size_t i = 0; i < c.indexes.size(); ++i) {
+      const CCertItem* e = manager.GetItem(static_cast<int>(i));
+      EXPECT_EQ(e->keyLocation[0], std::to_string(c.indexes[i]));
+      EXPECT_EQ(e->certLocation[0], "MY");
+      EXPECT_STREQ(e->storageType, "MSCAPI");
+      // The text is the certificate's DER in Base64, as openssl reads it.
+      const std::string der = WriteScratch("cert.der", FromBase64(e->certText));
+      EXPECT_EQ(Openssl("x509 -inform DER -in " + der + " -noout -serial"),
+                std::string("serial=") + e->serialNumber + "\n");
+      CertKeyText text;
+      EXPECT_EQ(manager.ReadCertKeyText(c.indexes[i], &text), 1);
+      EXPECT_EQ(std::string(text.Get(CertKeyText::kSignCert)), e->certText);
+    }
+  }
+  CMsCapiStorage medium;
+  CertKeyBlob blob;
+  EXPECT_EQ(medium.Open(nullptr, 0, nullptr, nullptr), -1);
+  ASSERT_EQ(medium.Open(&provider, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(medium.SaveCertKey(&blob), -1);
+  EXPECT_EQ(medium.ReadCertKey(0, &blob), -1);
+  EXPECT_EQ(medium.DeleteCertKey(0), -1);
+  EXPECT_EQ(medium.ChangeKeyPassword(0, "a", "b"), -1);
+  EXPECT_EQ(medium.IsMediumPresent(), 0);
+  CertKeyText none;
+  EXPECT_EQ(medium.ReadCertKeyText(7, &none), 0);
+}
+
+TEST_F(KestrelProviderTest, AnEntryWhoseIndexNowNamesAnotherCertificateIsRefused) {
+  CStorageManager manager;
+  ASSERT_EQ(manager.Create(&provider, kStorageWindowsStore, 0, nullptr), 0);
+  ASSERT_EQ(manager.LoadCertList("", "", ""), 2);
+  CCertItem sign = *manager.GetItem(sign_index);
+  CCertItem km = *manager.GetItem(km_index);
+  SetInput("after the store changed");
+  // The certificate listed first leaves the store: the other moves up.
+  ASSERT_EQ(provider.DeleteCertificate(0, "MY", 1), 0);
+  CCertItem& moved = sign_index == 0 ? km : sign;
+  CCertItem& gone = sign_index == 0 ? sign : km;
+  DataBuffer out;
+  EXPECT_EQ(provider.SignWithEntry(&moved, 1, 0, &out), -1) << "its index is gone";
+  EXPECT_EQ(provider.EnvelopWithEntry(&moved, &out), -1);
+  EXPECT_EQ(provider.SignWithEntry(&gone, 1, 0, &out), -1) << "its index names the other certificate";
+  EXPECT_EQ(provider.EnvelopWithEntry(&gone, &out), -1);
+  // Listed again, the entry works.
+  manager.GetStorage()->ClearList();
+  ASSERT_EQ(manager.LoadCertList("", "", ""), 1);
+  CCertItem again = *manager.GetItem(0);
+  EXPECT_EQ(provider.EnvelopWithEntry(&again, &out), 0);
 }

@@ -11,13 +11,11 @@
 namespace providertest {
 
 std::string Fixture(const std::string& relative) {
-  const char* dir = std::getenv("PKI_FIXTURES");
-  return std::string(dir ? dir : "pki_fixtures") + "/" + relative;
+  return testing_support::FixturePath("PKI_FIXTURES", "pki_fixtures", relative);
 }
 
 std::string TokenFixture(const std::string& relative) {
-  const char* dir = std::getenv("TOKEN_FIXTURES");
-  return std::string(dir ? dir : "token_fixtures") + "/" + relative;
+  return testing_support::FixturePath("TOKEN_FIXTURES", "token_fixtures", relative);
 }
 
 std::string MachineFixture(const std::string& relative) { return testing_support::MachinePath(Fixture(relative)); }

@@ -18,8 +18,10 @@
 #include "Dialog.h"
 #include "PageDriver.h"
 #include "ScriptedDialogs.h"
+#include "SignFixtures.h"
 #include "VXTCore.h"
 #include "WebAgentCtrl.h"
+#include "WebAgentModule.h"
 #include "WinPath.h"
 #include "gpkiapi.h"
 #include "internal/Picker.h"
@@ -34,17 +36,12 @@ using page::Str;
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v) throw std::runtime_error(std::string(name) + " is not set");
-  return v;
-}
-std::string Pki(const std::string& rel) { return Env("PKI_FIXTURES") + "/" + rel; }
-std::string Fx(const std::string& rel) { return Env("SIGN_FIXTURES") + "/" + rel; }
-std::string Slurp(const std::string& path) {
-  const auto b = testing_support::ReadFile(path);
-  return std::string(b.begin(), b.end());
-}
+using sign_fixtures::Base64Decode;
+using sign_fixtures::Fx;
+using sign_fixtures::OpensslVerify;
+using sign_fixtures::Pki;
+using sign_fixtures::Slurp;
+
 std::vector<uint8_t> Vec(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 const std::string kContent = "content.bin";
@@ -70,28 +67,12 @@ struct Machine {
   std::string Host(const std::string& windows_path) const { return winpath::ToHost(windows_path); }
 };
 
-// What openssl finds in signed data: the content when the signature and the
-// signer's chain to `ca` verify, else a failure text. `detached_content`
-// names the content file of a detached signature.
-std::string OpensslVerify(const std::string& der, const std::string& ca, const std::string& detached_content = "") {
-  std::string cmd = "openssl cms -verify -inform DER -binary -purpose any -CAfile " + ShellQuote(ca) + " -in " +
-                    ShellQuote(der);
-  if (!detached_content.empty()) cmd += " -content " + ShellQuote(detached_content);
-  const auto r = RunCommand(cmd + " 2>/dev/null");
-  return r.exit_code == 0 ? r.output : "<openssl cms -verify failed>";
-}
-
 // The serial number (openssl's "serial=..." line) of the signer of signed data.
 std::string OpensslSignerSerial(const std::string& der, const std::string& dir) {
   const std::string signer = dir + "/signer.pem";
   RunCommand("openssl cms -verify -noverify -inform DER -binary -in " + ShellQuote(der) + " -signer " +
              ShellQuote(signer) + " -out /dev/null 2>/dev/null");
   return RunCommand("openssl x509 -noout -serial -in " + ShellQuote(signer)).output;
-}
-
-std::string Base64Decode(const std::string& text) {
-  const auto r = RunCommand("base64 -d", text);
-  return r.exit_code == 0 ? r.output : "<not Base64>";
 }
 
 // The page's GetData, with the result as bytes whatever its type: Base64
@@ -376,6 +357,28 @@ TEST(ExecSignHidden, FailureTable) {
     ExpectError(p, c.code, c.text);
     EXPECT_EQ(TakeResult(p).rc, -1);
   }
+}
+
+// The machine the page host registers the control on holds a working
+// signing profile: registration makes "sign_rx.ini" with the core's built-in
+// values when it is missing, and leaves one that is there alone.
+TEST(ExecSignHidden, RegistrationLaysDownTheDefaultProfile) {
+  Machine machine("sign_profile");
+  const std::string profile = machine.Host("C:\\Program Files\\NVL\\sign_rx.ini");
+  fs::remove(profile);
+  auto sign = [] {
+    page::ControlPage p;
+    SetInput(p, Slurp(Fx(kContent)));
+    const int32_t rc =
+        p.Run("ExecSignHidden", {Num(kOutBytes), Num(1), Str(kNpkiCert), Str(kNpkiKey), Str(kPassword), Str("")}).Long();
+    return rc == 0 ? 0 : p.ErrCode();
+  };
+  EXPECT_EQ(sign(), QX_ERR_CONFIG);
+  ASSERT_EQ(RegisterWebAgentServer(testing_support::BinDir() + "/libWebAgent.so"), S_OK);
+  EXPECT_EQ(sign(), 0);
+  testing_support::WriteFile(profile, "[VXTCore]\nDigestAlgorithm=4\n");
+  ASSERT_EQ(RegisterWebAgentServer(testing_support::BinDir() + "/libWebAgent.so"), S_OK);
+  EXPECT_EQ(Slurp(profile), "[VXTCore]\nDigestAlgorithm=4\n");
 }
 
 // --- signing with the picker -------------------------------------------------------

@@ -2,7 +2,7 @@
 // letters and the punctuation of serial numbers and page counters.
 #pragma once
 
-namespace vqengine {
+namespace symboldraw {
 
 constexpr int kGlyphWidth = 5;
 constexpr int kGlyphHeight = 7;
@@ -11,4 +11,4 @@ constexpr int kGlyphHeight = 7;
 // letters take their capital's glyph; a character the font lacks takes '?'.
 const char* const* Glyph(unsigned char c);
 
-}  // namespace vqengine
+}  // namespace symboldraw

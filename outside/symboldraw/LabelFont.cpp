@@ -1,8 +1,8 @@
-#include "internal/LabelFont.h"
+#include "LabelFont.h"
 
 #include <array>
 
-namespace vqengine {
+namespace symboldraw {
 namespace {
 
 struct GlyphEntry {
@@ -81,4 +81,4 @@ const char* const* Glyph(unsigned char c) {
   return index[c];
 }
 
-}  // namespace vqengine
+}  // namespace symboldraw

@@ -1,0 +1,281 @@
+// The PKCS#11 token media over SoftHSM2 tokens, reached through the storage
+// manager by their codes; pkcs11-tool is the oracle of what a token holds.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <p11-kit/pkcs11.h>
+
+#include <functional>
+#include <string>
+
+#include "CKestrelProvider.h"
+#include "CPinDlg.h"
+#include "CPkcs11Storage.h"
+#include "CStorageManager.h"
+#include "Dialog.h"
+#include "DiskTestSupport.h"
+#include "ScriptedDialogs.h"
+#include "SoftToken.h"
+
+namespace {
+
+using disktest::Bytes;
+using disktest::FixtureBytes;
+using testing_support::ScriptedDialogs;
+using testing_support::SoftToken;
+
+struct Medium {
+  int code;
+  const char* typeName;
+};
+const Medium kMedia[] = {{kStorageUsbToken, "USB_TOKEN"}, {kStorageSecureKey, "SECURE_KEY"},
+                         {kStorageIKey1000, "IKEY_1000"}};
+
+class TokenStorageTest : public disktest::DiskTest {
+ protected:
+  void SetUp() override {
+    DiskTest::SetUp();
+    SoftToken::MapLibraryDrives();
+    for (const Medium& m : kMedia) disktest::SetMediumLibrary(m.typeName, SoftToken::kLibraryPath);
+  }
+
+  // Writes a fixture file to the token as a private data object.
+  void Preload(const std::string& label, const std::string& fixture) {
+    token_.ToolLoggedIn("--write-object " + disktest::Fixture(fixture) + " --type data --private --label " + label +
+                        " --application-label other-app");
+  }
+  std::string Objects() { return token_.ToolLoggedIn("--list-objects --type data"); }
+  Bytes ReadObject(const std::string& label) {
+    const std::string path = testing_support::ScratchDir("obj") + "/" + label;
+    token_.ToolLoggedIn("--read-object --type data --label " + label + " -o " + path);
+    return testing_support::ReadFile(path);
+  }
+  static Bytes Part(const unsigned char* p, uint32_t n) { return Bytes(p, p + n); }
+  CertKeyBlob UserBlob(const std::string& user, bool withKm) {
+    signCert_ = FixtureBytes("users/" + user + "/signCert.der");
+    signKey_ = FixtureBytes("users/" + user + "/signPri.key");
+    CertKeyBlob b;
+    b.signCert = signCert_.data();
+    b.signCertLength = signCert_.size();
+    b.signKey = signKey_.data();
+    b.signKeyLength = signKey_.size();
+    if (withKm) {
+      kmCert_ = FixtureBytes("users/" + user + "/kmCert.der");
+      kmKey_ = FixtureBytes("users/" + user + "/kmPri.key");
+      b.kmCert = kmCert_.data();
+      b.kmCertLength = kmCert_.size();
+      b.kmKey = kmKey_.data();
+      b.kmKeyLength = kmKey_.size();
+    }
+    return b;
+  }
+
+  SoftToken token_{"media"};
+  Bytes signCert_, signKey_, kmCert_, kmKey_;
+};
+
+TEST_F(TokenStorageTest, EachCodeSavesListsReadsAndDeletesOnlyItsObjects) {
+  for (const Medium& m : kMedia) {
+    SCOPED_TRACE(m.typeName);
+    Preload("other", "password");
+    CStorageManager manager;
+    ASSERT_EQ(manager.Create(&provider, m.code, 0, token_.pin().c_str()), 0);
+    CKeyStorage* medium = manager.GetStorage();
+    const CertKeyBlob blob = UserBlob("yuser", true);
+    ASSERT_EQ(medium->SaveCertKey(&blob), 0);
+    EXPECT_EQ(ReadObject("signCert"), signCert_);
+    EXPECT_EQ(ReadObject("signPri"), signKey_);
+    EXPECT_EQ(ReadObject("kmCert"), kmCert_);
+    EXPECT_EQ(ReadObject("kmPri"), kmKey_);
+    EXPECT_NE(Objects().find("'other'"), std::string::npos) << Objects();
+
+    // The entry describes the key-management certificate, the text the
+    // signing one.
+    ASSERT_EQ(manager.LoadCertList("", "", ""), 1);
+    const CCertItem* entry = manager.GetItem(0);
+    EXPECT_STREQ(entry->storageType, m.typeName);
+    EXPECT_FALSE(entry->keyLocation[1].empty());
+    EXPECT_EQ(entry->certText, disktest::ToBase64(signCert_));
+
+    CertKeyBlob read;
+    ASSERT_EQ(medium->ReadCertKey(5, &read), 0);
+    EXPECT_EQ(Part(read.signCert, read.signCertLength), signCert_);
+    EXPECT_EQ(Part(read.signKey, read.signKeyLength), signKey_);
+    EXPECT_EQ(Part(read.kmCert, read.kmCertLength), kmCert_);
+    EXPECT_EQ(Part(read.kmKey, read.kmKeyLength), kmKey_);
+    CPkcs11Storage::ReleaseBlob(&read);
+
+    // A save without a key-management pair leaves none of the old one.
+    const CertKeyBlob second = UserBlob("kuser", false);
+    ASSERT_EQ(medium->SaveCertKey(&second), 0);
+    EXPECT_EQ(ReadObject("signCert"), signCert_);
+    const std::string after = Objects();
+    EXPECT_EQ(after.find("kmCert"), std::string::npos) << after;
+    EXPECT_EQ(after.find("kmPri"), std::string::npos) << after;
+
+    ASSERT_EQ(medium->DeleteCertKey(0), 0);
+    const std::string left = Objects();
+    EXPECT_EQ(left.find("signCert"), std::string::npos) << left;
+    EXPECT_EQ(left.find("signPri"), std::string::npos) << left;
+    EXPECT_NE(left.find("'other'"), std::string::npos) << left;
+    manager.Release();
+    token_.ToolLoggedIn("--delete-object --type data --label other");
+  }
+}
+
+TEST_F(TokenStorageTest, TokenWrittenByAnotherToolListsItsSigningPair) {
+  Preload("signCert", "users/kuser/signCert.der");
+  Preload("signPri", "users/kuser/signPri.key");
+  CStorageManager manager;
+  ASSERT_EQ(manager.Create(&provider, kStorageUsbToken, 0, token_.pin().c_str()), 0);
+  ASSERT_EQ(manager.LoadCertList("", "", ""), 1);
+  const CCertItem* entry = manager.GetItem(0);
+  EXPECT_FALSE(entry->certLocation[0].empty());
+  EXPECT_TRUE(entry->certLocation[1].empty());
+  EXPECT_TRUE(entry->keyLocation[1].empty());
+  CertKeyText text;
+  ASSERT_EQ(manager.ReadCertKeyText(0, &text), 0);
+  EXPECT_EQ(std::string(text.Get(CertKeyText::kSignCert)), disktest::ToBase64(FixtureBytes("users/kuser/signCert.der")));
+  EXPECT_EQ(std::string(text.Get(CertKeyText::kSignKey)), disktest::ToBase64(FixtureBytes("users/kuser/signPri.key")));
+  EXPECT_EQ(text.Get(CertKeyText::kKmCert), nullptr);
+}
+
+TEST_F(TokenStorageTest, PinGivenPromptedCancelledAndRefused) {
+  Preload("signCert", "users/kuser/signCert.der");
+  Preload("signPri", "users/kuser/signPri.key");
+  using dialog::Action;
+  struct Case {
+    const char* name;
+    const char* given;                 // null: none given
+    std::vector<std::vector<Action>> prompts;  // the answers of each operation's prompts
+    std::vector<int> results;          // of LoadCertList, operation by operation
+    size_t shown;                      // prompts shown in all
+  };
+  const std::string right = token_.pin();
+  const std::vector<Action> typed = {Action::Type(CPinDlg::kPinEdit, right), Action::Press(dialog::kIdOk)};
+  const std::vector<Action> wrongTyped = {Action::Type(CPinDlg::kPinEdit, "0000"), Action::Press(dialog::kIdOk)};
+  const Case cases[] = {
+      {"given", right.c_str(), {{}, {}}, {1, 2}, 0},
+      {"prompted once, then kept", nullptr, {typed, {}}, {1, 2}, 1},
+      {"cancelled", nullptr, {{Action::Cancel()}}, {-1}, 1},
+      {"refused when given, then asked", "0000", {{}, typed}, {-1, 1}, 1},
+      {"refused when typed, then asked again", nullptr, {wrongTyped, typed}, {-1, 1}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CStorageManager manager;
+    ASSERT_EQ(manager.Create(&provider, kStorageIKey1000, 0, c.given), 0);
+    size_t shown = 0;
+    for (size_t i = 0; i < c.results.size(); ++i) {
+      ScriptedDialogs script(c.prompts[i]);
+      dialog::ScopedDialogHandler handler(std::ref(script));
+      EXPECT_EQ(manager.GetStorage()->LoadCertList(), c.results[i]) << "operation " << i;
+      shown += script.seen.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
+  // Two refused logins are far below any lock-out; the token still opens.
+  EXPECT_NE(token_.ToolLoggedIn("--list-objects --type data").find("signCert"), std::string::npos);
+}
+
+TEST_F(TokenStorageTest, PasswordChangeReprotectsBothKeys) {
+  CStorageManager manager;
+  ASSERT_EQ(manager.Create(&provider, kStorageSecureKey, 0, token_.pin().c_str()), 0);
+  CKeyStorage* medium = manager.GetStorage();
+  const CertKeyBlob blob = UserBlob("yuser", true);
+  ASSERT_EQ(medium->SaveCertKey(&blob), 0);
+  const std::string old = disktest::Password();
+  // Equal passwords only prove the password.
+  EXPECT_EQ(medium->ChangeKeyPassword(0, "wrong", "wrong"), -1);
+  EXPECT_EQ(medium->ChangeKeyPassword(0, old.c_str(), old.c_str()), 0);
+  EXPECT_EQ(ReadObject("signPri"), signKey_);
+  EXPECT_EQ(medium->ChangeKeyPassword(0, "wrong", "new-pass1"), -1);
+  EXPECT_EQ(ReadObject("signPri"), signKey_);
+  ASSERT_EQ(medium->ChangeKeyPassword(0, old.c_str(), "new-pass1"), 0);
+  EXPECT_NE(ReadObject("signPri"), signKey_);
+  EXPECT_NE(ReadObject("kmPri"), kmKey_);
+  // openssl opens both keys with the new password to the fixtures' keys.
+  const struct {
+    const char* label;
+    const char* plain;
+  } keys[] = {{"signPri", "plain/yuser_sign.key.pem"}, {"kmPri", "plain/yuser_km.key.pem"}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.label);
+    const Bytes key = ReadObject(k.label);
+    const std::string file = testing_support::ScratchDir("key") + "/" + k.label;
+    testing_support::WriteFile(file, key.data(), key.size());
+    EXPECT_EQ(disktest::PublicKeyOf(file, "new-pass1"),
+              disktest::Openssl("pkey -pubout -in " + disktest::Fixture(k.plain)));
+  }
+  EXPECT_EQ(medium->ChangeKeyPassword(0, "new-pass1", "new-pass1"), 0);
+  EXPECT_EQ(medium->ChangeKeyPassword(0, old.c_str(), old.c_str()), -1);
+}
+
+TEST_F(TokenStorageTest, RefusedSaveLeavesTheEarlierPair) {
+  Preload("signCert", "users/kuser/signCert.der");
+  Preload("signPri", "users/kuser/signPri.key");
+  CStorageManager manager;
+  ASSERT_EQ(manager.Create(&provider, kStorageUsbToken, 0, token_.pin().c_str()), 0);
+  CertKeyBlob blob = UserBlob("yuser", true);
+  const Bytes notACert = {0x30, 0x03, 0x02, 0x01, 0x01};
+  blob.signCert = notACert.data();
+  blob.signCertLength = notACert.size();
+  EXPECT_EQ(manager.GetStorage()->SaveCertKey(&blob), -1);
+  EXPECT_EQ(ReadObject("signCert"), FixtureBytes("users/kuser/signCert.der"));
+  EXPECT_EQ(ReadObject("signPri"), FixtureBytes("users/kuser/signPri.key"));
+  EXPECT_EQ(Objects().find("kmPri"), std::string::npos);
+}
+
+TEST_F(TokenStorageTest, LeavesAnotherUsersSessionsAlone) {
+  Preload("signCert", "users/kuser/signCert.der");
+  Preload("signPri", "users/kuser/signPri.key");
+  // The picker in the same process, with the library initialised and a
+  // session logged in.
+  void* lib = dlopen(SoftToken::kHostLibrary, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr);
+  CK_FUNCTION_LIST* f = nullptr;
+  ASSERT_EQ(reinterpret_cast<CK_C_GetFunctionList>(dlsym(lib, "C_GetFunctionList"))(&f), CKR_OK);
+  ASSERT_EQ(f->C_Initialize(nullptr), CKR_OK);
+  CK_SESSION_HANDLE picker = 0;
+  ASSERT_EQ(f->C_OpenSession(token_.slot_id(), CKF_SERIAL_SESSION, nullptr, nullptr, &picker), CKR_OK);
+  std::string pin = token_.pin();
+  ASSERT_EQ(f->C_Login(picker, CKU_USER, reinterpret_cast<CK_UTF8CHAR*>(pin.data()), pin.size()), CKR_OK);
+  {
+    CStorageManager manager;
+    ASSERT_EQ(manager.Create(&provider, kStorageUsbToken, 0, token_.pin().c_str()), 0);
+    EXPECT_EQ(manager.LoadCertList("", "", ""), 1);
+    EXPECT_EQ(manager.GetStorage()->IsMediumPresent(), 1);
+  }
+  CK_SESSION_INFO info{};
+  EXPECT_EQ(f->C_GetSessionInfo(picker, &info), CKR_OK);
+  EXPECT_EQ(info.state, static_cast<CK_STATE>(CKS_RO_USER_FUNCTIONS)) << "still logged in";
+  f->C_CloseSession(picker);
+  f->C_Finalize(nullptr);
+  dlclose(lib);
+}
+
+TEST_F(TokenStorageTest, LibraryOnlyByDrivePath) {
+  struct Case {
+    const char* setting;
+    int result;
+  };
+  const Case cases[] = {{SoftToken::kLibraryPath, 0}, {"libsofthsm2.so", -1}, {"S:libsofthsm2.so", -1},
+                        {"S:\\missing.so", -1}, {"B:\\", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    disktest::SetMediumLibrary("USB_TOKEN", c.setting);
+    CStorageManager manager;
+    EXPECT_EQ(manager.Create(&provider, kStorageUsbToken, 0, "1"), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(manager.GetStorage()->IsMediumPresent(), 1);
+    }
+  }
+}
+
+TEST_F(TokenStorageTest, OnlyTheCoreProviderServes) {
+  CUsbTokenStorage medium;
+  EXPECT_EQ(medium.Open(nullptr, 0, nullptr, nullptr), -1);
+  CKestrelProvider store;
+  EXPECT_EQ(medium.Open(&store, 0, nullptr, nullptr), -1);
+}
+
+}  // namespace
