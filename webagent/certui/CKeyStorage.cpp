@@ -106,3 +106,12 @@ std::string EncodeBase64Text(CCryptoProvider* provider, const unsigned char* byt
   text.resize(static_cast<size_t>(written));
   return text;
 }
+
+int CKeyStorage::TakeTokenOptions(int flags, void* value) {
+  if (flags & kOptionPin) {
+    if (TakeOptions(kOptionPin, value, nullptr, false) != 0) return -1;
+  } else if (TakeOptions(flags & kOptionText, value, nullptr, false) != 0) {
+    return -1;
+  }
+  return TakeOptions(flags & kOptionSecondText, value, nullptr, false);
+}

@@ -73,6 +73,9 @@ class CKeyStorage {
   // than a token takes (it is refused whole: a cut PIN fails the login and
   // counts against the token's tries).
   int TakeOptions(int flags, void* value, const char* path, bool forOpen);
+  // SetOption of the token media: the PIN (flag 4) or else optionText
+  // (flag 1), then secondText (flag 0x20).
+  int TakeTokenOptions(int flags, void* value);
   // Keeps a PIN; false (nothing kept) when it is longer than kMaxPinLength.
   bool SetPin(const char* pin);
 

@@ -14,19 +14,6 @@
 
 namespace {
 
-// A block the core handed out, released with QXFree.
-struct CoreBlock {
-  explicit CoreBlock(CVXTCoreProvider* owner) : core(owner) {}
-  ~CoreBlock() {
-    if (bytes && core->core.QXFree) core->core.QXFree(bytes);
-  }
-  CoreBlock(const CoreBlock&) = delete;
-  CoreBlock& operator=(const CoreBlock&) = delete;
-  CVXTCoreProvider* core;
-  unsigned char* bytes = nullptr;
-  int length = 0;
-};
-
 const char* const kLabels[] = {CPkcs11Storage::kSignKey, CPkcs11Storage::kSignCert, CPkcs11Storage::kKmKey,
                                CPkcs11Storage::kKmCert};
 
@@ -102,12 +89,7 @@ int CPkcs11Storage::Close() {
 }
 
 int CPkcs11Storage::SetOption(int flags, void* value) {
-  if (flags & kOptionPin) {
-    if (TakeOptions(kOptionPin, value, nullptr, false) != 0) return -1;
-  } else if (TakeOptions(flags & kOptionText, value, nullptr, false) != 0) {
-    return -1;
-  }
-  return TakeOptions(flags & kOptionSecondText, value, nullptr, false);
+  return TakeTokenOptions(flags, value);
 }
 
 void CPkcs11Storage::ClearList() {

@@ -2,6 +2,7 @@
 
 #include "CDisketteStorage.h"
 #include "CHardDiskStorage.h"
+#include "CKicaSecureKeyStorage.h"
 #include "CMsCapiStorage.h"
 #include "CPkcs11Storage.h"
 #include "CSmartCardStorage.h"
@@ -39,6 +40,11 @@ int CStorageManager::Create(CCryptoProvider* provider, int code, int mode, const
       break;
     case kStorageSmartCard:
       storage_ = std::make_unique<CSmartCardStorage>();
+      flags = pin ? kOptionPin : 0;
+      value = const_cast<char*>(pin);
+      break;
+    case kStorageKicaSecureKey:
+      storage_ = std::make_unique<CKicaSecureKeyStorage>();
       flags = pin ? kOptionPin : 0;
       value = const_cast<char*>(pin);
       break;

@@ -130,3 +130,16 @@ class CVXTCoreProvider : public CCryptoProvider {
   SecretText password_;
   bool has_password_ = false;
 };
+
+// A block the core handed out, released with QXFree when let go.
+struct CoreBlock {
+  explicit CoreBlock(CVXTCoreProvider* owner) : core(owner) {}
+  ~CoreBlock() {
+    if (bytes && core->core.QXFree) core->core.QXFree(bytes);
+  }
+  CoreBlock(const CoreBlock&) = delete;
+  CoreBlock& operator=(const CoreBlock&) = delete;
+  CVXTCoreProvider* core;
+  unsigned char* bytes = nullptr;
+  int length = 0;
+};

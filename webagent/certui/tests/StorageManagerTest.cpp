@@ -9,6 +9,7 @@
 #include "CDisketteStorage.h"
 #include "CHardDiskStorage.h"
 #include "CKestrelProvider.h"
+#include "CKicaSecureKeyStorage.h"
 #include "CMsCapiStorage.h"
 #include "CPkcs11Storage.h"
 #include "CSmartCardStorage.h"
@@ -161,10 +162,10 @@ TEST_F(DiskTest, TheStorageManagerMakesTheDiskMediaAndRefusesOtherCodes) {
     const char* medium;   // null: none held
   } cases[] = {
       {2, 0, "removable"}, {3, 0, "hard"}, {10, 0, "removable"},
-      // The token and card media are held, though no library is set up here;
+      // The token, card and secure-key media are held, though no library is set up here;
       // the store medium refuses the core's provider.
-      {4, -1, "token"}, {7, -1, "token"}, {8, -1, "token"}, {1, -1, "card"}, {6, -1, "store"},
-      {5, -1, nullptr}, {9, -1, nullptr}, {11, -1, nullptr}, {0, -1, nullptr}, {-1, -1, nullptr},
+      {4, -1, "token"}, {7, -1, "token"}, {8, -1, "token"}, {1, -1, "card"}, {9, -1, "kica"},
+      {6, -1, "store"}, {5, -1, nullptr}, {11, -1, nullptr}, {0, -1, nullptr}, {-1, -1, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -179,9 +180,10 @@ TEST_F(DiskTest, TheStorageManagerMakesTheDiskMediaAndRefusesOtherCodes) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(manager.GetStorageCode(), c.code);
     const std::string medium = c.medium;
-    if (medium == "token" || medium == "card" || medium == "store") {
+    if (medium == "token" || medium == "card" || medium == "kica" || medium == "store") {
       EXPECT_EQ(dynamic_cast<CPkcs11Storage*>(s) != nullptr, medium == "token");
       EXPECT_EQ(dynamic_cast<CSmartCardStorage*>(s) != nullptr, medium == "card");
+      EXPECT_EQ(dynamic_cast<CKicaSecureKeyStorage*>(s) != nullptr, medium == "kica");
       EXPECT_EQ(dynamic_cast<CMsCapiStorage*>(s) != nullptr, medium == "store");
       continue;
     }
