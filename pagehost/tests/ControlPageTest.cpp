@@ -144,4 +144,43 @@ TEST(ControlPage, IssuesABarcodeAndMakesMarksForAListedPrinter) {
   EXPECT_FALSE(std::filesystem::exists(run.out + "/machine/c/page1.bin"));
 }
 
+// A page that makes Voxgrid images of a two-page document and fetches each;
+// zbar reads every image back to its page.
+constexpr char kVoxgridPage[] = R"(
+var c = new ActiveXObject("WEBAGENT.WebAgentCtrl.1");
+function say(name, value) { pagehost.log(name + ": " + value); }
+function bytes(text) {
+  var b = new Uint8Array(text.length);
+  for (var i = 0; i < text.length; i++) b[i] = text.charCodeAt(i);
+  return b;
+}
+var count = {};
+say("make", c.ExecCreateVoxgridEx(bytes("Page one of the record.\fPage two.\f"), bytes("<voxgrid dpi='600'/>"),
+                                  bytes("REC-7"), count) + " " + count.value);
+for (var i = 0; i < count.value; i++) {
+  var image = {};
+  say("fetch " + i, c.GetVoxgridData(i, image));
+  pagehost.writeFile("voxgrid" + i + ".bmp", image.value);
+}
+var none = {};
+say("past the end", c.GetVoxgridData(count.value, none) + " " + c.GetErrCode() + " " + c.GetErrString());
+say("refused", c.ExecCreateVoxgridEx("text", bytes(""), bytes(""), count) + " " + c.GetErrCode() + " " +
+    c.GetErrString());
+)";
+
+TEST(ControlPage, MakesAndFetchesVoxgridImages) {
+  PageRun run = page_run::Prepare("voxgrid-page");
+  page_run::Run(run, kVoxgridPage);
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  for (const char* line : {"make: 0 2", "fetch 0: 0", "fetch 1: 0", "past the end: -1 19 출력데이터가 없습니다.",
+                           "refused: -1 28675 입력값이 올바르지 않습니다."}) {
+    EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+  }
+  const char* const pages[] = {"Page one of the record.", "Page two."};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(symbol_reader::ReadQrCode(run.out + "/voxgrid" + std::to_string(i) + ".bmp"), std::string(pages[i]));
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "WebAgentCtrl.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,6 +56,7 @@ CWebAgentCtrl::~CWebAgentCtrl() {
   ClearCertData();
   ClearSignedData();
   ClearCacheGroup(0, kCacheEntries);
+  ReleaseVoxgrid();
   if (elevated_server_) elevated_server_->Release();
   TheApp().ObjectDestroyed();
 }
@@ -221,16 +223,21 @@ int32_t CWebAgentCtrl::SetFromBase64(Family family, BSTR text) {
 
 int32_t CWebAgentCtrl::SetFromBytes(Family family, const VARIANT& bytes) {
   Reset(family);
-  // Exactly a byte array held by value; a reference is refused.
+  return CopyByteArray(bytes, &BufferOf(family)) ? 0 : Fail(ctl_err::kBadArgument);
+}
+
+bool CWebAgentCtrl::CopyByteArray(const VARIANT& bytes, ControlBuffer* out) {
+  // Exactly a byte array held by value; a reference is refused. The engines
+  // take int lengths, so larger arrays are refused too.
   if (bytes.vt != (VT_ARRAY | VT_UI1) || !bytes.parray || bytes.parray->cDims < 1 ||
-      bytes.parray->cbElements != 1)
-    return Fail(ctl_err::kBadArgument);
+      bytes.parray->cbElements != 1 || SafeArrayCount(bytes.parray) > INT_MAX)
+    return false;
   void* data = nullptr;
-  if (FAILED(SafeArrayAccessData(bytes.parray, &data))) return Fail(ctl_err::kBadArgument);
+  if (FAILED(SafeArrayAccessData(bytes.parray, &data))) return false;
   const auto* p = static_cast<const uint8_t*>(data);
-  BufferOf(family).assign(p, p + SafeArrayCount(bytes.parray));
+  out->assign(p, p + SafeArrayCount(bytes.parray));
   SafeArrayUnaccessData(bytes.parray);
-  return 0;
+  return true;
 }
 
 int32_t CWebAgentCtrl::SetFromPath(Family family, BSTR path) {

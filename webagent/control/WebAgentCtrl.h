@@ -22,6 +22,7 @@ struct CertFullInfo;
 struct IElevatedServer;
 struct SignerInfoRecord;
 struct QXContext;
+struct _VQ_IMAGE_INFO;
 
 // A data block of the control. Empty is "not set".
 using ControlBuffer = std::vector<uint8_t>;
@@ -141,6 +142,15 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   // The elevated server's object through the elevation moniker.
   static HRESULT CreateElevatedInstance(void* hwnd, const CLSID& clsid, const IID& iid, void** object);
 
+  // Voxgrid images. ExecCreateVoxgrid makes nothing and returns 0.
+  // ExecCreateVoxgridEx drops the earlier images, hands the three byte arrays
+  // to the engine and keeps its image list; GetVoxgridData hands out image
+  // `index` (0 to count - 1) as a new byte array and keeps the list.
+  int32_t ExecCreateVoxgrid(const VARIANT& data, BSTR event_no, int32_t cur_page, int32_t tot_page, VARIANT* result);
+  int32_t ExecCreateVoxgridEx(const VARIANT& doc, const VARIANT& xml, const VARIANT& req_items, int32_t* image_count);
+  int32_t GetVoxgridData(int16_t index, VARIANT* result);
+  int32_t voxgrid_count() const { return voxgrid_count_; }
+
   // For the flows: the error state, the results they leave, the cache.
   void SetErrCode(int32_t code) { err_code_ = code; }
   // Keeps at most 1023 bytes, cut on a character boundary.
@@ -180,6 +190,10 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   void Reset(Family family);
   int32_t SetFromBase64(Family family, BSTR text);
   int32_t SetFromBytes(Family family, const VARIANT& bytes);
+  // The bytes of a byte array held by value; false for anything else.
+  static bool CopyByteArray(const VARIANT& bytes, ControlBuffer* out);
+  // Frees the engine's images and clears the error state.
+  void ReleaseVoxgrid();
   int32_t SetFromPath(Family family, BSTR path);
   int32_t SetFromHex(Family family, BSTR text);
   int32_t SetPath(std::string& field, BSTR path);
@@ -253,4 +267,8 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   IElevatedServer* elevated_server_ = nullptr;
   // What direct exchanges found, per printer, until restored.
   webagent::PrinterSettings printer_settings_;
+  // The engine's image list (null when there is none) and its length; the
+  // engine owns the records and frees them.
+  _VQ_IMAGE_INFO* voxgrid_list_ = nullptr;
+  int voxgrid_count_ = 0;
 };

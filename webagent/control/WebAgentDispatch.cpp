@@ -83,7 +83,10 @@ const DispatchTable<CWebAgentCtrl>& CWebAgentCtrl::Table() {
          return Long(c.ExecSignHidden(a.Long(0), a.Long(1), a.Bstr(2), a.Bstr(3), a.Bstr(4), a.Bstr(5)));
        }},
       {38, "ExecEnvelop", R::kLong, {A::kBstr, A::kLong, A::kBstr, A::kBstr}, nullptr},
-      {39, "ExecCreateVoxgrid", R::kLong, {A::kVariant, A::kBstr, A::kLong, A::kLong, A::kVariantOut}, nullptr},
+      {39, "ExecCreateVoxgrid", R::kLong, {A::kVariant, A::kBstr, A::kLong, A::kLong, A::kVariantOut},
+       [](C& c, const Call& a) {
+         return Long(c.ExecCreateVoxgrid(a.Variant(0), a.Bstr(1), a.Long(2), a.Long(3), a.VariantOut(4)));
+       }},
       {40, "SetBarcodeHeight", R::kLong, {A::kLong, A::kLong},
        [](C& c, const Call& a) { return Long(c.SetBarcodeHeight(a.Long(0), a.Long(1))); }},
       {41, "ExecEnvelopSelectCert", R::kLong, {A::kLong, A::kBstr, A::kBstr}, nullptr},
@@ -91,8 +94,12 @@ const DispatchTable<CWebAgentCtrl>& CWebAgentCtrl::Table() {
       {43, "ExecDevelopSelectCert", R::kLong, {A::kLong}, nullptr},
       {44, "ExecEncryptFile", R::kLong, {A::kShort, A::kBstr, A::kBstr, A::kBstr}, nullptr},
       {45, "ExecDecryptFile", R::kLong, {A::kShort, A::kBstr, A::kBstr, A::kBstr}, nullptr},
-      {46, "ExecCreateVoxgridEx", R::kLong, {A::kVariant, A::kVariant, A::kVariant, A::kLongOut}, nullptr},
-      {47, "GetVoxgridData", R::kLong, {A::kShort, A::kVariantOut}, nullptr},
+      {46, "ExecCreateVoxgridEx", R::kLong, {A::kVariant, A::kVariant, A::kVariant, A::kLongOut},
+       [](C& c, const Call& a) {
+         return Long(c.ExecCreateVoxgridEx(a.Variant(0), a.Variant(1), a.Variant(2), a.LongOut(3)));
+       }},
+      {47, "GetVoxgridData", R::kLong, {A::kShort, A::kVariantOut},
+       [](C& c, const Call& a) { return Long(c.GetVoxgridData(a.Short(0), a.VariantOut(1))); }},
       {48, "ExchangePrinterInfo", R::kLong, {A::kBstr, A::kBstr},
        [](C& c, const Call& a) { return Long(c.ExchangePrinterInfo(a.Bstr(0), a.Bstr(1))); }},
       {49, "RestorePrinterInfo", R::kLong, {A::kBstr, A::kBstr},

@@ -296,10 +296,10 @@ TEST(WebAgentCtrl, DispatchIdsAreFixed) {
       {"SetSignedDataBase64", 25, true}, {"SetSignedDataBin", 26, true}, {"SetSignedDataHex", 27, true},
       {"ExecGetInfoFromSignedData", 28, true}, {"SetSelectCertOption", 29, true}, {"IsSupportPrinter", 30, true},
       {"CreateCopyProtectionMark", 31, true}, {"ExecEncrypt", 32, true}, {"ExecDecrypt", 33, true},
-      {"ExecSignHidden", 34, true}, {"ExecEnvelop", 38, false}, {"ExecCreateVoxgrid", 39, false},
+      {"ExecSignHidden", 34, true}, {"ExecEnvelop", 38, false}, {"ExecCreateVoxgrid", 39, true},
       {"SetBarcodeHeight", 40, true}, {"ExecEnvelopSelectCert", 41, false}, {"ExecDevelop", 42, false},
       {"ExecDevelopSelectCert", 43, false}, {"ExecEncryptFile", 44, false}, {"ExecDecryptFile", 45, false},
-      {"ExecCreateVoxgridEx", 46, false}, {"GetVoxgridData", 47, false}, {"ExchangePrinterInfo", 48, true},
+      {"ExecCreateVoxgridEx", 46, true}, {"GetVoxgridData", 47, true}, {"ExchangePrinterInfo", 48, true},
       {"RestorePrinterInfo", 49, true}, {"ExecInit", 50, true}, {"AboutBox", -552, true},
   };
   page::ScopedRoot root("dispids");
