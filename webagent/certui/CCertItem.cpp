@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 #include "Cp949.h"
 #include "SecureWipe.h"
@@ -254,3 +256,17 @@ int ValueOf(const char* dn, std::initializer_list<std::string_view> keys, std::s
 
 int GetNameFromDN(const char* dn, std::string& out) { return ValueOf(dn, {"cn=", "ou=", "o="}, out); }
 int GetOrgFromDN(const char* dn, std::string& out) { return ValueOf(dn, {"o="}, out); }
+
+void FreeCertKeyBlob(CertKeyBlob* blob) {
+  if (!blob) return;
+  const std::pair<const unsigned char*, uint32_t> parts[] = {
+      {blob->signCert, blob->signCertLength}, {blob->signKey, blob->signKeyLength},
+      {blob->kmCert, blob->kmCertLength},     {blob->kmKey, blob->kmKeyLength},
+      {blob->caPathData, blob->caPathLength}, {blob->extraData, blob->extraLength}};
+  for (const auto& [bytes, length] : parts) {
+    if (!bytes) continue;
+    SecureWipe(const_cast<unsigned char*>(bytes), length);
+    std::free(const_cast<unsigned char*>(bytes));
+  }
+  *blob = CertKeyBlob{};
+}

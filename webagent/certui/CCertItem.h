@@ -87,6 +87,10 @@ struct CertKeyBlob {
   uint32_t extraLength = 0;
 };
 
+// Wipes and frees every part of a blob whose parts a medium allocated with
+// malloc, and empties it.
+void FreeCertKeyBlob(CertKeyBlob* blob);
+
 // Kinds of the crypto core's profile texts (WriteContextFile).
 enum ProfileKind { kProfileSign = 0, kProfileDevelop = 1, kProfileEnvelop = 2, kProfileSignAndEnvelop = 3 };
 // Flags of the profile's checks.

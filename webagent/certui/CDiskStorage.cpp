@@ -336,12 +336,7 @@ int CDiskStorage::WriteCertKeyFiles(const char* folderText, const CertKeyBlob* b
   return rc;
 }
 
-void CDiskStorage::ReleaseBlob(CertKeyBlob* blob) {
-  if (!blob) return;
-  for (const unsigned char* p : {blob->signCert, blob->signKey, blob->kmCert, blob->kmKey, blob->caPathData})
-    std::free(const_cast<unsigned char*>(p));
-  *blob = CertKeyBlob{};
-}
+void CDiskStorage::ReleaseBlob(CertKeyBlob* blob) { FreeCertKeyBlob(blob); }
 
 std::string CDiskStorage::EncodeBase64(const unsigned char* bytes, uint32_t length) {
   return EncodeBase64Text(provider, bytes, length);

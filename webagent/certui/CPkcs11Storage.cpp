@@ -335,19 +335,7 @@ int CPkcs11Storage::ReadCertKey(int, CertKeyBlob* out) {
   return rc;
 }
 
-void CPkcs11Storage::ReleaseBlob(CertKeyBlob* blob) {
-  if (!blob) return;
-  auto release = [](const unsigned char* p, uint32_t n) {
-    if (!p) return;
-    SecureWipe(const_cast<unsigned char*>(p), n);
-    std::free(const_cast<unsigned char*>(p));
-  };
-  release(blob->signCert, blob->signCertLength);
-  release(blob->signKey, blob->signKeyLength);
-  release(blob->kmCert, blob->kmCertLength);
-  release(blob->kmKey, blob->kmKeyLength);
-  *blob = CertKeyBlob();
-}
+void CPkcs11Storage::ReleaseBlob(CertKeyBlob* blob) { FreeCertKeyBlob(blob); }
 
 int CPkcs11Storage::ChangeKeyPassword(int, const char* oldPassword, const char* newPassword) {
   CVXTCoreProvider* core = Core();

@@ -213,20 +213,7 @@ int CSmartCardStorage::ReadCertKey(int, CertKeyBlob* out) {
   return ok ? 0 : -1;
 }
 
-void CSmartCardStorage::ReleaseBlob(CertKeyBlob* blob) {
-  if (!blob) return;
-  auto release = [](const unsigned char* p, uint32_t n) {
-    if (!p) return;
-    SecureWipe(const_cast<unsigned char*>(p), n);
-    std::free(const_cast<unsigned char*>(p));
-  };
-  release(blob->signCert, blob->signCertLength);
-  release(blob->signKey, blob->signKeyLength);
-  release(blob->kmCert, blob->kmCertLength);
-  release(blob->kmKey, blob->kmKeyLength);
-  release(blob->extraData, blob->extraLength);
-  *blob = CertKeyBlob();
-}
+void CSmartCardStorage::ReleaseBlob(CertKeyBlob* blob) { FreeCertKeyBlob(blob); }
 
 int CSmartCardStorage::ChangeKeyPassword(int, const char* oldPassword, const char* newPassword) {
   CVXTCoreProvider* core = Core();
