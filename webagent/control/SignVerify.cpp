@@ -16,6 +16,7 @@
 #include "ControlErrors.h"
 #include "FileUtil.h"
 #include "GovernmentCert.h"
+#include "GpkiUse.h"
 #include "PrinterList.h"
 #include "SecretBytes.h"
 #include "SecretText.h"
@@ -34,10 +35,6 @@ constexpr size_t kResultPathMax = 260;
 constexpr size_t kContextPathMax = QX_PATH_MAX - 1;
 constexpr int kSelectCancelled = -2;
 constexpr int kSelectNoService = -1;
-// Where the government branch finds its trusted roots, and the name of its
-// settings file in the control's folder.
-constexpr char kGovernmentRootFolder[] = "c:\\Program Files\\NVL\\PSE\\CaCert\\GPKIRootCA";
-constexpr char kGovernmentConfigName[] = "gpkiapi.conf";
 
 // The certificate a signing uses: files, or (a token, smart card or phone)
 // the bytes the picker handed over.
@@ -57,44 +54,6 @@ void CopyPath(char (&field)[QX_PATH_MAX], const std::string& path) {
   std::memcpy(field, path.data(), n);
   field[n] = '\0';
 }
-
-// One use of the government library: the context from GPKI_API_Init to
-// GPKI_API_Finish and the byte strings made for it, released on every exit.
-class GpkiUse {
- public:
-  GpkiUse() = default;
-  ~GpkiUse() {
-    for (BINSTR& s : strings_) GPKI_BINSTR_Delete(&s);
-    if (context_) GPKI_API_Finish(&context_);
-  }
-  GpkiUse(const GpkiUse&) = delete;
-  GpkiUse& operator=(const GpkiUse&) = delete;
-
-  // Makes `count` byte strings, then the context.
-  int Start(size_t count) {
-    strings_.resize(count);
-    for (BINSTR& s : strings_)
-      if (int rc = GPKI_BINSTR_Create(&s)) return rc;
-    return GPKI_API_Init(&context_, ".");
-  }
-  void* context() const { return context_; }
-  BINSTR* string(size_t i) { return &strings_[i]; }
-  // The text of the library's last failure (this context's, or the
-  // thread's before there is one).
-  std::string ErrorText() const {
-    char text[1024] = {};
-    GPKI_API_GetErrInfo(context_, sizeof text, text);
-    return std::string(text, strnlen(text, sizeof text));
-  }
-
- private:
-  void* context_ = nullptr;
-  std::vector<BINSTR> strings_;
-};
-
-// The government library's settings beside the control's module: the
-// module's own folder on the machine, else the folder it is installed in.
-std::string GovernmentConfigPath() { return ControlFolder() + "\\" + kGovernmentConfigName; }
 
 }  // namespace
 
@@ -354,9 +313,7 @@ int32_t CWebAgentCtrl::VerifyWithGovernment(int32_t out_type) {
   if (rc == 0) {
     // Every root certificate of the folder is trusted, in the order the
     // folder lists them; a missing folder trusts none.
-    for (const winpath::DirEntry& entry : winpath::ListDirectory(kGovernmentRootFolder, "*.der")) {
-      if (entry.directory) continue;
-      const std::string path = std::string(kGovernmentRootFolder) + "\\" + entry.name;
+    for (const std::string& path : GovernmentRootFiles()) {
       BINSTR root{};
       GPKI_BINSTR_Create(&root);
       rc = GPKI_STORAGE_ReadCert(gpki.context(), 1, path.c_str(), GPKI_CERT_ROOT, &root);
