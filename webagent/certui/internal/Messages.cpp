@@ -1,6 +1,7 @@
 #include "internal/Messages.h"
 
 #include "Cp949.h"
+#include "Dialog.h"
 
 namespace certui {
 
@@ -16,6 +17,10 @@ const std::string& Text(Message message) {
       cp949::FromUtf8("스마트 카드의 PIN을 입력하십시오."),
   };
   return texts[static_cast<int>(message)];
+}
+
+void AppMessageBox(const std::string& text) {
+  dialog::MessageBox(text, "WebAgent", dialog::kMbOk | dialog::kMbIconExclamation);
 }
 
 }  // namespace certui

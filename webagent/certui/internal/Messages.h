@@ -17,4 +17,9 @@ enum class Message {
 
 const std::string& Text(Message message);
 
+// The control's own message box (the class library's application message
+// box): the control's name as caption, an OK button and the exclamation
+// icon. Dialogs report to the user with it and set no error code.
+void AppMessageBox(const std::string& text);
+
 }  // namespace certui
