@@ -16,7 +16,6 @@
 #include "ControlErrors.h"
 #include "FileUtil.h"
 #include "GovernmentCert.h"
-#include "GpkiUse.h"
 #include "PrinterList.h"
 #include "SecretBytes.h"
 #include "SecretText.h"
@@ -27,6 +26,7 @@
 #include "gpkiapi.h"
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
+#include "internal/GpkiUse.h"
 #include "internal/Picker.h"
 
 namespace {

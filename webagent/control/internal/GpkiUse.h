@@ -1,9 +1,9 @@
-// One use of the government PKI library, shared by the control's flows and
-// its certificate dialogs: the context from GPKI_API_Init to GPKI_API_Finish
-// and the byte strings made for it, released on every exit. Whoever includes
-// this links gpkiapi_wc.
+// One use of the government PKI library by a flow of the control or by its
+// certificate viewer: the context from GPKI_API_Init to GPKI_API_Finish and
+// the byte strings made for it, released on every exit.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
