@@ -402,6 +402,25 @@ TEST_F(Viewer, StatusLine) {
   }
 }
 
+// The government roots are read each time a General page opens: a root taken
+// out of the folder is no longer trusted by the next sheet.
+TEST_F(Viewer, GovernmentRootsAreReadAnew) {
+  auto icon = [] {
+    CViewEnvCertSheet sheet("view");
+    sheet.gpkiMode = 1;
+    sheet.kmCertText = CertText("gov_km");
+    sheet.gpkiKmCertPath = testing_support::MachinePath(Fixture("gov_km.cer"));
+    EXPECT_EQ(sheet.AddPages(), 0);
+    ScriptedDialogs script({Action::Press(dialog::kIdOk)});
+    dialog::ScopedDialogHandler handler(std::ref(script));
+    sheet.DoModal();
+    return script.seen.empty() ? std::string() : Control(script.seen[0], CertGeneralPage::kIcon).text;
+  };
+  EXPECT_EQ(icon(), "icon 201");
+  ASSERT_TRUE(winpath::RemoveFile(std::string(kRootFolder) + "\\gpkiroot.der"));
+  EXPECT_EQ(icon(), "icon 202");
+}
+
 // Without the crypto core in the control's folder both the records and the
 // General page report it; the page keeps its initial status and empty boxes.
 TEST_F(Viewer, CoreMissing) {
