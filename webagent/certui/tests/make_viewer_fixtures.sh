@@ -26,7 +26,7 @@ PASSWORD=unused
 # shellcheck source=../../../outside/pkicommon/tests/key_file_functions.sh
 source "$HERE/../../../outside/pkicommon/tests/key_file_functions.sh"
 rm -rf "$out"
-mkdir -p "$out"/{ca,gov,other,strangers,trust,gpkiroot,work/db}
+mkdir -p "$out"/{ca,gov,other,strangers,trust,gpkiroot,work}
 cd "$out"
 
 cat > work/ext.cnf <<'CNF'
@@ -95,31 +95,10 @@ cp other_km.der other_km.cer
 
 # A certificate with exact validity bounds in the past, through a small CA
 # database.
-: > work/db/index.txt
-echo 1000 > work/db/serial
-cat > work/ca.cnf <<CNF
-[ca]
-default_ca=viewerca
-[viewerca]
-dir=$out/work/db
-database=\$dir/index.txt
-serial=\$dir/serial
-new_certs_dir=\$dir
-certificate=$out/ca/root.pem
-private_key=$out/ca/root.key.pem
-default_md=sha256
-policy=anything
-unique_subject=no
-copy_extensions=none
-[anything]
-countryName=optional
-organizationName=optional
-organizationalUnitName=optional
-commonName=supplied
-CNF
+ca_database "$out/work/db" "$out/ca/root.pem" "$out/ca/root.key.pem"
 newkey work/expired.key.pem
 "$OPENSSL" req -new -key work/expired.key.pem -subj "/C=KR/O=ViewerCA/OU=personal/CN=old holder" -out work/expired.csr
-"$OPENSSL" ca -batch -config work/ca.cnf -extfile work/ext.cnf -extensions km -notext \
+"$OPENSSL" ca -batch -config work/db/ca.cnf -extfile work/ext.cnf -extensions km -notext \
   -startdate 20200101000000Z -enddate 20210101000000Z -in work/expired.csr -out expired.pem 2>/dev/null
 "$OPENSSL" x509 -in expired.pem -outform DER -out expired.der
 
