@@ -4,6 +4,7 @@
 // every field and closes; no field is read past its end (a record without
 // terminators shows each field whole, never more), and the status line is
 // one of its two forms.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
