@@ -305,7 +305,12 @@ int CDiskStorage::ReadCertKeyFiles(const CCertItem& entry, CertKeyBlob* blob) {
   };
   int rc = read(entry.certLocation[0], &blob->signCert, &blob->signCertLength);
   if (rc == 0) rc = read(entry.keyLocation[0], &blob->signKey, &blob->signKeyLength);
-  if (rc != 0) return rc;
+  if (rc != 0) {
+    // A failed read hands out nothing: the certificate read before the
+    // key goes again.
+    FreeCertKeyBlob(blob);
+    return rc;
+  }
   if (!entry.certLocation[1].empty() && !entry.keyLocation[1].empty()) {
     if (read(entry.certLocation[1], &blob->kmCert, &blob->kmCertLength) == 0)
       read(entry.keyLocation[1], &blob->kmKey, &blob->kmKeyLength);
