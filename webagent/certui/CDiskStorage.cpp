@@ -203,8 +203,8 @@ int CDiskStorage::ScanCertFolder(const char* folderText) {
     const std::string kmKey = base + "\\kmPri.key";
     const bool kmPair = Readable(kmCert) && Readable(kmKey);
     CCertItem km;
+    std::string kmText;
     if (kmPair) {
-      std::string kmText;
       if (ReadCertText(kmCert.c_str(), kmText) != 0) continue;
       if (km.SetFromCert(provider, 1, kmText.c_str()) != 0) continue;
     }
@@ -231,8 +231,7 @@ int CDiskStorage::ScanCertFolder(const char* folderText) {
     if (kmPair) {
       // The descriptive fields then tell of the key-management certificate;
       // certText and the first locations stay the signing certificate's.
-      std::string kmText;
-      if (ReadCertText(kmCert.c_str(), kmText) == 0) entry.SetFromCert(provider, 1, kmText.c_str());
+      entry.SetFromCert(provider, 1, kmText.c_str());
       entry.certLocation[1] = kmCert;
       entry.keyLocation[1] = kmKey;
     }
