@@ -130,9 +130,7 @@ int CKicaSecureKeyStorage::LoadCertList() {
   const int rc = ReadTexts(&texts);
   if (rc < 0) return -1;
   if (rc > 0) return GetCount();
-  // This medium names its locations as the card does, not as the PKCS#11
-  // tokens.
-  return AddPairEntry(provider, texts, typeName);
+  return AddPairEntry(provider, texts, PairLocations::kByKind, typeName);
 }
 
 int CKicaSecureKeyStorage::ReadCertKeyText(int, CertKeyText* out) {

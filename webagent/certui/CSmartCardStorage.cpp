@@ -142,7 +142,7 @@ int CSmartCardStorage::LoadCertList() {
   const int rc = ReadTexts(&texts);
   if (rc == 1) return GetCount();
   if (rc != 0) return -1;
-  return AddPairEntry(provider, texts, kTypeName);
+  return AddPairEntry(provider, texts, PairLocations::kByKind, kTypeName);
 }
 
 int CSmartCardStorage::ReadCertKeyText(int, CertKeyText* out) {

@@ -137,6 +137,17 @@ TEST_F(CardStorageTest, RefusesPartsLargerThanACardFile) {
 TEST_F(CardStorageTest, PinPromptedRefusedAndAskedAgain) {
   PutUser("kuser", false);
   disktest::ExpectPinAskedAgainAfterRefusal(&provider, kStorageSmartCard, kPin, "1111");
+  // Without a key-management pair the card names both certificate
+  // locations after the signing subject and no key location.
+  CStorageManager manager;
+  ASSERT_EQ(manager.Create(&provider, kStorageSmartCard, 0, kPin), 0);
+  ASSERT_EQ(manager.LoadCertList("", "", ""), 1);
+  const CCertItem* entry = manager.GetItem(0);
+  EXPECT_FALSE(entry->certLocation[0].empty());
+  EXPECT_EQ(entry->certLocation[0], entry->subjectDN);
+  EXPECT_EQ(entry->certLocation[1], entry->subjectDN);
+  EXPECT_TRUE(entry->keyLocation[0].empty());
+  EXPECT_TRUE(entry->keyLocation[1].empty());
   // The right PIN set the card's retries back each time: it still opens.
   EXPECT_EQ(scard_Verify_Pin(kPin), 0);
 }

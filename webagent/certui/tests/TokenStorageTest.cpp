@@ -124,7 +124,10 @@ TEST_F(TokenStorageTest, TokenWrittenByAnotherToolListsItsSigningPair) {
   ASSERT_EQ(manager.Create(&provider, kStorageUsbToken, 0, token_.pin().c_str()), 0);
   ASSERT_EQ(manager.LoadCertList("", "", ""), 1);
   const CCertItem* entry = manager.GetItem(0);
+  // A token names the signing pair's two locations after its subject.
   EXPECT_FALSE(entry->certLocation[0].empty());
+  EXPECT_EQ(entry->certLocation[0], entry->subjectDN);
+  EXPECT_EQ(entry->keyLocation[0], entry->subjectDN);
   EXPECT_TRUE(entry->certLocation[1].empty());
   EXPECT_TRUE(entry->keyLocation[1].empty());
   CertKeyText text;
