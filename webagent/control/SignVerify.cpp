@@ -26,6 +26,7 @@
 #include "gpkiapi.h"
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
+#include "internal/GpkiUse.h"
 #include "internal/Picker.h"
 
 namespace {
@@ -57,40 +58,6 @@ void CopyPath(char (&field)[QX_PATH_MAX], const std::string& path) {
   std::memcpy(field, path.data(), n);
   field[n] = '\0';
 }
-
-// One use of the government library: the context from GPKI_API_Init to
-// GPKI_API_Finish and the byte strings made for it, released on every exit.
-class GpkiUse {
- public:
-  GpkiUse() = default;
-  ~GpkiUse() {
-    for (BINSTR& s : strings_) GPKI_BINSTR_Delete(&s);
-    if (context_) GPKI_API_Finish(&context_);
-  }
-  GpkiUse(const GpkiUse&) = delete;
-  GpkiUse& operator=(const GpkiUse&) = delete;
-
-  // Makes `count` byte strings, then the context.
-  int Start(size_t count) {
-    strings_.resize(count);
-    for (BINSTR& s : strings_)
-      if (int rc = GPKI_BINSTR_Create(&s)) return rc;
-    return GPKI_API_Init(&context_, ".");
-  }
-  void* context() const { return context_; }
-  BINSTR* string(size_t i) { return &strings_[i]; }
-  // The text of the library's last failure (this context's, or the
-  // thread's before there is one).
-  std::string ErrorText() const {
-    char text[1024] = {};
-    GPKI_API_GetErrInfo(context_, sizeof text, text);
-    return std::string(text, strnlen(text, sizeof text));
-  }
-
- private:
-  void* context_ = nullptr;
-  std::vector<BINSTR> strings_;
-};
 
 // The government library's settings beside the control's module: the
 // module's own folder on the machine, else the folder it is installed in.

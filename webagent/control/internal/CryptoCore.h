@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ bool Init();
 // Encodes bytes as Base64 text with the core, into a buffer of
 // 4 * ceil(n / 3) + 1 bytes. False on failure, as above.
 bool Base64Encode(const uint8_t* data, int length, std::string* text);
+
+// Runs a call of the core; when it fails because the core has no settings
+// (0x3001), sets the core up with its defaults and, when that works, runs the
+// call once more. The call's result (0 success); on failure the core's error
+// is left for LastError.
+int RetryUninitialised(const std::function<int()>& call);
 
 // The certificate record of the signer of signed data (DER). A core that
 // lost its settings (0x3001) is set up with its defaults and asked once

@@ -1,0 +1,43 @@
+// One use of the government PKI library by a flow of the control: the
+// context from GPKI_API_Init to GPKI_API_Finish and the byte strings made for
+// it, released on every exit.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gpkiapi.h"
+
+class GpkiUse {
+ public:
+  GpkiUse() = default;
+  ~GpkiUse() {
+    for (BINSTR& s : strings_) GPKI_BINSTR_Delete(&s);
+    if (context_) GPKI_API_Finish(&context_);
+  }
+  GpkiUse(const GpkiUse&) = delete;
+  GpkiUse& operator=(const GpkiUse&) = delete;
+
+  // Makes `count` byte strings, then the context.
+  int Start(size_t count) {
+    strings_.resize(count);
+    for (BINSTR& s : strings_)
+      if (int rc = GPKI_BINSTR_Create(&s)) return rc;
+    return GPKI_API_Init(&context_, ".");
+  }
+  void* context() const { return context_; }
+  BINSTR* string(size_t i) { return &strings_[i]; }
+  // The text of the library's last failure (this context's, or the
+  // thread's before there is one).
+  std::string ErrorText() const {
+    char text[1024] = {};
+    GPKI_API_GetErrInfo(context_, sizeof text, text);
+    return std::string(text, strnlen(text, sizeof text));
+  }
+
+ private:
+  void* context_ = nullptr;
+  std::vector<BINSTR> strings_;
+};
