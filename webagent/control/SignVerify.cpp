@@ -35,10 +35,6 @@ constexpr size_t kResultPathMax = 260;
 constexpr size_t kContextPathMax = QX_PATH_MAX - 1;
 constexpr int kSelectCancelled = -2;
 constexpr int kSelectNoService = -1;
-// Where the government branch finds its trusted roots, and the name of its
-// settings file in the control's folder.
-constexpr char kGovernmentRootFolder[] = "c:\\Program Files\\NVL\\PSE\\CaCert\\GPKIRootCA";
-constexpr char kGovernmentConfigName[] = "gpkiapi.conf";
 
 // The certificate a signing uses: files, or (a token, smart card or phone)
 // the bytes the picker handed over.
@@ -58,10 +54,6 @@ void CopyPath(char (&field)[QX_PATH_MAX], const std::string& path) {
   std::memcpy(field, path.data(), n);
   field[n] = '\0';
 }
-
-// The government library's settings beside the control's module: the
-// module's own folder on the machine, else the folder it is installed in.
-std::string GovernmentConfigPath() { return ControlFolder() + "\\" + kGovernmentConfigName; }
 
 }  // namespace
 
@@ -321,9 +313,7 @@ int32_t CWebAgentCtrl::VerifyWithGovernment(int32_t out_type) {
   if (rc == 0) {
     // Every root certificate of the folder is trusted, in the order the
     // folder lists them; a missing folder trusts none.
-    for (const winpath::DirEntry& entry : winpath::ListDirectory(kGovernmentRootFolder, "*.der")) {
-      if (entry.directory) continue;
-      const std::string path = std::string(kGovernmentRootFolder) + "\\" + entry.name;
+    for (const std::string& path : GovernmentRootFiles()) {
       BINSTR root{};
       GPKI_BINSTR_Create(&root);
       rc = GPKI_STORAGE_ReadCert(gpki.context(), 1, path.c_str(), GPKI_CERT_ROOT, &root);

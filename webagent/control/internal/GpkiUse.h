@@ -1,6 +1,6 @@
-// One use of the government PKI library by a flow of the control: the
-// context from GPKI_API_Init to GPKI_API_Finish and the byte strings made for
-// it, released on every exit.
+// One use of the government PKI library by a flow of the control or by its
+// certificate viewer: the context from GPKI_API_Init to GPKI_API_Finish and
+// the byte strings made for it, released on every exit.
 #pragma once
 
 #include <cstddef>
