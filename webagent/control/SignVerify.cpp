@@ -26,18 +26,14 @@
 #include "gpkiapi.h"
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
+#include "internal/GovernmentLibrary.h"
 #include "internal/Picker.h"
 
 namespace {
 
 constexpr size_t kResultPathMax = 260;
-constexpr size_t kContextPathMax = QX_PATH_MAX - 1;
 constexpr int kSelectCancelled = -2;
 constexpr int kSelectNoService = -1;
-// Where the government branch finds its trusted roots, and the name of its
-// settings file in the control's folder.
-constexpr char kGovernmentRootFolder[] = "c:\\Program Files\\NVL\\PSE\\CaCert\\GPKIRootCA";
-constexpr char kGovernmentConfigName[] = "gpkiapi.conf";
 
 // The certificate a signing uses: files, or (a token, smart card or phone)
 // the bytes the picker handed over.
@@ -51,50 +47,6 @@ struct Signer {
   SecretBytes key_bytes;
   bool as_bytes() const { return cert_path.empty(); }
 };
-
-void CopyPath(char (&field)[QX_PATH_MAX], const std::string& path) {
-  const size_t n = std::min(path.size(), kContextPathMax);
-  std::memcpy(field, path.data(), n);
-  field[n] = '\0';
-}
-
-// One use of the government library: the context from GPKI_API_Init to
-// GPKI_API_Finish and the byte strings made for it, released on every exit.
-class GpkiUse {
- public:
-  GpkiUse() = default;
-  ~GpkiUse() {
-    for (BINSTR& s : strings_) GPKI_BINSTR_Delete(&s);
-    if (context_) GPKI_API_Finish(&context_);
-  }
-  GpkiUse(const GpkiUse&) = delete;
-  GpkiUse& operator=(const GpkiUse&) = delete;
-
-  // Makes `count` byte strings, then the context.
-  int Start(size_t count) {
-    strings_.resize(count);
-    for (BINSTR& s : strings_)
-      if (int rc = GPKI_BINSTR_Create(&s)) return rc;
-    return GPKI_API_Init(&context_, ".");
-  }
-  void* context() const { return context_; }
-  BINSTR* string(size_t i) { return &strings_[i]; }
-  // The text of the library's last failure (this context's, or the
-  // thread's before there is one).
-  std::string ErrorText() const {
-    char text[1024] = {};
-    GPKI_API_GetErrInfo(context_, sizeof text, text);
-    return std::string(text, strnlen(text, sizeof text));
-  }
-
- private:
-  void* context_ = nullptr;
-  std::vector<BINSTR> strings_;
-};
-
-// The government library's settings beside the control's module: the
-// module's own folder on the machine, else the folder it is installed in.
-std::string GovernmentConfigPath() { return ControlFolder() + "\\" + kGovernmentConfigName; }
 
 }  // namespace
 
@@ -214,8 +166,8 @@ int32_t CWebAgentCtrl::ExecSign(int32_t out_type, int32_t in_data, BSTR dn_filte
     context.keyLength = static_cast<uint32_t>(signer.key_bytes.size());
     context.keyBytes = signer.key_bytes.data();
   } else {
-    CopyPath(context.keyPath, signer.key_path);
-    CopyPath(context.certPath, signer.cert_path);
+    CopyContextPath(context.keyPath, signer.key_path);
+    CopyContextPath(context.certPath, signer.cert_path);
   }
   // The page signs what it shows; the signer's own checks are the
   // picker's.
@@ -255,8 +207,8 @@ int32_t CWebAgentCtrl::ExecSignHidden(int32_t out_type, int32_t in_data, BSTR ce
   if (IsGovernmentCert(cert->c_str())) return SignWithGovernment(out_type, *cert, *key, password.c_str());
   QXContext context;
   if (QXSetDefaultContext(&context, QX_CONTEXT_SIGN) != 0) return FailFromCore();
-  CopyPath(context.keyPath, *key);
-  CopyPath(context.certPath, *cert);
+  CopyContextPath(context.keyPath, *key);
+  CopyContextPath(context.certPath, *cert);
   context.signingTime = static_cast<int64_t>(std::time(nullptr));
   return SignWithCore(&context, out_type, in_data, password.c_str());
 }
@@ -351,20 +303,7 @@ int32_t CWebAgentCtrl::VerifyWithGovernment(int32_t out_type) {
   if (rc == 0)
     rc = GPKI_CMS_ProcessSignedData(gpki.context(), gpki.string(kSigned), gpki.string(kContent),
                                     gpki.string(kSignerCert), &signed_info);
-  if (rc == 0) {
-    // Every root certificate of the folder is trusted, in the order the
-    // folder lists them; a missing folder trusts none.
-    for (const winpath::DirEntry& entry : winpath::ListDirectory(kGovernmentRootFolder, "*.der")) {
-      if (entry.directory) continue;
-      const std::string path = std::string(kGovernmentRootFolder) + "\\" + entry.name;
-      BINSTR root{};
-      GPKI_BINSTR_Create(&root);
-      rc = GPKI_STORAGE_ReadCert(gpki.context(), 1, path.c_str(), GPKI_CERT_ROOT, &root);
-      if (rc == 0) rc = GPKI_CERT_AddTrustedCert(gpki.context(), &root);
-      GPKI_BINSTR_Delete(&root);
-      if (rc != 0) break;
-    }
-  }
+  if (rc == 0) rc = gpki.AddGovernmentRoots();
   if (rc == 0) rc = GPKI_CERT_SetVerifyEnv(gpki.context(), 0, 6, 1, 0, 0);
   if (rc == 0) {
     const std::string config = GovernmentConfigPath();

@@ -1,0 +1,61 @@
+// The control's uses of the government PKI library and the crypto core's
+// operation record, shared by the signing, verifying, enveloping and opening
+// flows.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "VXTCore.h"
+#include "gpkiapi.h"
+
+// Writes a path into a path field of the crypto core's record, cut to the
+// field less its terminator.
+inline void CopyContextPath(char (&field)[QX_PATH_MAX], const std::string& path) {
+  const size_t n = path.size() < QX_PATH_MAX - 1 ? path.size() : QX_PATH_MAX - 1;
+  std::memcpy(field, path.data(), n);
+  field[n] = '\0';
+}
+
+// One use of the government library: the context from GPKI_API_Init to
+// GPKI_API_Finish and the byte strings made for it, released on every exit.
+class GpkiUse {
+ public:
+  GpkiUse() = default;
+  ~GpkiUse() {
+    for (BINSTR& s : strings_) GPKI_BINSTR_Delete(&s);
+    if (context_) GPKI_API_Finish(&context_);
+  }
+  GpkiUse(const GpkiUse&) = delete;
+  GpkiUse& operator=(const GpkiUse&) = delete;
+
+  // Makes `count` byte strings, then the context.
+  int Start(size_t count) {
+    strings_.resize(count);
+    for (BINSTR& s : strings_)
+      if (int rc = GPKI_BINSTR_Create(&s)) return rc;
+    return GPKI_API_Init(&context_, ".");
+  }
+  void* context() const { return context_; }
+  BINSTR* string(size_t i) { return &strings_[i]; }
+  // The text of the library's last failure (this context's, or the
+  // thread's before there is one).
+  std::string ErrorText() const {
+    char text[1024] = {};
+    GPKI_API_GetErrInfo(context_, sizeof text, text);
+    return std::string(text, strnlen(text, sizeof text));
+  }
+  // Trusts every root certificate of the government root folder, in the
+  // order the folder lists them; a missing folder trusts none. The first
+  // root that cannot be read or added stops it with the library's code.
+  int AddGovernmentRoots();
+
+ private:
+  void* context_ = nullptr;
+  std::vector<BINSTR> strings_;
+};
+
+// The government library's settings beside the control's module: the
+// module's own folder on the machine, else the folder it is installed in.
+std::string GovernmentConfigPath();
