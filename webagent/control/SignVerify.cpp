@@ -74,7 +74,7 @@ int32_t CWebAgentCtrl::StoreOutput(const uint8_t* data, size_t length, int32_t o
     StoreResult(ControlBuffer(result_path_.begin(), result_path_.end()), type);
     return 0;
   }
-  if (out_type == kOutBase64 && kind != Output::kCoreSigned) {
+  if (out_type == kOutBase64 && kind != Output::kCoreSigned && kind != Output::kAsIs) {
     std::string text;
     if (length > INT_MAX || !crypto_core::Base64Encode(data, static_cast<int>(length), &text)) return FailFromCore();
     StoreResult(ControlBuffer(text.begin(), text.end()), type);
