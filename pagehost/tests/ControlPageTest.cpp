@@ -183,4 +183,48 @@ TEST(ControlPage, MakesAndFetchesVoxgridImages) {
   }
 }
 
+// A page that enciphers a file and deciphers it again through each library;
+// openssl reads the enciphered files with the key and IV taken from its own
+// digest of the key text (the core's IV is its default, all zeros).
+constexpr char kFileCipherPage[] = R"(
+var c = new ActiveXObject("WEBAGENT.WebAgentCtrl.1");
+function say(name, value) { pagehost.log(name + ": " + value); }
+var text = "주민등록표 등본, kept apart.\n";
+pagehost.saveFile("C:\\report.txt", text);
+var modes = [0, 1];
+for (var i = 0; i < modes.length; i++) {
+  var m = modes[i], enc = "C:\\report." + m + ".enc", dec = "C:\\report." + m + ".txt";
+  say("mode " + m, c.ExecEncryptFile(m, "문서 키", "C:\\report.txt", enc) + " " +
+      c.ExecDecryptFile(m, "문서 키", enc, dec) + " " + (pagehost.readFile(dec).length ===
+      pagehost.readFile("C:\\report.txt").length));
+  pagehost.writeFile("report." + m + ".enc", pagehost.readFile(enc));
+  pagehost.writeFile("report." + m + ".txt", pagehost.readFile(dec));
+}
+say("missing", c.ExecDecryptFile(1, "문서 키", "C:\\absent.enc", "C:\\x") + " " + c.GetErrCode() + " " +
+    c.GetErrString());
+)";
+
+TEST(ControlPage, EnciphersAndDeciphersAFileThroughBothLibraries) {
+  PageRun run = page_run::Prepare("file-cipher-page");
+  page_run::Run(run, kFileCipherPage);
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  for (const char* line : {"mode 0: 0 0 true", "mode 1: 0 0 true", "missing: -1 16390 파일 읽기에 실패하였습니다."})
+    EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+  const std::string text = "주민등록표 등본, kept apart.\n";
+  testing_support::WriteFile(run.dir + "/key", testing_support::Cp949("문서 키"));
+  for (const char* mode : {"0", "1"}) {
+    SCOPED_TRACE(mode);
+    const auto round = testing_support::ReadFile(run.out + "/report." + mode + ".txt");
+    EXPECT_EQ(std::string(round.begin(), round.end()), text);
+    const bool core = mode[0] == '0';
+    const std::string digest = testing_support::Shell(std::string("openssl dgst -") + (core ? "sha1" : "sha256") +
+                                                      " -r " + ShellQuote(run.dir + "/key") + " | cut -c1-64");
+    const std::string key = digest.substr(0, 32), iv = core ? std::string(32, '0') : digest.substr(32, 32);
+    const auto plain = RunCommand("openssl enc -d -seed-cbc -provider legacy -provider default -K " + key + " -iv " +
+                                  iv + " -in " + ShellQuote(run.out + "/report." + mode + ".enc"));
+    EXPECT_EQ(plain.exit_code, 0);
+    EXPECT_EQ(plain.output, text);
+  }
+}
+
 }  // namespace

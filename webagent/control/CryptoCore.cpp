@@ -34,13 +34,22 @@ bool Base64Encode(const uint8_t* data, int length, std::string* text) {
   return true;
 }
 
-bool SignerCertificateInfo(const uint8_t* data, int length, CertFullInfo* info) {
-  *info = CertFullInfo{};
-  if (QXGetCertFullInfoFromSignedData(1, data, length, info) == 0) return true;
+int RetryUninitialised(const std::function<int()>& call) {
+  const int rc = call();
+  if (rc == 0) return 0;
   int number = 0;
   QXGetErrorNum(&number);
-  return number == QX_ERR_NOT_INITIALISED && QXInit(nullptr) == 0 &&
-         QXGetCertFullInfoFromSignedData(1, data, length, info) == 0;
+  if (number != QX_ERR_NOT_INITIALISED) return rc;
+  // A failing QXInit leaves its own error for the caller.
+  if (const int init = QXInit(nullptr)) return init;
+  return call();
+}
+
+bool SignerCertificateInfo(const uint8_t* data, int length, CertFullInfo* info) {
+  return RetryUninitialised([&] {
+           *info = CertFullInfo{};
+           return QXGetCertFullInfoFromSignedData(1, data, length, info);
+         }) == 0;
 }
 
 std::string NamedConfigPath(const std::string& name) {

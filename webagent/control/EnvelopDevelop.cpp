@@ -18,7 +18,7 @@
 #include "gpkiapi.h"
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
-#include "internal/GovernmentLibrary.h"
+#include "internal/GpkiUse.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int32_t CWebAgentCtrl::EnvelopFor(const std::string& cert_path, int32_t cert_ver
   context.validityCheck = verify ? QX_TIME_CHECK_ON : QX_TIME_CHECK_OFF;
   context.crlCheck = verify ? QX_CRL_CHECK_ON : QX_CRL_CHECK_OFF;
   if (verify) context.oldCrl = QX_OLD_CRL_ACCEPT;
-  CopyContextPath(context.certPath, cert_path);
+  crypto_core::CopyContextPath(context.certPath, cert_path);
   if (QXEnvelopContextFile(&context, 0, org_path.c_str(), enveloped_path.c_str()) != 0) return FailFromCore();
   return 0;
 }
@@ -135,8 +135,8 @@ int32_t CWebAgentCtrl::DevelopWith(int32_t out_type, const std::string& cert_pat
   if (core_init == CoreInit::kAgain && !crypto_core::Init()) return FailFromCore();
   QXContext context;
   if (QXSetDefaultContext(&context, QX_CONTEXT_DEVELOP) != 0) return FailFromCore();
-  CopyContextPath(context.keyPath, key_path);
-  CopyContextPath(context.certPath, cert_path);
+  crypto_core::CopyContextPath(context.keyPath, key_path);
+  crypto_core::CopyContextPath(context.certPath, cert_path);
   unsigned char* out = nullptr;
   int out_length = 0;
   const int rc = QXDevelopContext(&context, 0, password.c_str(), in_data_.data(), length, &out, &out_length);

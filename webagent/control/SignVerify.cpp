@@ -26,7 +26,7 @@
 #include "gpkiapi.h"
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
-#include "internal/GovernmentLibrary.h"
+#include "internal/GpkiUse.h"
 #include "internal/Picker.h"
 
 namespace {
@@ -166,8 +166,8 @@ int32_t CWebAgentCtrl::ExecSign(int32_t out_type, int32_t in_data, BSTR dn_filte
     context.keyLength = static_cast<uint32_t>(signer.key_bytes.size());
     context.keyBytes = signer.key_bytes.data();
   } else {
-    CopyContextPath(context.keyPath, signer.key_path);
-    CopyContextPath(context.certPath, signer.cert_path);
+    crypto_core::CopyContextPath(context.keyPath, signer.key_path);
+    crypto_core::CopyContextPath(context.certPath, signer.cert_path);
   }
   // The page signs what it shows; the signer's own checks are the
   // picker's.
@@ -207,8 +207,8 @@ int32_t CWebAgentCtrl::ExecSignHidden(int32_t out_type, int32_t in_data, BSTR ce
   if (IsGovernmentCert(cert->c_str())) return SignWithGovernment(out_type, *cert, *key, password.c_str());
   QXContext context;
   if (QXSetDefaultContext(&context, QX_CONTEXT_SIGN) != 0) return FailFromCore();
-  CopyContextPath(context.keyPath, *key);
-  CopyContextPath(context.certPath, *cert);
+  crypto_core::CopyContextPath(context.keyPath, *key);
+  crypto_core::CopyContextPath(context.certPath, *cert);
   context.signingTime = static_cast<int64_t>(std::time(nullptr));
   return SignWithCore(&context, out_type, in_data, password.c_str());
 }

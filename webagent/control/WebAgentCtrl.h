@@ -158,6 +158,12 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   int32_t GetVoxgridData(int16_t index, VARIANT* result);
   int32_t voxgrid_count() const { return voxgrid_count_; }
 
+  // The file cipher: the input file enciphered (deciphered) into the output
+  // file under the page's key text; mode 0 through the crypto core, any
+  // other through the government PKI library. Nothing of the call is kept.
+  int32_t ExecEncryptFile(int16_t mode, BSTR key_text, BSTR org_file, BSTR enc_file);
+  int32_t ExecDecryptFile(int16_t mode, BSTR key_text, BSTR enc_file, BSTR dec_file);
+
   // For the flows: the error state, the results they leave, the cache.
   void SetErrCode(int32_t code) { err_code_ = code; }
   // Keeps at most 1023 bytes, cut on a character boundary.

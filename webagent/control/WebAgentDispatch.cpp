@@ -96,8 +96,10 @@ const DispatchTable<CWebAgentCtrl>& CWebAgentCtrl::Table() {
          return Long(c.ExecDevelop(a.Long(0), a.Bstr(1), a.Bstr(2), a.Bstr(3), a.Bstr(4)));
        }},
       {43, "ExecDevelopSelectCert", R::kLong, {A::kLong}, nullptr},
-      {44, "ExecEncryptFile", R::kLong, {A::kShort, A::kBstr, A::kBstr, A::kBstr}, nullptr},
-      {45, "ExecDecryptFile", R::kLong, {A::kShort, A::kBstr, A::kBstr, A::kBstr}, nullptr},
+      {44, "ExecEncryptFile", R::kLong, {A::kShort, A::kBstr, A::kBstr, A::kBstr},
+       [](C& c, const Call& a) { return Long(c.ExecEncryptFile(a.Short(0), a.Bstr(1), a.Bstr(2), a.Bstr(3))); }},
+      {45, "ExecDecryptFile", R::kLong, {A::kShort, A::kBstr, A::kBstr, A::kBstr},
+       [](C& c, const Call& a) { return Long(c.ExecDecryptFile(a.Short(0), a.Bstr(1), a.Bstr(2), a.Bstr(3))); }},
       {46, "ExecCreateVoxgridEx", R::kLong, {A::kVariant, A::kVariant, A::kVariant, A::kLongOut},
        [](C& c, const Call& a) {
          return Long(c.ExecCreateVoxgridEx(a.Variant(0), a.Variant(1), a.Variant(2), a.LongOut(3)));

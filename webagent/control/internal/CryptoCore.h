@@ -3,13 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct CertFullInfo;
+#include "VXTCore.h"
 
 namespace crypto_core {
+
+// Writes a path into a path field of the core's operation record, cut to
+// the field less its terminator.
+inline void CopyContextPath(char (&field)[QX_PATH_MAX], const std::string& path) {
+  const size_t n = path.size() < QX_PATH_MAX - 1 ? path.size() : QX_PATH_MAX - 1;
+  std::memcpy(field, path.data(), n);
+  field[n] = '\0';
+}
 
 // Decodes Base64 text with the core. False on failure; the core's last error
 // is then what LastError reports.
@@ -22,6 +32,12 @@ bool Init();
 // Encodes bytes as Base64 text with the core, into a buffer of
 // 4 * ceil(n / 3) + 1 bytes. False on failure, as above.
 bool Base64Encode(const uint8_t* data, int length, std::string* text);
+
+// Runs a call of the core; when it fails because the core has no settings
+// (0x3001), sets the core up with its defaults and, when that works, runs the
+// call once more. The call's result (0 success); on failure the core's error
+// is left for LastError.
+int RetryUninitialised(const std::function<int()>& call);
 
 // The certificate record of the signer of signed data (DER). A core that
 // lost its settings (0x3001) is set up with its defaults and asked once

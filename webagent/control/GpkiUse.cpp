@@ -1,4 +1,4 @@
-#include "internal/GovernmentLibrary.h"
+#include "internal/GpkiUse.h"
 
 #include "PrinterList.h"
 #include "WinPath.h"

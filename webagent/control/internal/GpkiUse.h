@@ -1,25 +1,15 @@
-// The control's uses of the government PKI library and the crypto core's
-// operation record, shared by the signing, verifying, enveloping and opening
-// flows.
+// One use of the government PKI library by a flow of the control: the
+// context from GPKI_API_Init to GPKI_API_Finish and the byte strings made for
+// it, released on every exit.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "VXTCore.h"
 #include "gpkiapi.h"
 
-// Writes a path into a path field of the crypto core's record, cut to the
-// field less its terminator.
-inline void CopyContextPath(char (&field)[QX_PATH_MAX], const std::string& path) {
-  const size_t n = path.size() < QX_PATH_MAX - 1 ? path.size() : QX_PATH_MAX - 1;
-  std::memcpy(field, path.data(), n);
-  field[n] = '\0';
-}
-
-// One use of the government library: the context from GPKI_API_Init to
-// GPKI_API_Finish and the byte strings made for it, released on every exit.
 class GpkiUse {
  public:
   GpkiUse() = default;
