@@ -240,16 +240,7 @@ int CPkcs11Storage::LoadCertList() {
   const int rc = ReadTexts(&texts);
   End();
   if (rc != 0) return -1;
-  CCertItem entry;
-  const char* sign = texts.Get(CertKeyText::kSignCert);
-  if (entry.SetFromCert(provider, 0, sign) == 0) {
-    entry.certLocation[0] = entry.keyLocation[0] = entry.subjectDN;
-    entry.certText = sign;
-  }
-  if (const char* km = texts.Get(CertKeyText::kKmCert)) {
-    if (entry.SetFromCert(provider, 1, km) == 0) entry.certLocation[1] = entry.keyLocation[1] = entry.subjectDN;
-  }
-  return AddEntry(entry, typeName);
+  return AddPairEntry(provider, texts, PairLocations::kByPair, typeName);
 }
 
 int CPkcs11Storage::ReadCertKeyText(int, CertKeyText* out) {

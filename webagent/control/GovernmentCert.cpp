@@ -1,10 +1,10 @@
 #include "GovernmentCert.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <string>
 
+#include "Cp949.h"
 #include "FileUtil.h"
 #include "VXTCore.h"
 
@@ -17,17 +17,19 @@ bool IsSeparator(char c) { return c == ',' || c == ';' || c == '/' || c == '+'; 
 
 }  // namespace
 
-bool IsGovernmentIssuer(std::string_view issuer) {
-  std::string lower(issuer);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+bool HasDnAttribute(std::string_view dn, std::string_view attribute) {
+  if (attribute.empty()) return false;
+  // Lower-cased character by character: the trail bytes of Korean names are
+  // left alone.
+  const std::string lower = cp949::MakeLower(dn);
   size_t at = 0;
-  while ((at = lower.find(kGovernmentAttribute, at)) != std::string::npos) {
+  while ((at = lower.find(attribute, at)) != std::string::npos) {
     // Where the attribute would start: back over blanks to a separator or
     // the text's start.
     size_t before = at;
     while (before > 0 && lower[before - 1] == ' ') --before;
     const bool starts = before == 0 || IsSeparator(lower[before - 1]);
-    size_t after = at + kGovernmentAttribute.size();
+    size_t after = at + attribute.size();
     while (after < lower.size() && lower[after] == ' ') ++after;
     const bool ends = after == lower.size() || IsSeparator(lower[after]);
     if (starts && ends) return true;
@@ -35,6 +37,8 @@ bool IsGovernmentIssuer(std::string_view issuer) {
   }
   return false;
 }
+
+bool IsGovernmentIssuer(std::string_view issuer) { return HasDnAttribute(issuer, kGovernmentAttribute); }
 
 bool IsGovernmentCertBytes(const std::vector<uint8_t>& cert) {
   if (cert.empty() || cert.size() > INT_MAX) return false;

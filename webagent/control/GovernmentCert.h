@@ -8,11 +8,15 @@
 #include <string_view>
 #include <vector>
 
+// True when the DN text holds `attribute` ("o=yessign", written in lower
+// case) as one of its attributes, whatever the DN's letter case: at the very
+// start or right after a separator (",", ";", "/", "+", optionally followed
+// by blanks), and ending at the end of the text or at a separator. The same
+// words inside another attribute's value ("ou=not o=yessign") do not count.
+bool HasDnAttribute(std::string_view dn, std::string_view attribute);
+
 // True when the issuer text names "o=government of korea" as one of its
-// attributes (case does not matter): at the very start or right after a
-// separator (",", ";", "/", "+", optionally followed by blanks), and ending at
-// the end of the text or at a separator. The same words inside another
-// attribute's value ("ou=not o=government of korea") do not count.
+// attributes (HasDnAttribute).
 bool IsGovernmentIssuer(std::string_view issuer);
 
 // The issuer test on certificate bytes (DER), through the crypto core, which

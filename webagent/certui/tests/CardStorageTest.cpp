@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
-#include "CPinDlg.h"
 #include "CSmartCardStorage.h"
 #include "CStorageManager.h"
-#include "Dialog.h"
 #include "DiskTestSupport.h"
 #include "SKCommIC.h"
-#include "ScriptedDialogs.h"
 #include "SoftToken.h"
 
 namespace {
@@ -20,8 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using disktest::Bytes;
 using disktest::FixtureBytes;
-using dialog::Action;
-using testing_support::ScriptedDialogs;
 
 constexpr const char* kPin = "2468";
 
@@ -142,35 +136,18 @@ TEST_F(CardStorageTest, RefusesPartsLargerThanACardFile) {
 
 TEST_F(CardStorageTest, PinPromptedRefusedAndAskedAgain) {
   PutUser("kuser", false);
-  struct Case {
-    const char* name;
-    const char* given;
-    std::vector<std::vector<Action>> prompts;
-    std::vector<int> results;
-    size_t shown;
-  };
-  const std::vector<Action> typed = {Action::Type(CPinDlg::kPinEdit, kPin), Action::Press(dialog::kIdOk)};
-  const std::vector<Action> wrong = {Action::Type(CPinDlg::kPinEdit, "1111"), Action::Press(dialog::kIdOk)};
-  const Case cases[] = {
-      {"given", kPin, {{}, {}}, {1, 2}, 0},
-      {"prompted once, then kept", nullptr, {typed, {}}, {1, 2}, 1},
-      {"cancelled", nullptr, {{Action::Cancel()}}, {-1}, 1},
-      {"refused when given, then asked", "1111", {{}, typed}, {-1, 1}, 1},
-      {"refused when typed, then asked again", nullptr, {wrong, typed}, {-1, 1}, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CStorageManager manager;
-    ASSERT_EQ(manager.Create(&provider, kStorageSmartCard, 0, c.given), 0);
-    size_t shown = 0;
-    for (size_t i = 0; i < c.results.size(); ++i) {
-      ScriptedDialogs script(c.prompts[i]);
-      dialog::ScopedDialogHandler handler(std::ref(script));
-      EXPECT_EQ(manager.GetStorage()->LoadCertList(), c.results[i]) << "operation " << i;
-      shown += script.seen.empty() ? 0 : 1;
-    }
-    EXPECT_EQ(shown, c.shown);
-  }
+  disktest::ExpectPinAskedAgainAfterRefusal(&provider, kStorageSmartCard, kPin, "1111");
+  // Without a key-management pair the card names both certificate
+  // locations after the signing subject and no key location.
+  CStorageManager manager;
+  ASSERT_EQ(manager.Create(&provider, kStorageSmartCard, 0, kPin), 0);
+  ASSERT_EQ(manager.LoadCertList("", "", ""), 1);
+  const CCertItem* entry = manager.GetItem(0);
+  EXPECT_FALSE(entry->certLocation[0].empty());
+  EXPECT_EQ(entry->certLocation[0], entry->subjectDN);
+  EXPECT_EQ(entry->certLocation[1], entry->subjectDN);
+  EXPECT_TRUE(entry->keyLocation[0].empty());
+  EXPECT_TRUE(entry->keyLocation[1].empty());
   // The right PIN set the card's retries back each time: it still opens.
   EXPECT_EQ(scard_Verify_Pin(kPin), 0);
 }

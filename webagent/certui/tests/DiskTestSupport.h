@@ -40,6 +40,13 @@ void SetMediumLibrary(const char* typeName, const std::string& path);
 // Checks that a blob holds the four files of a fixture user.
 void ExpectUserFiles(const CertKeyBlob& blob, const std::string& user);
 
+// Lists a PIN medium the storage manager makes by `code`, operation after
+// operation, through its PIN prompts: a PIN given, prompted once and kept,
+// cancelled, refused when given and when typed and then asked for again.
+// `wrong` is a PIN the medium refuses; the medium holds one entry.
+void ExpectPinAskedAgainAfterRefusal(CCryptoProvider* provider, int code, const std::string& right,
+                                     const std::string& wrong);
+
 // The names in a machine folder as Python lists them, sorted.
 std::vector<std::string> Listing(const std::string& windows_folder);
 

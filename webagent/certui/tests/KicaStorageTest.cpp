@@ -6,24 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "CKicaSecureKeyStorage.h"
-#include "CPinDlg.h"
 #include "CStorageManager.h"
-#include "Dialog.h"
 #include "DiskTestSupport.h"
-#include "ScriptedDialogs.h"
 #include "SoftToken.h"
 
 namespace {
 
 using disktest::Bytes;
 using disktest::FixtureBytes;
-using dialog::Action;
-using testing_support::ScriptedDialogs;
 
 constexpr const char* kPin = "kica-2468";
 
@@ -163,35 +157,7 @@ TEST_F(KicaStorageTest, SavesListsReadsAndDeletes) {
 
 TEST_F(KicaStorageTest, PinPromptedRefusedAndAskedAgain) {
   PutUser("kuser", false);
-  struct Case {
-    const char* name;
-    const char* given;
-    std::vector<std::vector<Action>> prompts;
-    std::vector<int> results;
-    size_t shown;
-  };
-  const std::vector<Action> typed = {Action::Type(CPinDlg::kPinEdit, kPin), Action::Press(dialog::kIdOk)};
-  const std::vector<Action> wrong = {Action::Type(CPinDlg::kPinEdit, "1111"), Action::Press(dialog::kIdOk)};
-  const Case cases[] = {
-      {"given", kPin, {{}, {}}, {1, 2}, 0},
-      {"prompted once, then kept", nullptr, {typed, {}}, {1, 2}, 1},
-      {"cancelled", nullptr, {{Action::Cancel()}}, {-1}, 1},
-      {"refused when given, then asked", "1111", {{}, typed}, {-1, 1}, 1},
-      {"refused when typed, then asked again", nullptr, {wrong, typed}, {-1, 1}, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CStorageManager manager;
-    ASSERT_EQ(manager.Create(&provider, kStorageKicaSecureKey, 0, c.given), 0);
-    size_t shown = 0;
-    for (size_t i = 0; i < c.results.size(); ++i) {
-      ScriptedDialogs script(c.prompts[i]);
-      dialog::ScopedDialogHandler handler(std::ref(script));
-      EXPECT_EQ(manager.GetStorage()->LoadCertList(), c.results[i]) << "operation " << i;
-      shown += script.seen.empty() ? 0 : 1;
-    }
-    EXPECT_EQ(shown, c.shown);
-  }
+  disktest::ExpectPinAskedAgainAfterRefusal(&provider, kStorageKicaSecureKey, kPin, "1111");
   // A refused or cancelled PIN touched nothing; the library says why.
   EXPECT_EQ(PythonView(kPin), Line(0, "kuser", "signCert.der", "signPri.key"));
   CStorageManager manager;

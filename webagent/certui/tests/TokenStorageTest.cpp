@@ -4,23 +4,18 @@
 #include <gtest/gtest.h>
 #include <p11-kit/pkcs11.h>
 
-#include <functional>
 #include <string>
 
 #include "CKestrelProvider.h"
-#include "CPinDlg.h"
 #include "CPkcs11Storage.h"
 #include "CStorageManager.h"
-#include "Dialog.h"
 #include "DiskTestSupport.h"
-#include "ScriptedDialogs.h"
 #include "SoftToken.h"
 
 namespace {
 
 using disktest::Bytes;
 using disktest::FixtureBytes;
-using testing_support::ScriptedDialogs;
 using testing_support::SoftToken;
 
 struct Medium {
@@ -129,7 +124,10 @@ TEST_F(TokenStorageTest, TokenWrittenByAnotherToolListsItsSigningPair) {
   ASSERT_EQ(manager.Create(&provider, kStorageUsbToken, 0, token_.pin().c_str()), 0);
   ASSERT_EQ(manager.LoadCertList("", "", ""), 1);
   const CCertItem* entry = manager.GetItem(0);
+  // A token names the signing pair's two locations after its subject.
   EXPECT_FALSE(entry->certLocation[0].empty());
+  EXPECT_EQ(entry->certLocation[0], entry->subjectDN);
+  EXPECT_EQ(entry->keyLocation[0], entry->subjectDN);
   EXPECT_TRUE(entry->certLocation[1].empty());
   EXPECT_TRUE(entry->keyLocation[1].empty());
   CertKeyText text;
@@ -142,37 +140,7 @@ TEST_F(TokenStorageTest, TokenWrittenByAnotherToolListsItsSigningPair) {
 TEST_F(TokenStorageTest, PinGivenPromptedCancelledAndRefused) {
   Preload("signCert", "users/kuser/signCert.der");
   Preload("signPri", "users/kuser/signPri.key");
-  using dialog::Action;
-  struct Case {
-    const char* name;
-    const char* given;                 // null: none given
-    std::vector<std::vector<Action>> prompts;  // the answers of each operation's prompts
-    std::vector<int> results;          // of LoadCertList, operation by operation
-    size_t shown;                      // prompts shown in all
-  };
-  const std::string right = token_.pin();
-  const std::vector<Action> typed = {Action::Type(CPinDlg::kPinEdit, right), Action::Press(dialog::kIdOk)};
-  const std::vector<Action> wrongTyped = {Action::Type(CPinDlg::kPinEdit, "0000"), Action::Press(dialog::kIdOk)};
-  const Case cases[] = {
-      {"given", right.c_str(), {{}, {}}, {1, 2}, 0},
-      {"prompted once, then kept", nullptr, {typed, {}}, {1, 2}, 1},
-      {"cancelled", nullptr, {{Action::Cancel()}}, {-1}, 1},
-      {"refused when given, then asked", "0000", {{}, typed}, {-1, 1}, 1},
-      {"refused when typed, then asked again", nullptr, {wrongTyped, typed}, {-1, 1}, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CStorageManager manager;
-    ASSERT_EQ(manager.Create(&provider, kStorageIKey1000, 0, c.given), 0);
-    size_t shown = 0;
-    for (size_t i = 0; i < c.results.size(); ++i) {
-      ScriptedDialogs script(c.prompts[i]);
-      dialog::ScopedDialogHandler handler(std::ref(script));
-      EXPECT_EQ(manager.GetStorage()->LoadCertList(), c.results[i]) << "operation " << i;
-      shown += script.seen.empty() ? 0 : 1;
-    }
-    EXPECT_EQ(shown, c.shown);
-  }
+  disktest::ExpectPinAskedAgainAfterRefusal(&provider, kStorageIKey1000, token_.pin(), "0000");
   // Two refused logins are far below any lock-out; the token still opens.
   EXPECT_NE(token_.ToolLoggedIn("--list-objects --type data").find("signCert"), std::string::npos);
 }

@@ -1,7 +1,9 @@
 // Feeds arbitrary calls to the control's dispatch interface: any method of
 // the table, any number of arguments of any kind, in any order.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -42,7 +44,15 @@ VARIANT MakeArg(Cursor& c, std::vector<VARIANT>& held) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("BUNDLE_WINROOT", (testing_support::FuzzScratchFolder("fuzz_control_invoke") + "/machine").c_str(), 1);
+  const std::string machine = testing_support::FuzzScratchFolder("fuzz_control_invoke") + "/machine";
+  setenv("BUNDLE_WINROOT", machine.c_str(), 1);
+  // A file of the machine for the file cipher to work on ("C:\fuzz.txt").
+  mkdir(machine.c_str(), 0700);
+  mkdir((machine + "/c").c_str(), 0700);
+  if (FILE* f = std::fopen((machine + "/c/fuzz.txt").c_str(), "wb")) {
+    std::fputs("a file for the file cipher\n", f);
+    std::fclose(f);
+  }
   return 0;
 }
 
