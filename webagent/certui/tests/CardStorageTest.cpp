@@ -149,6 +149,15 @@ TEST_F(CardStorageTest, PasswordChangeReprotectsBothKeys) {
   EXPECT_EQ(card->ChangeKeyPassword(0, old.c_str(), old.c_str()), 0);
   EXPECT_EQ(card->ChangeKeyPassword(0, "wrong", "new-pass1"), -1);
   EXPECT_EQ(Card("map00", "signkey"), FixtureBytes("users/yuser/signPri.key"));
+  // When the key-management key cannot be written (a folder stands where
+  // the card writes it aside), the signing key goes back to the old
+  // password: both keys answer to one.
+  const std::string blocker = CardFile("map01", "kmkey.put");
+  ASSERT_TRUE(fs::create_directories(blocker));
+  EXPECT_EQ(card->ChangeKeyPassword(0, old.c_str(), "new-pass1"), -1);
+  EXPECT_EQ(Card("map00", "signkey"), FixtureBytes("users/yuser/signPri.key"));
+  EXPECT_EQ(Card("map01", "kmkey"), FixtureBytes("users/yuser/kmPri.key"));
+  fs::remove(blocker);
   ASSERT_EQ(card->ChangeKeyPassword(0, old.c_str(), "new-pass1"), 0);
   const struct {
     const char* map;
