@@ -204,3 +204,21 @@ TEST_F(KicaStorageTest, DamagedKeyFailsAndIsLeftAsItWas) {
 }
 
 }  // namespace
+
+TEST_F(KicaStorageTest, ASaveThatFailsPartWayPutsTheEarlierPairsBack) {
+  PutUser("yuser", true);
+  const std::string before = PythonView(kPin);
+  CStorageManager manager;
+  ASSERT_EQ(manager.Create(&provider, kStorageKicaSecureKey, 0, kPin), 0);
+  // The signing pair fits; a key-management key larger than the key takes
+  // fails the second write, after the first has replaced the old pair.
+  CertKeyBlob blob = Blob("kuser", false);
+  const Bytes huge(KICA_PART_MAX + 1, 0x30);
+  const Bytes kmCert = FixtureBytes("users/yuser/kmCert.der");
+  blob.kmKey = huge.data();
+  blob.kmKeyLength = static_cast<uint32_t>(huge.size());
+  blob.kmCert = kmCert.data();
+  blob.kmCertLength = static_cast<uint32_t>(kmCert.size());
+  EXPECT_EQ(manager.GetStorage()->SaveCertKey(&blob), -1);
+  EXPECT_EQ(PythonView(kPin), before);
+}
