@@ -64,8 +64,8 @@ TEST(PageHost, RunsPageScripts) {
       {"unknown names are undefined, unbuilt methods throw",
        "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1');"
        "pagehost.log(typeof c.NoSuchThing);"
-       "try { c.ExecEnvelop('', 0, '', ''); } catch (e) { pagehost.log(e.message); }",
-       0, "undefined\nExecEnvelop: member not found (0x80020003)"},
+       "try { c.ExecDevelopSelectCert(1); } catch (e) { pagehost.log(e.message); }",
+       0, "undefined\nExecDevelopSelectCert: member not found (0x80020003)"},
       {"the page answers the About box",
        "pagehost.onDialog = function (d) { pagehost.log(d.caption, d.lines[0], d.buttons[0]); return 1; };"
        "new ActiveXObject('WEBAGENT.WebAgentCtrl.1').AboutBox();",

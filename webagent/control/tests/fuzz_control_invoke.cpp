@@ -66,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The file setters would read whatever host file the input names, and
     // a list download reach whatever address it deciphers to.
     if (e.id == 3 || e.id == 13 || e.id == 18 || e.id == 50) continue;
+    // Enveloping, opening and the file cipher read the certificate, key and
+    // source files the input names and write the output file it names.
+    if (e.id == 38 || e.id == 41 || e.id == 42 || e.id == 43 || e.id == 44 || e.id == 45) continue;
     const size_t count = c.Byte() % 7;
     std::vector<VARIANT> held;
     held.reserve(count);
