@@ -121,9 +121,10 @@ class CCertItem {
   // Writes the core's profile text for an operation with this certificate
   // into a new private file ProfileFolder()\<name>.spf (kinds 0 and 3) or
   // .epf (kinds 1 and 2); the name is cut to 259 characters, "_qxweb" when
-  // empty. The file is created exclusively with mode 0600: an existing file
-  // is never overwritten (-1), so no other process can have prepared the
-  // text the core will read. 0 or -1.
+  // empty, and must be a bare file name (a separator, drive or parent would
+  // lead the file out of the folder: -1). The file is created exclusively
+  // with mode 0600: an existing file is never overwritten (-1), so no other
+  // process can have prepared the text the core will read. 0 or -1.
   int WriteContextFile(int kind, int flags, const char* profileName) const;
 
   std::string caPathLocation;

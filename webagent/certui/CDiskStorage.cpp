@@ -203,8 +203,8 @@ int CDiskStorage::ScanCertFolder(const char* folderText) {
     const std::string kmKey = base + "\\kmPri.key";
     const bool kmPair = Readable(kmCert) && Readable(kmKey);
     CCertItem km;
+    std::string kmText;
     if (kmPair) {
-      std::string kmText;
       if (ReadCertText(kmCert.c_str(), kmText) != 0) continue;
       if (km.SetFromCert(provider, 1, kmText.c_str()) != 0) continue;
     }
@@ -231,8 +231,7 @@ int CDiskStorage::ScanCertFolder(const char* folderText) {
     if (kmPair) {
       // The descriptive fields then tell of the key-management certificate;
       // certText and the first locations stay the signing certificate's.
-      std::string kmText;
-      if (ReadCertText(kmCert.c_str(), kmText) == 0) entry.SetFromCert(provider, 1, kmText.c_str());
+      entry.SetFromCert(provider, 1, kmText.c_str());
       entry.certLocation[1] = kmCert;
       entry.keyLocation[1] = kmKey;
     }
@@ -305,7 +304,12 @@ int CDiskStorage::ReadCertKeyFiles(const CCertItem& entry, CertKeyBlob* blob) {
   };
   int rc = read(entry.certLocation[0], &blob->signCert, &blob->signCertLength);
   if (rc == 0) rc = read(entry.keyLocation[0], &blob->signKey, &blob->signKeyLength);
-  if (rc != 0) return rc;
+  if (rc != 0) {
+    // A failed read hands out nothing: the certificate read before the
+    // key goes again.
+    FreeCertKeyBlob(blob);
+    return rc;
+  }
   if (!entry.certLocation[1].empty() && !entry.keyLocation[1].empty()) {
     if (read(entry.certLocation[1], &blob->kmCert, &blob->kmCertLength) == 0)
       read(entry.keyLocation[1], &blob->kmKey, &blob->kmKeyLength);

@@ -84,7 +84,8 @@ class CDiskStorage : public CKeyStorage {
   // Equal passwords write nothing: the call only proves the password.
   int ChangeDiskKeyPassword(const CCertItem& entry, const char* oldPassword, const char* newPassword);
   // Reads the entry's certificates, keys and CA path file into `blob`; the
-  // buffers are the caller's, released with ReleaseBlob.
+  // buffers are the caller's, released with ReleaseBlob. A failed read
+  // leaves no buffer in the blob.
   int ReadCertKeyFiles(const CCertItem& entry, CertKeyBlob* blob);
   // Writes a certificate set into `folder` (made when missing) and its CA
   // path file into the certificate-path folder of its drive.

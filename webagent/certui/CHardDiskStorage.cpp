@@ -309,12 +309,16 @@ int CHardDiskStorage::ReadRegistryCertKey(const CCertItem& entry, CertKeyBlob* b
   };
   std::string text;
   if (ReadRegistryText(certKey, "Sign", text)) decode(1, text, &blob->signCert, &blob->signCertLength);
-  if (!ReadRegistryText(keyKey, "Sign", text)) return -1;
-  const int rc = decode(2, text, &blob->signKey, &blob->signKeyLength);
-  if (rc == 0 && ReadRegistryText(certKey, "Km", text) && decode(1, text, &blob->kmCert, &blob->kmCertLength) == 0 &&
+  const int rc = ReadRegistryText(keyKey, "Sign", text) ? decode(2, text, &blob->signKey, &blob->signKeyLength) : -1;
+  if (rc != 0) {
+    // A failed read hands out nothing.
+    FreeCertKeyBlob(blob);
+    return rc;
+  }
+  if (ReadRegistryText(certKey, "Km", text) && decode(1, text, &blob->kmCert, &blob->kmCertLength) == 0 &&
       ReadRegistryText(keyKey, "Km", text))
     decode(2, text, &blob->kmKey, &blob->kmKeyLength);
-  return rc;
+  return 0;
 }
 
 int CHardDiskStorage::ChangeRegistryKeyPassword(const CCertItem& entry, const char* oldPassword,

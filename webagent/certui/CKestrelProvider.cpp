@@ -67,65 +67,61 @@ int CKestrelProvider::ImportStorePfx(const char* a, const char* b, const char* c
 
 // ---- the two-call operations ----
 
-int CKestrelProvider::SignAt(int index, int a, DataBuffer* output) {
-  if (!lib.QXMSign || index < 0 || !output) return -1;
+namespace {
+
+// The library's two-call output: the length first (no buffer), then the
+// bytes into a buffer of that length and a terminator. `call` answers true
+// when the library did what it was asked.
+template <typename Call>
+int TwoCallOutput(Call&& call, DataBuffer* output) {
   int length = 0;
-  if (!lib.QXMSign(index, textForm, a == 0 ? 1 : 0, 1, 1, InputData(), InputLength(), nullptr, &length) ||
-      length < 0)
-    return -1;
+  if (!call(nullptr, &length) || length < 0) return -1;
   DataBuffer result;
   if (!result.Allocate(static_cast<size_t>(length))) return -1;
   int capacity = length + 1;
-  if (!lib.QXMSign(index, textForm, a == 0 ? 1 : 0, 1, 1, InputData(), InputLength(), result.data(), &capacity) ||
-      capacity < 0 || capacity > length)
-    return -1;
-  if (!output->Assign(result.data(), static_cast<size_t>(capacity))) return -1;
-  return 0;
+  if (!call(result.data(), &capacity) || capacity < 0 || capacity > length) return -1;
+  return output->Assign(result.data(), static_cast<size_t>(capacity)) ? 0 : -1;
+}
+
+}  // namespace
+
+int CKestrelProvider::SignAt(int index, int a, DataBuffer* output) {
+  if (!lib.QXMSign || index < 0 || !output) return -1;
+  return TwoCallOutput(
+      [&](unsigned char* out, int* length) {
+        return lib.QXMSign(index, textForm, a == 0 ? 1 : 0, 1, 1, InputData(), InputLength(), out, length) != 0;
+      },
+      output);
 }
 
 int CKestrelProvider::VerifyWith(int a, const DataBuffer* signature, DataBuffer* output) {
   if (!lib.QXMVerify || !signature || !output) return -1;
   const int detached = a == 0 ? 1 : 0;
   const auto sig_length = static_cast<int>(signature->length());
-  int length = 0;
-  if (!lib.QXMVerify(textForm, detached, signature->data(), sig_length, InputData(), InputLength(), nullptr, &length) ||
-      length < 0)
-    return -1;
-  DataBuffer result;
-  if (!result.Allocate(static_cast<size_t>(length))) return -1;
-  int capacity = length + 1;
-  if (!lib.QXMVerify(textForm, detached, signature->data(), sig_length, InputData(), InputLength(), result.data(),
-                     &capacity) ||
-      capacity < 0 || capacity > length)
-    return -1;
-  return output->Assign(result.data(), static_cast<size_t>(capacity)) ? 0 : -1;
+  return TwoCallOutput(
+      [&](unsigned char* out, int* length) {
+        return lib.QXMVerify(textForm, detached, signature->data(), sig_length, InputData(), InputLength(), out,
+                             length) != 0;
+      },
+      output);
 }
 
 int CKestrelProvider::EnvelopTo(int index, DataBuffer* output) {
   if (!lib.QXMEnvelop || index < 0 || !output) return -1;
-  int length = 0;
-  if (lib.QXMEnvelop(textForm, 0, 0, 1, &index, 1, InputData(), InputLength(), nullptr, &length) != 0 || length < 0)
-    return -1;
-  DataBuffer result;
-  if (!result.Allocate(static_cast<size_t>(length))) return -1;
-  int capacity = length + 1;
-  if (lib.QXMEnvelop(textForm, 0, 0, 1, &index, 1, InputData(), InputLength(), result.data(), &capacity) != 0 ||
-      capacity < 0 || capacity > length)
-    return -1;
-  return output->Assign(result.data(), static_cast<size_t>(capacity)) ? 0 : -1;
+  return TwoCallOutput(
+      [&](unsigned char* out, int* length) {
+        return lib.QXMEnvelop(textForm, 0, 0, 1, &index, 1, InputData(), InputLength(), out, length) == 0;
+      },
+      output);
 }
 
 int CKestrelProvider::DevelopInput(DataBuffer* output) {
   if (!lib.QXMDevelop || !output) return -1;
-  int length = 0;
-  if (lib.QXMDevelop(textForm, InputData(), InputLength(), nullptr, &length) != 0 || length < 0) return -1;
-  DataBuffer result;
-  if (!result.Allocate(static_cast<size_t>(length))) return -1;
-  int capacity = length + 1;
-  if (lib.QXMDevelop(textForm, InputData(), InputLength(), result.data(), &capacity) != 0 || capacity < 0 ||
-      capacity > length)
-    return -1;
-  return output->Assign(result.data(), static_cast<size_t>(capacity)) ? 0 : -1;
+  return TwoCallOutput(
+      [&](unsigned char* out, int* length) {
+        return lib.QXMDevelop(textForm, InputData(), InputLength(), out, length) == 0;
+      },
+      output);
 }
 
 int CKestrelProvider::Sign(const char*, int a, int, DataBuffer* output) { return SignAt(0, a, output); }

@@ -46,6 +46,25 @@ int CKeyStorage::AddEntry(const CCertItem& entry, const char* storageTypeName) {
   return GetCount();
 }
 
+int CKeyStorage::AddPairEntry(CCryptoProvider* provider, const CertKeyText& texts, PairLocations layout,
+                              const char* storageTypeName) {
+  const bool byPair = layout == PairLocations::kByPair;
+  CCertItem entry;
+  const char* sign = texts.Get(CertKeyText::kSignCert);
+  if (entry.SetFromCert(provider, 0, sign) == 0) {
+    (byPair ? entry.keyLocation[0] : entry.certLocation[1]) = entry.subjectDN;
+    entry.certLocation[0] = entry.subjectDN;
+    entry.certText = sign;
+  }
+  if (const char* km = texts.Get(CertKeyText::kKmCert)) {
+    if (entry.SetFromCert(provider, 1, km) == 0) {
+      (byPair ? entry.certLocation[1] : entry.keyLocation[0]) = entry.subjectDN;
+      entry.keyLocation[1] = entry.subjectDN;
+    }
+  }
+  return AddEntry(entry, storageTypeName);
+}
+
 bool CKeyStorage::SetPin(const char* text) {
   if (!text) {
     pin.Wipe();

@@ -68,6 +68,17 @@ class CKeyStorage {
   // Appends a copy of an entry filled by the medium, under its storage-type
   // name; the list's count.
   int AddEntry(const CCertItem& entry, const char* storageTypeName);
+  // How a medium of one signing and one key-management pair names the
+  // locations of its entry after the certificates' subjects.
+  enum class PairLocations {
+    kByPair,  // the PKCS#11 tokens: [0] the signing subject, [1] the key-management one
+    kByKind,  // the card and the KICA key: both certificate locations the signing
+              // subject, both key locations the key-management one
+  };
+  // Appends the one entry of such a medium, described by the signing
+  // certificate text and then by the key-management one. The list's count.
+  int AddPairEntry(CCryptoProvider* provider, const CertKeyText& texts, PairLocations layout,
+                   const char* storageTypeName);
   // Takes the shared options (texts and the PIN) of Open (forOpen) or
   // SetOption. -1 when a flag needs a value that is null, or a PIN is longer
   // than a token takes (it is refused whole: a cut PIN fails the login and

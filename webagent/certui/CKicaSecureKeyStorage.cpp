@@ -130,19 +130,7 @@ int CKicaSecureKeyStorage::LoadCertList() {
   const int rc = ReadTexts(&texts);
   if (rc < 0) return -1;
   if (rc > 0) return GetCount();
-  CCertItem entry;
-  const char* sign = texts.Get(CertKeyText::kSignCert);
-  // This medium names its locations differently from the PKCS#11 tokens:
-  // both certificate locations after the signing certificate, both key
-  // locations after the key-management one.
-  if (entry.SetFromCert(provider, 0, sign) == 0) {
-    entry.certLocation[0] = entry.certLocation[1] = entry.subjectDN;
-    entry.certText = sign;
-  }
-  if (const char* km = texts.Get(CertKeyText::kKmCert)) {
-    if (entry.SetFromCert(provider, 1, km) == 0) entry.keyLocation[0] = entry.keyLocation[1] = entry.subjectDN;
-  }
-  return AddEntry(entry, typeName);
+  return AddPairEntry(provider, texts, PairLocations::kByKind, typeName);
 }
 
 int CKicaSecureKeyStorage::ReadCertKeyText(int, CertKeyText* out) {

@@ -142,16 +142,7 @@ int CSmartCardStorage::LoadCertList() {
   const int rc = ReadTexts(&texts);
   if (rc == 1) return GetCount();
   if (rc != 0) return -1;
-  CCertItem entry;
-  const char* sign = texts.Get(CertKeyText::kSignCert);
-  if (entry.SetFromCert(provider, 0, sign) == 0) {
-    entry.certLocation[0] = entry.certLocation[1] = entry.subjectDN;
-    entry.certText = sign;
-  }
-  if (const char* km = texts.Get(CertKeyText::kKmCert)) {
-    if (entry.SetFromCert(provider, 1, km) == 0) entry.keyLocation[0] = entry.keyLocation[1] = entry.subjectDN;
-  }
-  return AddEntry(entry, kTypeName);
+  return AddPairEntry(provider, texts, PairLocations::kByKind, kTypeName);
 }
 
 int CSmartCardStorage::ReadCertKeyText(int, CertKeyText* out) {

@@ -64,8 +64,7 @@ bool CVXTCoreProvider::NamedProfile(const char* name, std::string* path) const {
   if (!name || !*name) return true;
   // A bare file name: no folder, drive or parent may steer the core to a
   // profile outside the program's profile folder.
-  const std::string_view n(name);
-  if (n.find_first_of("\\/:") != std::string_view::npos || n == "." || n == "..") return false;
+  if (!certui::IsBareFileName(name)) return false;
   std::string joined = std::string(kProfileFolder) + "\\" + name;
   if (joined.size() > 259) return false;
   *path = std::move(joined);

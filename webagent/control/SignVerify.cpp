@@ -32,7 +32,6 @@
 namespace {
 
 constexpr size_t kResultPathMax = 260;
-constexpr size_t kContextPathMax = QX_PATH_MAX - 1;
 constexpr int kSelectCancelled = -2;
 constexpr int kSelectNoService = -1;
 
@@ -48,12 +47,6 @@ struct Signer {
   SecretBytes key_bytes;
   bool as_bytes() const { return cert_path.empty(); }
 };
-
-void CopyPath(char (&field)[QX_PATH_MAX], const std::string& path) {
-  const size_t n = std::min(path.size(), kContextPathMax);
-  std::memcpy(field, path.data(), n);
-  field[n] = '\0';
-}
 
 }  // namespace
 
@@ -81,7 +74,7 @@ int32_t CWebAgentCtrl::StoreOutput(const uint8_t* data, size_t length, int32_t o
     StoreResult(ControlBuffer(result_path_.begin(), result_path_.end()), type);
     return 0;
   }
-  if (out_type == kOutBase64 && kind != Output::kCoreSigned) {
+  if (out_type == kOutBase64 && kind != Output::kCoreSigned && kind != Output::kAsIs) {
     std::string text;
     if (length > INT_MAX || !crypto_core::Base64Encode(data, static_cast<int>(length), &text)) return FailFromCore();
     StoreResult(ControlBuffer(text.begin(), text.end()), type);
@@ -173,8 +166,8 @@ int32_t CWebAgentCtrl::ExecSign(int32_t out_type, int32_t in_data, BSTR dn_filte
     context.keyLength = static_cast<uint32_t>(signer.key_bytes.size());
     context.keyBytes = signer.key_bytes.data();
   } else {
-    CopyPath(context.keyPath, signer.key_path);
-    CopyPath(context.certPath, signer.cert_path);
+    crypto_core::CopyContextPath(context.keyPath, signer.key_path);
+    crypto_core::CopyContextPath(context.certPath, signer.cert_path);
   }
   // The page signs what it shows; the signer's own checks are the
   // picker's.
@@ -214,8 +207,8 @@ int32_t CWebAgentCtrl::ExecSignHidden(int32_t out_type, int32_t in_data, BSTR ce
   if (IsGovernmentCert(cert->c_str())) return SignWithGovernment(out_type, *cert, *key, password.c_str());
   QXContext context;
   if (QXSetDefaultContext(&context, QX_CONTEXT_SIGN) != 0) return FailFromCore();
-  CopyPath(context.keyPath, *key);
-  CopyPath(context.certPath, *cert);
+  crypto_core::CopyContextPath(context.keyPath, *key);
+  crypto_core::CopyContextPath(context.certPath, *cert);
   context.signingTime = static_cast<int64_t>(std::time(nullptr));
   return SignWithCore(&context, out_type, in_data, password.c_str());
 }
@@ -310,18 +303,7 @@ int32_t CWebAgentCtrl::VerifyWithGovernment(int32_t out_type) {
   if (rc == 0)
     rc = GPKI_CMS_ProcessSignedData(gpki.context(), gpki.string(kSigned), gpki.string(kContent),
                                     gpki.string(kSignerCert), &signed_info);
-  if (rc == 0) {
-    // Every root certificate of the folder is trusted, in the order the
-    // folder lists them; a missing folder trusts none.
-    for (const std::string& path : GovernmentRootFiles()) {
-      BINSTR root{};
-      GPKI_BINSTR_Create(&root);
-      rc = GPKI_STORAGE_ReadCert(gpki.context(), 1, path.c_str(), GPKI_CERT_ROOT, &root);
-      if (rc == 0) rc = GPKI_CERT_AddTrustedCert(gpki.context(), &root);
-      GPKI_BINSTR_Delete(&root);
-      if (rc != 0) break;
-    }
-  }
+  if (rc == 0) rc = gpki.AddGovernmentRoots();
   if (rc == 0) rc = GPKI_CERT_SetVerifyEnv(gpki.context(), 0, 6, 1, 0, 0);
   if (rc == 0) {
     const std::string config = GovernmentConfigPath();

@@ -13,7 +13,12 @@
 
 namespace certui {
 
+bool IsBareFileName(std::string_view name) {
+  return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos && name != "." && name != "..";
+}
+
 int WriteProfileFile(const std::string& name, const char* extension, const std::string& text) {
+  if (!IsBareFileName(name)) return -1;
   const std::string folder = ProfileFolder();
   if (folder.empty()) return -1;
   const std::string host = winpath::ToHost(folder + "\\" + name + extension);

@@ -6,13 +6,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class CCertItem;
 
 namespace certui {
 
+// A name that stays inside the folder it is joined to: no separator, drive
+// or parent in it, and not "." or ".." itself.
+bool IsBareFileName(std::string_view name);
+
 // Writes `text` as the new file <ProfileFolder()>\<name><extension>:
-// 0, or -1 when it exists already or cannot be written whole (nothing left).
+// 0, or -1 when the name is not bare, the file exists already or it cannot
+// be written whole (nothing left).
 int WriteProfileFile(const std::string& name, const char* extension, const std::string& text);
 
 class PrivateProfile {

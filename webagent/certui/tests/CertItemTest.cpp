@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -244,6 +245,25 @@ TEST(CCertItem, NeverWritesIntoAProfileThatIsAlreadyThere) {
   EXPECT_NE(ReadProfile("_qxweb.epf").find("KMPrivKeyPath="), std::string::npos);
   unlink((folder + "/_qxweb.epf").c_str());
   EXPECT_EQ(item.WriteContextFile(4, 0, "bad-kind"), -1);
+}
+
+TEST(CCertItem, AProfileNameCannotLeadOutOfTheProfileFolder) {
+  const CCertItem item = SampleEntry();
+  const std::string folder = ProfileFolder();
+  ASSERT_FALSE(folder.empty());
+  const std::string outside = winpath::ToHost(folder + "\\..\\escaped.spf");
+  const std::string below = winpath::ToHost(folder + "\\sub");
+  unlink(outside.c_str());
+  unlink((below + "/x.spf").c_str());
+  ASSERT_TRUE(mkdir(below.c_str(), 0700) == 0 || errno == EEXIST);
+  for (const char* name : {"..\\escaped", "../escaped", "sub\\..\\..\\escaped", "sub/x", "c:escaped", ".", ".."}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(item.WriteContextFile(0, 1, name), -1);
+  }
+  EXPECT_NE(access(outside.c_str(), F_OK), 0);
+  EXPECT_NE(access((below + "/x.spf").c_str(), F_OK), 0);
+  unlink((below + "/x.spf").c_str());
+  rmdir(below.c_str());
 }
 
 TEST(DataBuffer, AlwaysHoldsATerminatedCopy) {

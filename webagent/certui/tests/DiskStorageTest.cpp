@@ -340,6 +340,12 @@ TEST_F(HardDiskTest, ReadsAnEntrysCertificatesAsTextsAndItsFilesAsBytes) {
 
   EXPECT_EQ(disk.ReadCertKeyText(1, &texts), -1);
   EXPECT_EQ(disk.ReadCertKey(-1, &blob), -1);
+
+  // A key gone since the listing fails the read, and nothing is handed out.
+  ASSERT_EQ(std::remove(Host(disk.GetItem(0)->keyLocation[0]).c_str()), 0);
+  EXPECT_LT(disk.ReadCertKey(0, &blob), 0);
+  EXPECT_EQ(blob.signCert, nullptr);
+  EXPECT_EQ(blob.signCertLength, 0u);
 }
 
 TEST_F(HardDiskTest, EntryOperationsRefuseEmptyPathsWithoutAskingForAFile) {

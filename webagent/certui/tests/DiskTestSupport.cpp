@@ -4,7 +4,13 @@
 #include <filesystem>
 #include <sstream>
 
+#include <functional>
+
+#include "CPinDlg.h"
+#include "CStorageManager.h"
+#include "Dialog.h"
 #include "Registry.h"
+#include "ScriptedDialogs.h"
 #include "internal/MediumLibrary.h"
 
 namespace disktest {
@@ -61,6 +67,26 @@ void SetMediumLibrary(const char* typeName, const std::string& path) {
   ASSERT_TRUE(winpath::registry::SetValue(winpath::Hive::kLocalMachine, certui::kMediumLibrariesKey, typeName, v));
 }
 
+CertKeyBlob UserParts::Load(const std::string& user, bool withKm) {
+  const std::string dir = "users/" + user + "/";
+  signCert = FixtureBytes(dir + "signCert.der");
+  signKey = FixtureBytes(dir + "signPri.key");
+  kmCert = withKm ? FixtureBytes(dir + "kmCert.der") : Bytes();
+  kmKey = withKm ? FixtureBytes(dir + "kmPri.key") : Bytes();
+  CertKeyBlob b;
+  b.signCert = signCert.data();
+  b.signCertLength = static_cast<uint32_t>(signCert.size());
+  b.signKey = signKey.data();
+  b.signKeyLength = static_cast<uint32_t>(signKey.size());
+  if (withKm) {
+    b.kmCert = kmCert.data();
+    b.kmCertLength = static_cast<uint32_t>(kmCert.size());
+    b.kmKey = kmKey.data();
+    b.kmKeyLength = static_cast<uint32_t>(kmKey.size());
+  }
+  return b;
+}
+
 void ExpectUserFiles(const CertKeyBlob& blob, const std::string& user) {
   auto bytes = [](const unsigned char* p, uint32_t n) { return Bytes(p, p + n); };
   const std::string dir = "users/" + user + "/";
@@ -106,6 +132,40 @@ void DiskTest::PutUser(const std::string& user, const std::string& windows_folde
   for (const auto& f : std::filesystem::directory_iterator(Fixture("users/" + user)))
     std::filesystem::copy_file(f.path(), host + "/" + f.path().filename().string(),
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+void ExpectPinAskedAgainAfterRefusal(CCryptoProvider* provider, int code, const std::string& right,
+                                     const std::string& wrong) {
+  using dialog::Action;
+  struct Case {
+    const char* name;
+    const char* given;                         // null: none given
+    std::vector<std::vector<Action>> prompts;  // the answers of each operation's prompts
+    std::vector<int> results;                  // of LoadCertList, operation by operation
+    size_t shown;                              // operations that showed a prompt
+  };
+  const std::vector<Action> typed = {Action::Type(CPinDlg::kPinEdit, right), Action::Press(dialog::kIdOk)};
+  const std::vector<Action> wrongTyped = {Action::Type(CPinDlg::kPinEdit, wrong), Action::Press(dialog::kIdOk)};
+  const Case cases[] = {
+      {"given", right.c_str(), {{}, {}}, {1, 2}, 0},
+      {"prompted once, then kept", nullptr, {typed, {}}, {1, 2}, 1},
+      {"cancelled", nullptr, {{Action::Cancel()}}, {-1}, 1},
+      {"refused when given, then asked", wrong.c_str(), {{}, typed}, {-1, 1}, 1},
+      {"refused when typed, then asked again", nullptr, {wrongTyped, typed}, {-1, 1}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CStorageManager manager;
+    ASSERT_EQ(manager.Create(provider, code, 0, c.given), 0);
+    size_t shown = 0;
+    for (size_t i = 0; i < c.results.size(); ++i) {
+      testing_support::ScriptedDialogs script(c.prompts[i]);
+      dialog::ScopedDialogHandler handler(std::ref(script));
+      EXPECT_EQ(manager.GetStorage()->LoadCertList(), c.results[i]) << "operation " << i;
+      shown += script.seen.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
 }
 
 }  // namespace disktest

@@ -37,8 +37,23 @@ std::string PublicKeyOf(const std::string& host_key, const std::string& password
 // Points a medium's library setting at a machine path.
 void SetMediumLibrary(const char* typeName, const std::string& path);
 
+// The files of a fixture user, kept for the blobs that point into them.
+struct UserParts {
+  Bytes signCert, signKey, kmCert, kmKey;
+  // Reads users/<user>'s signing pair and, with `withKm`, its key-management
+  // pair (else those parts are emptied); a blob of what was read.
+  CertKeyBlob Load(const std::string& user, bool withKm);
+};
+
 // Checks that a blob holds the four files of a fixture user.
 void ExpectUserFiles(const CertKeyBlob& blob, const std::string& user);
+
+// Lists a PIN medium the storage manager makes by `code`, operation after
+// operation, through its PIN prompts: a PIN given, prompted once and kept,
+// cancelled, refused when given and when typed and then asked for again.
+// `wrong` is a PIN the medium refuses; the medium holds one entry.
+void ExpectPinAskedAgainAfterRefusal(CCryptoProvider* provider, int code, const std::string& right,
+                                     const std::string& wrong);
 
 // The names in a machine folder as Python lists them, sorted.
 std::vector<std::string> Listing(const std::string& windows_folder);

@@ -6,24 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "CKicaSecureKeyStorage.h"
-#include "CPinDlg.h"
 #include "CStorageManager.h"
-#include "Dialog.h"
 #include "DiskTestSupport.h"
-#include "ScriptedDialogs.h"
 #include "SoftToken.h"
 
 namespace {
 
 using disktest::Bytes;
 using disktest::FixtureBytes;
-using dialog::Action;
-using testing_support::ScriptedDialogs;
 
 constexpr const char* kPin = "kica-2468";
 
@@ -79,24 +73,7 @@ class KicaStorageTest : public disktest::DiskTest {
     return std::to_string(kind) + " " + Hex(FixtureBytes("users/" + user + "/" + cert)) + " " +
            Hex(FixtureBytes("users/" + user + "/" + key)) + "\n";
   }
-  CertKeyBlob Blob(const std::string& user, bool withKm) {
-    parts_[0] = FixtureBytes("users/" + user + "/signCert.der");
-    parts_[1] = FixtureBytes("users/" + user + "/signPri.key");
-    CertKeyBlob b;
-    b.signCert = parts_[0].data();
-    b.signCertLength = parts_[0].size();
-    b.signKey = parts_[1].data();
-    b.signKeyLength = parts_[1].size();
-    if (withKm) {
-      parts_[2] = FixtureBytes("users/" + user + "/kmCert.der");
-      parts_[3] = FixtureBytes("users/" + user + "/kmPri.key");
-      b.kmCert = parts_[2].data();
-      b.kmCertLength = parts_[2].size();
-      b.kmKey = parts_[3].data();
-      b.kmKeyLength = parts_[3].size();
-    }
-    return b;
-  }
+  CertKeyBlob Blob(const std::string& user, bool withKm) { return user_.Load(user, withKm); }
   // Gives the key a pair through the medium, with the PIN it then keeps.
   void PutUser(const std::string& user, bool withKm) {
     CStorageManager manager;
@@ -104,7 +81,7 @@ class KicaStorageTest : public disktest::DiskTest {
     const CertKeyBlob blob = Blob(user, withKm);
     ASSERT_EQ(manager.GetStorage()->SaveCertKey(&blob), 0);
   }
-  Bytes parts_[4];
+  disktest::UserParts user_;
 };
 
 TEST_F(KicaStorageTest, SavesListsReadsAndDeletes) {
@@ -124,7 +101,7 @@ TEST_F(KicaStorageTest, SavesListsReadsAndDeletes) {
   ASSERT_EQ(manager.LoadCertList("", "", ""), 1);
   const CCertItem* entry = manager.GetItem(0);
   EXPECT_STREQ(entry->storageType, "SECURE_KEY_KICA");
-  EXPECT_EQ(entry->certText, disktest::ToBase64(parts_[0]));
+  EXPECT_EQ(entry->certText, disktest::ToBase64(user_.signCert));
   // Both certificate locations name the signing holder, both key
   // locations the key-management holder (the entry's DN by then).
   EXPECT_FALSE(entry->certLocation[0].empty());
@@ -134,8 +111,8 @@ TEST_F(KicaStorageTest, SavesListsReadsAndDeletes) {
 
   CertKeyText text;
   ASSERT_EQ(key->ReadCertKeyText(0, &text), 0);
-  EXPECT_EQ(std::string(text.Get(CertKeyText::kSignKey)), disktest::ToBase64(parts_[1]));
-  EXPECT_EQ(std::string(text.Get(CertKeyText::kKmCert)), disktest::ToBase64(parts_[2]));
+  EXPECT_EQ(std::string(text.Get(CertKeyText::kSignKey)), disktest::ToBase64(user_.signKey));
+  EXPECT_EQ(std::string(text.Get(CertKeyText::kKmCert)), disktest::ToBase64(user_.kmCert));
 
   CertKeyBlob read;
   ASSERT_EQ(key->ReadCertKey(0, &read), 0);
@@ -163,35 +140,7 @@ TEST_F(KicaStorageTest, SavesListsReadsAndDeletes) {
 
 TEST_F(KicaStorageTest, PinPromptedRefusedAndAskedAgain) {
   PutUser("kuser", false);
-  struct Case {
-    const char* name;
-    const char* given;
-    std::vector<std::vector<Action>> prompts;
-    std::vector<int> results;
-    size_t shown;
-  };
-  const std::vector<Action> typed = {Action::Type(CPinDlg::kPinEdit, kPin), Action::Press(dialog::kIdOk)};
-  const std::vector<Action> wrong = {Action::Type(CPinDlg::kPinEdit, "1111"), Action::Press(dialog::kIdOk)};
-  const Case cases[] = {
-      {"given", kPin, {{}, {}}, {1, 2}, 0},
-      {"prompted once, then kept", nullptr, {typed, {}}, {1, 2}, 1},
-      {"cancelled", nullptr, {{Action::Cancel()}}, {-1}, 1},
-      {"refused when given, then asked", "1111", {{}, typed}, {-1, 1}, 1},
-      {"refused when typed, then asked again", nullptr, {wrong, typed}, {-1, 1}, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CStorageManager manager;
-    ASSERT_EQ(manager.Create(&provider, kStorageKicaSecureKey, 0, c.given), 0);
-    size_t shown = 0;
-    for (size_t i = 0; i < c.results.size(); ++i) {
-      ScriptedDialogs script(c.prompts[i]);
-      dialog::ScopedDialogHandler handler(std::ref(script));
-      EXPECT_EQ(manager.GetStorage()->LoadCertList(), c.results[i]) << "operation " << i;
-      shown += script.seen.empty() ? 0 : 1;
-    }
-    EXPECT_EQ(shown, c.shown);
-  }
+  disktest::ExpectPinAskedAgainAfterRefusal(&provider, kStorageKicaSecureKey, kPin, "1111");
   // A refused or cancelled PIN touched nothing; the library says why.
   EXPECT_EQ(PythonView(kPin), Line(0, "kuser", "signCert.der", "signPri.key"));
   CStorageManager manager;
@@ -255,3 +204,21 @@ TEST_F(KicaStorageTest, DamagedKeyFailsAndIsLeftAsItWas) {
 }
 
 }  // namespace
+
+TEST_F(KicaStorageTest, ASaveThatFailsPartWayPutsTheEarlierPairsBack) {
+  PutUser("yuser", true);
+  const std::string before = PythonView(kPin);
+  CStorageManager manager;
+  ASSERT_EQ(manager.Create(&provider, kStorageKicaSecureKey, 0, kPin), 0);
+  // The signing pair fits; a key-management key larger than the key takes
+  // fails the second write, after the first has replaced the old pair.
+  CertKeyBlob blob = Blob("kuser", false);
+  const Bytes huge(KICA_PART_MAX + 1, 0x30);
+  const Bytes kmCert = FixtureBytes("users/yuser/kmCert.der");
+  blob.kmKey = huge.data();
+  blob.kmKeyLength = static_cast<uint32_t>(huge.size());
+  blob.kmCert = kmCert.data();
+  blob.kmCertLength = static_cast<uint32_t>(kmCert.size());
+  EXPECT_EQ(manager.GetStorage()->SaveCertKey(&blob), -1);
+  EXPECT_EQ(PythonView(kPin), before);
+}

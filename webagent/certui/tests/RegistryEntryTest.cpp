@@ -97,9 +97,12 @@ TEST_F(RegistryEntryTest, ReadsTheCertificatesAsTextsAndEveryValueAsBytes) {
   ExpectUserFiles(blob, "yuser");
   CDiskStorage::ReleaseBlob(&blob);
 
-  // Without the signing key there is nothing to read.
+  // Without the signing key there is nothing to read, and nothing is
+  // handed out: the certificate read before it is not left in the blob.
   ASSERT_TRUE(winpath::registry::DeleteValue(kUser, kKeyKey, "Sign"));
   EXPECT_EQ(disk.ReadCertKey(0, &blob), -1);
+  EXPECT_EQ(blob.signCert, nullptr);
+  EXPECT_EQ(blob.signCertLength, 0u);
   CDiskStorage::ReleaseBlob(&blob);
 }
 
