@@ -18,7 +18,8 @@
 #   gov/root        "o=Government of Korea" CA
 #   gov_sign, gov_km  its holder's signing and key-management certificates (.cer)
 #   other_km        a key-management certificate of the second government CA
-#   gpkiroot/       gpkiroot.der (the government CA) and other.cer (the second)
+#   gpkiroot/       gpkiroot.der (the government CA), other.cer (the second),
+#                   broken.der (no certificate)
 set -euo pipefail
 out=${1:?output folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -82,6 +83,8 @@ cp ca/root.der trust/root.der
 cp gov/root.der gpkiroot/gpkiroot.der
 # The second root is where the library would find it if it took every file.
 cp other/root.der gpkiroot/other.cer
+# A root file the library cannot read: it is left untrusted, the others stay.
+echo "not a certificate" > gpkiroot/broken.der
 
 issue full "/C=KR/O=ViewerCA/OU=personal/CN=홍길동(뷰어)0001" ca full 01A2B3C4D5E6F7A8
 issue km "/C=KR/O=ViewerCA/OU=personal/CN=홍길동(뷰어)0001" ca km 01A2B3C4D5E6F7A9
