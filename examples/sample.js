@@ -1,14 +1,19 @@
-// A sample page: creates the web control by its ProgID, hands data in in all
-// four forms, takes results back, reads errors, protects a text with the
-// string cipher, signs a text with a certificate chosen in the certificate
-// picker and verifies it, issues the barcode pages of a document and makes
-// the anti-copy mark images for a printer. Run it with scripts/run.sh, which
-// also puts the sealed printer lists in the control's folder and a sample
-// certificate on the machine, or with
+// A sample page that calls every method of the web control: it creates the
+// control by its ProgID, hands data in in all their forms, takes results
+// back, reads errors, protects a text with the string cipher, signs a text
+// with a certificate chosen in the certificate picker and with one named by
+// its files, verifies it and reads the certificates' fields, issues the
+// barcode pages of a document, makes the anti-copy mark images for a printer,
+// asks for the printer settings and the list download, enciphers a file
+// through both cipher libraries and makes Voxgrid images. Run it with
+// scripts/run.sh, which also puts the sealed printer lists in the control's
+// folder and a sample certificate on the machine, or with
 //   build/default/bin/pagehost examples/sample.js --out out
+// Without them the calls that need them fail, and the page logs their errors.
 // Results go to the output folder: page.log, results.json, the signed text
-// (signed.b64), the barcode pages (barcode-page1.bmp, ...) and the mark
-// images (mark1.bmp, mark2.bmp).
+// (signed.b64), the barcode pages (barcode-page1.bmp, ...), the mark images
+// (mark1.bmp, mark2.bmp), the enciphered file (input.0.enc, input.1.enc) and
+// the Voxgrid images (voxgrid1.bmp, ...).
 
 var results = {};
 
@@ -58,6 +63,12 @@ step("SetCertDataHex", ctl.SetCertDataHex("3082010a"));
 step("SetSignedDataBase64", ctl.SetSignedDataBase64("MIIBCg=="));
 step("SetOrgDataBin", ctl.SetOrgDataBin(new Uint8Array(0)));
 step("SetBarcodeDataBase64", ctl.SetBarcodeDataBase64("YmFyY29kZQ=="));
+step("SetOrgDataBase64", ctl.SetOrgDataBase64("7ZWc6riA"));
+step("SetOrgDataPath", ctl.SetOrgDataPath("C:\\input.txt"));
+step("SetBarcodeDataPath", ctl.SetBarcodeDataPath("C:\\input.txt"));
+step("SetSignedDataBin", ctl.SetSignedDataBin(new Uint8Array([0x30, 0x03, 0x02, 0x01, 0x01])));
+step("SetSignedDataHex", ctl.SetSignedDataHex("3003020101"));
+step("SetCertDataBase64", ctl.SetCertDataBase64("MAMCAQE="));
 
 // Refused input and the error it leaves.
 step("SetCertDataHex(odd)", ctl.SetCertDataHex("308"));
@@ -134,27 +145,51 @@ step("error after ExecCreateBarcode(files)", lastError(ctl));
 // publishes no CRL, so the revocation check is off) and its signer's fields
 // read.
 step("SetDataBin(to sign)", ctl.SetDataBin(docBytes));
+var signedText = "";
 if (step("ExecSign", ctl.ExecSign(1, 1, "", "", "")) === 0) {
   type = {}; value = {};
   step("GetData(signed)", ctl.GetData(type, value));
-  var signedText = value.value;
+  signedText = value.value;
   pagehost.writeFile("signed.b64", signedText);
-  step("SetContextOption(no CRL)", ctl.SetContextOption("sign_rx.ini", 1, 0, 1, 1));
-  step("SetDataBase64(signed)", ctl.SetDataBase64(signedText));
-  step("ExecVerify", ctl.ExecVerify(2, 1));
+} else {
+  step("error after ExecSign", lastError(ctl));
+}
+step("SetContextOption(no CRL)", ctl.SetContextOption("sign_rx.ini", 1, 0, 1, 1));
+step("SetDataBase64(signed)", ctl.SetDataBase64(signedText));
+if (step("ExecVerify", ctl.ExecVerify(2, 1)) === 0) {
   type = {}; value = {};
   step("GetData(verified)", ctl.GetData(type, value));
   var same = value.value.length === docBytes.length;
   for (var k = 0; same && k < docBytes.length; k++) same = value.value[k] === docBytes[k];
   step("verified content is the document", same);
-  step("SetSignedDataBase64", ctl.SetSignedDataBase64(signedText));
-  var field = {};
-  ctl.ExecGetInfoFromSignedData(5, field);
-  step("signer", field.value);
-  ctl.ExecGetInfoFromSignedData(25, field);
-  step("signing time", field.value);
 } else {
-  step("error after ExecSign", lastError(ctl));
+  step("error after ExecVerify", lastError(ctl));
+}
+step("SetSignedDataBase64", ctl.SetSignedDataBase64(signedText));
+var field = {};
+step("ExecGetInfoFromSignedData(signer)", ctl.ExecGetInfoFromSignedData(5, field));
+step("signer", field.value);
+step("ExecGetInfoFromSignedData(signing time)", ctl.ExecGetInfoFromSignedData(25, field));
+step("signing time", field.value);
+
+// Signing without a dialog, with the certificate and key files the page
+// names (the sample certificate's), and that certificate's own fields.
+var certFolder = "C:\\Program Files\\NVL\\PSE\\MyCert\\cn=hong()0001,ou=personal,o=SampleCA,c=KR";
+step("SetDataBin(to sign hidden)", ctl.SetDataBin(docBytes));
+if (step("ExecSignHidden", ctl.ExecSignHidden(1, 1, certFolder + "\\signCert.der", certFolder + "\\signPri.key",
+                                              password, "")) === 0) {
+  type = {}; value = {};
+  step("GetData(signed hidden), characters", ctl.GetData(type, value) === 0 ? value.value.length : lastError(ctl));
+} else {
+  step("error after ExecSignHidden", lastError(ctl));
+}
+var certBytes = new Uint8Array(0);
+try { certBytes = pagehost.readFile(certFolder + "\\signCert.der"); } catch (e) { }
+step("SetCertDataBin", ctl.SetCertDataBin(certBytes));
+if (step("ExecGetInfoFromCert(subject)", ctl.ExecGetInfoFromCert(5, field)) === 0) {
+  step("certificate subject", field.value);
+} else {
+  step("error after ExecGetInfoFromCert", lastError(ctl));
 }
 
 // Printers: which are qualified for the anti-copy marks, and the two mark
@@ -173,6 +208,58 @@ if (step("CreateCopyProtectionMark", ctl.CreateCopyProtectionMark("", "Samsung M
 }
 step("CreateCopyProtectionMark(not listed)", ctl.CreateCopyProtectionMark("", "Generic / Text Only", mark1, null, null));
 step("error after CreateCopyProtectionMark(not listed)", lastError(ctl));
+
+// Printer settings for the marks, changed and put back, and the list
+// download. On this machine they go through the elevated server; without
+// it (or without the printer) the page reads the error. The list server
+// address and the version come enciphered under the page's key text; a
+// version that is installed already needs no download.
+step("ExchangePrinterInfo", ctl.ExchangePrinterInfo("Samsung ML-2160", "Samsung ML-2160 Series"));
+step("error after ExchangePrinterInfo", lastError(ctl));
+step("RestorePrinterInfo", ctl.RestorePrinterInfo("Samsung ML-2160", "Samsung ML-2160 Series"));
+step("error after RestorePrinterInfo", lastError(ctl));
+var listKey = "LIST-KEY";
+step("ExecInit", ctl.ExecInit(ctl.ExecEncrypt(listKey, "http://127.0.0.1:1/lists"),
+                              ctl.ExecEncrypt(listKey, "20101022"), listKey));
+step("error after ExecInit", lastError(ctl));
+
+// The file cipher: a file enciphered under a key text and deciphered back,
+// through the crypto core (mode 0) and the government PKI library (mode 1).
+// A file deciphers only in the mode that enciphered it.
+var original = pagehost.readFile("C:\\input.txt");
+for (var mode = 0; mode <= 1; mode++) {
+  var enc = "C:\\input." + mode + ".enc", dec = "C:\\input." + mode + ".txt";
+  step("ExecEncryptFile(mode " + mode + ")", ctl.ExecEncryptFile(mode, "파일 키", "C:\\input.txt", enc));
+  step("ExecDecryptFile(mode " + mode + ")", ctl.ExecDecryptFile(mode, "파일 키", enc, dec));
+  var back = pagehost.readFile(dec), alike = back.length === original.length;
+  for (var b = 0; alike && b < back.length; b++) alike = back[b] === original[b];
+  step("file cipher round trip, mode " + mode, alike);
+  pagehost.writeFile("input." + mode + ".enc", pagehost.readFile(enc));
+}
+step("ExecDecryptFile(missing)", ctl.ExecDecryptFile(0, "파일 키", "C:\\no-such-file", "C:\\out.txt"));
+step("error after ExecDecryptFile(missing)", lastError(ctl));
+
+// Voxgrid images: one per page of the document (pages end with a form
+// feed), fetched one by one. The single-image call is kept for older pages
+// and makes nothing.
+function bytesOf(text) {
+  var out = new Uint8Array(text.length);
+  for (var i = 0; i < text.length; i++) out[i] = text.charCodeAt(i) & 0xff;
+  return out;
+}
+var unused = {};
+step("ExecCreateVoxgrid", ctl.ExecCreateVoxgrid(docBytes, "EV-1", 1, 1, unused));
+var imageCount = {};
+step("ExecCreateVoxgridEx", ctl.ExecCreateVoxgridEx(bytesOf("Page one of the record.\fPage two.\f"),
+                                                    bytesOf("<voxgrid dpi='600'/>"), bytesOf("REC-7"), imageCount));
+for (var v = 0; v < (imageCount.value || 0); v++) {
+  var image = {};
+  if (step("GetVoxgridData(" + v + ")", ctl.GetVoxgridData(v, image)) === 0)
+    pagehost.writeFile("voxgrid" + (v + 1) + ".bmp", image.value);
+}
+var beyond = {};
+step("GetVoxgridData(past the end)", ctl.GetVoxgridData(imageCount.value || 0, beyond));
+step("error after GetVoxgridData", lastError(ctl));
 
 pagehost.writeFile("results.json", JSON.stringify(results, null, 2) + "\n");
 pagehost.log("done");

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "FileTraps.h"
 #include "TestSupport.h"
+#include "WebAgentCtrl.h"
 
 namespace {
 
@@ -60,8 +64,8 @@ TEST(PageHost, RunsPageScripts) {
       {"unknown names are undefined, unbuilt methods throw",
        "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1');"
        "pagehost.log(typeof c.NoSuchThing);"
-       "try { c.ExecEnvelop('', 0, '', ''); } catch (e) { pagehost.log(e.message); }",
-       0, "undefined\nExecEnvelop: member not found (0x80020003)"},
+       "try { c.ExecDevelopSelectCert(1); } catch (e) { pagehost.log(e.message); }",
+       0, "undefined\nExecDevelopSelectCert: member not found (0x80020003)"},
       {"the page answers the About box",
        "pagehost.onDialog = function (d) { pagehost.log(d.caption, d.lines[0], d.buttons[0]); return 1; };"
        "new ActiveXObject('WEBAGENT.WebAgentCtrl.1').AboutBox();",
@@ -123,6 +127,82 @@ TEST(PageHost, SamplePageWritesItsResults) {
                  "r['round trip'], r['error after odd hex']['code'], r['error after GetData']['code'])") +
       " " + ShellQuote(dir + "/results.json"));
   EXPECT_EQ(check.output, "0 0 0 0 True 28675 19\n");
+}
+
+// The sample page calls every method of the control's dispatch table, on a
+// machine set up as scripts/run.sh sets it up, and the control answers each
+// of them: none is "member not found". A method added to the table without a
+// call on the sample page fails here. The page's control is wrapped, before
+// the page runs, in an object that notes each method the page calls.
+TEST(PageHost, SamplePageCallsEveryMethodOfTheControl) {
+  // Methods whose flows are being built; the page calls them once they are.
+  const std::set<std::string> pending = {"ExecEnvelop", "ExecEnvelopSelectCert", "ExecDevelop",
+                                         "ExecDevelopSelectCert"};
+  const std::string dir = testing_support::ScratchDir("sample-calls");
+  const std::string out = dir + "/out", machine = out + "/machine";
+  const std::string lists = machine + "/c/Program Files/NVL/WebAgent";
+  std::filesystem::create_directories(lists);
+  std::filesystem::permissions(out, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(machine, std::filesystem::perms::owner_all);
+  for (const auto& entry : std::filesystem::directory_iterator(testing_support::SourceDir() + "/examples/printer_lists")) {
+    if (entry.path().extension() != ".xml") continue;
+    const auto sealed = RunCommand("BUNDLE_WINROOT=" + ShellQuote(machine) + " " +
+                                   ShellQuote(testing_support::BinDir() + "/seal_printer_list") + " " +
+                                   ShellQuote(entry.path().string()) + " " +
+                                   ShellQuote(lists + "/" + entry.path().stem().string() + ".dat") + " 2>&1");
+    ASSERT_EQ(sealed.exit_code, 0) << sealed.output;
+  }
+  const auto pki = RunCommand(ShellQuote(testing_support::SourceDir() + "/scripts/sample_pki.sh") + " " +
+                              ShellQuote(machine) + " 2>&1");
+  ASSERT_EQ(pki.exit_code, 0) << pki.output;
+
+  const auto sample = testing_support::ReadFile(testing_support::SourceDir() + "/examples/sample.js");
+  const std::string watch = R"JS(
+var calledMethods = {}, unanswered = [];
+(function () {
+  var create = ActiveXObject;
+  ActiveXObject = function (progid) {
+    var control = create(progid);
+    return new Proxy({}, {
+      get: function (target, name) {
+        var method = control[name];
+        if (typeof method !== 'function') return method;
+        return function () {
+          calledMethods[String(name).toLowerCase()] = true;
+          try { return method.apply(null, arguments); } catch (e) {
+            if (String(e.message).indexOf('member not found') >= 0) unanswered.push(name);
+            throw e;
+          }
+        };
+      }
+    });
+  };
+})();
+)JS";
+  const std::string report = R"JS(
+if (unanswered.length) pagehost.log('member not found: ' + unanswered.join(' '));
+pagehost.writeFile('calls.txt', Object.keys(calledMethods).join('\n') + '\n');
+)JS";
+  testing_support::WriteFile(dir + "/page.js", watch + std::string(sample.begin(), sample.end()) + report);
+  const auto r = RunCommand(ShellQuote(testing_support::BinDir() + "/pagehost") + " " + ShellQuote(dir + "/page.js") +
+                            " --out " + ShellQuote(out) + " 2>&1 </dev/null");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(r.output.find("member not found"), std::string::npos) << r.output;
+  const auto listed = testing_support::ReadFile(out + "/calls.txt");
+  std::set<std::string> called;
+  std::string line;
+  for (const uint8_t ch : listed) {
+    if (ch != '\n') { line += static_cast<char>(ch); continue; }
+    called.insert(line);
+    line.clear();
+  }
+  for (const auto& entry : CWebAgentCtrl::Table().entries()) {
+    SCOPED_TRACE(entry.name);
+    std::string lower = entry.name;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (pending.count(entry.name)) continue;
+    EXPECT_TRUE(called.count(lower)) << "the sample page does not call it";
+  }
 }
 
 // A person's own files, named in Korean on this host, reach the page through

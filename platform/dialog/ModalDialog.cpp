@@ -376,6 +376,15 @@ Rect ModalDialog::ScreenRect(int id) const {
   return {ToPixelsX(r.left), ToPixelsY(r.top), ToPixelsX(r.right), ToPixelsY(r.bottom)};
 }
 
+Rect ModalDialog::ControlRect(int id) const {
+  const Control* c = Find(id);
+  return c ? c->state.rect : Rect{};
+}
+
+void ModalDialog::MoveControl(int id, const Rect& rect) {
+  if (Control* c = Find(id)) c->state.rect = rect;
+}
+
 ModalDialog* ModalDialog::Top() { return sheet_ ? sheet_ : this; }
 
 bool ModalDialog::running() const { return const_cast<ModalDialog*>(this)->Top()->running_; }

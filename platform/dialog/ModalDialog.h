@@ -224,6 +224,10 @@ class BUNDLE_EXPORT ModalDialog {
   // A control's rectangle in screen pixels (dialog units times 6/4 and
   // 13/8, the client area at the screen's origin).
   Rect ScreenRect(int id) const;
+  // A control's place in dialog units, and moving it to another (what
+  // MoveWindow does to a control; snapshots and ScreenRect follow it).
+  Rect ControlRect(int id) const;
+  void MoveControl(int id, const Rect& rect);
 
   int template_id() const { return template_id_; }
   const std::string& caption() const { return caption_; }

@@ -7,6 +7,7 @@
 #include "Dialog.h"
 #include "FileUtil.h"
 #include "CSelectDiskDlg.h"
+#include "CViewCertSheet.h"
 #include "GovernmentCert.h"
 #include "VXTCore.h"
 #include "WinPath.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr int kCoreProvider = 1;
 constexpr int kHardDiskCode = kStorageHardDisk;
 constexpr int kRemovableDiskCode = kStorageRemovableDisk;
+// What the viewer checks (its verifyFlags): the validity period and the
+// path to a trusted root.
+constexpr int kVerifyTime = 1, kVerifyPath = 2;
 // Images of the first column.
 constexpr int kValidImage = 0, kInvalidImage = 1;
 
@@ -237,6 +241,7 @@ void CKmCertListDlg::OnNotify(const dialog::Notification& n) {
 }
 
 void CKmCertListDlg::View() {
+  CViewEnvCertSheet sheet(KS("인증서 보기"), nullptr, 0);
   if (providers_.Create(kCoreProvider) != 0) {
     AppMessage(certui::Message::kProviderLoadFailed);
     providers_.Release();
@@ -249,15 +254,22 @@ void CKmCertListDlg::View() {
     return;
   }
   const std::string path = SelectedCell(kCertPathColumn);
-  std::string certText;
   {
     CoreBlock text;
     QXGetCertificateFromDisk(path.c_str(), 1, &text.bytes, &text.length);
-    if (text.length > 0 && text.bytes) certText.assign(reinterpret_cast<const char*>(text.bytes), text.length);
+    if (text.length > 0 && text.bytes) sheet.kmCertText.assign(reinterpret_cast<const char*>(text.bytes), text.length);
   }
-  if (certText.empty()) {
+  sheet.gpkiMode = IsGovernmentCert(path.c_str()) ? 1 : 0;
+  sheet.gpkiKmCertPath = path;
+  sheet.caFolderText.clear();
+  // The status line must not call a certificate sound that was never
+  // checked: the path to a trusted root and the validity period are.
+  sheet.verifyFlags = kVerifyTime | kVerifyPath;
+  if (sheet.AddPages() != 0) {
     MessageBox(certui::Text(certui::Message::kCertProblem), certui::Text(certui::Message::kError),
                dialog::kMbOk | dialog::kMbIconError);
+  } else {
+    sheet.DoModal();
   }
   providers_.Release();
 }

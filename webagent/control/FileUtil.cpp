@@ -17,6 +17,8 @@ namespace {
 constexpr char kAllFilesFilter[] = "All Files(*.*)|*.*||";
 constexpr char kCurrentVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
 constexpr char kProgramFilesValue[] = "ProgramFilesDir";
+constexpr char kInstallFolder[] = "NVL\\WebAgent";
+constexpr char kGovernmentRootFolder[] = "c:\\Program Files\\NVL\\PSE\\CaCert\\GPKIRootCA";
 
 // Folder trees deeper than this are not ours to remove in one call.
 constexpr int kMaxTreeDepth = 256;
@@ -197,3 +199,18 @@ int GetDriveList(std::vector<std::string>& drives, int /*unused*/) {
 }
 
 bool FileExists(const char* path) { return path && winpath::GetAttributes(path).exists; }
+
+std::string ControlFolder() {
+  const std::string own = winpath::ToWindows(winpath::ModuleFolder(reinterpret_cast<const void*>(&ControlFolder)));
+  if (!own.empty()) return own;
+  return winpath::FolderPath(winpath::Folder::kProgramFiles) + "\\" + kInstallFolder;
+}
+
+std::vector<std::string> GovernmentRootFiles() {
+  std::vector<std::string> paths;
+  for (const winpath::DirEntry& entry : winpath::ListDirectory(kGovernmentRootFolder, "*.der"))
+    if (!entry.directory) paths.push_back(std::string(kGovernmentRootFolder) + "\\" + entry.name);
+  return paths;
+}
+
+std::string GovernmentConfigPath() { return ControlFolder() + "\\gpkiapi.conf"; }

@@ -54,3 +54,18 @@ int GetDriveList(std::vector<std::string>& drives, int unused = 0);
 
 // True when the path's attributes can be read (a folder counts).
 bool FileExists(const char* path);
+
+// The folder the control is installed in, as a path of the machine: the
+// folder of the control's own library when that lies on a drive of the
+// machine, else "<Program Files>\NVL\WebAgent". The printer lists, the list
+// version and the government library's "gpkiapi.conf" live there.
+std::string ControlFolder();
+
+// The government CA's root certificates the government library is to trust:
+// the machine paths of the "*.der" files of the folder
+// "c:\Program Files\NVL\PSE\CaCert\GPKIRootCA" (folders left out), in
+// the order the folder lists them; none when the folder is missing.
+std::vector<std::string> GovernmentRootFiles();
+
+// The government library's settings, "gpkiapi.conf" in ControlFolder().
+std::string GovernmentConfigPath();

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr size_t kPathArgumentMax = 260;
-constexpr char kInstallFolder[] = "NVL\\WebAgent";
 
 // The keywords of a co text, as strtok on "$" gives them: empty ones between
 // adjacent separators do not count.
@@ -132,12 +131,6 @@ ListLookup FindPrinterEntry(const std::string& list_path, std::string_view os_ke
   ListLookup result = FindPrinterEntryIn(bytes, length, os_key, lowered_driver);
   std::free(bytes);
   return result;
-}
-
-std::string ControlFolder() {
-  const std::string own = winpath::ToWindows(winpath::ModuleFolder(reinterpret_cast<const void*>(&ControlFolder)));
-  if (!own.empty()) return own;
-  return winpath::FolderPath(winpath::Folder::kProgramFiles) + "\\" + kInstallFolder;
 }
 
 std::string PrinterListPath(std::string_view prefix, const char* file_name) {

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "FileUtil.h"
+
 // The three list files and the OS keys they are read with.
 constexpr char kPrinterList98[] = "PrinterList_98.dat";
 constexpr char kPrinterListXp[] = "PrinterList_XP.dat";
@@ -48,12 +50,6 @@ ListLookup FindPrinterEntryIn(const unsigned char* file_bytes, int length, std::
 // (0x4006 unreadable, 32 does not open, 33 malformed). A downloaded list is
 // installed only when it passes.
 int32_t CheckPrinterListFile(const std::string& host_path);
-
-// The folder the control is installed in, as a path of the machine: the
-// folder of the control's own library when that lies on a drive of the
-// machine, else "<Program Files>\NVL\WebAgent". The printer lists and the
-// list version live there.
-std::string ControlFolder();
 
 // The path of a list file: the page's prefix with the file name appended
 // directly (so a folder prefix ends with a separator), or the file in the

@@ -32,13 +32,8 @@
 namespace {
 
 constexpr size_t kResultPathMax = 260;
-constexpr size_t kContextPathMax = QX_PATH_MAX - 1;
 constexpr int kSelectCancelled = -2;
 constexpr int kSelectNoService = -1;
-// Where the government branch finds its trusted roots, and the name of its
-// settings file in the control's folder.
-constexpr char kGovernmentRootFolder[] = "c:\\Program Files\\NVL\\PSE\\CaCert\\GPKIRootCA";
-constexpr char kGovernmentConfigName[] = "gpkiapi.conf";
 
 // The certificate a signing uses: files, or (a token, smart card or phone)
 // the bytes the picker handed over.
@@ -52,16 +47,6 @@ struct Signer {
   SecretBytes key_bytes;
   bool as_bytes() const { return cert_path.empty(); }
 };
-
-void CopyPath(char (&field)[QX_PATH_MAX], const std::string& path) {
-  const size_t n = std::min(path.size(), kContextPathMax);
-  std::memcpy(field, path.data(), n);
-  field[n] = '\0';
-}
-
-// The government library's settings beside the control's module: the
-// module's own folder on the machine, else the folder it is installed in.
-std::string GovernmentConfigPath() { return ControlFolder() + "\\" + kGovernmentConfigName; }
 
 }  // namespace
 
@@ -89,7 +74,7 @@ int32_t CWebAgentCtrl::StoreOutput(const uint8_t* data, size_t length, int32_t o
     StoreResult(ControlBuffer(result_path_.begin(), result_path_.end()), type);
     return 0;
   }
-  if (out_type == kOutBase64 && kind != Output::kCoreSigned) {
+  if (out_type == kOutBase64 && kind != Output::kCoreSigned && kind != Output::kAsIs) {
     std::string text;
     if (length > INT_MAX || !crypto_core::Base64Encode(data, static_cast<int>(length), &text)) return FailFromCore();
     StoreResult(ControlBuffer(text.begin(), text.end()), type);
@@ -181,8 +166,8 @@ int32_t CWebAgentCtrl::ExecSign(int32_t out_type, int32_t in_data, BSTR dn_filte
     context.keyLength = static_cast<uint32_t>(signer.key_bytes.size());
     context.keyBytes = signer.key_bytes.data();
   } else {
-    CopyPath(context.keyPath, signer.key_path);
-    CopyPath(context.certPath, signer.cert_path);
+    crypto_core::CopyContextPath(context.keyPath, signer.key_path);
+    crypto_core::CopyContextPath(context.certPath, signer.cert_path);
   }
   // The page signs what it shows; the signer's own checks are the
   // picker's.
@@ -222,8 +207,8 @@ int32_t CWebAgentCtrl::ExecSignHidden(int32_t out_type, int32_t in_data, BSTR ce
   if (IsGovernmentCert(cert->c_str())) return SignWithGovernment(out_type, *cert, *key, password.c_str());
   QXContext context;
   if (QXSetDefaultContext(&context, QX_CONTEXT_SIGN) != 0) return FailFromCore();
-  CopyPath(context.keyPath, *key);
-  CopyPath(context.certPath, *cert);
+  crypto_core::CopyContextPath(context.keyPath, *key);
+  crypto_core::CopyContextPath(context.certPath, *cert);
   context.signingTime = static_cast<int64_t>(std::time(nullptr));
   return SignWithCore(&context, out_type, in_data, password.c_str());
 }
@@ -318,20 +303,7 @@ int32_t CWebAgentCtrl::VerifyWithGovernment(int32_t out_type) {
   if (rc == 0)
     rc = GPKI_CMS_ProcessSignedData(gpki.context(), gpki.string(kSigned), gpki.string(kContent),
                                     gpki.string(kSignerCert), &signed_info);
-  if (rc == 0) {
-    // Every root certificate of the folder is trusted, in the order the
-    // folder lists them; a missing folder trusts none.
-    for (const winpath::DirEntry& entry : winpath::ListDirectory(kGovernmentRootFolder, "*.der")) {
-      if (entry.directory) continue;
-      const std::string path = std::string(kGovernmentRootFolder) + "\\" + entry.name;
-      BINSTR root{};
-      GPKI_BINSTR_Create(&root);
-      rc = GPKI_STORAGE_ReadCert(gpki.context(), 1, path.c_str(), GPKI_CERT_ROOT, &root);
-      if (rc == 0) rc = GPKI_CERT_AddTrustedCert(gpki.context(), &root);
-      GPKI_BINSTR_Delete(&root);
-      if (rc != 0) break;
-    }
-  }
+  if (rc == 0) rc = gpki.AddGovernmentRoots();
   if (rc == 0) rc = GPKI_CERT_SetVerifyEnv(gpki.context(), 0, 6, 1, 0, 0);
   if (rc == 0) {
     const std::string config = GovernmentConfigPath();

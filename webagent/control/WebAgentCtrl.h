@@ -23,6 +23,7 @@ struct IElevatedServer;
 struct SignerInfoRecord;
 struct QXContext;
 struct _VQ_IMAGE_INFO;
+class SecretText;
 
 // A data block of the control. Empty is "not set".
 using ControlBuffer = std::vector<uint8_t>;
@@ -106,6 +107,12 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   // of the signer's certificate, 21 to 26 of its first signer).
   int32_t ExecGetInfoFromCert(int32_t field, VARIANT* result);
   int32_t ExecGetInfoFromSignedData(int32_t field, VARIANT* result);
+  // Enveloping a file for one recipient certificate (nCertVerify 1 checks
+  // it) and opening the enveloped data in inData with the page's
+  // certificate and key, or with those the user chooses in the control's
+  // dialogs (or the caches hold). Opened content goes out by output type.
+  int32_t ExecEnvelop(BSTR cert_path, int32_t cert_verify, BSTR org_path, BSTR enveloped_path);
+  int32_t ExecDevelop(int32_t out_type, BSTR cert_path, BSTR key_path, BSTR key_password, BSTR key_text);
   BSTR ExecEncrypt(BSTR key_text, BSTR text);
   BSTR ExecDecrypt(BSTR key_text, BSTR cipher_text);
   void AboutBox();
@@ -212,14 +219,22 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   // Output type 3 without a result path, or a path too long for its field.
   bool ResultPathRefused(int32_t out_type) const;
   // What a flow's output is: signed data the core made (Base64 text already
-  // when the page asked for it), signed data as bytes, signed content.
-  enum class Output { kCoreSigned, kSigned, kContent };
+  // when the page asked for it), signed data as bytes, signed content, or
+  // bytes kept as they are whatever the type (the government library's
+  // opened content: pages of that branch read type 1 as the raw bytes).
+  enum class Output { kCoreSigned, kSigned, kContent, kAsIs };
   int32_t StoreOutput(const uint8_t* data, size_t length, int32_t out_type, Output kind);
   int32_t SignWithCore(QXContext* context, int32_t out_type, int32_t in_data, const char* password);
   int32_t SignWithGovernment(int32_t out_type, const std::string& cert_path, const std::string& key_path,
                              const char* password);
   int32_t VerifyWithGovernment(int32_t out_type);
   int32_t ParseSignedData();
+  // The enveloping and opening flows' branches, chosen per certificate.
+  int32_t EnvelopFor(const std::string& cert_path, int32_t cert_verify, const std::string& org_path,
+                     const std::string& enveloped_path);
+  enum class CoreInit { kDone, kAgain };
+  int32_t DevelopWith(int32_t out_type, const std::string& cert_path, const std::string& key_path,
+                      const SecretText& password, CoreInit core_init);
 
   void ClearInputState();
   void ClearOrgData();

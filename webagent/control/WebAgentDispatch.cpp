@@ -82,7 +82,8 @@ const DispatchTable<CWebAgentCtrl>& CWebAgentCtrl::Table() {
        [](C& c, const Call& a) {
          return Long(c.ExecSignHidden(a.Long(0), a.Long(1), a.Bstr(2), a.Bstr(3), a.Bstr(4), a.Bstr(5)));
        }},
-      {38, "ExecEnvelop", R::kLong, {A::kBstr, A::kLong, A::kBstr, A::kBstr}, nullptr},
+      {38, "ExecEnvelop", R::kLong, {A::kBstr, A::kLong, A::kBstr, A::kBstr},
+       [](C& c, const Call& a) { return Long(c.ExecEnvelop(a.Bstr(0), a.Long(1), a.Bstr(2), a.Bstr(3))); }},
       {39, "ExecCreateVoxgrid", R::kLong, {A::kVariant, A::kBstr, A::kLong, A::kLong, A::kVariantOut},
        [](C& c, const Call& a) {
          return Long(c.ExecCreateVoxgrid(a.Variant(0), a.Bstr(1), a.Long(2), a.Long(3), a.VariantOut(4)));
@@ -90,7 +91,10 @@ const DispatchTable<CWebAgentCtrl>& CWebAgentCtrl::Table() {
       {40, "SetBarcodeHeight", R::kLong, {A::kLong, A::kLong},
        [](C& c, const Call& a) { return Long(c.SetBarcodeHeight(a.Long(0), a.Long(1))); }},
       {41, "ExecEnvelopSelectCert", R::kLong, {A::kLong, A::kBstr, A::kBstr}, nullptr},
-      {42, "ExecDevelop", R::kLong, {A::kLong, A::kBstr, A::kBstr, A::kBstr, A::kBstr}, nullptr},
+      {42, "ExecDevelop", R::kLong, {A::kLong, A::kBstr, A::kBstr, A::kBstr, A::kBstr},
+       [](C& c, const Call& a) {
+         return Long(c.ExecDevelop(a.Long(0), a.Bstr(1), a.Bstr(2), a.Bstr(3), a.Bstr(4)));
+       }},
       {43, "ExecDevelopSelectCert", R::kLong, {A::kLong}, nullptr},
       {44, "ExecEncryptFile", R::kLong, {A::kShort, A::kBstr, A::kBstr, A::kBstr},
        [](C& c, const Call& a) { return Long(c.ExecEncryptFile(a.Short(0), a.Bstr(1), a.Bstr(2), a.Bstr(3))); }},

@@ -8,9 +8,19 @@ set -euo pipefail
 key=$1 password=$2 mode=${3:-}
 parsed=$(openssl asn1parse -inform DER -in "$key")
 echo "$parsed" | grep -q ':1.2.410.200004.1.15' || { echo "not the SEED form" >&2; exit 1; }
-salt=$(echo "$parsed" | awk '/d=3/ && /OCTET STRING/ {sub(/.*HEX DUMP\]:/, ""); print; exit}')
+# The contents of the first OCTET STRING at a depth, in hex, cut from the file
+# by the offsets openssl gives: openssl prints a string whose bytes happen to
+# be printable as text rather than as a hex dump (a random salt now and then).
+octets() {
+  local at
+  at=$(echo "$parsed" | sed -E -n "/d=$1 .*OCTET STRING/{s/^ *([0-9]+):d=[0-9]+ +hl= *([0-9]+) +l= *([0-9]+).*/\\1 \\2 \\3/p;q}")
+  [ -n "$at" ] || { echo "no OCTET STRING at depth $1" >&2; exit 1; }
+  # shellcheck disable=SC2086
+  /usr/bin/python3 -c 'import sys; b = open(sys.argv[1], "rb").read(); o, h, n = map(int, sys.argv[2:5]); print(b[o + h:o + h + n].hex())' "$key" $at
+}
+salt=$(octets 3)
 iter=$(echo "$parsed" | awk '/d=3/ && /INTEGER/ {sub(/.*:/, ""); print; exit}')
-data=$(echo "$parsed" | awk '/d=1/ && /OCTET STRING/ {sub(/.*HEX DUMP\]:/, ""); print; exit}')
+data=$(octets 1)
 kiv=$(/usr/bin/python3 "$(dirname "$0")/seed_key_derive.py" "$password" "$salt" "$((16#$iter))")
 decrypt() {
   /usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.argv[1]))' "$data" |

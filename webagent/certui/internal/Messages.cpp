@@ -1,6 +1,7 @@
 #include "internal/Messages.h"
 
 #include "Cp949.h"
+#include "Dialog.h"
 
 namespace certui {
 
@@ -25,6 +26,10 @@ const std::string& Text(Message message) {
       cp949::FromUtf8("이동식 디스크가 존재하지 않습니다."),
   };
   return texts[static_cast<int>(message)];
+}
+
+void AppMessageBox(const std::string& text) {
+  dialog::MessageBox(text, Text(Message::kAppTitle), dialog::kMbOk);
 }
 
 }  // namespace certui

@@ -27,4 +27,10 @@ enum class Message {
 
 const std::string& Text(Message message);
 
+// The control's own message box (the class library's application message
+// box) for a window that is not a dialog yet (a sheet filling its records):
+// kAppTitle as caption and an OK button. Dialogs report to the user with it
+// and set no error code.
+void AppMessageBox(const std::string& text);
+
 }  // namespace certui

@@ -505,6 +505,48 @@ TEST_F(CertDialogTest, ViewWithoutARowOrWithACertificateTheCoreCannotRead) {
   }
 }
 
+TEST_F(CertDialogTest, ViewShowsTheSheetWhoseStatusVouchesOnlyForACheckedCertificate) {
+  // Rows: 0 xuser (expired), 1 huser, 2 g1 (government).
+  struct Case {
+    const char* name;
+    int row;
+    const char* trustedCa;   // the CA put among the trusted roots, or null
+    std::string trustFolder;
+    bool sound;
+  } cases[] = {
+      {"root not trusted", 1, nullptr, "", false},
+      {"root trusted", 1, "yessign", "C:\\Program Files\\NVL\\CaCert", true},
+      {"root trusted, expired", 0, "signkorea", "C:\\Program Files\\NVL\\CaCert", false},
+      {"government, root not trusted", 2, nullptr, "", false},
+      {"government, root trusted", 2, "gov", "C:\\Program Files\\NVL\\PSE\\CaCert\\GPKIRootCA", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build({'D', 'E'}, "");
+    if (c.trustedCa) Copy(std::string("ca/") + c.trustedCa + "/cert.der", c.trustFolder + "\\" + c.trustedCa + ".der");
+    CEnvelopCertDlg dlg;
+    Steps steps;
+    steps.Add(Action::Select(CKmCertListDlg::kList, c.row));
+    steps.Add(Action::Press(CKmCertListDlg::kView));
+    steps.Add(Action::Press(dialog::kIdOk));   // closes the sheet
+    EXPECT_EQ(Run(dlg, steps), dialog::kIdCancel);
+
+    ASSERT_EQ(steps.seen.size(), 4u);
+    const Snapshot& sheet = steps.seen[2];
+    EXPECT_EQ(sheet.template_id, 222);
+    EXPECT_EQ(sheet.caption, Cp949("인증서 보기"));
+    ASSERT_NE(sheet.Find(216), nullptr);
+    const std::string status = sheet.Find(216)->text;
+    if (c.sound) {
+      EXPECT_EQ(status, Cp949("인증서 상태가 올바릅니다."));
+    } else {
+      EXPECT_NE(status.find(Cp949("오류코드 [")), std::string::npos) << status;
+    }
+    EXPECT_TRUE(steps.Boxes().empty());
+    EXPECT_EQ(steps.seen[3].template_id, 221);
+  }
+}
+
 TEST_F(CertDialogTest, WithoutTheCoreNothingIsListedOrViewed) {
   Build({'D', 'E'}, "no-libraries");
   CEnvelopCertDlg dlg;

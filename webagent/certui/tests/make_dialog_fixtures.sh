@@ -9,6 +9,7 @@
 #   make_dialog_fixtures.sh <output folder>
 #
 # Layout of the output folder:
+#   ca/<ca>/cert.pem, cert.der   yessign, signkorea, gov (with their openssl ca set-up)
 #   users/<user>/   signCert.der + signPri.key, kmCert.der + kmPri.key
 #                   huser  yessign, valid 2020-2049, subject in Korean
 #                   xuser  SignKorea, key-management certificate expired (2019-2021)
@@ -70,6 +71,7 @@ CNF
   "$OPENSSL" req -new -key "ca/$1/key.pem" -utf8 -subj "$2" -out work/ca.csr
   "$OPENSSL" ca -batch -config "ca/$1/ca.cnf" -selfsign -utf8 -notext -extfile work/ext.cnf -extensions ca_ext \
     -startdate 20000101000000Z -enddate 20991231235959Z -in work/ca.csr -out "ca/$1/cert.pem" 2>/dev/null
+  "$OPENSSL" x509 -in "ca/$1/cert.pem" -outform DER -out "ca/$1/cert.der"
 }
 
 # issue <ca> <key> <subject> <start> <end> <extension section> <out.der>

@@ -3,14 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct CertFullInfo;
+#include "VXTCore.h"
 
 namespace crypto_core {
+
+// Writes a path into a path field of the core's operation record, cut to
+// the field less its terminator.
+inline void CopyContextPath(char (&field)[QX_PATH_MAX], const std::string& path) {
+  const size_t n = path.size() < QX_PATH_MAX - 1 ? path.size() : QX_PATH_MAX - 1;
+  std::memcpy(field, path.data(), n);
+  field[n] = '\0';
+}
 
 // Decodes Base64 text with the core. False on failure; the core's last error
 // is then what LastError reports.

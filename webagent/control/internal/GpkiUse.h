@@ -1,6 +1,6 @@
-// One use of the government PKI library by a flow of the control: the
-// context from GPKI_API_Init to GPKI_API_Finish and the byte strings made for
-// it, released on every exit.
+// One use of the government PKI library by a flow of the control or by its
+// certificate viewer: the context from GPKI_API_Init to GPKI_API_Finish and
+// the byte strings made for it, released on every exit.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FileUtil.h"
 #include "gpkiapi.h"
 
 class GpkiUse {
@@ -35,6 +36,20 @@ class GpkiUse {
     char text[1024] = {};
     GPKI_API_GetErrInfo(context_, sizeof text, text);
     return std::string(text, strnlen(text, sizeof text));
+  }
+  // Trusts every root certificate of the government root folder, in the
+  // order the folder lists them; a missing folder trusts none. The first
+  // root that cannot be read or added stops it with the library's code.
+  int AddGovernmentRoots() {
+    for (const std::string& path : GovernmentRootFiles()) {
+      BINSTR root{};
+      GPKI_BINSTR_Create(&root);
+      int rc = GPKI_STORAGE_ReadCert(context_, 1, path.c_str(), GPKI_CERT_ROOT, &root);
+      if (rc == 0) rc = GPKI_CERT_AddTrustedCert(context_, &root);
+      GPKI_BINSTR_Delete(&root);
+      if (rc != 0) return rc;
+    }
+    return 0;
   }
 
  private:

@@ -16,6 +16,7 @@
 
 #include "ControlErrors.h"
 #include "Dialog.h"
+#include "FlowTestSupport.h"
 #include "PageDriver.h"
 #include "ScriptedDialogs.h"
 #include "SignFixtures.h"
@@ -36,13 +37,15 @@ using page::Str;
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
 
-using sign_fixtures::Base64Decode;
+using flow_test::ExpectError;
+using flow_test::SetInput;
+using flow_test::TakeResult;
+using flow_test::Taken;
+using flow_test::Vec;
 using sign_fixtures::Fx;
 using sign_fixtures::OpensslVerify;
 using sign_fixtures::Pki;
 using sign_fixtures::Slurp;
-
-std::vector<uint8_t> Vec(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 const std::string kContent = "content.bin";
 const std::string kPassword = "test1234!";
@@ -54,17 +57,9 @@ const std::string kGovCert = "C:\\gpki\\certificate\\class2\\user_sig.cer";
 const std::string kGovKey = "C:\\gpki\\certificate\\class2\\user_sig.key";
 
 // A machine of the test's own, with the fixture machine's drive C:.
-struct Machine {
-  winpath::Machine m;
-  std::unique_ptr<winpath::ScopedMachine> scoped;
-  explicit Machine(const std::string& name, const std::string& module_folder = "") {
-    m.root = testing_support::ScratchDir(name);
-    fs::create_directories(m.root + "/c");
-    fs::copy(Fx("machine/c"), m.root + "/c", fs::copy_options::recursive);
-    m.module_folder = module_folder;
-    scoped = std::make_unique<winpath::ScopedMachine>(m);
-  }
-  std::string Host(const std::string& windows_path) const { return winpath::ToHost(windows_path); }
+struct Machine : flow_test::Machine {
+  explicit Machine(const std::string& name, const std::string& module_folder = "")
+      : flow_test::Machine(name, Fx("machine/c"), module_folder) {}
 };
 
 // The serial number (openssl's "serial=..." line) of the signer of signed data.
@@ -73,48 +68,6 @@ std::string OpensslSignerSerial(const std::string& der, const std::string& dir) 
   RunCommand("openssl cms -verify -noverify -inform DER -binary -in " + ShellQuote(der) + " -signer " +
              ShellQuote(signer) + " -out /dev/null 2>/dev/null");
   return RunCommand("openssl x509 -noout -serial -in " + ShellQuote(signer)).output;
-}
-
-// The page's GetData, with the result as bytes whatever its type: Base64
-// text decoded, a result file read from the machine. "<-1 code>" on failure.
-struct Taken {
-  int32_t rc = -1;
-  int32_t type = -1;
-  std::string raw;    // the text or bytes GetData gave
-  std::string bytes;  // what they stand for
-};
-Taken TakeResult(page::ControlPage& p) {
-  ScopedVariant type, value;
-  Taken t;
-  t.rc = p.Run("GetData", {Ref(&type.v), Ref(&value.v)}).Long();
-  t.type = type.v.vt == VT_I4 ? type.v.lVal : -1;
-  if (t.rc != 0) return t;
-  if (value.v.vt == VT_BSTR) {
-    t.raw = AnsiFromBstr(value.v.bstrVal);
-    t.bytes = t.type == kOutFile ? Slurp(winpath::ToHost(t.raw)) : Base64Decode(t.raw);
-  } else if (value.v.vt == (VT_ARRAY | VT_UI1)) {
-    void* data = nullptr;
-    SafeArrayAccessData(value.v.parray, &data);
-    t.raw.assign(static_cast<const char*>(data), value.v.parray->rgsabound[0].cElements);
-    SafeArrayUnaccessData(value.v.parray);
-    t.bytes = t.raw;
-  }
-  return t;
-}
-
-// The error state a failure leaves: the code, and the control's own text for
-// it, or (text empty) the outside library's text, which must say something.
-void ExpectError(page::ControlPage& p, int32_t code, const std::string& text) {
-  EXPECT_EQ(p.ErrCode(), code);
-  if (text.empty()) {
-    EXPECT_FALSE(p.ErrText().empty());
-  } else {
-    EXPECT_EQ(p.ErrText(), text);
-  }
-}
-
-int32_t SetInput(page::ControlPage& p, const std::string& bytes) {
-  return p.Run("SetDataBin", {page::Bytes(Vec(bytes))}).Long();
 }
 
 // --- verifying ---------------------------------------------------------------

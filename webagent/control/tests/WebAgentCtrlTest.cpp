@@ -242,9 +242,10 @@ TEST(WebAgentCtrl, EdgeCasesThroughDispatch) {
          Reply r = p.Do("SetContextOption", {Str("x"), Num(70000), Num(1), Num(1), Num(1)});
          EXPECT_EQ(r.hr, DISP_E_OVERFLOW);
        }},
-      {"a method whose flow is not built answers member not found",
+      {"an id that is not in the table answers member not found",
        [](Page& p) {
-         Reply r = p.Do("ExecEnvelop", {Str(""), Num(0), Str(""), Str("")});
+         Reply r;
+         page::CallById(p.disp, 36, {Str(""), Num(0)}, &r);
          EXPECT_EQ(r.hr, DISP_E_MEMBERNOTFOUND);
          EXPECT_EQ(r.value.v.vt, VT_EMPTY);
          EXPECT_EQ(p.Do("NoSuchMethod").hr, DISP_E_UNKNOWNNAME);
@@ -296,8 +297,8 @@ TEST(WebAgentCtrl, DispatchIdsAreFixed) {
       {"SetSignedDataBase64", 25, true}, {"SetSignedDataBin", 26, true}, {"SetSignedDataHex", 27, true},
       {"ExecGetInfoFromSignedData", 28, true}, {"SetSelectCertOption", 29, true}, {"IsSupportPrinter", 30, true},
       {"CreateCopyProtectionMark", 31, true}, {"ExecEncrypt", 32, true}, {"ExecDecrypt", 33, true},
-      {"ExecSignHidden", 34, true}, {"ExecEnvelop", 38, false}, {"ExecCreateVoxgrid", 39, true},
-      {"SetBarcodeHeight", 40, true}, {"ExecEnvelopSelectCert", 41, false}, {"ExecDevelop", 42, false},
+      {"ExecSignHidden", 34, true}, {"ExecEnvelop", 38, true}, {"ExecCreateVoxgrid", 39, true},
+      {"SetBarcodeHeight", 40, true}, {"ExecEnvelopSelectCert", 41, false}, {"ExecDevelop", 42, true},
       {"ExecDevelopSelectCert", 43, false}, {"ExecEncryptFile", 44, true}, {"ExecDecryptFile", 45, true},
       {"ExecCreateVoxgridEx", 46, true}, {"GetVoxgridData", 47, true}, {"ExchangePrinterInfo", 48, true},
       {"RestorePrinterInfo", 49, true}, {"ExecInit", 50, true}, {"AboutBox", -552, true},

@@ -1,7 +1,9 @@
 // Feeds arbitrary calls to the control's dispatch interface: any method of
 // the table, any number of arguments of any kind, in any order.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -42,7 +44,15 @@ VARIANT MakeArg(Cursor& c, std::vector<VARIANT>& held) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("BUNDLE_WINROOT", (testing_support::FuzzScratchFolder("fuzz_control_invoke") + "/machine").c_str(), 1);
+  const std::string machine = testing_support::FuzzScratchFolder("fuzz_control_invoke") + "/machine";
+  setenv("BUNDLE_WINROOT", machine.c_str(), 1);
+  // A file of the machine for the file cipher to work on ("C:\fuzz.txt").
+  mkdir(machine.c_str(), 0700);
+  mkdir((machine + "/c").c_str(), 0700);
+  if (FILE* f = std::fopen((machine + "/c/fuzz.txt").c_str(), "wb")) {
+    std::fputs("a file for the file cipher\n", f);
+    std::fclose(f);
+  }
   return 0;
 }
 
@@ -56,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The file setters would read whatever host file the input names, and
     // a list download reach whatever address it deciphers to.
     if (e.id == 3 || e.id == 13 || e.id == 18 || e.id == 50) continue;
+    // Enveloping, opening and the file cipher read the certificate, key and
+    // source files the input names and write the output file it names.
+    if (e.id == 38 || e.id == 41 || e.id == 42 || e.id == 43 || e.id == 44 || e.id == 45) continue;
     const size_t count = c.Byte() % 7;
     std::vector<VARIANT> held;
     held.reserve(count);
