@@ -2,7 +2,8 @@
 // control by its ProgID, hands data in in all their forms, takes results
 // back, reads errors, protects a text with the string cipher, signs a text
 // with a certificate chosen in the certificate picker and with one named by
-// its files, verifies it and reads the certificates' fields, issues the
+// its files, verifies it and reads the certificates' fields, envelopes a
+// file and opens it again with named and chosen certificates, issues the
 // barcode pages of a document, makes the anti-copy mark images for a printer,
 // asks for the printer settings and the list download, enciphers a file
 // through both cipher libraries and makes Voxgrid images. Run it with
@@ -27,9 +28,10 @@ function lastError(ctl) {
   return { code: ctl.GetErrCode(), text: ctl.GetErrString() };
 }
 
-// Dialogs are answered by the page. The certificate picker (dialog 1001):
-// the row of the sample certificate, its password, then OK; without that
-// certificate the page closes the picker. Its message boxes: OK. The About
+// Dialogs are answered by the page. The certificate picker (dialog 1001)
+// and the control's certificate dialogs (221, 224): the row of the sample
+// certificate, its password where asked, then OK; without that certificate
+// the page closes the dialog. Its message boxes: OK. The About
 // box: OK, noted in the results.
 var person = "홍길동()0001", password = "sample1234!";
 pagehost.onDialog = function (dialog) {
@@ -44,6 +46,19 @@ pagehost.onDialog = function (dialog) {
     if (row < 0) return "cancel";
     if (list.selected !== row) return 'select 203 "' + person + '"';
     if (box.text === "") return "type 208 " + JSON.stringify(password);
+    return 1;
+  }
+  if (dialog.templateId === 221 || dialog.templateId === 224) {
+    var certs, typed;
+    for (var j = 0; j < dialog.controls.length; j++) {
+      if (dialog.controls[j].id === 206) certs = dialog.controls[j];
+      if (dialog.controls[j].id === 213) typed = dialog.controls[j];
+    }
+    var mine = -1;
+    for (var m = 0; m < certs.rows.length; m++) if (certs.rows[m].indexOf(person) >= 0) mine = m;
+    if (mine < 0) return "취소";
+    if (certs.selected !== mine) return 'select 206 "' + person + '"';
+    if (typed && typed.text === "") return "type 213 " + JSON.stringify(password);
     return 1;
   }
   if (dialog.templateId === 1) step("dialog", dialog.caption + " / " + dialog.lines.join(" "));
@@ -190,6 +205,30 @@ if (step("ExecGetInfoFromCert(subject)", ctl.ExecGetInfoFromCert(5, field)) === 
   step("certificate subject", field.value);
 } else {
   step("error after ExecGetInfoFromCert", lastError(ctl));
+}
+
+// Enveloping and opening: the input file enveloped for the sample
+// certificate's key-management certificate named by its file, and opened
+// again with its files and password; then the same with the certificate
+// chosen in the control's dialogs (the recipient dialog 221, the
+// own-certificate dialog 224, which asks for the password).
+var envelopeOf = "C:\\input.env";
+step("ExecEnvelop", ctl.ExecEnvelop(certFolder + "\\kmCert.der", 0, "C:\\input.txt", envelopeOf));
+step("SetDataPath(enveloped)", ctl.SetDataPath(envelopeOf));
+if (step("ExecDevelop", ctl.ExecDevelop(2, certFolder + "\\kmCert.der", certFolder + "\\kmPri.key", password,
+                                        "")) === 0) {
+  type = {}; value = {};
+  step("GetData(opened), bytes", ctl.GetData(type, value) === 0 ? value.value.length : lastError(ctl));
+} else {
+  step("error after ExecDevelop", lastError(ctl));
+}
+step("ExecEnvelopSelectCert", ctl.ExecEnvelopSelectCert(0, "C:\\input.txt", envelopeOf));
+step("SetDataPath(enveloped for the chosen)", ctl.SetDataPath(envelopeOf));
+if (step("ExecDevelopSelectCert", ctl.ExecDevelopSelectCert(1)) === 0) {
+  type = {}; value = {};
+  step("GetData(opened), Base64", ctl.GetData(type, value) === 0 ? value.value : lastError(ctl));
+} else {
+  step("error after ExecDevelopSelectCert", lastError(ctl));
 }
 
 // Printers: which are qualified for the anti-copy marks, and the two mark

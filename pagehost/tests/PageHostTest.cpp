@@ -61,11 +61,11 @@ TEST(PageHost, RunsPageScripts) {
        "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1');"
        "var e = c.ExecEncrypt('키', '비밀 123'); pagehost.log(c.ExecDecrypt('키', e));",
        0, "비밀 123"},
-      {"unknown names are undefined, unbuilt methods throw",
+      {"unknown names are undefined, calls the control refuses throw",
        "var c = new ActiveXObject('WEBAGENT.WebAgentCtrl.1');"
        "pagehost.log(typeof c.NoSuchThing);"
-       "try { c.ExecDevelopSelectCert(1); } catch (e) { pagehost.log(e.message); }",
-       0, "undefined\nExecDevelopSelectCert: member not found (0x80020003)"},
+       "try { c.ExecDevelopSelectCert(); } catch (e) { pagehost.log(e.message); }",
+       0, "undefined\nExecDevelopSelectCert: wrong number of arguments (0x8002000E)"},
       {"the page answers the About box",
        "pagehost.onDialog = function (d) { pagehost.log(d.caption, d.lines[0], d.buttons[0]); return 1; };"
        "new ActiveXObject('WEBAGENT.WebAgentCtrl.1').AboutBox();",
@@ -135,9 +135,6 @@ TEST(PageHost, SamplePageWritesItsResults) {
 // call on the sample page fails here. The page's control is wrapped, before
 // the page runs, in an object that notes each method the page calls.
 TEST(PageHost, SamplePageCallsEveryMethodOfTheControl) {
-  // Methods whose flows are being built; the page calls them once they are.
-  const std::set<std::string> pending = {"ExecEnvelop", "ExecEnvelopSelectCert", "ExecDevelop",
-                                         "ExecDevelopSelectCert"};
   const std::string dir = testing_support::ScratchDir("sample-calls");
   const std::string out = dir + "/out", machine = out + "/machine";
   const std::string lists = machine + "/c/Program Files/NVL/WebAgent";
@@ -200,7 +197,6 @@ pagehost.writeFile('calls.txt', Object.keys(calledMethods).join('\n') + '\n');
     SCOPED_TRACE(entry.name);
     std::string lower = entry.name;
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (pending.count(entry.name)) continue;
     EXPECT_TRUE(called.count(lower)) << "the sample page does not call it";
   }
 }

@@ -52,6 +52,19 @@ bool SignerCertificateInfo(const uint8_t* data, int length, CertFullInfo* info) 
          }) == 0;
 }
 
+bool EnvelopedRecipients(const uint8_t* data, int length, std::string* text) {
+  int size = 0;
+  if (RetryUninitialised([&] { return QXGetDNsFromEnvelopedData(1, data, length, nullptr, &size); }) != 0)
+    return false;
+  if (size < 0) size = 0;
+  std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
+  int written = size;
+  if (QXGetDNsFromEnvelopedData(1, data, length, buffer.data(), &written) != 0) return false;
+  // Exactly the bytes the core reported, never more than asked for.
+  text->assign(buffer.data(), static_cast<size_t>(written < 0 ? 0 : written > size ? size : written));
+  return true;
+}
+
 std::string NamedConfigPath(const std::string& name) {
   if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return name;
   const char* base = InitConfig("");

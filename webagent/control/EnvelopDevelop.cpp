@@ -1,5 +1,6 @@
 // Enveloping a file for one recipient and opening enveloped data the page
-// hands in. Government certificates go through the government PKI library,
+// hands in, with certificate files the page names or the user chooses in
+// the control's dialogs (or the caches hold). Government certificates go through the government PKI library,
 // all others through the crypto core; both read and write the files
 // themselves.
 #include <climits>
@@ -7,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "CDevelopCertDlg.h"
+#include "CEnvelopCertDlg.h"
 #include "Cfgstage.h"
 #include "ControlErrors.h"
 #include "FileUtil.h"
@@ -26,6 +29,11 @@ namespace {
 // would have the core read another file than the government library, so it
 // is refused as a bad argument.
 bool PathTooLong(const std::string& path) { return path.size() >= QX_PATH_MAX; }
+
+// The entry a certificate has in the recipient text of enveloped data.
+std::string RecipientEntry(const std::string& issuer, const std::string& serial) {
+  return issuer + "$" + serial + "|";
+}
 
 // A text argument that must be given.
 bool Given(const std::optional<std::string>& text) { return text && !text->empty(); }
@@ -77,6 +85,33 @@ int32_t CWebAgentCtrl::EnvelopFor(const std::string& cert_path, int32_t cert_ver
   return 0;
 }
 
+// Enveloping for a recipient the user chooses (or the recipient cache
+// holds).
+int32_t CWebAgentCtrl::ExecEnvelopSelectCert(int32_t cert_verify, BSTR org_path, BSTR enveloped_path) {
+  const std::optional<std::string> org = CText(org_path);
+  if (!Given(org)) return Fail(ctl_err::kBadArgument);
+  if (!FileExists(org->c_str())) return Fail(ctl_err::kNoFile);
+  if (!crypto_core::Init()) return FailFromCore();
+
+  std::string cert;
+  const bool cache_on = (select_option_ & kCacheRecipient) != 0;
+  if (cache_on && !cache_[kRecipientCertPath].empty()) {
+    // The recipient chosen earlier, without the dialog; an entry that does
+    // not open gives no path.
+    cert = GetCacheEntry(kRecipientCertPath).value_or("");
+  } else {
+    CEnvelopCertDlg dlg;
+    dlg.checkValidity = cert_verify;
+    if (dlg.DoModal() != dialog::kIdOk) return Fail(ctl_err::kCertCancelled);
+    cert = dlg.certPath;
+    // Kept before the enveloping runs; a failed put only means the dialog
+    // shows again next time.
+    if (cache_on) PutCacheEntry(kRecipientCertPath, cert);
+  }
+  if (PathTooLong(cert)) return Fail(ctl_err::kBadArgument);
+  return EnvelopFor(cert, cert_verify, *org, CText(enveloped_path).value_or(""));
+}
+
 // Opening ------------------------------------------------------------------
 
 int32_t CWebAgentCtrl::ExecDevelop(int32_t out_type, BSTR cert_path, BSTR key_path, BSTR key_password,
@@ -107,6 +142,57 @@ int32_t CWebAgentCtrl::ExecDevelop(int32_t out_type, BSTR cert_path, BSTR key_pa
   const std::string config = crypto_core::NamedConfigPath(ini_name_);
   if (QXInit(config.empty() ? nullptr : config.c_str()) != 0) return FailFromCore();
   return DevelopWith(out_type, *cert, *key, password, CoreInit::kDone);
+}
+
+// Opening with a certificate of the user's that the data was made for,
+// chosen in the dialog (or the one the opening cache holds).
+int32_t CWebAgentCtrl::ExecDevelopSelectCert(int32_t out_type) {
+  if (in_data_.empty()) return Fail(ctl_err::kNoInput);
+  if (ResultPathRefused(out_type)) return Fail(ctl_err::kNoResultPath);
+  result_type_ = static_cast<int16_t>(out_type);
+  if (!crypto_core::Init()) return FailFromCore();
+  if (in_data_.size() > INT_MAX) return Fail(ctl_err::kNoInput);
+  std::string recipients;
+  if (!crypto_core::EnvelopedRecipients(in_data_.data(), static_cast<int>(in_data_.size()), &recipients)) return FailFromCore();
+
+  struct Selection {
+    std::string cert, key, issuer, serial;
+    SecretText password;
+  } chosen;
+  bool from_cache = false;
+  const bool cache_on = (select_option_ & kCacheOpen) != 0;
+  if (cache_on && !cache_[kOpenKeyPath].empty() && !cache_[kOpenCertPath].empty() &&
+      !cache_[kOpenPassword].empty()) {
+    // An entry that does not open counts as empty text.
+    auto CachedText = [this](int index) { return GetCacheEntry(index).value_or(std::string()); };
+    chosen.key = CachedText(kOpenKeyPath);
+    chosen.cert = CachedText(kOpenCertPath);
+    std::string password = CachedText(kOpenPassword);
+    chosen.password.Assign(password);
+    SecureWipe(password.data(), password.size());
+    chosen.issuer = CachedText(kOpenIssuer);
+    chosen.serial = CachedText(kOpenSerial);
+    from_cache = RecipientEntry(chosen.issuer, chosen.serial) == recipients;
+  }
+  if (!from_cache) {
+    CDevelopCertDlg dlg;
+    dlg.recipientText = recipients;
+    if (dlg.DoModal() != dialog::kIdOk) return Fail(ctl_err::kCertCancelled);
+    chosen.cert = dlg.certPath;
+    chosen.key = dlg.keyPath;
+    chosen.password.Assign(dlg.password().view());
+    chosen.issuer = dlg.issuerDN;
+    chosen.serial = dlg.serialNumber;
+    // Kept before the opening runs: a selection whose opening fails stays.
+    if (cache_on) {
+      PutCacheEntry(kOpenKeyPath, chosen.key);
+      PutCacheEntry(kOpenCertPath, chosen.cert);
+      PutCacheEntry(kOpenPassword, chosen.password.view());
+      PutCacheEntry(kOpenIssuer, chosen.issuer);
+      PutCacheEntry(kOpenSerial, chosen.serial);
+    }
+  }
+  return DevelopWith(out_type, chosen.cert, chosen.key, chosen.password, CoreInit::kAgain);
 }
 
 int32_t CWebAgentCtrl::DevelopWith(int32_t out_type, const std::string& cert_path, const std::string& key_path,

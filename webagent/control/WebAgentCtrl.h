@@ -113,6 +113,8 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   // dialogs (or the caches hold). Opened content goes out by output type.
   int32_t ExecEnvelop(BSTR cert_path, int32_t cert_verify, BSTR org_path, BSTR enveloped_path);
   int32_t ExecDevelop(int32_t out_type, BSTR cert_path, BSTR key_path, BSTR key_password, BSTR key_text);
+  int32_t ExecEnvelopSelectCert(int32_t cert_verify, BSTR org_path, BSTR enveloped_path);
+  int32_t ExecDevelopSelectCert(int32_t out_type);
   BSTR ExecEncrypt(BSTR key_text, BSTR text);
   BSTR ExecDecrypt(BSTR key_text, BSTR cipher_text);
   void AboutBox();

@@ -90,12 +90,14 @@ const DispatchTable<CWebAgentCtrl>& CWebAgentCtrl::Table() {
        }},
       {40, "SetBarcodeHeight", R::kLong, {A::kLong, A::kLong},
        [](C& c, const Call& a) { return Long(c.SetBarcodeHeight(a.Long(0), a.Long(1))); }},
-      {41, "ExecEnvelopSelectCert", R::kLong, {A::kLong, A::kBstr, A::kBstr}, nullptr},
+      {41, "ExecEnvelopSelectCert", R::kLong, {A::kLong, A::kBstr, A::kBstr},
+       [](C& c, const Call& a) { return Long(c.ExecEnvelopSelectCert(a.Long(0), a.Bstr(1), a.Bstr(2))); }},
       {42, "ExecDevelop", R::kLong, {A::kLong, A::kBstr, A::kBstr, A::kBstr, A::kBstr},
        [](C& c, const Call& a) {
          return Long(c.ExecDevelop(a.Long(0), a.Bstr(1), a.Bstr(2), a.Bstr(3), a.Bstr(4)));
        }},
-      {43, "ExecDevelopSelectCert", R::kLong, {A::kLong}, nullptr},
+      {43, "ExecDevelopSelectCert", R::kLong, {A::kLong},
+       [](C& c, const Call& a) { return Long(c.ExecDevelopSelectCert(a.Long(0))); }},
       {44, "ExecEncryptFile", R::kLong, {A::kShort, A::kBstr, A::kBstr, A::kBstr},
        [](C& c, const Call& a) { return Long(c.ExecEncryptFile(a.Short(0), a.Bstr(1), a.Bstr(2), a.Bstr(3))); }},
       {45, "ExecDecryptFile", R::kLong, {A::kShort, A::kBstr, A::kBstr, A::kBstr},

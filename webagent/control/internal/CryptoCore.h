@@ -44,6 +44,12 @@ int RetryUninitialised(const std::function<int()>& call);
 // more. False on failure, with the core's error left for LastError.
 bool SignerCertificateInfo(const uint8_t* data, int length, CertFullInfo* info);
 
+// The recipients of enveloped data (DER) as the core lists them, each
+// "issuer$serial|", taken whole as exactly the bytes the core reports. A core
+// that lost its settings (0x3001) is set up with its defaults and asked once
+// more. False on failure, with the core's error left for LastError.
+bool EnvelopedRecipients(const uint8_t* data, int length, std::string* text);
+
 // The settings file a named profile stands for: a bare name lies in the
 // core's configuration folder (where InitConfig points); a name with a
 // folder is a path of the machine as it is; no name is no file (the core's

@@ -1,5 +1,6 @@
 // Enveloping and opening through the dispatch interface, as a page calls
-// them. What the control envelopes is opened with `openssl cms -decrypt`;
+// them, with named certificate files and with the certificate dialogs
+// answered as a person would. What the control envelopes is opened with `openssl cms -decrypt`;
 // what it opens was enveloped by `openssl cms -encrypt`, for one recipient
 // and for two; Base64 results are decoded with coreutils' base64. The
 // certificates are the test PKI's key-management pairs (a test CA and a CA
@@ -9,10 +10,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "ControlErrors.h"
+#include "EnvelopFixtures.h"
+#include "Dialog.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
 #include "FlowTestSupport.h"
 #include "PageDriver.h"
 #include "SignFixtures.h"
@@ -24,6 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using envelop_fixtures::Fx;
 using flow_test::ExpectError;
 using flow_test::SetInput;
 using flow_test::TakeResult;
@@ -31,13 +38,9 @@ using flow_test::Taken;
 using page::Null;
 using page::Num;
 using page::Str;
-using sign_fixtures::Pki;
-using sign_fixtures::Required;
 using sign_fixtures::Slurp;
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
-
-std::string Fx(const std::string& rel) { return Required("ENVELOP_FIXTURES") + "/" + rel; }
 
 const std::string kPassword = "test1234!";
 const char kNpkiFolder[] = "C:\\Program Files\\NVL\\PSE\\MyCert\\cn=hong()0001,ou=personal,o=TestCA,c=KR";
@@ -65,14 +68,9 @@ struct Recipient {
 const Recipient kNpki{"npki_km", kNpkiCert, kNpkiKey};
 const Recipient kGov{"gpki_env", kGovCert, kGovKey};
 
-// What openssl opens of enveloped data (DER file) with the recipient's key,
-// or a failure text.
+// What openssl opens of enveloped data (DER file) with the recipient's key.
 std::string OpensslDecrypt(const std::string& der, const Recipient& r) {
-  const std::string plain = Pki("plain/") + r.name;
-  const auto out = RunCommand("openssl cms -decrypt -provider legacy -provider default -inform DER -binary -in " +
-                              ShellQuote(der) + " -recip " + ShellQuote(plain + ".pem") + " -inkey " +
-                              ShellQuote(plain + ".key.pem") + " 2>/dev/null");
-  return out.exit_code == 0 ? out.output : "<openssl cms -decrypt failed for " + der + ">";
+  return envelop_fixtures::OpensslDecrypt(der, r.name);
 }
 
 // The content cipher openssl reads in enveloped data.
@@ -427,6 +425,221 @@ TEST(ExecDevelop, FailureTable) {
     if (c.result_path) {
       EXPECT_FALSE(fs::is_regular_file(machine.Host(c.result_path))) << "no part of a result file";
     }
+  }
+}
+
+// --- with the dialogs -----------------------------------------------------------
+
+using dialog::Action;
+using testing_support::ScriptedDialogs;
+constexpr int kEnvelopDialog = 221, kDevelopDialog = 224;
+constexpr int kCertList = 206, kPasswordEdit = 213;
+
+// The rows' first cells (the certificates' names) of a dialog the user saw.
+std::vector<std::string> Names(const dialog::Snapshot& s) {
+  std::vector<std::string> names;
+  if (const dialog::ControlState* list = s.Find(kCertList))
+    for (const dialog::RowState& r : list->rows) names.push_back(r.cells.empty() ? "" : r.cells[0]);
+  return names;
+}
+
+// How often each dialog template showed (message boxes are template 0).
+size_t Shown(const ScriptedDialogs& script, int template_id) {
+  size_t n = 0;
+  int last = -1;
+  for (const dialog::Snapshot& s : script.seen) {
+    if (s.template_id == template_id && last != template_id) ++n;
+    last = s.template_id;
+  }
+  return n;
+}
+
+const std::string kHong = testing_support::Cp949("홍길동()0001");
+const std::string kGovUser = "gov user";
+
+std::vector<Action> Pick(const std::string& name) {
+  return {Action::SelectText(kCertList, name), Action::Press(dialog::kIdOk)};
+}
+std::vector<Action> PickWithPassword(const std::string& name, const std::string& password = kPassword) {
+  return {Action::SelectText(kCertList, name), Action::Type(kPasswordEdit, password), Action::Press(dialog::kIdOk)};
+}
+
+int32_t EnvelopSelect(page::ControlPage& p, const std::vector<Action>& answers, ScriptedDialogs* seen,
+                      const std::string& output, int32_t verify = 0) {
+  ScriptedDialogs script(answers);
+  dialog::ScopedDialogHandler handler(std::ref(script));
+  const int32_t rc = p.Run("ExecEnvelopSelectCert", {Num(verify), Str(kSource), Str(output)}).Long();
+  if (seen) *seen = script;
+  return rc;
+}
+
+TEST(ExecEnvelopSelectCert, EnvelopsForTheChosenRecipientAndCachesTheChoice) {
+  Machine machine("envelop_select");
+  const std::string content = Slurp(Fx("content.bin"));
+  page::ControlPage p;
+  ScriptedDialogs seen({});
+  // Cache off: the dialog each time, for whichever recipient is chosen.
+  ASSERT_EQ(EnvelopSelect(p, Pick(kHong), &seen, "C:\\out\\1.der"), 0) << p.ErrCode() << " " << p.ErrText();
+  EXPECT_EQ(Shown(seen, kEnvelopDialog), 1u);
+  EXPECT_EQ(OpensslDecrypt(machine.Host("C:\\out\\1.der"), kNpki), content);
+  ASSERT_EQ(EnvelopSelect(p, Pick(kGovUser), &seen, "C:\\out\\2.der", 1), 0) << p.ErrCode() << " " << p.ErrText();
+  EXPECT_EQ(Shown(seen, kEnvelopDialog), 1u);
+  EXPECT_EQ(OpensslDecrypt(machine.Host("C:\\out\\2.der"), kGov), content);
+
+  // Cache on: a cancelled dialog keeps nothing; the next choice is kept and
+  // reused without the dialog until the page switches the cache off.
+  p.Run("SetSelectCertOption", {Num(kCacheRecipient)});
+  EXPECT_EQ(EnvelopSelect(p, {Action::Cancel()}, &seen, "C:\\out\\3.der"), -1);
+  ExpectError(p, ctl_err::kCertCancelled, ctl_err::Text(ctl_err::kCertCancelled));
+  ASSERT_EQ(EnvelopSelect(p, Pick(kGovUser), &seen, "C:\\out\\4.der"), 0);
+  EXPECT_EQ(Shown(seen, kEnvelopDialog), 1u);
+  ASSERT_EQ(EnvelopSelect(p, {}, &seen, "C:\\out\\5.der"), 0);
+  EXPECT_TRUE(seen.seen.empty()) << "no dialog while the cache holds the recipient";
+  EXPECT_EQ(OpensslDecrypt(machine.Host("C:\\out\\5.der"), kGov), content);
+  p.Run("SetSelectCertOption", {Num(kCacheSign | kCacheOpen)});
+  ASSERT_EQ(EnvelopSelect(p, Pick(kHong), &seen, "C:\\out\\6.der"), 0);
+  EXPECT_EQ(Shown(seen, kEnvelopDialog), 1u);
+  EXPECT_EQ(OpensslDecrypt(machine.Host("C:\\out\\6.der"), kNpki), content);
+}
+
+TEST(ExecEnvelopSelectCert, FailureTable) {
+  struct Case {
+    const char* what;
+    VARIANT (*source)();
+    std::vector<Action> answers;
+    int32_t code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"empty source path", [] { return Str(""); }, Pick(kHong), ctl_err::kBadArgument,
+       ctl_err::Text(ctl_err::kBadArgument)},
+      {"absent source path", [] { return Null(); }, Pick(kHong), ctl_err::kBadArgument,
+       ctl_err::Text(ctl_err::kBadArgument)},
+      {"source file missing", [] { return Str("C:\\docs\\none.bin"); }, Pick(kHong), ctl_err::kNoFile,
+       ctl_err::Text(ctl_err::kNoFile)},
+      {"dialog cancelled", [] { return Str(kSource); }, {Action::Cancel()}, ctl_err::kCertCancelled,
+       ctl_err::Text(ctl_err::kCertCancelled)},
+      {"crypto core: output folder missing", [] { return Str(kSource); }, Pick(kHong), QX_ERR_FILE_WRITE, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine machine("envelop_select_failure");
+    ScriptedDialogs script(c.answers);
+    dialog::ScopedDialogHandler handler(std::ref(script));
+    page::ControlPage p;
+    EXPECT_EQ(p.Run("ExecEnvelopSelectCert", {Num(0), c.source(), Str("C:\\nowhere\\x")}).Long(), -1);
+    ExpectError(p, c.code, c.text);
+  }
+}
+
+// Sets the data (and, for type 3, the result path after it), then opens.
+int32_t DevelopSelect(page::ControlPage& p, const std::string& data, int32_t type, const std::vector<Action>& answers,
+                      ScriptedDialogs* seen, const std::string& result_path = "") {
+  ScriptedDialogs script(answers);
+  dialog::ScopedDialogHandler handler(std::ref(script));
+  EXPECT_EQ(SetInput(p, data), 0);
+  if (!result_path.empty()) p.Run("SetResultPath", {Str(result_path)});
+  const int32_t rc = p.Run("ExecDevelopSelectCert", {Num(type)}).Long();
+  if (seen) *seen = script;
+  return rc;
+}
+
+TEST(ExecDevelopSelectCert, OpensWithTheChosenCertificateAndCachesTheChoice) {
+  Machine machine("develop_select");
+  const std::string content = Slurp(Fx("content.bin"));
+  const std::string for_npki = Slurp(Fx("for_npki.der")), for_gov = Slurp(Fx("for_gov.der"));
+  page::ControlPage p;
+  ScriptedDialogs seen({});
+  // The dialog lists only the certificate the data was made for.
+  ASSERT_EQ(DevelopSelect(p, for_npki, kOutBytes, PickWithPassword(kHong), &seen), 0) << p.ErrCode() << " "
+                                                                                       << p.ErrText();
+  ASSERT_FALSE(seen.seen.empty());
+  EXPECT_EQ(seen.seen[0].template_id, kDevelopDialog);
+  EXPECT_EQ(Names(seen.seen[0]), std::vector<std::string>{kHong});
+  EXPECT_EQ(TakeResult(p).bytes, content);
+  ASSERT_EQ(DevelopSelect(p, for_gov, kOutFile, PickWithPassword(kGovUser), &seen), -1);
+  ExpectError(p, ctl_err::kNoResultPath, ctl_err::Text(ctl_err::kNoResultPath));
+  ASSERT_EQ(DevelopSelect(p, for_gov, kOutFile, PickWithPassword(kGovUser), &seen, "C:\\out\\opened.bin"), 0)
+      << p.ErrCode() << " " << p.ErrText();
+  EXPECT_EQ(Names(seen.seen.at(0)), std::vector<std::string>{kGovUser});
+  EXPECT_EQ(TakeResult(p).bytes, content);
+
+  // Cache on: chosen once, then opened without the dialog.
+  p.Run("SetSelectCertOption", {Num(kCacheOpen)});
+  ASSERT_EQ(DevelopSelect(p, for_npki, kOutBase64, PickWithPassword(kHong), &seen), 0);
+  EXPECT_EQ(Shown(seen, kDevelopDialog), 1u);
+  EXPECT_EQ(TakeResult(p).bytes, content);
+  ASSERT_EQ(DevelopSelect(p, for_npki, kOutBytes, {}, &seen), 0);
+  EXPECT_TRUE(seen.seen.empty());
+  EXPECT_EQ(TakeResult(p).bytes, content);
+  // Data for another recipient: the dialog again, and its choice replaces
+  // the cached one.
+  ASSERT_EQ(DevelopSelect(p, for_gov, kOutBytes, PickWithPassword(kGovUser), &seen), 0);
+  EXPECT_EQ(Shown(seen, kDevelopDialog), 1u);
+  EXPECT_EQ(TakeResult(p).bytes, content);
+  ASSERT_EQ(DevelopSelect(p, for_gov, kOutBytes, {}, &seen), 0);
+  EXPECT_TRUE(seen.seen.empty());
+  EXPECT_EQ(TakeResult(p).bytes, content);
+  ASSERT_EQ(DevelopSelect(p, for_npki, kOutBytes, PickWithPassword(kHong), &seen), 0);
+  EXPECT_EQ(Shown(seen, kDevelopDialog), 1u);
+  // Data for two recipients matches no certificate's own entry: nothing
+  // listed, the cache not used.
+  EXPECT_EQ(DevelopSelect(p, Slurp(Fx("for_both.der")), kOutBytes, {Action::Cancel()}, &seen), -1);
+  ASSERT_FALSE(seen.seen.empty());
+  EXPECT_TRUE(Names(seen.seen[0]).empty());
+  ExpectError(p, ctl_err::kCertCancelled, ctl_err::Text(ctl_err::kCertCancelled));
+  // Switched off, the cache is gone.
+  p.Run("SetSelectCertOption", {Num(kCacheSign | kCacheRecipient)});
+  EXPECT_EQ(DevelopSelect(p, for_npki, kOutBytes, {Action::Cancel()}, &seen), -1);
+  EXPECT_EQ(Shown(seen, kDevelopDialog), 1u);
+}
+
+// A selection whose opening then fails stays cached, and the next call opens
+// with it without asking.
+TEST(ExecDevelopSelectCert, CachesTheSelectionBeforeOpening) {
+  Machine machine("develop_select_cache_first");
+  page::ControlPage p;
+  p.Run("SetSelectCertOption", {Num(kCacheOpen)});
+  ScriptedDialogs seen({});
+  EXPECT_EQ(DevelopSelect(p, Slurp(Fx("for_npki.der")), kOutFile, PickWithPassword(kHong), &seen, "C:\\Program Files"),
+            -1);
+  ExpectError(p, ctl_err::kCreateFile, ctl_err::Text(ctl_err::kCreateFile));
+  ASSERT_EQ(DevelopSelect(p, Slurp(Fx("for_npki.der")), kOutBytes, {}, &seen), 0) << p.ErrCode();
+  EXPECT_TRUE(seen.seen.empty());
+  EXPECT_EQ(TakeResult(p).bytes, Slurp(Fx("content.bin")));
+}
+
+TEST(ExecDevelopSelectCert, FailureTable) {
+  struct Case {
+    const char* what;
+    const char* data;  // nullptr: no input
+    int32_t type;
+    std::vector<Action> answers;
+    int32_t code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"no input data", nullptr, kOutBytes, PickWithPassword(kHong), ctl_err::kNoInput,
+       ctl_err::Text(ctl_err::kNoInput)},
+      {"output type 3 without result path", "for_npki.der", kOutFile, PickWithPassword(kHong),
+       ctl_err::kNoResultPath, ctl_err::Text(ctl_err::kNoResultPath)},
+      {"dialog cancelled", "for_npki.der", kOutBytes, {Action::Cancel()}, ctl_err::kCertCancelled,
+       ctl_err::Text(ctl_err::kCertCancelled)},
+      {"crypto core: not enveloped data", "content.bin", kOutBytes, PickWithPassword(kHong), QX_ERR_ENVELOPED_DATA,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine machine("develop_select_failure");
+    ScriptedDialogs script(c.answers);
+    dialog::ScopedDialogHandler handler(std::ref(script));
+    page::ControlPage p;
+    if (c.data) {
+      ASSERT_EQ(SetInput(p, Slurp(Fx(c.data))), 0);
+    }
+    EXPECT_EQ(p.Run("ExecDevelopSelectCert", {Num(c.type)}).Long(), -1);
+    ExpectError(p, c.code, c.text);
+    EXPECT_EQ(TakeResult(p).rc, -1);
   }
 }
 

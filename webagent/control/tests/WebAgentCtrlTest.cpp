@@ -298,8 +298,8 @@ TEST(WebAgentCtrl, DispatchIdsAreFixed) {
       {"ExecGetInfoFromSignedData", 28, true}, {"SetSelectCertOption", 29, true}, {"IsSupportPrinter", 30, true},
       {"CreateCopyProtectionMark", 31, true}, {"ExecEncrypt", 32, true}, {"ExecDecrypt", 33, true},
       {"ExecSignHidden", 34, true}, {"ExecEnvelop", 38, true}, {"ExecCreateVoxgrid", 39, true},
-      {"SetBarcodeHeight", 40, true}, {"ExecEnvelopSelectCert", 41, false}, {"ExecDevelop", 42, true},
-      {"ExecDevelopSelectCert", 43, false}, {"ExecEncryptFile", 44, true}, {"ExecDecryptFile", 45, true},
+      {"SetBarcodeHeight", 40, true}, {"ExecEnvelopSelectCert", 41, true}, {"ExecDevelop", 42, true},
+      {"ExecDevelopSelectCert", 43, true}, {"ExecEncryptFile", 44, true}, {"ExecDecryptFile", 45, true},
       {"ExecCreateVoxgridEx", 46, true}, {"GetVoxgridData", 47, true}, {"ExchangePrinterInfo", 48, true},
       {"RestorePrinterInfo", 49, true}, {"ExecInit", 50, true}, {"AboutBox", -552, true},
   };

@@ -14,9 +14,9 @@
 #   machine/c/...      drive C: of a test machine: the core's trust folder
 #                      (test CA and its CRL), the government roots, the
 #                      profile "sign_rx.ini", the test CA's user (signing and
-#                      key-management pairs) in PSE\MyCert and under
-#                      NPKI\KICA\User, and the government user's pairs in
-#                      GPKI class 2
+#                      key-management pairs) in PSE\MyCert, where the
+#                      certificate dialogs list it, and the government user's
+#                      pairs in GPKI class 2
 set -euo pipefail
 pki=${1:?pki folder}
 out=${2:?output folder}
@@ -43,10 +43,9 @@ cp "$pki"/trust/* "$nvl/CaCert/"
 cp "$pki"/gpkiroot/*.der "$nvl/PSE/CaCert/GPKIRootCA/"
 printf '[VXTCore]\n' > "$nvl/sign_rx.ini"
 dn='cn=hong()0001,ou=personal,o=TestCA,c=KR'
-for own in "$nvl/PSE/MyCert/$dn" "$c/Program Files/NPKI/KICA/User/$dn"; do
-  mkdir -p "$own"
-  cp "$pki"/npki/user/{signCert.der,signPri.key,kmCert.der,kmPri.key} "$own/"
-done
+own="$nvl/PSE/MyCert/$dn"
+mkdir -p "$own"
+cp "$pki"/npki/user/{signCert.der,signPri.key,kmCert.der,kmPri.key} "$own/"
 gpki="$c/gpki/certificate/class2"
 mkdir -p "$gpki"
 cp "$pki"/gpki/{user_sig.cer,user_sig.key,user_env.cer,user_env.key} "$gpki/"
