@@ -2,22 +2,12 @@
 
 #include "FileUtil.h"
 #include "gpkiapi.h"
+#include "internal/GpkiUse.h"
 
 namespace {
 
 constexpr int kDiskMedium = 1;
 constexpr int kKeyManagementKey = 1;
-
-// A government-library context and byte string, given back on every exit.
-struct GpkiSession {
-  void* context = nullptr;
-  BINSTR key{};
-  GpkiSession() { GPKI_BINSTR_Create(&key); }
-  ~GpkiSession() {
-    GPKI_BINSTR_Delete(&key);
-    GPKI_API_Finish(&context);
-  }
-};
 
 }  // namespace
 
@@ -46,14 +36,14 @@ void CDevelopCertDlg::OnOK() {
     AppMessage(certui::Message::kCertMissing);
     return;
   }
-  GpkiSession gpki;
-  if (GPKI_API_Init(&gpki.context, ".") != 0) {
+  GpkiUse gpki;
+  if (gpki.Start(1) != 0) {
     AppMessage(certui::Message::kGpkiInitFailed);
     return;
   }
   // Only whether the key opens matters; the key read is let go at once.
-  if (GPKI_STORAGE_ReadPriKey(gpki.context, kDiskMedium, keyPath.c_str(), password_.c_str(), kKeyManagementKey,
-                              &gpki.key) != 0) {
+  if (GPKI_STORAGE_ReadPriKey(gpki.context(), kDiskMedium, keyPath.c_str(), password_.c_str(), kKeyManagementKey,
+                              gpki.string(0)) != 0) {
     AppMessage(certui::Message::kWrongPassword);
     return;
   }
