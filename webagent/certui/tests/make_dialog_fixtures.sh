@@ -44,32 +44,10 @@ CNF
 
 # ca <id> <subject>
 ca() {
-  mkdir -p "ca/$1/db"
-  : > "ca/$1/db/index.txt"
-  echo 1000 > "ca/$1/db/serial"
-  cat > "ca/$1/ca.cnf" <<CNF
-[ca]
-default_ca=this
-[this]
-dir=$out/ca/$1/db
-database=\$dir/index.txt
-serial=\$dir/serial
-new_certs_dir=\$dir
-certificate=$out/ca/$1/cert.pem
-private_key=$out/ca/$1/key.pem
-default_md=sha256
-policy=anything
-unique_subject=no
-copy_extensions=none
-[anything]
-countryName=optional
-organizationName=optional
-organizationalUnitName=optional
-commonName=optional
-CNF
+  ca_database "$out/ca/$1/db" "$out/ca/$1/cert.pem" "$out/ca/$1/key.pem"
   newkey "ca/$1/key.pem"
   "$OPENSSL" req -new -key "ca/$1/key.pem" -utf8 -subj "$2" -out work/ca.csr
-  "$OPENSSL" ca -batch -config "ca/$1/ca.cnf" -selfsign -utf8 -notext -extfile work/ext.cnf -extensions ca_ext \
+  "$OPENSSL" ca -batch -config "ca/$1/db/ca.cnf" -selfsign -utf8 -notext -extfile work/ext.cnf -extensions ca_ext \
     -startdate 20000101000000Z -enddate 20991231235959Z -in work/ca.csr -out "ca/$1/cert.pem" 2>/dev/null
   "$OPENSSL" x509 -in "ca/$1/cert.pem" -outform DER -out "ca/$1/cert.der"
 }
@@ -77,7 +55,7 @@ CNF
 # issue <ca> <key> <subject> <start> <end> <extension section> <out.der>
 issue() {
   "$OPENSSL" req -new -key "$2" -utf8 -subj "$3" -out work/user.csr
-  "$OPENSSL" ca -batch -config "ca/$1/ca.cnf" -utf8 -notext -preserveDN -extfile work/ext.cnf -extensions "$6" \
+  "$OPENSSL" ca -batch -config "ca/$1/db/ca.cnf" -utf8 -notext -preserveDN -extfile work/ext.cnf -extensions "$6" \
     -startdate "$4" -enddate "$5" -in work/user.csr -out work/user.pem 2>/dev/null
   "$OPENSSL" x509 -in work/user.pem -outform DER -out "$7"
 }
