@@ -22,6 +22,7 @@
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
 #include "internal/GpkiUse.h"
+#include "internal/SelectionCache.h"
 
 namespace {
 
@@ -155,44 +156,23 @@ int32_t CWebAgentCtrl::ExecDevelopSelectCert(int32_t out_type) {
   std::string recipients;
   if (!crypto_core::EnvelopedRecipients(in_data_.data(), static_cast<int>(in_data_.size()), &recipients)) return FailFromCore();
 
-  struct Selection {
-    std::string cert, key, issuer, serial;
-    SecretText password;
-  } chosen;
-  bool from_cache = false;
+  CertChoice chosen;
   const bool cache_on = (select_option_ & kCacheOpen) != 0;
-  if (cache_on && !cache_[kOpenKeyPath].empty() && !cache_[kOpenCertPath].empty() &&
-      !cache_[kOpenPassword].empty()) {
-    // An entry that does not open counts as empty text.
-    auto CachedText = [this](int index) { return GetCacheEntry(index).value_or(std::string()); };
-    chosen.key = CachedText(kOpenKeyPath);
-    chosen.cert = CachedText(kOpenCertPath);
-    std::string password = CachedText(kOpenPassword);
-    chosen.password.Assign(password);
-    SecureWipe(password.data(), password.size());
-    chosen.issuer = CachedText(kOpenIssuer);
-    chosen.serial = CachedText(kOpenSerial);
-    from_cache = RecipientEntry(chosen.issuer, chosen.serial) == recipients;
-  }
+  const bool from_cache = cache_on && ReadCachedChoice(kOpenKeyPath, &chosen) &&
+                          RecipientEntry(chosen.issuer, chosen.serial) == recipients;
   if (!from_cache) {
     CDevelopCertDlg dlg;
     dlg.recipientText = recipients;
     if (dlg.DoModal() != dialog::kIdOk) return Fail(ctl_err::kCertCancelled);
-    chosen.cert = dlg.certPath;
-    chosen.key = dlg.keyPath;
+    chosen.cert_path = dlg.certPath;
+    chosen.key_path = dlg.keyPath;
     chosen.password.Assign(dlg.password().view());
     chosen.issuer = dlg.issuerDN;
     chosen.serial = dlg.serialNumber;
     // Kept before the opening runs: a selection whose opening fails stays.
-    if (cache_on) {
-      PutCacheEntry(kOpenKeyPath, chosen.key);
-      PutCacheEntry(kOpenCertPath, chosen.cert);
-      PutCacheEntry(kOpenPassword, chosen.password.view());
-      PutCacheEntry(kOpenIssuer, chosen.issuer);
-      PutCacheEntry(kOpenSerial, chosen.serial);
-    }
+    if (cache_on) PutCachedChoice(kOpenKeyPath, chosen);
   }
-  return DevelopWith(out_type, chosen.cert, chosen.key, chosen.password, CoreInit::kAgain);
+  return DevelopWith(out_type, chosen.cert_path, chosen.key_path, chosen.password, CoreInit::kAgain);
 }
 
 int32_t CWebAgentCtrl::DevelopWith(int32_t out_type, const std::string& cert_path, const std::string& key_path,

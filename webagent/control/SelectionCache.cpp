@@ -72,6 +72,28 @@ void CWebAgentCtrl::ClearCacheGroup(int first, int count) {
   }
 }
 
+bool CWebAgentCtrl::ReadCachedChoice(int first, CertChoice* choice) const {
+  auto entry = [&](int offset) -> const ControlBuffer& { return cache_[static_cast<size_t>(first + offset)]; };
+  if (entry(0).empty() || entry(1).empty() || entry(2).empty()) return false;
+  auto text = [&](int offset) { return GetCacheEntry(first + offset).value_or(std::string()); };
+  choice->key_path = text(0);
+  choice->cert_path = text(1);
+  std::string password = text(2);
+  choice->password.Assign(password);
+  SecureWipe(password.data(), password.size());
+  choice->issuer = text(3);
+  choice->serial = text(4);
+  return true;
+}
+
+void CWebAgentCtrl::PutCachedChoice(int first, const CertChoice& choice) {
+  PutCacheEntry(first, choice.key_path);
+  PutCacheEntry(first + 1, choice.cert_path);
+  PutCacheEntry(first + 2, choice.password.view());
+  PutCacheEntry(first + 3, choice.issuer);
+  PutCacheEntry(first + 4, choice.serial);
+}
+
 void CWebAgentCtrl::SetSelectCertOption(int16_t flag) {
   select_option_ = flag;
   if (!(select_option_ & kCacheSign)) ClearCacheGroup(kSignKeyPath, 5);

@@ -28,6 +28,7 @@
 #include "internal/CryptoCore.h"
 #include "internal/GpkiUse.h"
 #include "internal/Picker.h"
+#include "internal/SelectionCache.h"
 
 namespace {
 
@@ -37,12 +38,7 @@ constexpr int kSelectNoService = -1;
 
 // The certificate a signing uses: files, or (a token, smart card or phone)
 // the bytes the picker handed over.
-struct Signer {
-  std::string cert_path;
-  std::string key_path;
-  SecretText password;
-  std::string issuer;
-  std::string serial;
+struct Signer : CertChoice {
   std::vector<uint8_t> cert_bytes;
   SecretBytes key_bytes;
   bool as_bytes() const { return cert_path.empty(); }
@@ -97,19 +93,8 @@ int32_t CWebAgentCtrl::ExecSign(int32_t out_type, int32_t in_data, BSTR dn_filte
 
   Signer signer;
   const bool cache_on = (select_option_ & kCacheSign) != 0;
-  if (cache_on && !cache_[kSignKeyPath].empty() && !cache_[kSignCertPath].empty() &&
-      !cache_[kSignPassword].empty()) {
-    // The certificate chosen earlier, without the picker. An entry that
-    // does not open counts as empty.
-    auto CachedText = [this](int index) { return GetCacheEntry(index).value_or(std::string()); };
-    signer.key_path = CachedText(kSignKeyPath);
-    signer.cert_path = CachedText(kSignCertPath);
-    std::string password = CachedText(kSignPassword);
-    signer.password.Assign(password);
-    SecureWipe(password.data(), password.size());
-    signer.issuer = CachedText(kSignIssuer);
-    signer.serial = CachedText(kSignSerial);
-  } else {
+  // The certificate chosen earlier is used without the picker.
+  if (!cache_on || !ReadCachedChoice(kSignKeyPath, &signer)) {
     const picker::Exports& pick = picker::Current();
     const char* config = InitConfig("");
     const std::string dn = CText(dn_filter).value_or(""), ca = CText(ca_filter).value_or(""),
@@ -141,13 +126,8 @@ int32_t CWebAgentCtrl::ExecSign(int32_t out_type, int32_t in_data, BSTR dn_filte
       pick.MemoryFree(key);
       if (signer.cert_bytes.empty()) return Fail(ctl_err::kNoCertData);
     } else if (cache_on) {
-      // Kept before the signing runs; a failed put only means the picker
-      // shows again next time.
-      PutCacheEntry(kSignKeyPath, signer.key_path);
-      PutCacheEntry(kSignCertPath, signer.cert_path);
-      PutCacheEntry(kSignPassword, signer.password.view());
-      PutCacheEntry(kSignIssuer, signer.issuer);
-      PutCacheEntry(kSignSerial, signer.serial);
+      // Kept before the signing runs.
+      PutCachedChoice(kSignKeyPath, signer);
     }
   }
 

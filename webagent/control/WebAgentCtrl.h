@@ -24,6 +24,7 @@ struct SignerInfoRecord;
 struct QXContext;
 struct _VQ_IMAGE_INFO;
 class SecretText;
+struct CertChoice;
 
 // A data block of the control. Empty is "not set".
 using ControlBuffer = std::vector<uint8_t>;
@@ -244,6 +245,13 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
   void ClearCertData();
   void ClearSignedData();
   void ClearCacheGroup(int first, int count);
+  // The choice kept in the group from `first`; false (nothing read) while
+  // its key, certificate or password entry is empty. An entry that does not
+  // open reads as empty text.
+  bool ReadCachedChoice(int first, CertChoice* choice) const;
+  // Keeps a choice in the group from `first`; a failed put only means the
+  // choice is asked for again next time.
+  void PutCachedChoice(int first, const CertChoice& choice);
   // One list lookup with its error put in the error state: 1 found (*value
   // the parameter text), 0 not found, -1 error.
   int LookUpPrinter(const std::string& list_path, const char* os_key, const std::string& lowered_driver,
