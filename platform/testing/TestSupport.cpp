@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -159,6 +160,17 @@ std::string ShellQuote(std::string_view s) {
     else out.push_back(c);
   }
   return out + "'";
+}
+
+std::string LowerAttributeNames(std::string_view rfc2253) {
+  std::string out;
+  bool in_key = true;
+  for (char ch : rfc2253) {
+    if (ch == '=') in_key = false;
+    if (ch == ',') in_key = true;
+    out += in_key ? static_cast<char>(std::tolower(static_cast<unsigned char>(ch))) : ch;
+  }
+  return out;
 }
 
 }  // namespace testing_support

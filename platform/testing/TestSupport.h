@@ -69,4 +69,9 @@ std::string MachinePath(const std::string& host_path);
 // Quotes a string for the shell.
 std::string ShellQuote(std::string_view s);
 
+// A name as openssl prints it with -nameopt RFC2253 ("CN=x,O=y"), with the
+// attribute names in lower case ("cn=x,o=y"), the form the crypto core
+// writes DNs in.
+std::string LowerAttributeNames(std::string_view rfc2253);
+
 }  // namespace testing_support

@@ -353,6 +353,24 @@ CCertItem CDiskStorage::DescribeBlob(const CertKeyBlob& blob) {
   return entry;
 }
 
+int CDiskStorage::SaveInFolderOfCa(const CertKeyBlob* blob, const std::string& ownFolder, bool own) {
+  if (!blob || !provider) return -1;
+  const CCertItem entry = DescribeBlob(*blob);
+  const std::string name = FolderNameOf(entry.subjectDN);
+  if (name.empty()) return -1;
+  const int ca = own ? 1 : entry.GetCAFlag();
+  std::string folder;
+  if (ca == 1) {
+    folder = ownFolder + "\\" + name;
+  } else if (const char* npki = NpkiFolderOf(ca)) {
+    folder = std::string(rootFolder) + npki + "\\" + name;
+  } else {
+    // A root CA's certificate set is no user's certificate.
+    return -1;
+  }
+  return WriteCertKeyFiles(folder.c_str(), blob);
+}
+
 int CDiskStorage::DeliverTexts(const std::string (&texts)[2], const bool (&read)[2], CertKeyText* out) {
   if (read[0]) out->Set(CertKeyText::kSignCert, texts[0].c_str());
   if (read[1]) out->Set(CertKeyText::kKmCert, texts[1].c_str());

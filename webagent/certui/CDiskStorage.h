@@ -140,6 +140,11 @@ class CDiskStorage : public CKeyStorage {
   // The entry a certificate set to be saved describes: its signing
   // certificate, then its key-management certificate when there is one.
   CCertItem DescribeBlob(const CertKeyBlob& blob);
+  // Saves a certificate set into a folder named after its subject: below
+  // `ownFolder` when `own` or when its issuer is no accredited CA, else
+  // below that CA's NPKI folder under the root. -1 for a subject that names
+  // no folder and for a root CA's set.
+  int SaveInFolderOfCa(const CertKeyBlob* blob, const std::string& ownFolder, bool own);
   // The certificate texts read into `out`: 0 when at least one was read,
   // else the provider's error code becomes the last error and -1.
   int DeliverTexts(const std::string (&texts)[2], const bool (&read)[2], CertKeyText* out);

@@ -53,21 +53,9 @@ int CDisketteStorage::ChangeKeyPassword(int index, const char* oldPassword, cons
 }
 
 int CDisketteStorage::SaveCertKey(const CertKeyBlob* blob) {
-  if (!blob || !provider) return -1;
-  const CCertItem entry = DescribeBlob(*blob);
-  const std::string name = FolderNameOf(entry.subjectDN);
-  const std::string drive = rootFolder;
-  if (name.empty() || drive.empty()) return -1;
-  const int ca = entry.GetCAFlag();
-  std::string folder;
-  if (ca == 1) {
-    folder = drive + kVantoFolder + "\\" + name;
-  } else if (const char* npki = NpkiFolderOf(ca)) {
-    folder = drive + npki + "\\" + name;
-  } else {
-    return -1;
-  }
-  return WriteCertKeyFiles(folder.c_str(), blob);
+  // Without a drive the folders would lie on the current drive's root.
+  if (!rootFolder[0]) return -1;
+  return SaveInFolderOfCa(blob, std::string(rootFolder) + kVantoFolder, false);
 }
 
 int CDisketteStorage::ReadCertKey(int index, CertKeyBlob* out) {

@@ -225,21 +225,7 @@ int CHardDiskStorage::ChangeKeyPassword(int index, const char* oldPassword, cons
 }
 
 int CHardDiskStorage::SaveCertKey(const CertKeyBlob* blob) {
-  if (!blob || !provider) return -1;
-  const CCertItem entry = DescribeBlob(*blob);
-  const std::string name = FolderNameOf(entry.subjectDN);
-  if (name.empty()) return -1;
-  std::string folder;
-  const int ca = caMask == 1 ? 1 : entry.GetCAFlag();
-  if (ca == 1) {
-    folder = std::string(kNvlMyCertFolder) + "\\" + name;
-  } else if (const char* npki = NpkiFolderOf(ca)) {
-    folder = std::string(rootFolder) + npki + "\\" + name;
-  } else {
-    // A root CA's certificate set is no user's certificate.
-    return -1;
-  }
-  return WriteCertKeyFiles(folder.c_str(), blob);
+  return SaveInFolderOfCa(blob, kNvlMyCertFolder, caMask == 1);
 }
 
 int CHardDiskStorage::ReadCertKey(int index, CertKeyBlob* out) {

@@ -219,6 +219,21 @@ CK_RV CPkcs11Storage::DestroyAll(const std::vector<CK_OBJECT_HANDLE>& handles) {
   return result;
 }
 
+CK_RV CPkcs11Storage::ReplaceObjects(const std::vector<CK_OBJECT_HANDLE>& old, const std::string& application,
+                                     const std::vector<NewObject>& objects) {
+  std::vector<CK_OBJECT_HANDLE> made;
+  for (const NewObject& o : objects) {
+    CK_OBJECT_HANDLE h = 0;
+    const CK_RV rv = CreateObject(o.label, application, o.bytes, o.length, &h);
+    if (rv != CKR_OK) {
+      DestroyAll(made);
+      return rv;
+    }
+    made.push_back(h);
+  }
+  return DestroyAll(old);
+}
+
 int CPkcs11Storage::ReadTexts(CertKeyText* out) {
   Object key, cert, km;
   if (ReadObject(kSignKey, &key) != CKR_OK || ReadObject(kSignCert, &cert) != CKR_OK) return -1;
@@ -281,24 +296,13 @@ int CPkcs11Storage::SaveCertKey(const CertKeyBlob* blob) {
   CK_RV rv = CKR_OK;
   for (const char* label : kLabels)
     if (rv == CKR_OK) rv = FindLabelled(label, &old);
-  std::vector<CK_OBJECT_HANDLE> made;
-  auto make = [&](const char* label, const unsigned char* bytes, uint32_t length) {
-    if (rv != CKR_OK) return;
-    CK_OBJECT_HANDLE h = 0;
-    rv = CreateObject(label, app, bytes, length, &h);
-    if (rv == CKR_OK) made.push_back(h);
-  };
-  make(kSignKey, blob->signKey, blob->signKeyLength);
-  make(kSignCert, blob->signCert, blob->signCertLength);
+  std::vector<NewObject> objects = {{kSignKey, blob->signKey, blob->signKeyLength},
+                                    {kSignCert, blob->signCert, blob->signCertLength}};
   if (blob->kmCert && blob->kmCertLength && blob->kmKey && blob->kmKeyLength) {
-    make(kKmKey, blob->kmKey, blob->kmKeyLength);
-    make(kKmCert, blob->kmCert, blob->kmCertLength);
+    objects.push_back({kKmKey, blob->kmKey, blob->kmKeyLength});
+    objects.push_back({kKmCert, blob->kmCert, blob->kmCertLength});
   }
-  if (rv == CKR_OK) {
-    rv = DestroyAll(old);
-  } else {
-    DestroyAll(made);
-  }
+  if (rv == CKR_OK) rv = ReplaceObjects(old, app, objects);
   End();
   return rv == CKR_OK ? 0 : -1;
 }
@@ -359,22 +363,12 @@ int CPkcs11Storage::ChangeKeyPassword(int, const char* oldPassword, const char* 
   // Tokens keep a data object's value read-only once made, so a key is
   // rewritten as a new object; the old ones go only when every new one is
   // written, so both keys answer to one password, or neither changes.
-  std::vector<CK_OBJECT_HANDLE> old, made;
+  std::vector<CK_OBJECT_HANDLE> old;
   CK_RV rv = FindLabelled(kSignKey, &old);
   if (rv == CKR_OK && hasKm) rv = FindLabelled(kKmKey, &old);
-  auto make = [&](const char* label, const unsigned char* bytes, int length) {
-    if (rv != CKR_OK) return;
-    CK_OBJECT_HANDLE h = 0;
-    rv = CreateObject(label, app, bytes, static_cast<uint32_t>(length), &h);
-    if (rv == CKR_OK) made.push_back(h);
-  };
-  make(kSignKey, newSign.bytes, newSign.length);
-  if (hasKm) make(kKmKey, newKm.bytes, newKm.length);
-  if (rv == CKR_OK) {
-    rv = DestroyAll(old);
-  } else {
-    DestroyAll(made);
-  }
+  std::vector<NewObject> objects = {{kSignKey, newSign.bytes, static_cast<uint32_t>(newSign.length)}};
+  if (hasKm) objects.push_back({kKmKey, newKm.bytes, static_cast<uint32_t>(newKm.length)});
+  if (rv == CKR_OK) rv = ReplaceObjects(old, app, objects);
   End();
   return rv == CKR_OK ? 0 : -1;
 }

@@ -80,6 +80,17 @@ class CPkcs11Storage : public CKeyStorage {
   CK_RV CreateObject(const char* label, const std::string& application, const unsigned char* bytes,
                      uint32_t length, CK_OBJECT_HANDLE* handle);
   CK_RV DestroyAll(const std::vector<CK_OBJECT_HANDLE>& handles);
+  // A data object to be written: its label and value.
+  struct NewObject {
+    const char* label;
+    const unsigned char* bytes;
+    uint32_t length;
+  };
+  // Writes the new objects, then destroys the `old` ones; when a write
+  // fails the new ones written so far go instead, so that the token holds
+  // the old set or the new one, never a mix.
+  CK_RV ReplaceObjects(const std::vector<CK_OBJECT_HANDLE>& old, const std::string& application,
+                       const std::vector<NewObject>& objects);
   int ReadTexts(CertKeyText* out);
   CVXTCoreProvider* Core() const;
 

@@ -196,15 +196,9 @@ int CertGeneralPage::VerifyWithGovernment(std::string* errorText) const {
   GpkiUse gpki;
   int rc = gpki.Start(2);
   if (rc == 0) {
-    // The roots are read anew for every check; what each one gives is not
-    // looked at: a root that cannot be read is simply not trusted.
-    for (const std::string& path : GovernmentRootFiles()) {
-      BINSTR root{};
-      GPKI_BINSTR_Create(&root);
-      if (GPKI_STORAGE_ReadCert(gpki.context(), 1, path.c_str(), GPKI_CERT_ROOT, &root) == 0)
-        GPKI_CERT_AddTrustedCert(gpki.context(), &root);
-      GPKI_BINSTR_Delete(&root);
-    }
+    // The roots are read anew for every check; a root that cannot be read
+    // is simply not trusted, and the others still are.
+    gpki.AddGovernmentRoots(false);
     const std::string config = GovernmentConfigPath();
     size_t slot = 0;
     for (const Subject& s : Subjects()) {

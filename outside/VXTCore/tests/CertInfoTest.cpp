@@ -30,15 +30,7 @@ std::string X509Field(const std::string& cert, const std::string& option) {
 
 // openssl's RFC 2253 name with the attribute names in lower case, as UTF-8.
 std::string OpensslName(const std::string& cert, const std::string& which) {
-  const std::string name = X509Field(cert, "-" + which + " -nameopt RFC2253,-esc_msb");
-  std::string out;
-  bool in_key = true;
-  for (char ch : name) {
-    if (ch == '=') in_key = false;
-    if (ch == ',') in_key = true;
-    out += in_key ? static_cast<char>(std::tolower(static_cast<unsigned char>(ch))) : ch;
-  }
-  return out;
+  return testing_support::LowerAttributeNames(X509Field(cert, "-" + which + " -nameopt RFC2253,-esc_msb"));
 }
 
 }  // namespace

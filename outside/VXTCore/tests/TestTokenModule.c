@@ -6,7 +6,10 @@
  * TEST_TOKEN_TARGET names the library underneath (default SoftHSM2's).
  * TEST_TOKEN_SLOTS shapes the slot list as tokens that show only what they
  * hold: "initialised" leaves out SoftHSM2's free slot, "none" shows no slot
- * (a token whose driver loads but that is not plugged in). */
+ * (a token whose driver loads but that is not plugged in).
+ * TEST_TOKEN_REFUSE_LABEL names a label whose objects the token refuses to
+ * make (CKR_DEVICE_MEMORY, as a full token answers), so that a write of
+ * several objects can be made to fail part way. */
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <string.h>
@@ -63,6 +66,20 @@ static CK_RV GetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO* info) {
   return rv;
 }
 
+static CK_RV CreateObject(CK_SESSION_HANDLE session, CK_ATTRIBUTE_PTR attributes, CK_ULONG count,
+                          CK_OBJECT_HANDLE_PTR object) {
+  const char* refused = getenv("TEST_TOKEN_REFUSE_LABEL");
+  CK_ULONG i;
+  if (refused && *refused && attributes) {
+    for (i = 0; i < count; ++i) {
+      if (attributes[i].type == CKA_LABEL && attributes[i].pValue && attributes[i].ulValueLen == strlen(refused) &&
+          memcmp(attributes[i].pValue, refused, attributes[i].ulValueLen) == 0)
+        return CKR_DEVICE_MEMORY;
+    }
+  }
+  return g_inner->C_CreateObject(session, attributes, count, object);
+}
+
 __attribute__((visibility("default"))) CK_RV C_GetFunctionList(CK_FUNCTION_LIST** list) {
   if (!list) return CKR_ARGUMENTS_BAD;
   if (!g_inner) {
@@ -77,6 +94,7 @@ __attribute__((visibility("default"))) CK_RV C_GetFunctionList(CK_FUNCTION_LIST*
     g_outer.C_Login = Login;
     g_outer.C_GetTokenInfo = GetTokenInfo;
     g_outer.C_GetSlotList = GetSlotList;
+    g_outer.C_CreateObject = CreateObject;
     g_outer.C_GetFunctionList = C_GetFunctionList;
   }
   *list = &g_outer;

@@ -52,3 +52,38 @@ pbes2_p8() {
   "$OPENSSL" pkcs8 -topk8 -v2 aes-256-cbc -v2prf hmacWithSHA256 -iter 2048 \
     -in "$1" -outform DER -out "$2" -passout "pass:$PASSWORD"
 }
+
+# Sets up a small `openssl ca` database for a CA, so that certificates can be
+# issued with exact validity bounds (-startdate, -enddate), revoked and listed
+# in a CRL: "$OPENSSL" ca -config <db folder>/ca.cnf ...
+# ca_database <db folder (absolute)> <CA certificate .pem> <CA key .pem>
+ca_database() {
+  local db=$1
+  mkdir -p "$db"
+  : > "$db/index.txt"
+  echo 1000 > "$db/serial"
+  echo 1000 > "$db/crlnumber"
+  cat > "$db/ca.cnf" <<CNF
+[ca]
+default_ca=this
+[this]
+dir=$db
+database=\$dir/index.txt
+serial=\$dir/serial
+crlnumber=\$dir/crlnumber
+new_certs_dir=\$dir
+certificate=$2
+private_key=$3
+default_md=sha256
+default_crl_days=30
+policy=anything
+unique_subject=no
+copy_extensions=none
+[anything]
+countryName=optional
+organizationName=optional
+organizationalUnitName=optional
+commonName=supplied
+CNF
+}
+

@@ -87,47 +87,22 @@ cp plain/gpki_env.der gpki/user_env.cer
 pbes2_p8 plain/gpki_env.key.pem gpki/user_env.key
 
 # An expired certificate and a revoked one, through a small CA database.
-mkdir -p work/db
-: > work/db/index.txt
-echo 1000 > work/db/serial
-echo 1000 > work/db/crlnumber
-cat > work/ca.cnf <<CNF
-[ca]
-default_ca=testca
-[testca]
-dir=$out/work/db
-database=\$dir/index.txt
-serial=\$dir/serial
-crlnumber=\$dir/crlnumber
-new_certs_dir=\$dir
-certificate=$out/ca/root.pem
-private_key=$out/ca/root.key.pem
-default_md=sha256
-default_crl_days=30
-policy=anything
-unique_subject=no
-copy_extensions=none
-[anything]
-countryName=optional
-organizationName=optional
-organizationalUnitName=optional
-commonName=supplied
-CNF
+ca_database "$out/work/db" "$out/ca/root.pem" "$out/ca/root.key.pem"
 newkey plain/expired.key.pem
 "$OPENSSL" req -new -key plain/expired.key.pem -subj "/C=KR/O=TestCA/OU=personal/CN=old user" -out work/expired.csr
-"$OPENSSL" ca -batch -config work/ca.cnf -extfile work/ext.cnf -extensions sign -notext \
+"$OPENSSL" ca -batch -config work/db/ca.cnf -extfile work/ext.cnf -extensions sign -notext \
   -startdate 20200101000000Z -enddate 20210101000000Z -in work/expired.csr -out plain/expired.pem 2>/dev/null
 "$OPENSSL" x509 -in plain/expired.pem -outform DER -out expired/signCert.der
 seed_p8 plain/expired.key.pem expired/signPri.key
 
 newkey plain/revoked.key.pem
 "$OPENSSL" req -new -key plain/revoked.key.pem -subj "/C=KR/O=TestCA/OU=personal/CN=revoked user" -out work/revoked.csr
-"$OPENSSL" ca -batch -config work/ca.cnf -extfile work/ext.cnf -extensions sign -notext -days 365 \
+"$OPENSSL" ca -batch -config work/db/ca.cnf -extfile work/ext.cnf -extensions sign -notext -days 365 \
   -in work/revoked.csr -out plain/revoked.pem 2>/dev/null
 "$OPENSSL" x509 -in plain/revoked.pem -outform DER -out revoked/signCert.der
 seed_p8 plain/revoked.key.pem revoked/signPri.key
-"$OPENSSL" ca -config work/ca.cnf -revoke plain/revoked.pem 2>/dev/null
-"$OPENSSL" ca -config work/ca.cnf -gencrl -out work/testca.crl.pem 2>/dev/null
+"$OPENSSL" ca -config work/db/ca.cnf -revoke plain/revoked.pem 2>/dev/null
+"$OPENSSL" ca -config work/db/ca.cnf -gencrl -out work/testca.crl.pem 2>/dev/null
 "$OPENSSL" crl -in work/testca.crl.pem -outform DER -out trust/testca.crl
 
 echo "fixtures ready in $out"

@@ -46,28 +46,15 @@ class CardStorageTest : public disktest::DiskTest {
     }
   }
   CertKeyBlob Blob(const std::string& user, bool withKm) {
-    parts_[0] = FixtureBytes("users/" + user + "/signCert.der");
-    parts_[1] = FixtureBytes("users/" + user + "/signPri.key");
-    CertKeyBlob b;
-    b.signCert = parts_[0].data();
-    b.signCertLength = parts_[0].size();
-    b.signKey = parts_[1].data();
-    b.signKeyLength = parts_[1].size();
-    parts_[4] = {'e', 'x', 't', 'r', 'a'};
-    b.extraData = parts_[4].data();
-    b.extraLength = parts_[4].size();
-    if (withKm) {
-      parts_[2] = FixtureBytes("users/" + user + "/kmCert.der");
-      parts_[3] = FixtureBytes("users/" + user + "/kmPri.key");
-      b.kmCert = parts_[2].data();
-      b.kmCertLength = parts_[2].size();
-      b.kmKey = parts_[3].data();
-      b.kmKeyLength = parts_[3].size();
-    }
+    CertKeyBlob b = user_.Load(user, withKm);
+    extra_ = {'e', 'x', 't', 'r', 'a'};
+    b.extraData = extra_.data();
+    b.extraLength = static_cast<uint32_t>(extra_.size());
     return b;
   }
   static Bytes Part(const unsigned char* p, uint32_t n) { return Bytes(p, p + n); }
-  Bytes parts_[5];
+  disktest::UserParts user_;
+  Bytes extra_;
 };
 
 TEST_F(CardStorageTest, SavesListsReadsAndDeletes) {
@@ -80,27 +67,27 @@ TEST_F(CardStorageTest, SavesListsReadsAndDeletes) {
 
   const CertKeyBlob blob = Blob("yuser", true);
   ASSERT_EQ(card->SaveCertKey(&blob), 0);
-  EXPECT_EQ(Card("map00", "signcert"), parts_[0]);
-  EXPECT_EQ(Card("map00", "signkey"), parts_[1]);
-  EXPECT_EQ(Card("map00", "emp01"), parts_[4]);
-  EXPECT_EQ(Card("map01", "kmcert"), parts_[2]);
-  EXPECT_EQ(Card("map01", "kmkey"), parts_[3]);
+  EXPECT_EQ(Card("map00", "signcert"), user_.signCert);
+  EXPECT_EQ(Card("map00", "signkey"), user_.signKey);
+  EXPECT_EQ(Card("map00", "emp01"), extra_);
+  EXPECT_EQ(Card("map01", "kmcert"), user_.kmCert);
+  EXPECT_EQ(Card("map01", "kmkey"), user_.kmKey);
 
   ASSERT_EQ(manager.LoadCertList("", "", ""), 1);
   const CCertItem* entry = manager.GetItem(0);
   EXPECT_STREQ(entry->storageType, "SMART_CARD");
-  EXPECT_EQ(entry->certText, disktest::ToBase64(parts_[0]));
+  EXPECT_EQ(entry->certText, disktest::ToBase64(user_.signCert));
   EXPECT_FALSE(entry->keyLocation[0].empty());
   CertKeyText text;
   ASSERT_EQ(card->ReadCertKeyText(0, &text), 0);
-  EXPECT_EQ(std::string(text.Get(CertKeyText::kKmCert)), disktest::ToBase64(parts_[2]));
-  EXPECT_EQ(std::string(text.Get(CertKeyText::kExtra)), disktest::ToBase64(parts_[4]));
+  EXPECT_EQ(std::string(text.Get(CertKeyText::kKmCert)), disktest::ToBase64(user_.kmCert));
+  EXPECT_EQ(std::string(text.Get(CertKeyText::kExtra)), disktest::ToBase64(extra_));
 
   CertKeyBlob read;
   ASSERT_EQ(card->ReadCertKey(0, &read), 0);
-  EXPECT_EQ(Part(read.signKey, read.signKeyLength), parts_[1]);
-  EXPECT_EQ(Part(read.kmKey, read.kmKeyLength), parts_[3]);
-  EXPECT_EQ(Part(read.extraData, read.extraLength), parts_[4]);
+  EXPECT_EQ(Part(read.signKey, read.signKeyLength), user_.signKey);
+  EXPECT_EQ(Part(read.kmKey, read.kmKeyLength), user_.kmKey);
+  EXPECT_EQ(Part(read.extraData, read.extraLength), extra_);
   CSmartCardStorage::ReleaseBlob(&read);
 
   // A signing pair alone leaves no stale key-management pair beside it.
@@ -162,6 +149,15 @@ TEST_F(CardStorageTest, PasswordChangeReprotectsBothKeys) {
   EXPECT_EQ(card->ChangeKeyPassword(0, old.c_str(), old.c_str()), 0);
   EXPECT_EQ(card->ChangeKeyPassword(0, "wrong", "new-pass1"), -1);
   EXPECT_EQ(Card("map00", "signkey"), FixtureBytes("users/yuser/signPri.key"));
+  // When the key-management key cannot be written (a folder stands where
+  // the card writes it aside), the signing key goes back to the old
+  // password: both keys answer to one.
+  const std::string blocker = CardFile("map01", "kmkey.put");
+  ASSERT_TRUE(fs::create_directories(blocker));
+  EXPECT_EQ(card->ChangeKeyPassword(0, old.c_str(), "new-pass1"), -1);
+  EXPECT_EQ(Card("map00", "signkey"), FixtureBytes("users/yuser/signPri.key"));
+  EXPECT_EQ(Card("map01", "kmkey"), FixtureBytes("users/yuser/kmPri.key"));
+  fs::remove(blocker);
   ASSERT_EQ(card->ChangeKeyPassword(0, old.c_str(), "new-pass1"), 0);
   const struct {
     const char* map;

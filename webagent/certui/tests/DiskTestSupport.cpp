@@ -67,6 +67,26 @@ void SetMediumLibrary(const char* typeName, const std::string& path) {
   ASSERT_TRUE(winpath::registry::SetValue(winpath::Hive::kLocalMachine, certui::kMediumLibrariesKey, typeName, v));
 }
 
+CertKeyBlob UserParts::Load(const std::string& user, bool withKm) {
+  const std::string dir = "users/" + user + "/";
+  signCert = FixtureBytes(dir + "signCert.der");
+  signKey = FixtureBytes(dir + "signPri.key");
+  kmCert = withKm ? FixtureBytes(dir + "kmCert.der") : Bytes();
+  kmKey = withKm ? FixtureBytes(dir + "kmPri.key") : Bytes();
+  CertKeyBlob b;
+  b.signCert = signCert.data();
+  b.signCertLength = static_cast<uint32_t>(signCert.size());
+  b.signKey = signKey.data();
+  b.signKeyLength = static_cast<uint32_t>(signKey.size());
+  if (withKm) {
+    b.kmCert = kmCert.data();
+    b.kmCertLength = static_cast<uint32_t>(kmCert.size());
+    b.kmKey = kmKey.data();
+    b.kmKeyLength = static_cast<uint32_t>(kmKey.size());
+  }
+  return b;
+}
+
 void ExpectUserFiles(const CertKeyBlob& blob, const std::string& user) {
   auto bytes = [](const unsigned char* p, uint32_t n) { return Bytes(p, p + n); };
   const std::string dir = "users/" + user + "/";

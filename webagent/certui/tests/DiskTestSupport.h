@@ -37,6 +37,14 @@ std::string PublicKeyOf(const std::string& host_key, const std::string& password
 // Points a medium's library setting at a machine path.
 void SetMediumLibrary(const char* typeName, const std::string& path);
 
+// The files of a fixture user, kept for the blobs that point into them.
+struct UserParts {
+  Bytes signCert, signKey, kmCert, kmKey;
+  // Reads users/<user>'s signing pair and, with `withKm`, its key-management
+  // pair (else those parts are emptied); a blob of what was read.
+  CertKeyBlob Load(const std::string& user, bool withKm);
+};
+
 // Checks that a blob holds the four files of a fixture user.
 void ExpectUserFiles(const CertKeyBlob& blob, const std::string& user);
 

@@ -73,24 +73,7 @@ class KicaStorageTest : public disktest::DiskTest {
     return std::to_string(kind) + " " + Hex(FixtureBytes("users/" + user + "/" + cert)) + " " +
            Hex(FixtureBytes("users/" + user + "/" + key)) + "\n";
   }
-  CertKeyBlob Blob(const std::string& user, bool withKm) {
-    parts_[0] = FixtureBytes("users/" + user + "/signCert.der");
-    parts_[1] = FixtureBytes("users/" + user + "/signPri.key");
-    CertKeyBlob b;
-    b.signCert = parts_[0].data();
-    b.signCertLength = parts_[0].size();
-    b.signKey = parts_[1].data();
-    b.signKeyLength = parts_[1].size();
-    if (withKm) {
-      parts_[2] = FixtureBytes("users/" + user + "/kmCert.der");
-      parts_[3] = FixtureBytes("users/" + user + "/kmPri.key");
-      b.kmCert = parts_[2].data();
-      b.kmCertLength = parts_[2].size();
-      b.kmKey = parts_[3].data();
-      b.kmKeyLength = parts_[3].size();
-    }
-    return b;
-  }
+  CertKeyBlob Blob(const std::string& user, bool withKm) { return user_.Load(user, withKm); }
   // Gives the key a pair through the medium, with the PIN it then keeps.
   void PutUser(const std::string& user, bool withKm) {
     CStorageManager manager;
@@ -98,7 +81,7 @@ class KicaStorageTest : public disktest::DiskTest {
     const CertKeyBlob blob = Blob(user, withKm);
     ASSERT_EQ(manager.GetStorage()->SaveCertKey(&blob), 0);
   }
-  Bytes parts_[4];
+  disktest::UserParts user_;
 };
 
 TEST_F(KicaStorageTest, SavesListsReadsAndDeletes) {
@@ -118,7 +101,7 @@ TEST_F(KicaStorageTest, SavesListsReadsAndDeletes) {
   ASSERT_EQ(manager.LoadCertList("", "", ""), 1);
   const CCertItem* entry = manager.GetItem(0);
   EXPECT_STREQ(entry->storageType, "SECURE_KEY_KICA");
-  EXPECT_EQ(entry->certText, disktest::ToBase64(parts_[0]));
+  EXPECT_EQ(entry->certText, disktest::ToBase64(user_.signCert));
   // Both certificate locations name the signing holder, both key
   // locations the key-management holder (the entry's DN by then).
   EXPECT_FALSE(entry->certLocation[0].empty());
@@ -128,8 +111,8 @@ TEST_F(KicaStorageTest, SavesListsReadsAndDeletes) {
 
   CertKeyText text;
   ASSERT_EQ(key->ReadCertKeyText(0, &text), 0);
-  EXPECT_EQ(std::string(text.Get(CertKeyText::kSignKey)), disktest::ToBase64(parts_[1]));
-  EXPECT_EQ(std::string(text.Get(CertKeyText::kKmCert)), disktest::ToBase64(parts_[2]));
+  EXPECT_EQ(std::string(text.Get(CertKeyText::kSignKey)), disktest::ToBase64(user_.signKey));
+  EXPECT_EQ(std::string(text.Get(CertKeyText::kKmCert)), disktest::ToBase64(user_.kmCert));
 
   CertKeyBlob read;
   ASSERT_EQ(key->ReadCertKey(0, &read), 0);
@@ -221,3 +204,21 @@ TEST_F(KicaStorageTest, DamagedKeyFailsAndIsLeftAsItWas) {
 }
 
 }  // namespace
+
+TEST_F(KicaStorageTest, ASaveThatFailsPartWayPutsTheEarlierPairsBack) {
+  PutUser("yuser", true);
+  const std::string before = PythonView(kPin);
+  CStorageManager manager;
+  ASSERT_EQ(manager.Create(&provider, kStorageKicaSecureKey, 0, kPin), 0);
+  // The signing pair fits; a key-management key larger than the key takes
+  // fails the second write, after the first has replaced the old pair.
+  CertKeyBlob blob = Blob("kuser", false);
+  const Bytes huge(KICA_PART_MAX + 1, 0x30);
+  const Bytes kmCert = FixtureBytes("users/yuser/kmCert.der");
+  blob.kmKey = huge.data();
+  blob.kmKeyLength = static_cast<uint32_t>(huge.size());
+  blob.kmCert = kmCert.data();
+  blob.kmCertLength = static_cast<uint32_t>(kmCert.size());
+  EXPECT_EQ(manager.GetStorage()->SaveCertKey(&blob), -1);
+  EXPECT_EQ(PythonView(kPin), before);
+}

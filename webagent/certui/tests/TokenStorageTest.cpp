@@ -45,27 +45,10 @@ class TokenStorageTest : public disktest::DiskTest {
     return testing_support::ReadFile(path);
   }
   static Bytes Part(const unsigned char* p, uint32_t n) { return Bytes(p, p + n); }
-  CertKeyBlob UserBlob(const std::string& user, bool withKm) {
-    signCert_ = FixtureBytes("users/" + user + "/signCert.der");
-    signKey_ = FixtureBytes("users/" + user + "/signPri.key");
-    CertKeyBlob b;
-    b.signCert = signCert_.data();
-    b.signCertLength = signCert_.size();
-    b.signKey = signKey_.data();
-    b.signKeyLength = signKey_.size();
-    if (withKm) {
-      kmCert_ = FixtureBytes("users/" + user + "/kmCert.der");
-      kmKey_ = FixtureBytes("users/" + user + "/kmPri.key");
-      b.kmCert = kmCert_.data();
-      b.kmCertLength = kmCert_.size();
-      b.kmKey = kmKey_.data();
-      b.kmKeyLength = kmKey_.size();
-    }
-    return b;
-  }
+  CertKeyBlob UserBlob(const std::string& user, bool withKm) { return user_.Load(user, withKm); }
 
   SoftToken token_{"media"};
-  Bytes signCert_, signKey_, kmCert_, kmKey_;
+  disktest::UserParts user_;
 };
 
 TEST_F(TokenStorageTest, EachCodeSavesListsReadsAndDeletesOnlyItsObjects) {
@@ -77,10 +60,10 @@ TEST_F(TokenStorageTest, EachCodeSavesListsReadsAndDeletesOnlyItsObjects) {
     CKeyStorage* medium = manager.GetStorage();
     const CertKeyBlob blob = UserBlob("yuser", true);
     ASSERT_EQ(medium->SaveCertKey(&blob), 0);
-    EXPECT_EQ(ReadObject("signCert"), signCert_);
-    EXPECT_EQ(ReadObject("signPri"), signKey_);
-    EXPECT_EQ(ReadObject("kmCert"), kmCert_);
-    EXPECT_EQ(ReadObject("kmPri"), kmKey_);
+    EXPECT_EQ(ReadObject("signCert"), user_.signCert);
+    EXPECT_EQ(ReadObject("signPri"), user_.signKey);
+    EXPECT_EQ(ReadObject("kmCert"), user_.kmCert);
+    EXPECT_EQ(ReadObject("kmPri"), user_.kmKey);
     EXPECT_NE(Objects().find("'other'"), std::string::npos) << Objects();
 
     // The entry describes the key-management certificate, the text the
@@ -89,20 +72,20 @@ TEST_F(TokenStorageTest, EachCodeSavesListsReadsAndDeletesOnlyItsObjects) {
     const CCertItem* entry = manager.GetItem(0);
     EXPECT_STREQ(entry->storageType, m.typeName);
     EXPECT_FALSE(entry->keyLocation[1].empty());
-    EXPECT_EQ(entry->certText, disktest::ToBase64(signCert_));
+    EXPECT_EQ(entry->certText, disktest::ToBase64(user_.signCert));
 
     CertKeyBlob read;
     ASSERT_EQ(medium->ReadCertKey(5, &read), 0);
-    EXPECT_EQ(Part(read.signCert, read.signCertLength), signCert_);
-    EXPECT_EQ(Part(read.signKey, read.signKeyLength), signKey_);
-    EXPECT_EQ(Part(read.kmCert, read.kmCertLength), kmCert_);
-    EXPECT_EQ(Part(read.kmKey, read.kmKeyLength), kmKey_);
+    EXPECT_EQ(Part(read.signCert, read.signCertLength), user_.signCert);
+    EXPECT_EQ(Part(read.signKey, read.signKeyLength), user_.signKey);
+    EXPECT_EQ(Part(read.kmCert, read.kmCertLength), user_.kmCert);
+    EXPECT_EQ(Part(read.kmKey, read.kmKeyLength), user_.kmKey);
     CPkcs11Storage::ReleaseBlob(&read);
 
     // A save without a key-management pair leaves none of the old one.
     const CertKeyBlob second = UserBlob("kuser", false);
     ASSERT_EQ(medium->SaveCertKey(&second), 0);
-    EXPECT_EQ(ReadObject("signCert"), signCert_);
+    EXPECT_EQ(ReadObject("signCert"), user_.signCert);
     const std::string after = Objects();
     EXPECT_EQ(after.find("kmCert"), std::string::npos) << after;
     EXPECT_EQ(after.find("kmPri"), std::string::npos) << after;
@@ -155,12 +138,12 @@ TEST_F(TokenStorageTest, PasswordChangeReprotectsBothKeys) {
   // Equal passwords only prove the password.
   EXPECT_EQ(medium->ChangeKeyPassword(0, "wrong", "wrong"), -1);
   EXPECT_EQ(medium->ChangeKeyPassword(0, old.c_str(), old.c_str()), 0);
-  EXPECT_EQ(ReadObject("signPri"), signKey_);
+  EXPECT_EQ(ReadObject("signPri"), user_.signKey);
   EXPECT_EQ(medium->ChangeKeyPassword(0, "wrong", "new-pass1"), -1);
-  EXPECT_EQ(ReadObject("signPri"), signKey_);
+  EXPECT_EQ(ReadObject("signPri"), user_.signKey);
   ASSERT_EQ(medium->ChangeKeyPassword(0, old.c_str(), "new-pass1"), 0);
-  EXPECT_NE(ReadObject("signPri"), signKey_);
-  EXPECT_NE(ReadObject("kmPri"), kmKey_);
+  EXPECT_NE(ReadObject("signPri"), user_.signKey);
+  EXPECT_NE(ReadObject("kmPri"), user_.kmKey);
   // openssl opens both keys with the new password to the fixtures' keys.
   const struct {
     const char* label;
@@ -191,6 +174,61 @@ TEST_F(TokenStorageTest, RefusedSaveLeavesTheEarlierPair) {
   EXPECT_EQ(ReadObject("signCert"), FixtureBytes("users/kuser/signCert.der"));
   EXPECT_EQ(ReadObject("signPri"), FixtureBytes("users/kuser/signPri.key"));
   EXPECT_EQ(Objects().find("kmPri"), std::string::npos);
+}
+
+TEST_F(TokenStorageTest, AWriteThatFailsPartWayLeavesTheEarlierObjectsWhole) {
+  // The test library over SoftHSM2 refuses to make objects of one label.
+  disktest::SetMediumLibrary("USB_TOKEN", "B:\\libvxtcore_test_token.so");
+  struct RefusedLabel {
+    explicit RefusedLabel(const char* label) { setenv("TEST_TOKEN_REFUSE_LABEL", label, 1); }
+    ~RefusedLabel() { unsetenv("TEST_TOKEN_REFUSE_LABEL"); }
+  };
+  auto count = [this](const std::string& label) {
+    const std::string listing = Objects();
+    size_t n = 0;
+    for (size_t at = listing.find("'" + label + "'"); at != std::string::npos;
+         at = listing.find("'" + label + "'", at + 1))
+      ++n;
+    return n;
+  };
+  Preload("signCert", "users/yuser/signCert.der");
+  Preload("signPri", "users/yuser/signPri.key");
+  Preload("kmCert", "users/yuser/kmCert.der");
+  Preload("kmPri", "users/yuser/kmPri.key");
+  CStorageManager manager;
+  ASSERT_EQ(manager.Create(&provider, kStorageUsbToken, 0, token_.pin().c_str()), 0);
+  CKeyStorage* medium = manager.GetStorage();
+
+  // A save whose last object is refused: the three written go again.
+  {
+    const RefusedLabel refused("kmCert");
+    const CertKeyBlob blob = UserBlob("kuser", false);
+    CertKeyBlob withKm = blob;
+    const Bytes kmCert = FixtureBytes("users/yuser/kmCert.der"), kmKey = FixtureBytes("users/yuser/kmPri.key");
+    withKm.kmCert = kmCert.data();
+    withKm.kmCertLength = static_cast<uint32_t>(kmCert.size());
+    withKm.kmKey = kmKey.data();
+    withKm.kmKeyLength = static_cast<uint32_t>(kmKey.size());
+    EXPECT_EQ(medium->SaveCertKey(&withKm), -1);
+  }
+  for (const char* label : {"signCert", "signPri", "kmCert", "kmPri"}) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(count(label), 1u) << Objects();
+  }
+  EXPECT_EQ(ReadObject("signCert"), FixtureBytes("users/yuser/signCert.der"));
+  EXPECT_EQ(ReadObject("signPri"), FixtureBytes("users/yuser/signPri.key"));
+
+  // A password change whose second key is refused: the first new key goes
+  // again, and both keys still open with the old password.
+  {
+    const RefusedLabel refused("kmPri");
+    const std::string old = disktest::Password();
+    EXPECT_EQ(medium->ChangeKeyPassword(0, old.c_str(), "new-pass1"), -1);
+  }
+  EXPECT_EQ(count("signPri"), 1u) << Objects();
+  EXPECT_EQ(count("kmPri"), 1u) << Objects();
+  EXPECT_EQ(ReadObject("signPri"), FixtureBytes("users/yuser/signPri.key"));
+  EXPECT_EQ(ReadObject("kmPri"), FixtureBytes("users/yuser/kmPri.key"));
 }
 
 TEST_F(TokenStorageTest, LeavesAnotherUsersSessionsAlone) {

@@ -59,18 +59,6 @@ std::string Fold(const std::string& text) {
   return out;
 }
 
-// openssl's RFC 2253 name with the attribute names in lower case.
-std::string LowerKeys(const std::string& name) {
-  std::string out;
-  bool in_key = true;
-  for (char ch : name) {
-    if (ch == '=') in_key = false;
-    if (ch == ',') in_key = true;
-    out += in_key ? static_cast<char>(std::tolower(static_cast<unsigned char>(ch))) : ch;
-  }
-  return out;
-}
-
 // The nineteen fields of a certificate as `openssl x509 -text` prints them,
 // in the viewer's row order (UTF-8): every "Name:" heading of the text with
 // the lines indented under it, folded to one line.
@@ -127,10 +115,10 @@ std::vector<std::string> OpensslRows(const std::string& name) {
   return {version,
           serial,
           field("Signature Algorithm"),
-          LowerKeys(field("Issuer")),
+          testing_support::LowerAttributeNames(field("Issuer")),
           date("-startdate"),
           date("-enddate"),
-          LowerKeys(field("Subject")),
+          testing_support::LowerAttributeNames(field("Subject")),
           "RSA(" + bits[1].str() + " Bits)",
           field("X509v3 Authority Key Identifier"),
           field("X509v3 Subject Key Identifier"),
@@ -400,6 +388,25 @@ TEST_F(Viewer, StatusLine) {
       EXPECT_FALSE(said.empty());
     }
   }
+}
+
+// The government roots are read each time a General page opens: a root taken
+// out of the folder is no longer trusted by the next sheet.
+TEST_F(Viewer, GovernmentRootsAreReadAnew) {
+  auto icon = [] {
+    CViewEnvCertSheet sheet("view");
+    sheet.gpkiMode = 1;
+    sheet.kmCertText = CertText("gov_km");
+    sheet.gpkiKmCertPath = testing_support::MachinePath(Fixture("gov_km.cer"));
+    EXPECT_EQ(sheet.AddPages(), 0);
+    ScriptedDialogs script({Action::Press(dialog::kIdOk)});
+    dialog::ScopedDialogHandler handler(std::ref(script));
+    sheet.DoModal();
+    return script.seen.empty() ? std::string() : Control(script.seen[0], CertGeneralPage::kIcon).text;
+  };
+  EXPECT_EQ(icon(), "icon 201");
+  ASSERT_TRUE(winpath::RemoveFile(std::string(kRootFolder) + "\\gpkiroot.der"));
+  EXPECT_EQ(icon(), "icon 202");
 }
 
 // Without the crypto core in the control's folder both the records and the

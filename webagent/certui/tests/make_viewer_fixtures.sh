@@ -18,7 +18,8 @@
 #   gov/root        "o=Government of Korea" CA
 #   gov_sign, gov_km  its holder's signing and key-management certificates (.cer)
 #   other_km        a key-management certificate of the second government CA
-#   gpkiroot/       gpkiroot.der (the government CA) and other.cer (the second)
+#   gpkiroot/       gpkiroot.der (the government CA), other.cer (the second),
+#                   broken.der (no certificate)
 set -euo pipefail
 out=${1:?output folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -26,7 +27,7 @@ PASSWORD=unused
 # shellcheck source=../../../outside/pkicommon/tests/key_file_functions.sh
 source "$HERE/../../../outside/pkicommon/tests/key_file_functions.sh"
 rm -rf "$out"
-mkdir -p "$out"/{ca,gov,other,strangers,trust,gpkiroot,work/db}
+mkdir -p "$out"/{ca,gov,other,strangers,trust,gpkiroot,work}
 cd "$out"
 
 cat > work/ext.cnf <<'CNF'
@@ -82,6 +83,8 @@ cp ca/root.der trust/root.der
 cp gov/root.der gpkiroot/gpkiroot.der
 # The second root is where the library would find it if it took every file.
 cp other/root.der gpkiroot/other.cer
+# A root file the library cannot read: it is left untrusted, the others stay.
+echo "not a certificate" > gpkiroot/broken.der
 
 issue full "/C=KR/O=ViewerCA/OU=personal/CN=홍길동(뷰어)0001" ca full 01A2B3C4D5E6F7A8
 issue km "/C=KR/O=ViewerCA/OU=personal/CN=홍길동(뷰어)0001" ca km 01A2B3C4D5E6F7A9
@@ -95,31 +98,10 @@ cp other_km.der other_km.cer
 
 # A certificate with exact validity bounds in the past, through a small CA
 # database.
-: > work/db/index.txt
-echo 1000 > work/db/serial
-cat > work/ca.cnf <<CNF
-[ca]
-default_ca=viewerca
-[viewerca]
-dir=$out/work/db
-database=\$dir/index.txt
-serial=\$dir/serial
-new_certs_dir=\$dir
-certificate=$out/ca/root.pem
-private_key=$out/ca/root.key.pem
-default_md=sha256
-policy=anything
-unique_subject=no
-copy_extensions=none
-[anything]
-countryName=optional
-organizationName=optional
-organizationalUnitName=optional
-commonName=supplied
-CNF
+ca_database "$out/work/db" "$out/ca/root.pem" "$out/ca/root.key.pem"
 newkey work/expired.key.pem
 "$OPENSSL" req -new -key work/expired.key.pem -subj "/C=KR/O=ViewerCA/OU=personal/CN=old holder" -out work/expired.csr
-"$OPENSSL" ca -batch -config work/ca.cnf -extfile work/ext.cnf -extensions km -notext \
+"$OPENSSL" ca -batch -config work/db/ca.cnf -extfile work/ext.cnf -extensions km -notext \
   -startdate 20200101000000Z -enddate 20210101000000Z -in work/expired.csr -out expired.pem 2>/dev/null
 "$OPENSSL" x509 -in expired.pem -outform DER -out expired.der
 

@@ -39,15 +39,17 @@ class GpkiUse {
   }
   // Trusts every root certificate of the government root folder, in the
   // order the folder lists them; a missing folder trusts none. The first
-  // root that cannot be read or added stops it with the library's code.
-  int AddGovernmentRoots() {
+  // root that cannot be read or added stops it with the library's code,
+  // unless `stopAtFailure` is false: then such a root is only left untrusted
+  // (the certificate viewer's way) and the answer is 0.
+  int AddGovernmentRoots(bool stopAtFailure = true) {
     for (const std::string& path : GovernmentRootFiles()) {
       BINSTR root{};
       GPKI_BINSTR_Create(&root);
       int rc = GPKI_STORAGE_ReadCert(context_, 1, path.c_str(), GPKI_CERT_ROOT, &root);
       if (rc == 0) rc = GPKI_CERT_AddTrustedCert(context_, &root);
       GPKI_BINSTR_Delete(&root);
-      if (rc != 0) return rc;
+      if (rc != 0 && stopAtFailure) return rc;
     }
     return 0;
   }

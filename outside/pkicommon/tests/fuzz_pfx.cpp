@@ -1,0 +1,16 @@
+// A PFX file from outside, as the certificate-store library and the crypto
+// core import it: the certificate and key are handed out only together, and
+// only for the password the seeds were made with.
+#include "Pfx.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  pki::X509Ptr cert;
+  pki::PkeyPtr key;
+  const pki::PfxStatus status = pki::OpenPfx(data, size, "fuzz-password", cert, key);
+  if (status == pki::PfxStatus::kOk && (!cert || !key)) __builtin_trap();
+  pki::ClearErrors();
+  return 0;
+}
