@@ -1,8 +1,8 @@
 // Enveloping a file for one recipient and opening enveloped data the page
 // hands in, with certificate files the page names or the user chooses in
-// the control's dialogs (or the caches hold). Government certificates go through the government PKI library,
-// all others through the crypto core; both read and write the files
-// themselves.
+// the control's dialogs (or the caches hold). Government certificates go
+// through the government PKI library, all others through the crypto core;
+// both read and write the files themselves.
 #include <climits>
 #include <cstring>
 #include <optional>

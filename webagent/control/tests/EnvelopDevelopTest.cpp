@@ -502,6 +502,35 @@ TEST(ExecEnvelopSelectCert, EnvelopsForTheChosenRecipientAndCachesTheChoice) {
   EXPECT_EQ(OpensslDecrypt(machine.Host("C:\\out\\6.der"), kNpki), content);
 }
 
+// nCertVerify reaches the dialog: with 1, a certificate outside its
+// validity period cannot be confirmed; with 0 it envelops.
+TEST(ExecEnvelopSelectCert, NCertVerifyOneRefusesAnExpiredRecipientInTheDialog) {
+  Machine machine("envelop_select_expired");
+  const std::string folder = "C:\\Program Files\\NVL\\PSE\\MyCert\\cn=old user,ou=personal,o=TestCA,c=KR";
+  fs::create_directories(machine.Host(folder));
+  // The media list a folder's key-management pair beside its signing pair.
+  for (const char* kind : {"sign", "km"}) {
+    fs::copy_file(sign_fixtures::Pki("expired/signCert.der"), machine.Host(folder + "\\" + kind + "Cert.der"));
+    fs::copy_file(sign_fixtures::Pki("expired/signPri.key"), machine.Host(folder + "\\" + kind + "Pri.key"));
+  }
+  for (int32_t verify : {1, 0}) {
+    SCOPED_TRACE(verify);
+    page::ControlPage p;
+    ScriptedDialogs seen({});
+    const int32_t rc = EnvelopSelect(p, Pick("old user"), &seen, "C:\\out\\old.der", verify);
+    ASSERT_GE(seen.seen.size(), 2u);
+    const dialog::ControlState* ok = seen.seen[1].Find(dialog::kIdOk);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->enabled, verify != 1);
+    if (verify == 1) {
+      EXPECT_EQ(rc, -1);
+      ExpectError(p, ctl_err::kCertCancelled, ctl_err::Text(ctl_err::kCertCancelled));
+    } else {
+      EXPECT_EQ(rc, 0) << p.ErrCode() << " " << p.ErrText();
+    }
+  }
+}
+
 TEST(ExecEnvelopSelectCert, FailureTable) {
   struct Case {
     const char* what;
