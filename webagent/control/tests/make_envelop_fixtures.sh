@@ -18,6 +18,8 @@
 #                      certificate dialogs list it, and the government user's
 #                      pairs in GPKI class 2
 set -euo pipefail
+# shellcheck source=machine_functions.sh
+source "$(dirname "$0")/machine_functions.sh"
 pki=${1:?pki folder}
 out=${2:?output folder}
 rm -rf "$out"
@@ -38,10 +40,7 @@ envelop text.txt text_for_gov.der gpki_env
 
 c="$out/machine/c"
 nvl="$c/Program Files/NVL"
-mkdir -p "$nvl/CaCert" "$nvl/PSE/CaCert/GPKIRootCA"
-cp "$pki"/trust/* "$nvl/CaCert/"
-cp "$pki"/gpkiroot/*.der "$nvl/PSE/CaCert/GPKIRootCA/"
-printf '[VXTCore]\n' > "$nvl/sign_rx.ini"
+program_folder "$nvl" "$pki"
 dn='cn=hong()0001,ou=personal,o=TestCA,c=KR'
 own="$nvl/PSE/MyCert/$dn"
 mkdir -p "$own"

@@ -17,6 +17,8 @@
 #                        test CA's user in the folder of other issuers
 #                        (PSE\MyCert), the government user in GPKI class 2
 set -euo pipefail
+# shellcheck source=machine_functions.sh
+source "$(dirname "$0")/machine_functions.sh"
 pki=${1:?pki folder}
 out=${2:?output folder}
 rm -rf "$out"
@@ -34,10 +36,7 @@ sign gov_attached.der gpki_sig -nodetach
 sign revoked_attached.der revoked -nodetach
 
 nvl="$out/machine/c/Program Files/NVL"
-mkdir -p "$nvl/CaCert" "$nvl/PSE/CaCert/GPKIRootCA"
-cp "$pki"/trust/* "$nvl/CaCert/"
-cp "$pki"/gpkiroot/*.der "$nvl/PSE/CaCert/GPKIRootCA/"
-printf '[VXTCore]\n' > "$nvl/sign_rx.ini"
+program_folder "$nvl" "$pki"
 own="$nvl/PSE/MyCert/cn=hong()0001,ou=personal,o=TestCA,c=KR"
 gpki="$out/machine/c/gpki/certificate/class2"
 mkdir -p "$own" "$gpki"
