@@ -1,6 +1,4 @@
-// The control's dispatch interface: every method with its fixed DISPID. A
-// method whose flow is not part of this build stays listed with no handler,
-// so that its name resolves and invoking it answers "member not found".
+// The control's dispatch interface: every method with its fixed DISPID.
 #include "WebAgentCtrl.h"
 
 namespace {

@@ -264,8 +264,6 @@ TEST(WebAgentCtrl, EdgeCasesThroughDispatch) {
   }
 }
 
-// Every method keeps its DISPID; names resolve without regard to case; the
-// methods of this build run and the others answer member not found.
 // The control hands the crypto core's codes to the page unchanged, in the
 // same field as its own: no code of the core may be one of the control's.
 TEST(WebAgentCtrl, CoreCodesNeverLookLikeTheControlsOwn) {
@@ -279,29 +277,30 @@ TEST(WebAgentCtrl, CoreCodesNeverLookLikeTheControlsOwn) {
   EXPECT_STRNE(QXGetErrorMsg(QX_ERR_CERT_UNTRUSTED), "");
 }
 
+// Every method keeps its DISPID, its name resolves without regard to case
+// and it is handled; an id outside the table answers member not found.
 TEST(WebAgentCtrl, DispatchIdsAreFixed) {
   struct Case {
     const char* name;
     DISPID id;
-    bool built;
   };
   const Case cases[] = {
-      {"SetDataBase64", 1, true}, {"SetDataBin", 2, true}, {"SetDataPath", 3, true},
-      {"SetResultPath", 4, true}, {"ExecSign", 5, true}, {"GetErrCode", 6, true},
-      {"GetErrString", 7, true}, {"ExecVerify", 8, true}, {"GetData", 9, true},
-      {"SetContextOption", 10, true}, {"SetOrgDataBase64", 11, true}, {"SetOrgDataBin", 12, true},
-      {"SetOrgDataPath", 13, true}, {"SetCreateBarcodeOption", 14, true}, {"ExecCreateBarcode", 15, true},
-      {"SetBarcodeDataBase64", 16, true}, {"SetBarcodeDataBin", 17, true}, {"SetBarcodeDataPath", 18, true},
-      {"SetBarcodeResultPath", 19, true}, {"GetBarcodeData", 20, true}, {"SetCertDataBin", 21, true},
-      {"SetCertDataBase64", 22, true}, {"SetCertDataHex", 23, true}, {"ExecGetInfoFromCert", 24, true},
-      {"SetSignedDataBase64", 25, true}, {"SetSignedDataBin", 26, true}, {"SetSignedDataHex", 27, true},
-      {"ExecGetInfoFromSignedData", 28, true}, {"SetSelectCertOption", 29, true}, {"IsSupportPrinter", 30, true},
-      {"CreateCopyProtectionMark", 31, true}, {"ExecEncrypt", 32, true}, {"ExecDecrypt", 33, true},
-      {"ExecSignHidden", 34, true}, {"ExecEnvelop", 38, true}, {"ExecCreateVoxgrid", 39, true},
-      {"SetBarcodeHeight", 40, true}, {"ExecEnvelopSelectCert", 41, true}, {"ExecDevelop", 42, true},
-      {"ExecDevelopSelectCert", 43, true}, {"ExecEncryptFile", 44, true}, {"ExecDecryptFile", 45, true},
-      {"ExecCreateVoxgridEx", 46, true}, {"GetVoxgridData", 47, true}, {"ExchangePrinterInfo", 48, true},
-      {"RestorePrinterInfo", 49, true}, {"ExecInit", 50, true}, {"AboutBox", -552, true},
+      {"SetDataBase64", 1}, {"SetDataBin", 2}, {"SetDataPath", 3},
+      {"SetResultPath", 4}, {"ExecSign", 5}, {"GetErrCode", 6},
+      {"GetErrString", 7}, {"ExecVerify", 8}, {"GetData", 9},
+      {"SetContextOption", 10}, {"SetOrgDataBase64", 11}, {"SetOrgDataBin", 12},
+      {"SetOrgDataPath", 13}, {"SetCreateBarcodeOption", 14}, {"ExecCreateBarcode", 15},
+      {"SetBarcodeDataBase64", 16}, {"SetBarcodeDataBin", 17}, {"SetBarcodeDataPath", 18},
+      {"SetBarcodeResultPath", 19}, {"GetBarcodeData", 20}, {"SetCertDataBin", 21},
+      {"SetCertDataBase64", 22}, {"SetCertDataHex", 23}, {"ExecGetInfoFromCert", 24},
+      {"SetSignedDataBase64", 25}, {"SetSignedDataBin", 26}, {"SetSignedDataHex", 27},
+      {"ExecGetInfoFromSignedData", 28}, {"SetSelectCertOption", 29}, {"IsSupportPrinter", 30},
+      {"CreateCopyProtectionMark", 31}, {"ExecEncrypt", 32}, {"ExecDecrypt", 33},
+      {"ExecSignHidden", 34}, {"ExecEnvelop", 38}, {"ExecCreateVoxgrid", 39},
+      {"SetBarcodeHeight", 40}, {"ExecEnvelopSelectCert", 41}, {"ExecDevelop", 42},
+      {"ExecDevelopSelectCert", 43}, {"ExecEncryptFile", 44}, {"ExecDecryptFile", 45},
+      {"ExecCreateVoxgridEx", 46}, {"GetVoxgridData", 47}, {"ExchangePrinterInfo", 48},
+      {"RestorePrinterInfo", 49}, {"ExecInit", 50}, {"AboutBox", -552},
   };
   page::ScopedRoot root("dispids");
   Page p;
@@ -316,14 +315,11 @@ TEST(WebAgentCtrl, DispatchIdsAreFixed) {
       EXPECT_EQ(DispatchGetId(p.disp, spelling, &id), S_OK);
       EXPECT_EQ(id, c.id);
     }
-    // Zero arguments: a built method refuses the count, an unbuilt one is not found.
+    // Zero arguments: every method of the table has a handler, which
+    // refuses the count or runs; none is merely listed.
     std::vector<VARIANT> none;
     ScopedVariant result;
-    const HRESULT hr = DispatchInvoke(p.disp, c.id, none, &result.v);
-    if (c.built)
-      EXPECT_NE(hr, DISP_E_MEMBERNOTFOUND);
-    else
-      EXPECT_EQ(hr, DISP_E_MEMBERNOTFOUND);
+    EXPECT_NE(DispatchInvoke(p.disp, c.id, none, &result.v), DISP_E_MEMBERNOTFOUND);
   }
   std::vector<VARIANT> none;
   EXPECT_EQ(DispatchInvoke(p.disp, 35, none, nullptr), DISP_E_MEMBERNOTFOUND);
