@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Cp949.h"
 #include "Registry.h"
 
 extern char** environ;
@@ -23,17 +24,6 @@ std::mutex g_mutex;
 std::deque<WindowRequest>& Opened() {
   static std::deque<WindowRequest> opened;
   return opened;
-}
-
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 // Runs the configured browser with the address; the child is reaped in the
@@ -54,7 +44,7 @@ OpenResult Start(const std::string& program, const std::string& url) {
 }  // namespace
 
 bool IsWebAddress(const std::string& url) {
-  if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://")) return false;
+  if (!cp949::StartsWithNoCase(url, "http://") && !cp949::StartsWithNoCase(url, "https://")) return false;
   for (const char c : url)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
   return true;

@@ -17,6 +17,7 @@ extern char** environ;
 #include <thread>
 
 #include "ComRegistry.h"
+#include "Cp949.h"
 #include "GlobalMutex.h"
 #include "NamedPipe.h"
 #include "Registry.h"
@@ -51,17 +52,6 @@ std::optional<std::string> AsciiName(const OLECHAR* name) {
     out.push_back(static_cast<char>(name[i]));
   }
   return out;
-}
-
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 bool ReadExactly(ipc::PipeConnection& c, uint8_t* out, size_t n, Clock::time_point deadline) {
@@ -193,7 +183,7 @@ HRESULT CoGetObject(const OLECHAR* name, BIND_OPTS3* options, const IID& riid, v
   *object = nullptr;
   if (!name || !options || options->cbStruct < sizeof(BIND_OPTS3)) return E_INVALIDARG;
   const auto text = AsciiName(name);
-  if (!text || !StartsWithNoCase(*text, kElevationPrefix)) return MK_E_SYNTAX;
+  if (!text || !cp949::StartsWithNoCase(*text, kElevationPrefix)) return MK_E_SYNTAX;
   const auto clsid = GuidFromString(std::string_view(*text).substr(std::strlen(kElevationPrefix)));
   if (!clsid) return MK_E_SYNTAX;
   if (!(options->dwClassContext & CLSCTX_LOCAL_SERVER)) return E_INVALIDARG;

@@ -192,6 +192,10 @@ std::string ChangeCase(std::string_view text, char from, char to) {
 std::string MakeLower(std::string_view text) { return ChangeCase(text, 'A', 'a'); }
 std::string MakeUpper(std::string_view text) { return ChangeCase(text, 'a', 'A'); }
 
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && MakeLower(text.substr(0, prefix.size())) == MakeLower(prefix);
+}
+
 int32_t AtoL(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;

@@ -49,6 +49,8 @@ size_t CutOnCharBoundary(std::string_view text, size_t max);
 // second byte is a letter.
 std::string MakeLower(std::string_view text);
 std::string MakeUpper(std::string_view text);
+// Whether `text` begins with `prefix`, ASCII letters compared without case.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 // Whether `part` occurs in `text` starting on a character of it, never on
 // the second byte of a double-byte character.

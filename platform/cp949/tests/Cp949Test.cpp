@@ -119,6 +119,10 @@ TEST(Cp949Convert, CaseAndSearchKeepDoubleByteCharactersWhole) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(cp949::Contains(c.text, c.part), c.found);
   }
+  EXPECT_TRUE(cp949::StartsWithNoCase("HTTPS://host/a", "https://"));
+  EXPECT_TRUE(cp949::StartsWithNoCase("Elevation:Administrator!new:{x}", "elevation:administrator!new:"));
+  EXPECT_FALSE(cp949::StartsWithNoCase("http:/", "http://"));
+  EXPECT_FALSE(cp949::StartsWithNoCase("\x81\x41x", "\x81\x61"));   // 갂 is not 갵
 }
 
 // The C library's reading of a decimal number, held at the 32-bit ends.
