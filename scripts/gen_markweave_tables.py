@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes markweave/PatternTables.inc: the dot patterns and textures of the
-anti-photocopy images.
+"""Writes markweave/pattern/PatternTables.inc: the dot patterns and textures
+of the anti-photocopy images.
 
 Run by hand when a table must change; the output is committed. The script is
 deterministic (no random source), so running it again gives the same file.
@@ -211,7 +211,7 @@ def art(cells):
 
 def main():
     out_path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), '..', 'markweave', 'PatternTables.inc')
+        os.path.dirname(os.path.abspath(__file__)), '..', 'markweave', 'pattern', 'PatternTables.inc')
     lines = [
         '// Made by scripts/gen_markweave_tables.py, which explains the design;',
         '// change the script and run it again rather than editing this file.',

@@ -35,7 +35,7 @@ inline std::string DumpTables(const std::string& dir) {
 // The command line that checks image pairs against the drawing rules.
 inline std::string CheckCommand() {
   return "/usr/bin/python3 " +
-         testing_support::ShellQuote(testing_support::SourceDir() + "/markweave/tests/check_pattern_images.py");
+         testing_support::ShellQuote(testing_support::SourceDir() + "/markweave/pattern/tests/check_pattern_images.py");
 }
 
 }  // namespace markweave_testing
