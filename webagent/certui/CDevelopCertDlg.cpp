@@ -1,8 +1,8 @@
 #include "CDevelopCertDlg.h"
 
 #include "FileUtil.h"
+#include "GpkiUse.h"
 #include "gpkiapi.h"
-#include "internal/GpkiUse.h"
 
 namespace {
 

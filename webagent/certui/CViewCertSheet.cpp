@@ -8,7 +8,7 @@
 #include "CStorageManager.h"
 #include "Cp949.h"
 #include "FileUtil.h"
-#include "internal/GpkiUse.h"
+#include "GpkiUse.h"
 #include "internal/Messages.h"
 
 using dialog::ControlKind;

@@ -14,6 +14,7 @@
 #include "ControlErrors.h"
 #include "FileUtil.h"
 #include "GovernmentCert.h"
+#include "GpkiUse.h"
 #include "SecretText.h"
 #include "SecureWipe.h"
 #include "VXTCore.h"
@@ -21,7 +22,6 @@
 #include "gpkiapi.h"
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
-#include "internal/GpkiUse.h"
 #include "internal/SelectionCache.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "ControlErrors.h"
 #include "FileUtil.h"
+#include "GpkiUse.h"
 #include "SecretText.h"
 #include "SecureWipe.h"
 #include "VXTCore.h"
@@ -18,7 +19,6 @@
 #include "gpkiapi.h"
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
-#include "internal/GpkiUse.h"
 
 namespace {
 

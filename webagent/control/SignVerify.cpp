@@ -16,6 +16,7 @@
 #include "ControlErrors.h"
 #include "FileUtil.h"
 #include "GovernmentCert.h"
+#include "GpkiUse.h"
 #include "PrinterList.h"
 #include "SecretBytes.h"
 #include "SecretText.h"
@@ -26,7 +27,6 @@
 #include "gpkiapi.h"
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
-#include "internal/GpkiUse.h"
 #include "internal/Picker.h"
 #include "internal/SelectionCache.h"
 

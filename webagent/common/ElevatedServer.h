@@ -1,6 +1,7 @@
-// Stand-in for the elevated COM server that changes printer settings and
-// fetches the printer lists with administrator rights for the web control.
-// It is the local server program "ElevatedServer", reached through
+// The web control's elevated COM server, which changes printer settings and
+// fetches the printer lists with administrator rights for the control: its
+// interface and the proxy the control calls it through. The server is the
+// local server program "ElevatedServer" (../elevated), reached through
 //   CoGetObject("Elevation:Administrator!new:{E8850F08-...}", ...)
 // (see LocalServer.h): "ElevatedServer -RegServer" registers it on the
 // machine, "-Embedding" serves it. Each object keeps the printer settings it
