@@ -9,9 +9,9 @@
 #include "CoreWrappers.h"
 #include "DnReaders.h"
 #include "FileBlob.h"
-#include "Messages.h"
 #include "SplitDerSequence.h"
 #include "WinPath.h"
+#include "certpick/Messages.h"
 #include "internal/FileReplacement.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "CVXTCryptSvc.h"
 #include "CertpickPaths.h"
 #include "CoreWrappers.h"
-#include "PrivateProfile.h"
 #include "WinPath.h"
+#include "platform/profile/PrivateProfile.h"
 
 CSecurityTokenProvider::~CSecurityTokenProvider() { Clear(); }
 

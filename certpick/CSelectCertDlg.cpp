@@ -13,11 +13,11 @@
 #include "ExpiryBalloon.h"
 #include "FileBlob.h"
 #include "HostFile.h"
-#include "Messages.h"
 #include "Prompts.h"
 #include "SelectionRules.h"
 #include "VIZOV.h"
 #include "WinPath.h"
+#include "certpick/Messages.h"
 
 namespace certpick {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "CertpickPaths.h"
 #include "Cp949.h"
-#include "PrivateProfile.h"
+#include "platform/profile/PrivateProfile.h"
 
 namespace certpick {
 namespace {

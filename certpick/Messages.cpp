@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "certpick/Messages.h"
 
 #include "Cp949.h"
 #include "Dialog.h"

@@ -11,12 +11,12 @@
 #include "CSelectCertDlg.h"
 #include "BrowserWindow.h"
 #include "Dialog.h"
-#include "Messages.h"
 #include "PhoneParameters.h"
 #include "PhoneWindow.h"
 #include "Prompts.h"
 #include "TokenDriverCertificates.h"
 #include "VIZOV.h"
+#include "certpick/Messages.h"
 
 namespace certpick {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "Profile.h"
 #include "ReplyCode.h"
+#include "codemint/Profile.h"
 
 namespace codemint {
 

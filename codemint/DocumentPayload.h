@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Items.h"
-#include "Profile.h"
+#include "codemint/Profile.h"
 
 namespace codemint {
 

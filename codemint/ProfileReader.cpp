@@ -11,9 +11,9 @@
 
 #include "CodemintTexts.h"
 #include "Cp949.h"
-#include "Profile.h"
 #include "SecureWipe.h"
 #include "VXTCore.h"
+#include "codemint/Profile.h"
 
 namespace codemint {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Profile.h"
+#include "codemint/Profile.h"
 
 namespace codemint {
 

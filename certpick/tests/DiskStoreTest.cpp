@@ -18,7 +18,7 @@
 #include "CertpickTestSupport.h"
 #include "Cp949.h"
 #include "Dialog.h"
-#include "Messages.h"
+#include "certpick/Messages.h"
 
 namespace {
 

@@ -23,13 +23,13 @@
 #include "ControlProfile.h"
 #include "Cp949.h"
 #include "PayloadSigning.h"
-#include "Profile.h"
 #include "ProfileStore.h"
 #include "SymbolReader.h"
 #include "FileTraps.h"
 #include "IssuedPages.h"
 #include "TestSupport.h"
 #include "WinPath.h"
+#include "codemint/Profile.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "Profile.h"
 #include "TestSupport.h"
+#include "codemint/Profile.h"
 
 namespace {
 

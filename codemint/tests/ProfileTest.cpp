@@ -10,12 +10,12 @@
 #include "Codemint.h"
 #include "ControlProfile.h"
 #include "Cp949.h"
-#include "Profile.h"
 #include "ProfileStore.h"
 #include "FileTraps.h"
 #include "TestSupport.h"
 #include "VXTCore.h"
 #include "WinPath.h"
+#include "codemint/Profile.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "DocumentPayload.h"
 #include "FuzzSupport.h"
 #include "Items.h"
-#include "Profile.h"
 #include "WinPath.h"
+#include "codemint/Profile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PrivateProfile.h"
+#include "platform/profile/PrivateProfile.h"
 
 #include <strings.h>
 

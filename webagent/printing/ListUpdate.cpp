@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "HostFile.h"
-#include "PrivateProfile.h"
 #include "Registry.h"
 #include "WinPath.h"
+#include "platform/profile/PrivateProfile.h"
 
 namespace webagent {
 

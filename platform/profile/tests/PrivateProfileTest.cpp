@@ -1,4 +1,4 @@
-#include "PrivateProfile.h"
+#include "platform/profile/PrivateProfile.h"
 
 #include <filesystem>
 #include <string>
