@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Checks the include graph of the source tree between folders.
+
+A folder is one that holds a library's sources: the nearest folder above a
+file with a CMakeLists.txt of its own, a tests/ folder counting with the one
+that holds it. Each quoted #include is resolved to the file it names (beside
+the including file first, else the file whose path ends with the name and
+lies closest to the includer); a test including a test helper
+(platform/testing or another tests/ folder) makes no link between folders.
+The check fails, naming the files, when
+  - folders include one another in a cycle,
+  - anything under platform/ includes a header from outside platform/,
+  - a Trustline layer includes a header of a layer above it or beside it
+    (tests may also include the test helpers of their own or lower layers).
+
+usage: check_layers.py [source root]
+"""
+import os
+import re
+import sys
+from collections import defaultdict
+
+# Trustline's layers from the bottom; folders on one line see neither the
+# other. trustline/CMakeLists.txt says the same.
+TRUSTLINE_LAYERS = [
+    ["trustline/base"],
+    ["trustline/VELDLib/ASN1"],
+    ["trustline/VELDLib/ASN1Pkix", "trustline/VELDLib/primitives"],
+    ["trustline/VELDLib/WQCrypto"],
+    ["trustline/VELDLib/WQProcess"],
+    ["trustline/libaibase"],
+    ["trustline"],
+]
+RANK = {folder: rank for rank, line in enumerate(TRUSTLINE_LAYERS) for folder in line}
+
+# The library of test helpers that the tests of every folder link.
+TEST_SUPPORT = {"platform/testing"}
+
+SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc")
+SKIPPED = {".git", "build"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+
+
+def source_files(root):
+    for top, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if d not in SKIPPED and not d.startswith("."))
+        for name in sorted(files):
+            if name.endswith(SOURCE_SUFFIXES):
+                yield os.path.relpath(os.path.join(top, name), root)
+
+
+def folder_of(root, path):
+    folder = os.path.dirname(path)
+    while folder and (os.path.basename(folder) == "tests"
+                      or not os.path.exists(os.path.join(root, folder, "CMakeLists.txt"))):
+        folder = os.path.dirname(folder)
+    return folder
+
+
+def resolve(path, name, by_basename):
+    beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
+    candidates = [f for f in by_basename.get(os.path.basename(name), [])
+                  if f == beside or f == name or f.endswith("/" + name)]
+    if not candidates:
+        return None  # a system or generated header
+    if beside in candidates:
+        return beside
+    return max(candidates, key=lambda f: (len(os.path.commonpath([f, path])), f))
+
+
+def is_test(path):
+    return "tests" in path.split("/")
+
+
+def is_test_helper(path, folder):
+    return is_test(path) or folder in TEST_SUPPORT
+
+
+def find_cycles(edges):
+    """The strongly connected components of more than one folder (Tarjan)."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+
+    def visit(node):
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on_stack.add(node)
+        for succ in sorted(edges.get(node, ())):
+            if succ not in index:
+                visit(succ)
+                low[node] = min(low[node], low[succ])
+            elif succ in on_stack:
+                low[node] = min(low[node], index[succ])
+        if low[node] == index[node]:
+            component = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                component.append(member)
+                if member == node:
+                    break
+            if len(component) > 1:
+                found.append(sorted(component))
+
+    for node in sorted(edges):
+        if node not in index:
+            visit(node)
+    return found
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1
+                           else os.path.join(os.path.dirname(__file__), ".."))
+    files = list(source_files(root))
+    by_basename = defaultdict(list)
+    for f in files:
+        by_basename[os.path.basename(f)].append(f)
+
+    # (from folder, to folder) -> ["file includes header", ...]
+    links = defaultdict(list)
+    problems = []
+    for path in files:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as text:
+            names = INCLUDE.findall(text.read())
+        here = folder_of(root, path)
+        for name in names:
+            target = resolve(path, name, by_basename)
+            if target is None:
+                continue
+            there = folder_of(root, target)
+            if there == here:
+                continue
+            line = f"{path} includes {target}"
+            if not (is_test(path) and is_test_helper(target, there)):
+                links[(here, there)].append(line)
+            if here.startswith("platform/") and not there.startswith("platform/"):
+                problems.append(f"platform reaches outside: {line}")
+            if here in RANK and there in RANK:
+                lower = RANK[there] < RANK[here]
+                helper = is_test(path) and is_test_helper(target, there) and RANK[there] <= RANK[here]
+                if not (lower or helper):
+                    problems.append(f"Trustline layer {here} includes {there}, not below it: {line}")
+
+    edges = defaultdict(set)
+    for here, there in links:
+        edges[here].add(there)
+    for cycle in find_cycles(edges):
+        problems.append("cycle between " + ", ".join(cycle) + ":")
+        for here in cycle:
+            for there in cycle:
+                for line in links.get((here, there), []):
+                    problems.append(f"  {here} -> {there}: {line}")
+
+    for problem in problems:
+        print(problem)
+    print(f"{len(files)} files, {len(edges)} folders that include others, "
+          f"{len(problems)} problem lines")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
