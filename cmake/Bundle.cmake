@@ -10,6 +10,12 @@ function(bundle_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # Built in: the test's source folder (its vectors/ files) and the
+  # installed published vectors, so the program also runs by hand from
+  # any folder.
+  target_compile_definitions(${name} PRIVATE
+    BUNDLE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    BUNDLE_CRYPTOGRAPHY_VECTORS="${CRYPTOGRAPHY_VECTORS_DIR}")
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${work})
   # Tests run through `env` with their variables: a list-valued ENVIRONMENT

@@ -12,15 +12,12 @@ using testing_support::RunCommand;
 using testing_support::ShellQuote;
 using testing_support::ToHex;
 
-const std::string kVectors = "/usr/lib/python3/dist-packages/cryptography_vectors";
-
 TEST(PipeCipher, Md5MatchesTheRfc1321Suite) {
-  const auto records = testing_support::ReadVectorFile(kVectors + "/hashes/MD5/rfc-1321.txt");
+  const auto records = testing_support::ReadVectorFile(testing_support::PublishedVectorPath("hashes/MD5/rfc-1321.txt"));
   ASSERT_EQ(records.size(), 7u);
   for (const auto& r : records) {
     SCOPED_TRACE(r.at("Msg"));
-    Bytes msg = FromHex(r.at("Msg"));
-    msg.resize(std::stoul(r.at("Len")) / 8);
+    const Bytes msg = testing_support::VectorMessage(r);
     uint8_t digest[16];
     ASSERT_TRUE(leafviewsv::Md5(msg.data(), msg.size(), digest));
     EXPECT_EQ(ToHex(digest, 16), r.at("MD"));
@@ -28,7 +25,7 @@ TEST(PipeCipher, Md5MatchesTheRfc1321Suite) {
 }
 
 TEST(PipeCipher, Rc4MatchesTheRfc6229KeyStream) {
-  const auto records = testing_support::ReadVectorFile(kVectors + "/ciphers/ARC4/rfc-6229-128.txt");
+  const auto records = testing_support::ReadVectorFile(testing_support::PublishedVectorPath("ciphers/ARC4/rfc-6229-128.txt"));
   ASSERT_GE(records.size(), 36u);
   for (const auto& r : records) {
     SCOPED_TRACE(r.at("KEY") + " @" + r.at("OFFSET"));

@@ -88,7 +88,7 @@ std::string BinDir() {
 
 std::string SourceDir() {
   const char* v = std::getenv("BUNDLE_SOURCE_DIR");
-  return v ? v : ".";
+  return v ? v : BUNDLE_SOURCE_ROOT;
 }
 
 std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string& path) {
@@ -107,6 +107,32 @@ std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string
   }
   if (records.back().empty()) records.pop_back();
   return records;
+}
+
+std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string& path, size_t count) {
+  auto records = ReadVectorFile(path);
+  if (records.size() != count) {
+    throw std::runtime_error(path + " holds " + std::to_string(records.size()) + " records, not " +
+                             std::to_string(count));
+  }
+  return records;
+}
+
+Bytes VectorMessage(const std::map<std::string, std::string>& record) {
+  Bytes piece = FromHex(record.at("Msg"));
+  piece.resize(std::stoul(record.at("Len")) / 8);
+  const auto repeat = record.find("REPEAT");
+  const size_t times = repeat == record.end() ? 1 : std::stoul(repeat->second);
+  Bytes message;
+  message.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) message.insert(message.end(), piece.begin(), piece.end());
+  return message;
+}
+
+std::string VectorPathIn(const std::string& cmake_folder, const std::string& name) {
+  const std::filesystem::path folder(cmake_folder);
+  const std::filesystem::path tests = folder.filename() == "tests" ? folder : folder / "tests";
+  return (tests / "vectors" / name).string();
 }
 
 Bytes ReadFile(const std::string& path) {

@@ -34,7 +34,7 @@ std::string Cp949(std::string_view utf8);
 std::string ScratchDir(const std::string& name);
 
 // The folder of the built deliverables (by default the test program's own)
-// and of the source tree.
+// and of the source tree (by default the one this build was configured from).
 std::string BinDir();
 std::string SourceDir();
 
@@ -58,6 +58,34 @@ inline std::string ToHex(const Bytes& b, bool upper = false) { return ToHex(b.da
 // apart by blank lines; "#" comments and "[SECTION]" lines skipped): one map
 // per record. Throws std::runtime_error when the file cannot be read.
 std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string& path);
+// The same, for a file that must hold exactly `count` records: a cut or
+// merged file throws rather than letting the test pass on fewer cases.
+std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string& path, size_t count);
+
+// The message of a digest record: Msg (hex) cut to Len bits, as in the NIST
+// files where an empty message is written "00", then repeated REPEAT times
+// (once when the record has no REPEAT).
+Bytes VectorMessage(const std::map<std::string, std::string>& record);
+
+// The file `name` of a test folder's vectors/ folder, given the folder of
+// the CMake list that declared the test (its tests/ folder or the one above).
+std::string VectorPathIn(const std::string& cmake_folder, const std::string& name);
+
+#ifdef BUNDLE_TEST_SOURCE_DIR
+// A known-answer file of the calling test's own tests/vectors/ folder; the
+// build hands every test its source folder, so no working folder matters.
+inline std::string VectorPath(const std::string& name) {
+  return VectorPathIn(BUNDLE_TEST_SOURCE_DIR, name);
+}
+#endif
+
+#ifdef BUNDLE_CRYPTOGRAPHY_VECTORS
+// A file of the installed published vectors (python3-cryptography-vectors),
+// `relative` to the package folder the configuration found, e.g. "x509".
+inline std::string PublishedVectorPath(const std::string& relative) {
+  return std::string(BUNDLE_CRYPTOGRAPHY_VECTORS) + "/" + relative;
+}
+#endif
 
 // The machine's path (code page 949, "T:\...") of a file or folder of this
 // host, for handing a test's own files to code that takes only the machine's

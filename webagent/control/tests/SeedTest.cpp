@@ -14,33 +14,17 @@ using testing_support::FromHex;
 using testing_support::ToHex;
 
 // RFC 4269, appendix B (the KISA known-answer examples).
-struct Vector {
-  const char* key;
-  const char* plain;
-  const char* cipher;
-};
-constexpr Vector kRfc4269[] = {
-    {"00000000000000000000000000000000", "000102030405060708090A0B0C0D0E0F",
-     "5EBAC6E0054E166819AFF1CC6D346CDB"},
-    {"000102030405060708090A0B0C0D0E0F", "00000000000000000000000000000000",
-     "C11F22F20140505084483597E4370F43"},
-    {"4706480851E61BE85D74BFB3FD956185", "83A2F8A288641FB9A4E9A5CC2F131C7D",
-     "EE54D13EBCAE706D226BC3142CD40D4A"},
-    {"28DBC3BC49FFD87DCFA509B11D422BE7", "B41E6BE2EBA84A148E2EED84593C5EC7",
-     "9B9B7BFCD1813CB95D0B3618F40F5122"},
-};
-
 TEST(Seed, MatchesTheRfc4269Examples) {
-  for (const Vector& v : kRfc4269) {
-    SCOPED_TRACE(v.key);
-    const auto key = FromHex(v.key), plain = FromHex(v.plain);
+  for (const auto& v : testing_support::ReadVectorFile(testing_support::VectorPath("seed-rfc4269.txt"), 4)) {
+    SCOPED_TRACE(v.at("Name"));
+    const auto key = FromHex(v.at("KEY")), plain = FromHex(v.at("PLAINTEXT"));
     uint32_t rk[kSeedRoundKeyWords];
     SeedKeySchedule(rk, key.data());
     unsigned char out[16], back[16];
     SeedEncryptBlock(plain.data(), out, rk);
-    EXPECT_EQ(ToHex(out, 16, true), v.cipher);
+    EXPECT_EQ(ToHex(out, 16), v.at("CIPHERTEXT"));
     SeedDecryptBlock(out, back, rk);
-    EXPECT_EQ(ToHex(back, 16, true), v.plain);
+    EXPECT_EQ(ToHex(back, 16), v.at("PLAINTEXT"));
   }
 }
 

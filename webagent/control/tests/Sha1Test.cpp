@@ -17,21 +17,13 @@ std::string Digest(const std::string& s) {
   return ToHex(d, sizeof d);
 }
 
-// FIPS 180-1, appendices A, B and C.
+// FIPS 180-2's SHA-1 examples (those of FIPS 180-1, appendices A, B and C)
+// and the empty message.
 TEST(Sha1, MatchesTheFips180_1Examples) {
-  struct Case {
-    std::string data;
-    const char* digest;
-  };
-  const Case cases[] = {
-      {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-       "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-      {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.data.substr(0, 20));
-    EXPECT_EQ(Digest(c.data), c.digest);
+  for (const auto& r : testing_support::ReadVectorFile(testing_support::VectorPath("sha1-fips180-2.txt"), 4)) {
+    SCOPED_TRACE(r.at("Name"));
+    const testing_support::Bytes message = testing_support::VectorMessage(r);
+    EXPECT_EQ(Digest(std::string(message.begin(), message.end())), r.at("MD"));
   }
 }
 

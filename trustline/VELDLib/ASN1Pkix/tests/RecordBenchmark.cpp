@@ -26,9 +26,7 @@ namespace {
 const std::vector<unsigned char>& certificate() {
   static const std::vector<unsigned char> der = [] {
     const char* path = std::getenv("RECORD_BENCH_CERT");
-    const std::string file = path != nullptr ? path
-                                              : "/usr/lib/python3/dist-packages/cryptography_vectors/x509/"
-                                                "letsencryptx3.pem";
+    const std::string file = path != nullptr ? path : BUNDLE_CRYPTOGRAPHY_VECTORS "/x509/letsencryptx3.pem";
     std::vector<unsigned char> out;
     FILE* f = std::fopen(file.c_str(), "r");
     if (f == nullptr) return out;

@@ -95,7 +95,8 @@ const std::vector<Item>& corpus() {
     const auto run = testing_support::RunCommand("/usr/bin/python3 " +
                                                  testing_support::ShellQuote(rectest::oracleScript()) +
                                                  " " + testing_support::ShellQuote(rectest::fixtures()) +
-                                                 " --vectors");
+                                                 " " +
+                                                 testing_support::ShellQuote(testing_support::PublishedVectorPath("x509")));
     EXPECT_EQ(run.exit_code, 0) << "python3-cryptography, python3-cryptography-vectors and "
                                    "python3-pyasn1-modules are required";
     return readOracle(run.output);

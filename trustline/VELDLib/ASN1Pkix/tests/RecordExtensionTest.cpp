@@ -596,11 +596,11 @@ TEST(RecordExtension, AuthorityKeyIdentifier) {
 // identifier, key usage, distribution point, policy and issuing
 // distribution point extension of the published certificates and CRLs,
 // one line per extension: kind, file, value in hex, then the facts.
-const char kExtensionOracle[] = R"PY(
+const std::string kExtensionOracle = R"PY(
 import base64, glob, os, re
 from pyasn1.codec.der import decoder
 from pyasn1_modules import rfc5280
-root = "/usr/lib/python3/dist-packages/cryptography_vectors/x509"
+root = ")PY" + testing_support::PublishedVectorPath("x509") + R"PY("
 pem = re.compile(rb"-----BEGIN ([A-Z0-9 ]+)-----(.*?)-----END \1-----", re.S)
 specs = {
     rfc5280.id_ce_basicConstraints: ("bc", rfc5280.BasicConstraints),

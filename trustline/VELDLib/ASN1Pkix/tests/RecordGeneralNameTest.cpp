@@ -352,7 +352,7 @@ TEST(RecordGeneralName, PublishedAlternativeNames) {
 import glob, os, re, sys
 from pyasn1.codec.der import decoder
 from pyasn1_modules import rfc5280
-root = "/usr/lib/python3/dist-packages/cryptography_vectors/x509"
+root = ")PY" + testing_support::PublishedVectorPath("x509") + R"PY("
 pem = re.compile(rb"-----BEGIN CERTIFICATE-----(.*?)-----END CERTIFICATE-----", re.S)
 import base64
 ids = {rfc5280.id_ce_subjectAltName, rfc5280.id_ce_issuerAltName}

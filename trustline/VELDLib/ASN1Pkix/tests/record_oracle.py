@@ -165,11 +165,6 @@ def kind_of(path):
 def main(args):
     # Warnings about odd but readable values go nowhere: the tests read stdout.
     warnings.simplefilter("ignore")
-    # "--vectors" names the x509 folder of python3-cryptography-vectors.
-    if "--vectors" in args:
-        import cryptography_vectors
-        folder = os.path.join(os.path.dirname(cryptography_vectors.__file__), "x509")
-        args = [folder if a == "--vectors" else a for a in args]
     for top in args:
         if os.path.isfile(top):
             for name, kind, der in items(top, os.path.basename(top), kind_of(top)):

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -163,37 +164,24 @@ TEST(BlockModes, AgreeWithOpensslAndInvertThemselves) {
   }
 }
 
-// FIPS 81, appendix B: key 0123456789abcdef, IV 1234567890abcdef,
-// plaintext "Now is the time for all ".
-struct Fips81Case {
-  const char* name;
-  Mode mode;
-  size_t feedback;
-  const char* plain;
-  const char* cipher;
-};
-const Fips81Case kFips81[] = {
-    {"ECB", Mode::kECB, 8, "4e6f772069732074 68652074696d6520 666f7220616c6c20",
-     "3fa40e8a984d4815 6a271787ab8883f9 893d51ec4b563b53"},
-    {"CBC", Mode::kCBC, 8, "4e6f772069732074 68652074696d6520 666f7220616c6c20",
-     "e5c7cdde872bf27c 43e934008c389c0f 683788499a7c05f6"},
-    {"64-bit CFB", Mode::kCFB, 8, "4e6f772069732074 68652074696d6520 666f7220616c6c20",
-     "f3096249c7f46e51 a69e839b1a92f784 03467133898ea622"},
-    {"8-bit CFB", Mode::kCFB, 1, "4e6f7720697320746865", "f31fda07011462ee187f"},
-    {"64-bit OFB", Mode::kOFB, 8, "4e6f772069732074 68652074696d6520 666f7220616c6c20",
-     "f3096249c7f46e51 35f24a242eeb3d3f 3d6d5be3255af8c3"},
-};
+Mode ModeNamed(const std::string& name) {
+  if (name == "ECB") return Mode::kECB;
+  if (name == "CBC") return Mode::kCBC;
+  if (name == "CFB") return Mode::kCFB;
+  if (name == "OFB") return Mode::kOFB;
+  throw std::invalid_argument("no mode " + name);
+}
 
 TEST(BlockModes, DesReproducesTheFips81Examples) {
-  const Engine e = Expand(Cipher::kDES, FromHex("0123456789abcdef"));
-  for (const auto& c : kFips81) {
-    SCOPED_TRACE(c.name);
-    Bytes iv = FromHex("1234567890abcdef");
-    EXPECT_EQ(ToHex(RunMode(e, c.mode, true, FromHex(c.plain), iv, c.feedback)),
-              ToHex(FromHex(c.cipher)));
-    iv = FromHex("1234567890abcdef");
-    EXPECT_EQ(ToHex(RunMode(e, c.mode, false, FromHex(c.cipher), iv, c.feedback)),
-              ToHex(FromHex(c.plain)));
+  for (const auto& r : testing_support::ReadVectorFile(testing_support::VectorPath("des-modes-fips81.txt"), 5)) {
+    SCOPED_TRACE(r.at("Name"));
+    const Engine e = Expand(Cipher::kDES, FromHex(r.at("KEY")));
+    const Mode mode = ModeNamed(r.at("MODE"));
+    const size_t feedback = std::stoul(r.at("FEEDBACK"));
+    Bytes iv = FromHex(r.at("IV"));
+    EXPECT_EQ(ToHex(RunMode(e, mode, true, FromHex(r.at("PLAINTEXT")), iv, feedback)), r.at("CIPHERTEXT"));
+    iv = FromHex(r.at("IV"));
+    EXPECT_EQ(ToHex(RunMode(e, mode, false, FromHex(r.at("CIPHERTEXT")), iv, feedback)), r.at("PLAINTEXT"));
   }
 }
 

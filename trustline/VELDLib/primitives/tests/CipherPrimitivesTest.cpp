@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ARIA.h"
@@ -34,62 +35,36 @@ Bytes UnpackWords(const uint32_t (&w)[N]) {
   return out;
 }
 
-struct BlockCase {
-  const char* name;
-  const char* key;
-  int bits;  // ARIA key bits or RC2 effective key bits; unused for SEED
-  const char* plain;
-  const char* cipher;
-};
-
-// RFC 4269, appendix B.
-const BlockCase kSeedVectors[] = {
-    {"B.1", "00000000000000000000000000000000", 0, "000102030405060708090a0b0c0d0e0f",
-     "5ebac6e0054e166819aff1cc6d346cdb"},
-    {"B.2", "000102030405060708090a0b0c0d0e0f", 0, "00000000000000000000000000000000",
-     "c11f22f20140505084483597e4370f43"},
-    {"B.3", "4706480851e61be85d74bfb3fd956185", 0, "83a2f8a288641fb9a4e9a5cc2f131c7d",
-     "ee54d13ebcae706d226bc3142cd40d4a"},
-    {"B.4", "28dbc3bc49ffd87dcfa509b11d422be7", 0, "b41e6be2eba84a148e2eed84593c5ec7",
-     "9b9b7bfcd1813cb95d0b3618f40f5122"},
-};
+using testing_support::ReadVectorFile;
+using testing_support::VectorPath;
 
 TEST(SeedBlock, ReproducesTheStandardVectors) {
-  for (const auto& c : kSeedVectors) {
-    SCOPED_TRACE(c.name);
+  for (const auto& r : ReadVectorFile(VectorPath("seed-rfc4269.txt"), 4)) {
+    SCOPED_TRACE(r.at("Name"));
     SEED_KeyContext key;
-    SEED_KeySchedule(&key, FromHex(c.key).data());
+    SEED_KeySchedule(&key, FromHex(r.at("KEY")).data());
     uint32_t block[4];
-    PackWords(FromHex(c.plain), block);
+    PackWords(FromHex(r.at("PLAINTEXT")), block);
     SEED_EncryptBlock(&key, block);
-    EXPECT_EQ(ToHex(UnpackWords(block)), c.cipher);
+    EXPECT_EQ(ToHex(UnpackWords(block)), r.at("CIPHERTEXT"));
     SEED_DecryptBlock(&key, block);
-    EXPECT_EQ(ToHex(UnpackWords(block)), c.plain);
+    EXPECT_EQ(ToHex(UnpackWords(block)), r.at("PLAINTEXT"));
   }
 }
 
-// RFC 5794, appendix A.1 to A.3.
-const BlockCase kAriaVectors[] = {
-    {"128-bit key", "000102030405060708090a0b0c0d0e0f", 128, "00112233445566778899aabbccddeeff",
-     "d718fbd6ab644c739da95f3be6451778"},
-    {"192-bit key", "000102030405060708090a0b0c0d0e0f1011121314151617", 192,
-     "00112233445566778899aabbccddeeff", "26449c1805dbe7aa25a468ce263a9e79"},
-    {"256-bit key", "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", 256,
-     "00112233445566778899aabbccddeeff", "f92bd7c79fb72e2f2b8f80c1972d24fc"},
-};
-
 TEST(AriaBlock, ReproducesTheStandardVectorsWithTheirRoundCounts) {
-  for (const auto& c : kAriaVectors) {
-    SCOPED_TRACE(c.name);
+  for (const auto& r : ReadVectorFile(VectorPath("aria-rfc5794.txt"), 3)) {
+    SCOPED_TRACE(r.at("Name"));
+    const int bits = std::stoi(r.at("KEYBITS"));
     ARIA_KeyContext key;
-    EXPECT_EQ(ARIA_KeySchedule(&key, FromHex(c.key).data(), c.bits), (c.bits + 256) / 32);
-    EXPECT_EQ(key.keyBits, c.bits);
-    const Bytes plain = FromHex(c.plain);
+    EXPECT_EQ(ARIA_KeySchedule(&key, FromHex(r.at("KEY")).data(), bits), (bits + 256) / 32);
+    EXPECT_EQ(key.keyBits, bits);
+    const Bytes plain = FromHex(r.at("PLAINTEXT"));
     Bytes out(16), back(16);
     ARIA_EncryptBlock(&key, plain.data(), out.data());
-    EXPECT_EQ(ToHex(out), c.cipher);
+    EXPECT_EQ(ToHex(out), r.at("CIPHERTEXT"));
     ARIA_DecryptBlock(&key, out.data(), back.data());
-    EXPECT_EQ(ToHex(back), c.plain);
+    EXPECT_EQ(ToHex(back), r.at("PLAINTEXT"));
   }
 }
 
@@ -105,31 +80,18 @@ TEST(AriaBlock, RefusesKeyLengthsOutsideTheThreeSizes) {
   }
 }
 
-// RFC 2268, section 5, with the effective key bits of each vector.
-const BlockCase kRc2Vectors[] = {
-    {"1", "0000000000000000", 63, "0000000000000000", "ebb773f993278eff"},
-    {"2", "ffffffffffffffff", 64, "ffffffffffffffff", "278b27e42e2f0d49"},
-    {"3", "3000000000000000", 64, "1000000000000001", "30649edf9be7d2c2"},
-    {"4", "88", 64, "0000000000000000", "61a8a244adacccf0"},
-    {"5", "88bca90e90875a", 64, "0000000000000000", "6ccf4308974c267f"},
-    {"6", "88bca90e90875a7f0f79c384627bafb2", 64, "0000000000000000", "1a807d272bbe5db1"},
-    {"7", "88bca90e90875a7f0f79c384627bafb2", 128, "0000000000000000", "2269552ab0f85ca6"},
-    {"8", "88bca90e90875a7f0f79c384627bafb216f80a6f85920584c42fceb0be255daf1e", 129,
-     "0000000000000000", "5b78d3a43dfff1f1"},
-};
-
 TEST(Rc2Block, ReproducesTheStandardVectorsWithEffectiveKeyBits) {
-  for (const auto& c : kRc2Vectors) {
-    SCOPED_TRACE(c.name);
-    const Bytes keyBytes = FromHex(c.key);
+  for (const auto& r : ReadVectorFile(VectorPath("rc2-rfc2268.txt"), 8)) {
+    SCOPED_TRACE(r.at("Name"));
+    const Bytes keyBytes = FromHex(r.at("KEY"));
     RC2_KeyContext key;
-    EXPECT_EQ(RC2_KeySchedule(&key, keyBytes.data(), keyBytes.size(), c.bits), 1);
+    EXPECT_EQ(RC2_KeySchedule(&key, keyBytes.data(), keyBytes.size(), std::stoi(r.at("EFFECTIVE_BITS"))), 1);
     uint32_t block[2];
-    PackWords(FromHex(c.plain), block);
+    PackWords(FromHex(r.at("PLAINTEXT")), block);
     RC2_EncryptBlock(&key, block);
-    EXPECT_EQ(ToHex(UnpackWords(block)), c.cipher);
+    EXPECT_EQ(ToHex(UnpackWords(block)), r.at("CIPHERTEXT"));
     RC2_DecryptBlock(&key, block);
-    EXPECT_EQ(ToHex(UnpackWords(block)), c.plain);
+    EXPECT_EQ(ToHex(UnpackWords(block)), r.at("PLAINTEXT"));
   }
 }
 
@@ -141,33 +103,17 @@ TEST(Rc2Block, RefusesAnEmptyKeyWithoutWritingTheContext) {
   for (uint16_t k : key.K) EXPECT_EQ(k, 0x5a5a);
 }
 
-// RFC 6229: keystream bytes (the output for zero input) at given offsets.
-struct StreamCase {
-  const char* name;
-  const char* key;
-  size_t offset;
-  const char* keystream;
-};
-const StreamCase kRc4Vectors[] = {
-    {"40-bit key, offset 0", "0102030405", 0, "b2396305f03dc027ccc3524a0a1118a8"},
-    {"40-bit key, offset 16", "0102030405", 16, "6982944f18fc82d589c403a47a0d0919"},
-    {"40-bit key, offset 4096", "0102030405", 4096, "ff25b58995996707e51fbdf08b34d875"},
-    {"128-bit key, offset 0", "0102030405060708090a0b0c0d0e0f10", 0,
-     "9ac7cc9a609d1ef7b2932899cde41b97"},
-    {"128-bit key, offset 16", "0102030405060708090a0b0c0d0e0f10", 16,
-     "5248c4959014126a6e8a84f11d1a9e1c"},
-};
-
 TEST(Rc4Stream, ReproducesTheStandardKeystream) {
-  for (const auto& c : kRc4Vectors) {
-    SCOPED_TRACE(c.name);
-    const Bytes keyBytes = FromHex(c.key);
+  for (const auto& r : ReadVectorFile(VectorPath("rc4-rfc6229.txt"), 5)) {
+    SCOPED_TRACE(r.at("Name"));
+    const Bytes keyBytes = FromHex(r.at("KEY"));
+    const size_t offset = std::stoul(r.at("OFFSET"));
     RC4_KeyContext state;
     ASSERT_EQ(RC4_KeySchedule(&state, keyBytes.data(), keyBytes.size()), 1);
-    const Bytes zeros(c.offset + 16, 0);
+    const Bytes zeros(offset + 16, 0);
     Bytes out(zeros.size());
     RC4_Crypt(&state, out.data(), zeros.data(), zeros.size());
-    EXPECT_EQ(ToHex(Bytes(out.begin() + long(c.offset), out.end())), c.keystream);
+    EXPECT_EQ(ToHex(Bytes(out.begin() + long(offset), out.end())), r.at("KEYSTREAM"));
   }
 }
 

@@ -38,37 +38,11 @@ TDES_KeyContext Schedule3(const Bytes& key) {
 }
 
 TEST(DES, KnownAnswers) {
-  struct Case {
-    const char* name;
-    const char* key;
-    const char* plain;
-    const char* cipher;
-  };
-  const Case cases[] = {
-      // FIPS 81, ECB mode example ("Now is the time for all ").
-      {"FIPS 81 ECB", "0123456789ABCDEF", "4E6F772069732074 68652074696D6520 666F7220616C6C20",
-       "3FA40E8A984D4815 6A271787AB8883F9 893D51EC4B563B53"},
-      // NIST SP 800-17 variable-plaintext test. The table's key is eight bytes
-      // of 01, a weak key the schedule refuses; eight zero bytes are the same
-      // key to the algorithm.
-      {"SP 800-17 variable plaintext, first", "0000000000000000", "8000000000000000", "95F8A5E5DD31D900"},
-      {"SP 800-17 variable plaintext, second", "0000000000000000", "4000000000000000", "DD7F121CA5015619"},
-      {"SP 800-17 variable plaintext, last", "0000000000000000", "0000000000000001", "166B40B44ABA4BD6"},
-      // NIST SP 800-17 variable-key test.
-      {"SP 800-17 variable key, first", "8001010101010101", "0000000000000000", "95A8D72813DAA94D"},
-      {"SP 800-17 variable key, second", "4001010101010101", "0000000000000000", "0EEC1487DD8C26D5"},
-      // NIST SP 800-17 substitution-table test.
-      {"SP 800-17 S-box 1", "7CA110454A1A6E57", "01A1D6D039776742", "690F5B0D9A26939B"},
-      {"SP 800-17 S-box 2", "0131D9619DC1376E", "5CD54CA83DEF57DA", "7A389D10354BD271"},
-      {"SP 800-17 S-box 3", "07A1133E4A0B2686", "0248D43806F67172", "868EBB51CAB4599A"},
-      // The worked example of Grabbe, "The DES Algorithm Illustrated".
-      {"Grabbe example", "133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto ctx = Schedule(FromHex(c.key));
-    EXPECT_EQ(ToHex(RunBlocks(ctx, DES_EncryptBlock, FromHex(c.plain))), ToHex(FromHex(c.cipher)));
-    EXPECT_EQ(ToHex(RunBlocks(ctx, DES_DecryptBlock, FromHex(c.cipher))), ToHex(FromHex(c.plain)));
+  for (const auto& r : testing_support::ReadVectorFile(testing_support::VectorPath("des-block.txt"), 10)) {
+    SCOPED_TRACE(r.at("Name"));
+    auto ctx = Schedule(FromHex(r.at("KEY")));
+    EXPECT_EQ(ToHex(RunBlocks(ctx, DES_EncryptBlock, FromHex(r.at("PLAINTEXT")))), r.at("CIPHERTEXT"));
+    EXPECT_EQ(ToHex(RunBlocks(ctx, DES_DecryptBlock, FromHex(r.at("CIPHERTEXT")))), r.at("PLAINTEXT"));
   }
 }
 

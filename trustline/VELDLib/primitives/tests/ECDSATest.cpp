@@ -98,8 +98,7 @@ int VerifyBlob(const ECCurve& curve, const ECKey& key, const Bytes& digest, cons
 class ECDSATest : public primitives_tests::SeededRandomTest {};
 
 TEST_F(ECDSATest, PublishedSecp160r1ExampleWithItsNonce) {
-  auto records = testing_support::ReadVectorFile(testing_support::SourceDir() +
-                                                 "/trustline/VELDLib/primitives/tests/vectors/ecdsa-secp160r1-gec2.txt");
+  auto records = testing_support::ReadVectorFile(testing_support::VectorPath("ecdsa-secp160r1-gec2.txt"));
   ASSERT_EQ(records.size(), 1u);
   // The file aligns its "=" signs: names carry trailing blanks.
   std::map<std::string, std::string> v;

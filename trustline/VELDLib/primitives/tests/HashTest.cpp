@@ -130,55 +130,26 @@ std::vector<std::string> OracleDigests(const Algorithm& algorithm, const std::ve
   return digests;
 }
 
-Bytes Repeat(const std::string& piece, size_t times) {
-  Bytes out;
-  for (size_t i = 0; i < times; ++i) out.insert(out.end(), piece.begin(), piece.end());
-  return out;
-}
-
 TEST(Digests, KnownAnswers) {
-  struct Case {
+  struct Suite {
     const char* algorithm;
-    const char* message;
-    size_t repeat;
-    const char* digest;
+    const char* file;
+    size_t count;
   };
-  const std::string abc56 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
-  const Case cases[] = {
-      // RFC 1321, appendix A.5.
-      {"MD5", "", 1, "d41d8cd98f00b204e9800998ecf8427e"},
-      {"MD5", "a", 1, "0cc175b9c0f1b6a831c399e269772661"},
-      {"MD5", "abc", 1, "900150983cd24fb0d6963f7d28e17f72"},
-      {"MD5", "message digest", 1, "f96b697d7cb7938d525a2f31aaf161d0"},
-      {"MD5", "abcdefghijklmnopqrstuvwxyz", 1, "c3fcd3d76192e4007dfb496cca67e13b"},
-      {"MD5", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 1, "d174ab98d277d9f5a5611c2c9f419d9f"},
-      {"MD5", "1234567890", 8, "57edf4a22be3c955ac49da2e2107b67a"},
-      // FIPS 180-2, appendices A and B.
-      {"SHA-1", "", 1, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-      {"SHA-1", "abc", 1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
-      {"SHA-1", abc56.c_str(), 1, "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-      {"SHA-1", "a", 1000000, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
-      {"SHA-256", "", 1, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-      {"SHA-256", "abc", 1, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-      {"SHA-256", abc56.c_str(), 1, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {"SHA-256", "a", 1000000, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-      // TTAS.KO-12.0011/R2, test vectors.
-      {"HAS-160", "", 1, "307964ef34151d37c8047adec7ab50f4ff89762d"},
-      {"HAS-160", "a", 1, "4872bcbc4cd0f0a9dc7c2f7045e5b43b6c830db8"},
-      {"HAS-160", "abc", 1, "975e810488cf2a3d49838478124afce4b1c78804"},
-      {"HAS-160", "message digest", 1, "2338dbc8638d31225f73086246ba529f96710bc6"},
-      {"HAS-160", "abcdefghijklmnopqrstuvwxyz", 1, "596185c9ab6703d0d0dbb98702bc0f5729cd1d3c"},
-      {"HAS-160", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 1,
-       "cb5d7efbca2f02e0fb7167cabb123af5795764e5"},
-      {"HAS-160", "1234567890", 8, "07f05c8c0773c55ca3a5a695ce6aca4c438911b5"},
-      {"HAS-160", "a", 1000000, "d6ad6f0608b878da9b87999c2525cc84f4c9f18d"},
+  const Suite suites[] = {
+      {"MD5", "md5-rfc1321.txt", 7},
+      {"SHA-1", "sha1-fips180-2.txt", 4},
+      {"SHA-256", "sha256-fips180-2.txt", 4},
+      {"HAS-160", "has160-ttas-ko-12-0011.txt", 8},
   };
-  for (const auto& c : cases) {
-    Bytes message = Repeat(c.message, c.repeat);
-    for (const Algorithm* a : FindAll(c.algorithm)) {
-      SCOPED_TRACE(a->Label() + " of \"" + c.message + "\" x" + std::to_string(c.repeat));
-      EXPECT_EQ(ToHex(a->oneShot(message)), c.digest);
-      EXPECT_EQ(ToHex(a->staged({message})), c.digest);
+  for (const auto& suite : suites) {
+    for (const auto& r : testing_support::ReadVectorFile(testing_support::VectorPath(suite.file), suite.count)) {
+      const Bytes message = testing_support::VectorMessage(r);
+      for (const Algorithm* a : FindAll(suite.algorithm)) {
+        SCOPED_TRACE(a->Label() + " of " + r.at("Name"));
+        EXPECT_EQ(ToHex(a->oneShot(message)), r.at("MD"));
+        EXPECT_EQ(ToHex(a->staged({message})), r.at("MD"));
+      }
     }
   }
 }
@@ -279,11 +250,13 @@ TEST(SHA1, GFunctionIsOneCompressionFromTheInitialValue) {
     }
 
     // FIPS 186-2 change notice 1, appendix 3.1 example: w0 = G(t, XKEY).
-    Bytes xkey = FromHex("bd029bbe7f51960bcf9edb2b61f06f0feb5a38b6");
+    const auto example =
+        testing_support::ReadVectorFile(testing_support::VectorPath("fips186-2-cn1-example.txt"), 1).at(0);
+    Bytes xkey = FromHex(example.at("XKEY"));
     xkey.resize(64, 0);
     Bytes w0(20);
     sha1_g_function(w0.data(), xkey.data());
-    EXPECT_EQ(ToHex(w0), "2070b3223dba372fde1c0ffc7b2e3b498b260614");
+    EXPECT_EQ(ToHex(w0), example.at("W0"));
   }
 }
 

@@ -16,8 +16,7 @@ namespace kcdsa_tests {
 inline BigInt Hex(const std::string& hex) { return bigint_tests::FromText("0x" + hex); }
 
 inline std::map<std::string, std::string> PublishedExample() {
-  auto records = testing_support::ReadVectorFile(testing_support::SourceDir() +
-                                                 "/trustline/VELDLib/primitives/tests/vectors/kcdsa-1024-has160.txt");
+  auto records = testing_support::ReadVectorFile(testing_support::VectorPath("kcdsa-1024-has160.txt"));
   EXPECT_EQ(records.size(), 1u);
   return records.empty() ? std::map<std::string, std::string>{} : records[0];
 }

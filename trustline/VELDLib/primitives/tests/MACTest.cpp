@@ -52,45 +52,18 @@ std::vector<Bytes> Split(const Bytes& data, size_t first) {
   return {Bytes(data.begin(), data.begin() + first), Bytes(data.begin() + first, data.end())};
 }
 
-Bytes Fill(uint8_t value, size_t n) { return Bytes(n, value); }
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 TEST(HMAC, Rfc2202) {
-  struct Case {
-    const char* name;
-    const HmacAlgorithm* algorithm;
-    Bytes key;
-    Bytes data;
-    const char* mac;
-  };
-  Bytes key25 = FromHex("0102030405060708090a0b0c0d0e0f10111213141516171819");
-  const char* bigKeyText = "Test Using Larger Than Block-Size Key - Hash Key First";
-  const char* bigBothText = "Test Using Larger Than Block-Size Key and Larger Than One Block-Size Data";
-  const Case cases[] = {
-      // RFC 2202 section 2: HMAC-MD5.
-      {"MD5 case 1", &kHmacMd5, Fill(0x0b, 16), Text("Hi There"), "9294727a3638bb1c13f48ef8158bfc9d"},
-      {"MD5 case 2", &kHmacMd5, Text("Jefe"), Text("what do ya want for nothing?"), "750c783e6ab0b503eaa86e310a5db738"},
-      {"MD5 case 3", &kHmacMd5, Fill(0xaa, 16), Fill(0xdd, 50), "56be34521d144c88dbb8c733f0e8b3f6"},
-      {"MD5 case 4", &kHmacMd5, key25, Fill(0xcd, 50), "697eaf0aca3a3aea3a75164746ffaa79"},
-      {"MD5 case 5", &kHmacMd5, Fill(0x0c, 16), Text("Test With Truncation"), "56461ef2342edc00f9bab995690efd4c"},
-      {"MD5 case 6", &kHmacMd5, Fill(0xaa, 80), Text(bigKeyText), "6b1ab7fe4bd7bf8f0b62e6ce61b9d0cd"},
-      {"MD5 case 7", &kHmacMd5, Fill(0xaa, 80), Text(bigBothText), "6f630fad67cda0ee1fb1f562db3aa53e"},
-      // RFC 2202 section 3: HMAC-SHA1.
-      {"SHA1 case 1", &kHmacSha1, Fill(0x0b, 20), Text("Hi There"), "b617318655057264e28bc0b6fb378c8ef146be00"},
-      {"SHA1 case 2", &kHmacSha1, Text("Jefe"), Text("what do ya want for nothing?"),
-       "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
-      {"SHA1 case 3", &kHmacSha1, Fill(0xaa, 20), Fill(0xdd, 50), "125d7342b9ac11cd91a39af48aa17b4f63f175d3"},
-      {"SHA1 case 4", &kHmacSha1, key25, Fill(0xcd, 50), "4c9007f4026250c6bc8414f9bf50c86c2d7235da"},
-      {"SHA1 case 5", &kHmacSha1, Fill(0x0c, 20), Text("Test With Truncation"),
-       "4c1a03424b55e07fe7f27be1d58bb9324a9a5a04"},
-      {"SHA1 case 6", &kHmacSha1, Fill(0xaa, 80), Text(bigKeyText), "aa4ae5e15272d00e95705637ce8a3b55ed402112"},
-      {"SHA1 case 7", &kHmacSha1, Fill(0xaa, 80), Text(bigBothText), "e8e99d0f45237d786d6bbaa7965c7808bbff1a91"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ToHex(c.algorithm->oneShot(c.key, c.data)), c.mac);
-    EXPECT_EQ(ToHex(c.algorithm->staged(c.key, {c.data})), c.mac);
-    EXPECT_EQ(ToHex(c.algorithm->staged(c.key, Split(c.data, 7))), c.mac);
+  for (const auto& r : testing_support::ReadVectorFile(testing_support::VectorPath("hmac-rfc2202.txt"), 14)) {
+    SCOPED_TRACE(r.at("Name"));
+    ASSERT_TRUE(r.at("HASH") == "MD5" || r.at("HASH") == "SHA1");
+    const HmacAlgorithm& algorithm = r.at("HASH") == "MD5" ? kHmacMd5 : kHmacSha1;
+    const Bytes key = FromHex(r.at("KEY"));
+    const Bytes data = FromHex(r.at("DATA"));
+    EXPECT_EQ(ToHex(algorithm.oneShot(key, data)), r.at("MAC"));
+    EXPECT_EQ(ToHex(algorithm.staged(key, {data})), r.at("MAC"));
+    EXPECT_EQ(ToHex(algorithm.staged(key, Split(data, 7))), r.at("MAC"));
   }
 }
 

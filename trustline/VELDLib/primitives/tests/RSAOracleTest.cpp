@@ -14,8 +14,6 @@ namespace {
 
 using namespace rsa_tests;
 
-const char kVectorDir[] = "/usr/lib/python3/dist-packages/cryptography_vectors/asymmetric/RSA/";
-
 struct Example {
   Bytes message, random, result;
 };
@@ -27,7 +25,7 @@ struct VectorKey {
 Bytes HexOrEmpty(const std::string& s) { return s == "-" ? Bytes() : FromHex(s); }
 
 std::vector<VectorKey> LoadVectors(const std::string& file) {
-  const std::string text = RsaOracle({"vectors", kVectorDir + file});
+  const std::string text = RsaOracle({"vectors", testing_support::PublishedVectorPath("asymmetric/RSA/" + file)});
   std::vector<VectorKey> keys;
   std::istringstream lines(text);
   std::string line;

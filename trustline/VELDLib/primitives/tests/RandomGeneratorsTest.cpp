@@ -380,18 +380,16 @@ TEST_F(RandomGenerators, DesGeneratorRefusesABadKeySetting) {
 
 // FIPS 186-2 change notice 1, appendix 3.1 example: XKEY and XSEED = 0 give
 // the two G outputs w0 and w1.
-constexpr const char* kExampleXKey = "bd029bbe7f51960bcf9edb2b61f06f0feb5a38b6";
-constexpr const char* kExampleW0 = "2070b3223dba372fde1c0ffc7b2e3b498b260614";
-constexpr const char* kExampleW1 = "3c6c18bacb0f6c55babb13788e20d737a3275116";
-
 TEST_F(RandomGenerators, Fips186MatchesTheChangeNoticeExample) {
-  FixFips186Inputs(FromHex(kExampleXKey), Bytes(20, 0));
-  const std::string both = std::string(kExampleW0) + kExampleW1;
+  const auto example =
+      testing_support::ReadVectorFile(testing_support::VectorPath("fips186-2-cn1-example.txt"), 1).at(0);
+  FixFips186Inputs(FromHex(example.at("XKEY")), FromHex(example.at("XSEED")));
+  const std::string both = example.at("W0") + example.at("W1");
   struct Case {
     int n;
     std::string expected;
   };
-  const Case cases[] = {{40, both}, {25, both.substr(0, 50)}, {20, kExampleW0}, {1, both.substr(0, 2)}};
+  const Case cases[] = {{40, both}, {25, both.substr(0, 50)}, {20, example.at("W0")}, {1, both.substr(0, 2)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);
     Bytes out(size_t(c.n) + 1, 0xEE);
