@@ -68,8 +68,6 @@ class CSelectCertDlg : public dialog::ModalDialog {
 
   // The chosen drive root ("E:\"), empty until one is chosen.
   const std::string& chosen_drive() const { return chosen_drive_; }
-  // What the caption line draws at its place in the template.
-  GroupLinePaint PaintCaption();
 
  protected:
   bool OnInitDialog() override;
@@ -109,7 +107,6 @@ class CSelectCertDlg : public dialog::ModalDialog {
   void Warn(const std::string& text);
 
   CVXTCryptSvc* service_;
-  CGroupLine caption_line_;
   CCertStore token_store_;
   std::vector<dialog::MenuItem> drive_menu_;
   std::string chosen_drive_;

@@ -61,8 +61,6 @@ bool NextCodePoint(std::string_view s, size_t& pos, char32_t& out) {
 
 const NPNetscapeFuncs& Browser() { return g_browser; }
 
-void ResetBrowserTable() { g_browser = NPNetscapeFuncs{}; }
-
 void CopyBrowserTable(const NPNetscapeFuncs& from) {
   // The browser's size field says how many slots its table has; slots past
   // that, or past the ones this plug-in knows, stay null.

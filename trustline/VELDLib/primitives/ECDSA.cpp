@@ -219,14 +219,6 @@ int ECDSA_DecodeSignature(BigInt* const* values, int count, const uint8_t* blob,
   return 1;
 }
 
-int ECDSA_IntegerArraySequenceSize(const BigInt* values, int count) {
-  if (values == nullptr || count <= 0) return 0;
-  key_blob_support::IntegerWriter w;
-  int content = 0;
-  for (int i = 0; i < count; ++i) content += w.Size(&values[i]);
-  return der_object_size(1, content, DER_SEQUENCE);
-}
-
 int ECDSA_WordSequenceSize(uint32_t value) {
   BigInt v;
   BigInt_SetWord(&v, value);

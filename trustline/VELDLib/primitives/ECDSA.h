@@ -62,8 +62,6 @@ int ECDSA_Verify(const ECCurve* curve, const ECKey* key, const uint8_t* digest, 
 int ECDSA_EncodeSignature(BigInt* const* values, int count, uint8_t* out);
 // Reads exactly `count` INTEGERs of a SEQUENCE filling the whole length.
 int ECDSA_DecodeSignature(BigInt* const* values, int count, const uint8_t* blob, long length);
-// DER length of SEQUENCE { INTEGER ... } over a contiguous array.
-int ECDSA_IntegerArraySequenceSize(const BigInt* values, int count);
 // SEQUENCE { INTEGER value } of a 32-bit value.
 int ECDSA_WordSequenceSize(uint32_t value);
 int ECDSA_EncodeWordSequence(uint32_t value, int unused, uint8_t* out);
