@@ -66,9 +66,6 @@ class CSelectCertDlg : public dialog::ModalDialog {
   const std::string& key_path() const { return key_path_; }
   const SecretText& password() const { return password_; }
 
-  // The chosen drive root ("E:\"), empty until one is chosen.
-  const std::string& chosen_drive() const { return chosen_drive_; }
-
  protected:
   bool OnInitDialog() override;
   void OnCommand(int id) override;

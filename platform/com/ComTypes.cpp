@@ -90,13 +90,6 @@ BSTR SysAllocStringLen(const OLECHAR* text, uint32_t length) {
   return chars;
 }
 
-BSTR SysAllocString(const OLECHAR* text) {
-  if (!text) return nullptr;
-  uint32_t n = 0;
-  while (text[n]) ++n;
-  return SysAllocStringLen(text, n);
-}
-
 void SysFreeString(BSTR text) {
   if (text) std::free(reinterpret_cast<uint8_t*>(text) - kPrefix);
 }

@@ -250,11 +250,6 @@ int ECDH_EncodePublicKey(const ECKey* key, uint8_t* out) { return ECDSA_EncodePu
 int ECDH_DecodePublicKey(ECKey* key, const uint8_t* blob, long length) {
   return ECDSA_DecodePublicKey(key, blob, length);
 }
-int ECDH_PrivateKeyBlobSize(const ECKey* key) { return ECDSA_PrivateKeyBlobSize(key); }
-int ECDH_EncodePrivateKey(const ECKey* key, uint8_t* out) { return ECDSA_EncodePrivateKey(key, out); }
-int ECDH_DecodePrivateKey(ECKey* key, const uint8_t* blob, long length) {
-  return ECDSA_DecodePrivateKey(key, blob, length);
-}
 
 int ECDH_SharedSecret(const ECCurve* curve, const BigInt* d, const ECKey* peer, ECPoint* R) {
   if (curve == nullptr || d == nullptr || peer == nullptr || R == nullptr) return -1;

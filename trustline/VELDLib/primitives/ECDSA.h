@@ -73,9 +73,6 @@ void ECDH_GenerateKey(const ECCurve* curve, ECKey* key);
 int ECDH_PublicKeyBlobSize(const ECKey* key);
 int ECDH_EncodePublicKey(const ECKey* key, uint8_t* out);
 int ECDH_DecodePublicKey(ECKey* key, const uint8_t* blob, long length);
-int ECDH_PrivateKeyBlobSize(const ECKey* key);
-int ECDH_EncodePrivateKey(const ECKey* key, uint8_t* out);
-int ECDH_DecodePrivateKey(ECKey* key, const uint8_t* blob, long length);
 // R := h d Q for the peer's point Q (its `encoded`): 1, or -1 for a point
 // that does not decode, a refused point, or a product at infinity.
 int ECDH_SharedSecret(const ECCurve* curve, const BigInt* d, const ECKey* peer, ECPoint* R);

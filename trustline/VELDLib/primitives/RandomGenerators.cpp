@@ -259,7 +259,6 @@ void rng_lock() { Mutex().lock(); }
 void rng_unlock() { Mutex().unlock(); }
 
 void randpool_add_md5(const uint8_t* bytes, int n) { StirShared<Md5Hash>(bytes, n); }
-void randpool_add_sha1(const uint8_t* bytes, int n) { StirShared<Sha1Hash>(bytes, n); }
 
 int randpool_bytes_md5(uint8_t* out, int n) {
   return SharedBytes<Md5Hash, kMd5FirstSeed>(out, n, rng_internal::kFirstMd5);
