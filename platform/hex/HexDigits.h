@@ -27,25 +27,18 @@ constexpr int ByteValue(char high, char low) {
 constexpr char Upper(unsigned nibble) { return "0123456789ABCDEF"[nibble & 15]; }
 constexpr char Lower(unsigned nibble) { return "0123456789abcdef"[nibble & 15]; }
 
-// Two digits a byte, no separators.
-inline std::string UpperText(const uint8_t* data, size_t size) {
+// Two digits a byte, no separators, in the case `digit` writes.
+inline std::string Text(const uint8_t* data, size_t size, char (*digit)(unsigned)) {
   std::string out;
   out.reserve(2 * size);
   for (size_t i = 0; i < size; ++i) {
-    out += Upper(data[i] >> 4);
-    out += Upper(data[i]);
+    out += digit(data[i] >> 4);
+    out += digit(data[i]);
   }
   return out;
 }
 
-inline std::string LowerText(const uint8_t* data, size_t size) {
-  std::string out;
-  out.reserve(2 * size);
-  for (size_t i = 0; i < size; ++i) {
-    out += Lower(data[i] >> 4);
-    out += Lower(data[i]);
-  }
-  return out;
-}
+inline std::string UpperText(const uint8_t* data, size_t size) { return Text(data, size, Upper); }
+inline std::string LowerText(const uint8_t* data, size_t size) { return Text(data, size, Lower); }
 
 }  // namespace hexdigits
