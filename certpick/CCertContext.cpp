@@ -158,8 +158,6 @@ bool CCertContext::EnsureKeyBlob() const {
   return privateKey != nullptr;
 }
 
-void CCertContext::FreeKeyBlob() { privateKey.reset(); }
-
 std::string_view CCertContext::serialNumber() const { return Field(certInfo.serialNumber); }
 std::string_view CCertContext::signatureAlgorithm() const { return Field(certInfo.signatureAlgorithm); }
 std::string_view CCertContext::issuerDN() const { return Field(certInfo.issuerDN); }

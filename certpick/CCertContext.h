@@ -57,7 +57,6 @@ class CCertContext {
 
   bool EnsureCertBlob();
   bool EnsureKeyBlob() const;
-  void FreeKeyBlob();
   bool hasCertBytes() const { return cert && !cert->empty(); }
 
   // The texts of the information record (bounded by their fields).

@@ -83,8 +83,6 @@ class CRemovableDiskStore : public CDiskStore {
 
   int ScanOwnFolder() override;
 
-  const std::string& drivePath() const { return drivePath_; }
-
  private:
   std::string drivePath_;
 };

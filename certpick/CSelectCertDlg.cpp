@@ -120,11 +120,6 @@ bool CSelectCertDlg::OnInitDialog() {
   return true;
 }
 
-GroupLinePaint CSelectCertDlg::PaintCaption() {
-  const dialog::Rect r = ScreenRect(idc::kCaption);
-  return caption_line_.Paint(r.width(), r.height(), Text(idc::kCaption), IsEnabled(idc::kCaption));
-}
-
 void CSelectCertDlg::Warn(const std::string& text) {
   MessageBox(text, ApplicationTitle(), dialog::kMbOk | dialog::kMbIconExclamation);
 }

@@ -66,11 +66,6 @@ class CSelectCertDlg : public dialog::ModalDialog {
   const std::string& key_path() const { return key_path_; }
   const SecretText& password() const { return password_; }
 
-  // The chosen drive root ("E:\"), empty until one is chosen.
-  const std::string& chosen_drive() const { return chosen_drive_; }
-  // What the caption line draws at its place in the template.
-  GroupLinePaint PaintCaption();
-
  protected:
   bool OnInitDialog() override;
   void OnCommand(int id) override;
@@ -109,7 +104,6 @@ class CSelectCertDlg : public dialog::ModalDialog {
   void Warn(const std::string& text);
 
   CVXTCryptSvc* service_;
-  CGroupLine caption_line_;
   CCertStore token_store_;
   std::vector<dialog::MenuItem> drive_menu_;
   std::string chosen_drive_;

@@ -92,6 +92,4 @@ void CloseExpiryBalloon() {
 
 bool ExpiryBalloonShown() { return g_balloon.owner != nullptr; }
 
-const dialog::ModalDialog* ExpiryBalloonOwner() { return g_balloon.owner; }
-
 }  // namespace certpick

@@ -41,8 +41,7 @@ bool BalloonTipsEnabled();
 void ShowExpiryBalloon(dialog::ModalDialog* owner, int control, const std::string& title, const dialog::Rect& anchor);
 // Closes the balloon when one is shown.
 void CloseExpiryBalloon();
-// Whether a balloon is shown, and over which dialog.
+// Whether a balloon is shown.
 bool ExpiryBalloonShown();
-const dialog::ModalDialog* ExpiryBalloonOwner();
 
 }  // namespace certpick

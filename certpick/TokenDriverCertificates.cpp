@@ -8,6 +8,7 @@
 #include "CVXTCryptSvc.h"
 #include "CertpickPaths.h"
 #include "FileBlob.h"
+#include "HexDigits.h"
 #include "HttpGet.h"
 #include "Registry.h"
 #include "WinPath.h"
@@ -98,13 +99,7 @@ bool MatchesRootPin(const CVXTCryptSvc* service, const CByteBlob& cert) {
   int length = 0;
   if (hash(kSha1, 0, cert.data, cert.length, &digest, &length) != 0 || !digest) return false;
   std::string hex;
-  if (length == static_cast<int>(kSha1Size)) {
-    static const char kHex[] = "0123456789abcdef";
-    for (int i = 0; i < length; ++i) {
-      hex.push_back(kHex[digest[i] >> 4]);
-      hex.push_back(kHex[digest[i] & 15]);
-    }
-  }
+  if (length == static_cast<int>(kSha1Size)) hex = hexdigits::LowerText(digest, kSha1Size);
   release(digest);
   return !hex.empty() && hex == PinnedDigest();
 }

@@ -16,8 +16,6 @@ char g_error_msg[260];
 
 }  // namespace
 
-const mwxErrorNum& CurrentErrorNum() { return g_error_num; }
-
 void SetErrorTriple(uint32_t operation, uint32_t cause, uint32_t library) {
   g_error_num.operation = static_cast<int32_t>(operation);
   g_error_num.cause = static_cast<int32_t>(cause);

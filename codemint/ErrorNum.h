@@ -13,7 +13,6 @@ struct mwxErrorNum {
   int32_t library;
 };
 
-const mwxErrorNum& CurrentErrorNum();
 void SetErrorTriple(uint32_t operation, uint32_t cause, uint32_t library);
 
 // The operation values the wrappers record. Callers have long read these

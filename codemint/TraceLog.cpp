@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "HexDigits.h"
 #include "WinPath.h"
 
 namespace codemint {
@@ -75,11 +76,10 @@ extern "C" int mwxTrace(const char* text) {
 }
 
 extern "C" void bin2hex(const unsigned char* data, int length, char* out) {
-  static const char kDigits[] = "0123456789abcdef";
   if (length <= 0 || !data || !out) return;
   for (int i = 0; i < length; ++i) {
-    out[2 * i] = kDigits[data[i] >> 4];
-    out[2 * i + 1] = kDigits[data[i] & 15];
+    out[2 * i] = hexdigits::Lower(data[i] >> 4);
+    out[2 * i + 1] = hexdigits::Lower(data[i]);
   }
   out[2 * length] = '\0';
 }

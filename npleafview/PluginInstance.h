@@ -110,7 +110,6 @@ class nsPluginInstance : public nsPluginInstanceBase {
 
   void ForgetScriptObject(ScriptObject* object) { script_objects_.erase(object); }
 
-  NPP browser_instance() const { return npp_; }
   LEAFVIEW_HANDLE engine() const { return engine_; }
   HWND window() const { return window_; }
   const std::string& name() const { return name_; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Cp949.h"
+#include "HexDigits.h"
 
 namespace npleafview {
 namespace {
@@ -59,8 +60,6 @@ bool NextCodePoint(std::string_view s, size_t& pos, char32_t& out) {
 }  // namespace
 
 const NPNetscapeFuncs& Browser() { return g_browser; }
-
-void ResetBrowserTable() { g_browser = NPNetscapeFuncs{}; }
 
 void CopyBrowserTable(const NPNetscapeFuncs& from) {
   // The browser's size field says how many slots its table has; slots past
@@ -121,7 +120,6 @@ bool IsScriptPath(std::string_view utf8) {
 }
 
 std::string ScriptStringLiteral(std::string_view utf8) {
-  static const char* hex = "0123456789ABCDEF";
   std::string out = "\"";
   for (size_t i = 0; i < utf8.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
@@ -133,8 +131,8 @@ std::string ScriptStringLiteral(std::string_view utf8) {
     } else if (c < 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '\\' || c == '%' || c == '#' || c == '<' ||
                c == '>') {
       out += "\\x";
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
+      out.push_back(hexdigits::Upper(c >> 4));
+      out.push_back(hexdigits::Upper(c));
     } else {
       out.push_back(static_cast<char>(c));
     }

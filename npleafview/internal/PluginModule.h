@@ -26,7 +26,6 @@ constexpr RegistrationEntry kRegistration[] = {
 const NPNetscapeFuncs& Browser();
 // Copies the browser's table slot by slot, as far as its size field reaches.
 void CopyBrowserTable(const NPNetscapeFuncs& from);
-void ResetBrowserTable();
 
 // Browser's UTF-8 -> engine text; null or empty gives "".
 std::string Utf8ToAnsi(const char* utf8, size_t length);

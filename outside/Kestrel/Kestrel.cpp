@@ -5,6 +5,7 @@
 #include "Cms.h"
 #include "Cp949.h"
 #include "Files.h"
+#include "HexDigits.h"
 #include "Pfx.h"
 #include "PrivateKey.h"
 #include "WinPath.h"
@@ -391,12 +392,7 @@ BUNDLE_EXPORT int QXMCertImport(const char16_t* store, const unsigned char* cert
     // Named by the certificate's SHA-1 thumbprint, as the system store names them.
     pki::Bytes thumb;
     if (!pki::Digest("SHA1", der.data(), der.size(), thumb)) return False(KESTREL_ERR_CRYPTO, "no digest");
-    std::string name;
-    for (uint8_t b : thumb) {
-      static const char kHex[] = "0123456789ABCDEF";
-      name += kHex[b >> 4];
-      name += kHex[b & 15];
-    }
+    const std::string name = hexdigits::UpperText(thumb.data(), thumb.size());
     if (!MakeFolders(s.certs())) return False(KESTREL_ERR_FILE, "the store cannot be made");
     if (pki::WriteWholeFile(s.certs() + "\\" + name + ".der", der.data(), der.size()) != pki::FileStatus::kOk)
       return False(KESTREL_ERR_FILE, "the store cannot be written");

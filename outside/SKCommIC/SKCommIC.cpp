@@ -2,6 +2,7 @@
 // file per card file, and the PIN record beside them.
 #include "SKCommIC.h"
 
+#include "HexDigits.h"
 #include "HostFile.h"
 #include "SecureWipe.h"
 #include "WinPath.h"
@@ -62,16 +63,6 @@ bool Hash(const char* pin, const uint8_t* salt, uint8_t* out) {
                            kHashSize, out) == 1;
 }
 
-std::string Hex(const uint8_t* data, size_t size) {
-  std::string out;
-  char two[3];
-  for (size_t i = 0; i < size; ++i) {
-    std::snprintf(two, sizeof two, "%02x", data[i]);
-    out += two;
-  }
-  return out;
-}
-
 bool FromHex(const std::string& text, uint8_t* out, size_t size) {
   if (text.size() != size * 2) return false;
   for (size_t i = 0; i < size; ++i) {
@@ -84,8 +75,8 @@ bool FromHex(const std::string& text, uint8_t* out, size_t size) {
 
 bool SavePin(const std::string& card, const PinRecord& r) {
   const std::string text =
-      "v1 " + Hex(r.salt, kSaltSize) + " " + Hex(r.hash, kHashSize) + " " + std::to_string(r.left) + " " +
-      std::to_string(r.max) + "\n";
+      "v1 " + hexdigits::LowerText(r.salt, kSaltSize) + " " + hexdigits::LowerText(r.hash, kHashSize) + " " +
+      std::to_string(r.left) + " " + std::to_string(r.max) + "\n";
   return hostfile::ReplaceFile(card + "/pin", text) == hostfile::WriteStatus::kOk;
 }
 

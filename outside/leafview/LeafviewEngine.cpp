@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Cp949.h"
+#include "HexDigits.h"
 #include "HostFile.h"
 #include "WinPath.h"
 
@@ -86,15 +87,14 @@ const char* Text(Engine* e, std::string value) {
 }
 
 std::string PercentEncode(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : s) {
     if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
       out.push_back(static_cast<char>(c));
     } else {
       out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
+      out.push_back(hexdigits::Upper(c >> 4));
+      out.push_back(hexdigits::Upper(c));
     }
   }
   return out;
@@ -103,9 +103,8 @@ std::string PercentEncode(const std::string& s) {
 std::string PercentDecode(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      out.push_back(static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16)));
+    if (s[i] == '%' && i + 2 < s.size() && hexdigits::ByteValue(s[i + 1], s[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hexdigits::ByteValue(s[i + 1], s[i + 2])));
       i += 2;
     } else if (s[i] == '+') {
       out.push_back(' ');

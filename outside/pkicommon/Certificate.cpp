@@ -2,6 +2,7 @@
 
 #include "Cp949.h"
 #include "Files.h"
+#include "HexDigits.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -13,17 +14,6 @@
 
 namespace pki {
 namespace {
-
-std::string Hex(const uint8_t* p, size_t n) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string s;
-  s.reserve(n * 2);
-  for (size_t i = 0; i < n; ++i) {
-    s += kDigits[p[i] >> 4];
-    s += kDigits[p[i] & 15];
-  }
-  return s;
-}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -224,7 +214,7 @@ Bytes SerialBytes(const ASN1_INTEGER* serial) {
 std::string SerialText(const ASN1_INTEGER* serial) {
   if (!serial) return {};
   const Bytes b = SerialBytes(serial);
-  std::string s = b.empty() ? std::string("00") : Hex(b.data(), b.size());
+  std::string s = b.empty() ? std::string("00") : hexdigits::UpperText(b.data(), b.size());
   if (ASN1_STRING_type(serial) == V_ASN1_NEG_INTEGER) s = "-" + s;
   return s;
 }
@@ -268,7 +258,8 @@ CertTexts DescribeCertificate(X509* cert) {
   if (TimeSeconds(X509_get0_notAfter(cert), s)) t.notAfter = LocalTimeText(s);
   const ASN1_BIT_STRING* sig = nullptr;
   X509_get0_signature(&sig, nullptr, cert);
-  if (sig) t.signatureValue = Hex(ASN1_STRING_get0_data(sig), static_cast<size_t>(ASN1_STRING_length(sig)));
+  if (sig)
+    t.signatureValue = hexdigits::UpperText(ASN1_STRING_get0_data(sig), static_cast<size_t>(ASN1_STRING_length(sig)));
   t.subjectAltName = ExtensionText(cert, NID_subject_alt_name);
   t.keyUsage = ExtensionText(cert, NID_key_usage);
   t.extKeyUsage = ExtensionText(cert, NID_ext_key_usage);
@@ -281,7 +272,7 @@ CertTexts DescribeCertificate(X509* cert) {
   t.subjectKeyId = ExtensionText(cert, NID_subject_key_identifier);
   t.authorityInfoAccess = ExtensionText(cert, NID_info_access);
   if (const ASN1_BIT_STRING* pub = X509_get0_pubkey_bitstr(cert))
-    t.publicKeyValue = Hex(ASN1_STRING_get0_data(pub), static_cast<size_t>(ASN1_STRING_length(pub)));
+    t.publicKeyValue = hexdigits::UpperText(ASN1_STRING_get0_data(pub), static_cast<size_t>(ASN1_STRING_length(pub)));
   ERR_clear_error();
   return t;
 }

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "HexDigits.h"
 #include "securekey_kica.h"
 
 namespace kica {
@@ -9,34 +10,18 @@ namespace {
 
 constexpr const char* kMagic = "KICA-SECUREKEY 1";
 
-int Nibble(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool FromHex(const std::string& text, size_t maxBytes, Bytes* out) {
   if (text.size() % 2 || text.size() / 2 > maxBytes) return false;
   out->assign(text.size() / 2, 0);
   for (size_t i = 0; i < out->size(); ++i) {
-    const int hi = Nibble(text[2 * i]), lo = Nibble(text[2 * i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    (*out)[i] = static_cast<unsigned char>(hi << 4 | lo);
+    const int b = hexdigits::ByteValue(text[2 * i], text[2 * i + 1]);
+    if (b < 0) return false;
+    (*out)[i] = static_cast<unsigned char>(b);
   }
   return true;
 }
 
-std::string Hex(const Bytes& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string s;
-  s.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) {
-    s += digits[b >> 4];
-    s += digits[b & 15];
-  }
-  return s;
-}
+std::string Hex(const Bytes& bytes) { return hexdigits::LowerText(bytes.data(), bytes.size()); }
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> f;

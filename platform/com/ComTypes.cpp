@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "Cp949.h"
+#include "HexDigits.h"
 
 bool GUID::operator==(const GUID& o) const {
   return Data1 == o.Data1 && Data2 == o.Data2 && Data3 == o.Data3 &&
@@ -19,17 +20,8 @@ bool GUID::operator<(const GUID& o) const {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 void PutHex(std::string& out, uint64_t value, int digits) {
-  for (int i = digits - 1; i >= 0; --i) out.push_back(kHexDigits[(value >> (4 * i)) & 0xF]);
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+  for (int i = digits - 1; i >= 0; --i) out.push_back(hexdigits::Upper(static_cast<unsigned>(value >> (4 * i))));
 }
 
 // Reads `digits` hex characters at `pos`; false on anything else.
@@ -37,7 +29,7 @@ bool TakeHex(std::string_view text, size_t pos, int digits, uint64_t* value) {
   if (pos + static_cast<size_t>(digits) > text.size()) return false;
   uint64_t v = 0;
   for (int i = 0; i < digits; ++i) {
-    const int d = HexValue(text[pos + static_cast<size_t>(i)]);
+    const int d = hexdigits::Value(text[pos + static_cast<size_t>(i)]);
     if (d < 0) return false;
     v = v << 4 | static_cast<uint64_t>(d);
   }
@@ -96,13 +88,6 @@ BSTR SysAllocStringLen(const OLECHAR* text, uint32_t length) {
   auto* chars = reinterpret_cast<OLECHAR*>(block + kPrefix);
   if (text && length) std::memcpy(chars, text, bytes);
   return chars;
-}
-
-BSTR SysAllocString(const OLECHAR* text) {
-  if (!text) return nullptr;
-  uint32_t n = 0;
-  while (text[n]) ++n;
-  return SysAllocStringLen(text, n);
 }
 
 void SysFreeString(BSTR text) {

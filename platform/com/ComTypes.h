@@ -74,7 +74,6 @@ std::optional<GUID> GuidFromString(std::string_view text);
 
 // BSTR: UTF-16 text with its length kept in front, NUL after it. Null is the
 // empty text.
-BSTR SysAllocString(const OLECHAR* text);
 BSTR SysAllocStringLen(const OLECHAR* text, uint32_t length);
 void SysFreeString(BSTR text);
 uint32_t SysStringLen(BSTR text);

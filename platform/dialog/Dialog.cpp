@@ -199,18 +199,6 @@ int MessageBox(std::string_view text, std::string_view caption, unsigned type) {
   return RunModal(request);
 }
 
-void SetActionHandler(ActionHandler handler) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_action = std::move(handler);
-  g_buttons = nullptr;
-}
-
-void SetDialogHandler(DialogHandler handler) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_buttons = std::move(handler);
-  g_action = nullptr;
-}
-
 ScopedDialogHandler::ScopedDialogHandler(ActionHandler handler) {
   std::lock_guard<std::mutex> lock(g_mutex);
   previous_action_ = std::move(g_action);

@@ -79,10 +79,6 @@ BUNDLE_EXPORT int MessageBox(std::string_view text, std::string_view caption, un
 using ActionHandler = std::function<Action(const Snapshot&)>;
 using DialogHandler = std::function<int(const DialogRequest&)>;
 
-// Installs the handler for the whole process; an empty one removes it.
-BUNDLE_EXPORT void SetActionHandler(ActionHandler handler);
-BUNDLE_EXPORT void SetDialogHandler(DialogHandler handler);
-
 // Installs a handler for the lifetime of the object, then restores the one
 // before.
 class BUNDLE_EXPORT ScopedDialogHandler {

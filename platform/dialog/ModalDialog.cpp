@@ -152,10 +152,6 @@ const std::string& ListView::Cell(int row, int column) const {
 
 int ListView::Image(int row) const { return Valid(row) ? rows_[static_cast<size_t>(row)].image : -1; }
 
-void ListView::SetImage(int row, int image) {
-  if (Valid(row)) rows_[static_cast<size_t>(row)].image = image;
-}
-
 void ListView::SetData(int row, std::shared_ptr<void> data) {
   if (Valid(row)) rows_[static_cast<size_t>(row)].data = std::move(data);
 }
@@ -222,11 +218,6 @@ void ListView::FillState(ControlState* state) const {
 int ComboBox::AddString(std::string text) {
   items_.push_back(std::move(text));
   return Count() - 1;
-}
-
-void ComboBox::ResetContent() {
-  items_.clear();
-  selected_ = -1;
 }
 
 const std::string& ComboBox::Text(int index) const {
@@ -313,15 +304,6 @@ bool ModalDialog::IsEnabled(int id) const {
 
 void ModalDialog::Show(int id, bool visible) {
   if (Control* c = Find(id)) c->state.visible = visible;
-}
-
-bool ModalDialog::IsVisible(int id) const {
-  const Control* c = Find(id);
-  return c && c->state.visible;
-}
-
-void ModalDialog::SetCheck(int id, bool checked) {
-  if (Control* c = Find(id)) c->state.checked = checked;
 }
 
 bool ModalDialog::IsChecked(int id) const {

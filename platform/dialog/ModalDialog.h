@@ -91,7 +91,6 @@ class BUNDLE_EXPORT ListView {
   void SetCell(int row, int column, std::string text);
   const std::string& Cell(int row, int column) const;
   int Image(int row) const;
-  void SetImage(int row, int image);
   void SetData(int row, std::shared_ptr<void> data);
   template <class T>
   T* Data(int row) const {
@@ -145,7 +144,6 @@ class BUNDLE_EXPORT ComboBox {
   explicit ComboBox(int id) : id_(id) {}
   int id() const { return id_; }
   int AddString(std::string text);   // its index
-  void ResetContent();
   int Count() const { return static_cast<int>(items_.size()); }
   const std::string& Text(int index) const;
   // -1 (or an index that does not exist) clears the selection.
@@ -210,8 +208,6 @@ class BUNDLE_EXPORT ModalDialog {
   void Enable(int id, bool enabled);
   bool IsEnabled(int id) const;
   void Show(int id, bool visible);
-  bool IsVisible(int id) const;
-  void SetCheck(int id, bool checked);
   bool IsChecked(int id) const;
   // The radio group that starts at `first_id`: the index of its checked
   // button (-1: none), and checking one by index (DDX_Radio both ways).
@@ -220,7 +216,6 @@ class BUNDLE_EXPORT ModalDialog {
   ListView* List(int id);
   ComboBox* Combo(int id);
   void SetFocus(int id);
-  int Focus() const { return focus_; }
   // A control's rectangle in screen pixels (dialog units times 6/4 and
   // 13/8, the client area at the screen's origin).
   Rect ScreenRect(int id) const;
@@ -231,7 +226,6 @@ class BUNDLE_EXPORT ModalDialog {
 
   int template_id() const { return template_id_; }
   const std::string& caption() const { return caption_; }
-  void SetCaption(std::string caption) { caption_ = std::move(caption); }
 
   // --- running --------------------------------------------------------------
   // Runs the dialog until EndDialog: its result.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "HexDigits.h"
 #include "Registry.h"
 
 namespace {
@@ -57,10 +58,7 @@ uint16_t GetUserDefaultLangID() {
   if (!text || text->empty() || text->size() > 8) return kKorean;
   uint32_t v = 0;
   for (const char c : *text) {
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    const int d = hexdigits::Value(c);
     if (d < 0) return kKorean;
     v = v << 4 | static_cast<uint32_t>(d);
   }

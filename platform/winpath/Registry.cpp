@@ -11,6 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "HexDigits.h"
 #include "HostFile.h"
 #include "WinPath.h"
 #include "internal/Lines.h"
@@ -71,24 +72,16 @@ std::string NormalKey(std::string_view key) {
 bool NeedsEscape(uint8_t b) { return b < 0x20 || b == 0x7F || b == '%' || b == '"' || b == ']'; }
 
 void AppendEscaped(std::string& out, std::string_view bytes) {
-  static const char kHex[] = "0123456789ABCDEF";
   for (char c : bytes) {
     const uint8_t b = static_cast<uint8_t>(c);
     if (NeedsEscape(b)) {
       out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
+      out += hexdigits::Upper(b >> 4);
+      out += hexdigits::Upper(b);
     } else {
       out += c;
     }
   }
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 std::optional<std::string> Unescape(std::string_view text) {
@@ -99,9 +92,9 @@ std::optional<std::string> Unescape(std::string_view text) {
       continue;
     }
     if (text.size() - i < 3) return std::nullopt;
-    const int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out += static_cast<char>(hi << 4 | lo);
+    const int b = hexdigits::ByteValue(text[i + 1], text[i + 2]);
+    if (b < 0) return std::nullopt;
+    out += static_cast<char>(b);
     i += 2;
   }
   return out;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CipherRoutines.h"
+#include "HexDigits.h"
 #include "HostFile.h"
 #include "SecureWipe.h"
 #include "XmlReader.h"
@@ -48,16 +49,8 @@ std::optional<std::vector<unsigned char>> ParseKey(const std::string& hex) {
   if (hex.size() != 32) return std::nullopt;
   std::vector<unsigned char> key(16);
   for (size_t i = 0; i < 16; ++i) {
-    unsigned value = 0;
-    for (size_t j = 0; j < 2; ++j) {
-      const char c = hex[2 * i + j];
-      unsigned digit;
-      if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-      else return std::nullopt;
-      value = value * 16 + digit;
-    }
+    const int value = hexdigits::ByteValue(hex[2 * i], hex[2 * i + 1]);
+    if (value < 0) return std::nullopt;
     key[i] = static_cast<unsigned char>(value);
   }
   return key;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "SecureWipe.h"
+#include "internal/HexDigits.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ bool TextLength(const char* text, int& length) {
 }
 
 // Nibble values of the hexadecimal digits; 0 for every other character.
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
-}
+int HexValue(char c) { return std::max(trustline_base::HexDigitValue(c), 0); }
 
 }  // namespace
 
@@ -285,7 +281,6 @@ ByteString ByteString::subString(int pos, int len) const {
 }
 
 ByteString ByteString::toHex() const {
-  static const char kDigits[] = "0123456789abcdef";
   ByteString result;
   m_lastError = kOk;
   if (m_length <= 0) return result;
@@ -295,15 +290,14 @@ ByteString ByteString::toHex() const {
     return result;
   }
   for (int i = 0; i < m_length; ++i) {
-    out[2 * static_cast<size_t>(i)] = kDigits[m_data[i] >> 4];
-    out[2 * static_cast<size_t>(i) + 1] = kDigits[m_data[i] & 0x0F];
+    out[2 * static_cast<size_t>(i)] = trustline_base::LowerHexDigit(m_data[i] >> 4);
+    out[2 * static_cast<size_t>(i) + 1] = trustline_base::LowerHexDigit(m_data[i]);
   }
   result.adopt(std::move(out), 2 * m_length, 2 * m_length);
   return result;
 }
 
 ByteString ByteString::toHexString(int blankStep, int lineStep) const {
-  static const char kDigits[] = "0123456789ABCDEF";
   ByteString result;
   m_lastError = kOk;
   if (m_length <= 0) return result;
@@ -325,7 +319,7 @@ ByteString ByteString::toHexString(int blankStep, int lineStep) const {
       out[w++] = '\n';
     }
     const unsigned char b = m_data[static_cast<size_t>(i / 2)];
-    out[w++] = kDigits[(i % 2 == 0) ? (b >> 4) : (b & 0x0F)];
+    out[w++] = trustline_base::UpperHexDigit((i % 2 == 0) ? (b >> 4) : b);
   }
   result.adopt(std::move(out), static_cast<int>(size), static_cast<int>(size));
   return result;

@@ -197,10 +197,6 @@ void UDateTime::setTimeWithOffset(time_t value, int flag) {
   setTime(instant, flag);
 }
 
-void UDateTime::setCurrentLocalTime() { setTime(time(nullptr), 1); }
-
-void UDateTime::setCurrentGMTTime() { setTime(time(nullptr), 0); }
-
 time_t UDateTime::getGMTTime() const {
   struct tm t;
   if (!toTm(t)) return static_cast<time_t>(-1);

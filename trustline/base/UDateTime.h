@@ -20,12 +20,6 @@ class UDateTime {
   int getHour() const { return m_hour; }
   int getMinute() const { return m_minute; }
   int getSecond() const { return m_second; }
-  void setYear(int v) { m_year = v; }
-  void setMonth(int v) { m_month = v; }
-  void setDay(int v) { m_day = v; }
-  void setHour(int v) { m_hour = v; }
-  void setMinute(int v) { m_minute = v; }
-  void setSecond(int v) { m_second = v; }
 
   // UTC minus local time now, in seconds (-32400 nine hours east of UTC).
   int getGMTOffset() const;
@@ -52,8 +46,6 @@ class UDateTime {
   // at that instant: turns a value that was made by reading local fields as
   // UTC back into the true fields.
   void setTimeWithOffset(time_t value, int flag);
-  void setCurrentLocalTime();
-  void setCurrentGMTTime();
 
   // The fields read as UTC.
   time_t getGMTTime() const;

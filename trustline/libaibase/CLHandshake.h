@@ -16,5 +16,4 @@ class CLHandshake : public CLRecord {
   int ParseHandshake(const ByteString& record);
 
   int& GetHandshakeType() { return m_nHandshakeType; }
-  int GetHandshakeTypeValue() const { return m_nHandshakeType; }
 };

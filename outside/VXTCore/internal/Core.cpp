@@ -1,6 +1,7 @@
 #include "internal/Core.h"
 
 #include "Cp949.h"
+#include "HexDigits.h"
 #include "IniText.h"
 
 #include <openssl/crypto.h>
@@ -86,15 +87,9 @@ bool ParseHex(std::string_view text, pki::Bytes& out) {
   if (text.size() % 2 != 0) return false;
   pki::Bytes b;
   for (size_t i = 0; i < text.size(); i += 2) {
-    auto nib = [](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    const int hi = nib(text[i]), lo = nib(text[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    b.push_back(static_cast<uint8_t>(hi << 4 | lo));
+    const int v = hexdigits::ByteValue(text[i], text[i + 1]);
+    if (v < 0) return false;
+    b.push_back(static_cast<uint8_t>(v));
   }
   out.swap(b);
   return true;

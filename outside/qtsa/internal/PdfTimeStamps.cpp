@@ -7,17 +7,11 @@
 #include <algorithm>
 #include <exception>
 
+#include "HexDigits.h"
 #include "qtsa.h"
 
 namespace qtsa {
 namespace {
-
-int HexValue(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The bytes between the two ranges must be the hex string of /Contents and
 // nothing else: anything there is outside what the token covers.
@@ -26,9 +20,9 @@ bool GapIsContents(const uint8_t* pdf, const DocTimeStamp& s) {
   if (to - from < 2 || pdf[from] != '<' || pdf[to - 1] != '>' || (to - from) % 2 != 0) return false;
   std::vector<uint8_t> decoded;
   for (uint64_t i = from + 1; i + 1 < to; i += 2) {
-    const int hi = HexValue(pdf[i]), lo = HexValue(pdf[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    decoded.push_back(static_cast<uint8_t>(hi << 4 | lo));
+    const int b = hexdigits::ByteValue(static_cast<char>(pdf[i]), static_cast<char>(pdf[i + 1]));
+    if (b < 0) return false;
+    decoded.push_back(static_cast<uint8_t>(b));
   }
   return decoded == s.token;
 }

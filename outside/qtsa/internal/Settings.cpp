@@ -8,6 +8,7 @@
 
 #include "Certificate.h"
 #include "Files.h"
+#include "HexDigits.h"
 #include "HostFile.h"
 #include "IniText.h"
 #include "WinPath.h"
@@ -57,16 +58,7 @@ pki::X509Ptr Settings::RootCertificate(int n) const {
   return pki::ParseCertificate(der.data(), der.size());
 }
 
-std::string UpperHex(const unsigned char* data, size_t size) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(2 * size);
-  for (size_t i = 0; i < size; ++i) {
-    out += kHex[data[i] >> 4];
-    out += kHex[data[i] & 15];
-  }
-  return out;
-}
+std::string UpperHex(const unsigned char* data, size_t size) { return hexdigits::UpperText(data, size); }
 
 std::string Thumbprint(X509* cert) {
   unsigned char md[EVP_MAX_MD_SIZE];

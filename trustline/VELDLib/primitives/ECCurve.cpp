@@ -6,6 +6,7 @@
 #include "ECPoint.h"
 #include "GF2m.h"
 #include "internal/ECSupport.h"
+#include "internal/HexDigits.h"
 #include "internal/ModularSupport.h"
 
 using bigint_modular::IsZero;
@@ -27,8 +28,7 @@ constexpr ConstWords Hex(const char* s) {
   while (s[len] != 0) ++len;
   uint32_t bit = 0;
   for (size_t i = len; i-- > 0; bit += 4) {
-    const char c = s[i];
-    const uint32_t digit = c <= '9' ? uint32_t(c - '0') : uint32_t((c | 0x20) - 'a' + 10);
+    const uint32_t digit = uint32_t(trustline_base::HexDigitValue(s[i]));
     r.w[bit / 32] |= digit << (bit % 32);
   }
   r.n = 6;

@@ -219,14 +219,6 @@ int ECDSA_DecodeSignature(BigInt* const* values, int count, const uint8_t* blob,
   return 1;
 }
 
-int ECDSA_IntegerArraySequenceSize(const BigInt* values, int count) {
-  if (values == nullptr || count <= 0) return 0;
-  key_blob_support::IntegerWriter w;
-  int content = 0;
-  for (int i = 0; i < count; ++i) content += w.Size(&values[i]);
-  return der_object_size(1, content, DER_SEQUENCE);
-}
-
 int ECDSA_WordSequenceSize(uint32_t value) {
   BigInt v;
   BigInt_SetWord(&v, value);
@@ -257,11 +249,6 @@ int ECDH_PublicKeyBlobSize(const ECKey* key) { return ECDSA_PublicKeyBlobSize(ke
 int ECDH_EncodePublicKey(const ECKey* key, uint8_t* out) { return ECDSA_EncodePublicKey(key, out); }
 int ECDH_DecodePublicKey(ECKey* key, const uint8_t* blob, long length) {
   return ECDSA_DecodePublicKey(key, blob, length);
-}
-int ECDH_PrivateKeyBlobSize(const ECKey* key) { return ECDSA_PrivateKeyBlobSize(key); }
-int ECDH_EncodePrivateKey(const ECKey* key, uint8_t* out) { return ECDSA_EncodePrivateKey(key, out); }
-int ECDH_DecodePrivateKey(ECKey* key, const uint8_t* blob, long length) {
-  return ECDSA_DecodePrivateKey(key, blob, length);
 }
 
 int ECDH_SharedSecret(const ECCurve* curve, const BigInt* d, const ECKey* peer, ECPoint* R) {

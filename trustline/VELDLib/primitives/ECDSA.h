@@ -62,8 +62,6 @@ int ECDSA_Verify(const ECCurve* curve, const ECKey* key, const uint8_t* digest, 
 int ECDSA_EncodeSignature(BigInt* const* values, int count, uint8_t* out);
 // Reads exactly `count` INTEGERs of a SEQUENCE filling the whole length.
 int ECDSA_DecodeSignature(BigInt* const* values, int count, const uint8_t* blob, long length);
-// DER length of SEQUENCE { INTEGER ... } over a contiguous array.
-int ECDSA_IntegerArraySequenceSize(const BigInt* values, int count);
 // SEQUENCE { INTEGER value } of a 32-bit value.
 int ECDSA_WordSequenceSize(uint32_t value);
 int ECDSA_EncodeWordSequence(uint32_t value, int unused, uint8_t* out);
@@ -75,9 +73,6 @@ void ECDH_GenerateKey(const ECCurve* curve, ECKey* key);
 int ECDH_PublicKeyBlobSize(const ECKey* key);
 int ECDH_EncodePublicKey(const ECKey* key, uint8_t* out);
 int ECDH_DecodePublicKey(ECKey* key, const uint8_t* blob, long length);
-int ECDH_PrivateKeyBlobSize(const ECKey* key);
-int ECDH_EncodePrivateKey(const ECKey* key, uint8_t* out);
-int ECDH_DecodePrivateKey(ECKey* key, const uint8_t* blob, long length);
 // R := h d Q for the peer's point Q (its `encoded`): 1, or -1 for a point
 // that does not decode, a refused point, or a product at infinity.
 int ECDH_SharedSecret(const ECCurve* curve, const BigInt* d, const ECKey* peer, ECPoint* R);

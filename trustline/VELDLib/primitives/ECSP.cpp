@@ -392,11 +392,6 @@ int ECSP_EncryptDataInit(ECSP_CTX* ctx, const uint8_t* key, int keyLength, int a
   return CipherInit(ctx, key, keyLength, algorithm, mode, iv, ivLength);
 }
 
-int ECSP_DecryptDataInit(ECSP_CTX* ctx, const uint8_t* key, int keyLength, int algorithm, int mode,
-                         const uint8_t* iv, int ivLength) {
-  return CipherInit(ctx, key, keyLength, algorithm, mode, iv, ivLength);
-}
-
 int ECSP_EncryptDataUpdate(ECSP_CTX* ctx, uint8_t* key, int mode, uint8_t* output, int* outputLength,
                            const uint8_t* input, int inputLength) {
   return CipherUpdate(ctx, key, mode, output, outputLength, input, inputLength, false);
@@ -405,18 +400,6 @@ int ECSP_EncryptDataUpdate(ECSP_CTX* ctx, uint8_t* key, int mode, uint8_t* outpu
 int ECSP_DecryptDataUpdate(ECSP_CTX* ctx, uint8_t* key, int mode, uint8_t* output, int* outputLength,
                            const uint8_t* input, int inputLength) {
   return CipherUpdate(ctx, key, mode, output, outputLength, input, inputLength, true);
-}
-
-int ECSP_EncryptDataFinal(ECSP_CTX* ctx, uint8_t* key, int mode, uint8_t* output, int* outputLength,
-                          int padding) {
-  (void)key;  // the key context was loaded by the Update step
-  return CipherFinal(ctx, mode, output, outputLength, padding, false);
-}
-
-int ECSP_DecryptDataFinal(ECSP_CTX* ctx, uint8_t* key, int mode, uint8_t* output, int* outputLength,
-                          int padding) {
-  (void)key;
-  return CipherFinal(ctx, mode, output, outputLength, padding, true);
 }
 
 int ECSP_EncryptData(uint8_t* key, int keyLength, int algorithm, int mode, uint8_t* output, int* outputLength,

@@ -227,20 +227,14 @@ int ECSP_EncryptData(uint8_t* key, int keyLength, int algorithm, int mode, uint8
 int ECSP_DecryptData(uint8_t* key, int keyLength, int algorithm, int mode, uint8_t* output, int* outputLength,
                      const uint8_t* input, int inputLength, uint8_t* iv, int ivLength, int padding);
 
-// The steps of the one-shot cipher. Update writes, and checks room for,
-// exactly the bytes it processes; Final the bytes it holds plus the pad.
+// The first steps of the one-shot cipher. Update writes, and checks room
+// for, exactly the bytes it processes.
 int ECSP_EncryptDataInit(ECSP_CTX* ctx, const uint8_t* key, int keyLength, int algorithm, int mode,
                          const uint8_t* iv, int ivLength);
 int ECSP_EncryptDataUpdate(ECSP_CTX* ctx, uint8_t* key, int mode, uint8_t* output, int* outputLength,
                            const uint8_t* input, int inputLength);
-int ECSP_EncryptDataFinal(ECSP_CTX* ctx, uint8_t* key, int mode, uint8_t* output, int* outputLength,
-                          int padding);
-int ECSP_DecryptDataInit(ECSP_CTX* ctx, const uint8_t* key, int keyLength, int algorithm, int mode,
-                         const uint8_t* iv, int ivLength);
 int ECSP_DecryptDataUpdate(ECSP_CTX* ctx, uint8_t* key, int mode, uint8_t* output, int* outputLength,
                            const uint8_t* input, int inputLength);
-int ECSP_DecryptDataFinal(ECSP_CTX* ctx, uint8_t* key, int mode, uint8_t* output, int* outputLength,
-                          int padding);
 
 // Expands a raw symmetric key into a key context of `keyContextSize` bytes.
 int ECSP_GenerateKey(uint8_t* output, int* outputLength, int algorithm, const uint8_t* key, int keyLength);

@@ -329,24 +329,12 @@ bool SafeCongruentArguments(int bits, const BigInt* m, const BigInt* r, BigInt* 
 
 }  // namespace
 
-int BigInt_SieveCandidateCongruent(BigInt* out, int bits, const BigInt* m, const BigInt* r) {
-  BigInt cls;
-  if (!CongruentArguments(bits, m, r, &cls)) return 0;
-  return SieveCongruent(out, bits, m, &cls) == Draw::kFound ? 1 : 0;
-}
-
 int BigInt_GeneratePrimeCongruent(BigInt* out, int bits, const BigInt* m, const BigInt* r) {
   BigInt cls;
   if (!CongruentArguments(bits, m, r, &cls)) return 0;
   return Search(
       out, bits, [&](BigInt* n) { return SieveCongruent(n, bits, m, &cls); },
       [](const BigInt* n) { return BigInt_WitnessRounds(n, 5) == 1; });
-}
-
-int BigInt_SieveSafeCandidateCongruent(BigInt* out, int bits, const BigInt* m, const BigInt* r) {
-  BigInt h, tcls;
-  if (!SafeCongruentArguments(bits, m, r, &h, &tcls)) return 0;
-  return SieveSafeCongruent(out, bits, &h, &tcls) == Draw::kFound ? 1 : 0;
 }
 
 int BigInt_GenerateSafePrimeCongruent(BigInt* out, int bits, const BigInt* m, const BigInt* r) {

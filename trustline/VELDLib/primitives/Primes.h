@@ -62,11 +62,9 @@ int BigInt_GenerateSafePrime(BigInt* out, int bits);
 // most `bits` bits. 0 at once when gcd(r, m) is not 1: no such number is
 // prime.
 int BigInt_GeneratePrimeCongruent(BigInt* out, int bits, const BigInt* m, const BigInt* r);
-int BigInt_SieveCandidateCongruent(BigInt* out, int bits, const BigInt* m, const BigInt* r);
 // The safe-prime form of the above, for an even m: n = 2t + 1 with t moved
 // in steps of m / 2.
 int BigInt_GenerateSafePrimeCongruent(BigInt* out, int bits, const BigInt* m, const BigInt* r);
-int BigInt_SieveSafeCandidateCongruent(BigInt* out, int bits, const BigInt* m, const BigInt* r);
 // A prime after ANSI X9.31: p - 1 and p + 1 each have a 101-bit prime
 // factor (p1, p2), and gcd(p - 1, e) = 1 for the odd e given. bits from 256.
 int BigInt_GenerateStrongPrime(BigInt* out, int bits, const BigInt* e);

@@ -14,6 +14,7 @@
 #include "MD5.h"
 #include "SHA1.h"
 #include "SecureWipe.h"
+#include "internal/HexDigits.h"
 #include "internal/RandomState.h"
 #include "internal/Words.h"
 
@@ -211,13 +212,6 @@ int SharedBytes(uint8_t* out, int n, rng_internal::FirstUse flag) {
   return 1;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The two DES keys from the setting, or the built-in pair without it.
 bool LoadX917Keys(RandPool& p) {
   uint8_t keys[16];
@@ -226,7 +220,7 @@ bool LoadX917Keys(RandPool& p) {
   if (const char* text = std::getenv(kX917KeysSetting)) {
     ok = std::strlen(text) == 2 * sizeof keys;
     for (size_t i = 0; ok && i < sizeof keys; ++i) {
-      const int hi = HexValue(text[2 * i]), lo = HexValue(text[2 * i + 1]);
+      const int hi = trustline_base::HexDigitValue(text[2 * i]), lo = trustline_base::HexDigitValue(text[2 * i + 1]);
       ok = hi >= 0 && lo >= 0;
       if (ok) keys[i] = uint8_t(hi << 4 | lo);
     }
@@ -265,7 +259,6 @@ void rng_lock() { Mutex().lock(); }
 void rng_unlock() { Mutex().unlock(); }
 
 void randpool_add_md5(const uint8_t* bytes, int n) { StirShared<Md5Hash>(bytes, n); }
-void randpool_add_sha1(const uint8_t* bytes, int n) { StirShared<Sha1Hash>(bytes, n); }
 
 int randpool_bytes_md5(uint8_t* out, int n) {
   return SharedBytes<Md5Hash, kMd5FirstSeed>(out, n, rng_internal::kFirstMd5);

@@ -35,7 +35,6 @@ enum : int {
 // Stir bytes into the shared pool. They take no lock: the caller holds the
 // generators' lock (rng_lock) around them.
 void randpool_add_md5(const uint8_t* bytes, int n);
-void randpool_add_sha1(const uint8_t* bytes, int n);
 
 int randpool_bytes_md5(uint8_t* out, int n);
 int randpool_bytes_md5_internal(uint8_t* out, int n);

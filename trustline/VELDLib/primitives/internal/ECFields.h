@@ -281,9 +281,6 @@ inline void FpSub(Fp* r, const Fp* a, const Fp* b) {
 }
 
 inline bool FpIsZero(const Fp* a) { return (a->w[0] | a->w[1] | a->w[2]) == 0; }
-inline bool FpEqual(const Fp* a, const Fp* b) {
-  return ((a->w[0] ^ b->w[0]) | (a->w[1] ^ b->w[1]) | (a->w[2] ^ b->w[2])) == 0;
-}
 
 // r := a^-1 (0 for 0), as a^(p-2).
 void FpInvert(Fp* r, const Fp* a);

@@ -20,7 +20,7 @@ at infinity; "none" means there is no answer.
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "scripts", "generate"))
 import ec_reference as ref  # noqa: E402
 
 CURVES = ref.load_curves()

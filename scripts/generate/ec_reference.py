@@ -10,7 +10,8 @@ are (x, y) tuples, None standing for the point at infinity.
 import os
 import re
 
-PARAMS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ECCurveParams.inc")
+PARAMS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "trustline", "VELDLib", "primitives",
+                           "ECCurveParams.inc")
 
 
 # ---- GF(2)[x] ----

@@ -27,7 +27,7 @@ def words(value, count):
 def main():
     curves = ec_reference.load_curves()
     out = [
-        "// Generated at build time by tools/gen_ec_comb_tables.py from ECCurveParams.inc.",
+        "// Generated at build time by scripts/generate/gen_ec_comb_tables.py from ECCurveParams.inc.",
         '#include "ECPoint.h"',
         "",
     ]

@@ -21,7 +21,7 @@ How the mark works and what the tables are made for:
 - Textures are light greys (158..255) tiled every 32 pixels; 10 and 11 add a
   sparse lattice of single black pixels, which a copier loses as well.
 
-Usage: scripts/gen_markweave_tables.py [output path]
+Usage: scripts/generate/gen_markweave_tables.py [output path]
 """
 import math
 import os
@@ -211,9 +211,9 @@ def art(cells):
 
 def main():
     out_path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), '..', 'markweave', 'pattern', 'PatternTables.inc')
+        os.path.dirname(os.path.abspath(__file__)), '..', '..', 'markweave', 'pattern', 'PatternTables.inc')
     lines = [
-        '// Made by scripts/gen_markweave_tables.py, which explains the design;',
+        '// Made by scripts/generate/gen_markweave_tables.py, which explains the design;',
         '// change the script and run it again rather than editing this file.',
         '//',
         "// Dot patterns, rows from the top of the cell: '.' is a set cell (a white",
