@@ -1,6 +1,7 @@
-// libBridgeworks.so through its exports: what it imports (readelf), the forwards (through the toolkit stand-in's record of calls),
-// its own error text, the corrected generation times (Python's datetime) and
-// the fallback to the scripted validation server over loopback.
+// libBridgeworks.so through its exports: what it imports (readelf), the
+// forwards (through the toolkit stand-in's record of calls), its own error
+// text, the corrected generation times (Python's datetime) and the fallback to
+// the scripted validation server over loopback.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -89,7 +89,7 @@ std::string WorkDir(const std::string& name) {
 
 // That the library exports this name and no other, Exports.Markweave checks
 // against Markweave.exports; here, that the name is the function's.
-TEST(CopyProtectorExport, TheDecoratedNameIsTheFunctions) {
+TEST(CopyProtectorExport, DecoratedNameIsTheFunctionsItaniumName) {
   auto demangled = RunCommand(std::string("c++filt ") + kDecoratedName);
   ASSERT_EQ(demangled.exit_code, 0);
   EXPECT_EQ(demangled.output, std::string(kDemangledName) + "\n");
