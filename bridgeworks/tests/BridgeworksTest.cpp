@@ -44,7 +44,8 @@ TEST(BridgeworksLibrary, ImportsToolkitAndValidationClient) {
   const std::string needed = Shell("readelf -d " + lib + " | sed -n 's/.*Shared library: \\[\\(.*\\)\\]/\\1/p'");
   EXPECT_NE(needed.find("libWQCToolkitV30.so"), std::string::npos) << needed;
   EXPECT_NE(needed.find("libTrustline.so"), std::string::npos) << needed;
-  const std::string imports = Shell("readelf -W --dyn-syms " + lib + " | awk '$7 == \"UND\" { print $8 }'");
+  // One name a line, each between newlines: Shell drops the last one.
+  const std::string imports = "\n" + Shell("readelf -W --dyn-syms " + lib + " | awk '$7 == \"UND\" { print $8 }'") + "\n";
   for (const char* f : kForwarded) EXPECT_NE(imports.find(std::string("\nWQTK_") + f + "\n"), std::string::npos) << f;
   for (const char* f : {"CVA_Initialize", "CVA_Verify", "CVA_GetDetailErrorMsg", "CVA_Release"})
     EXPECT_NE(imports.find(f), std::string::npos) << f;
