@@ -55,15 +55,59 @@ function(bundle_benchmark name)
 endfunction()
 
 # bundle_exports(<shared library> <list file>)
-# A deliverable shows only its entry points: the link hides what the
-# standard library's headers would otherwise export from it, and the test
-# Exports.<library> checks that its dynamic symbols (nm -D --defined-only)
-# are exactly the names of the list file (one a line, "#" starts a comment).
+# A shared library shows only its entry points, and its list file names them,
+# one a line ("#" starts a comment):
+#   NAME          a symbol as the dynamic table holds it: a C name, or a C++
+#                 name kept mangled because callers look it up that way;
+#   cpp: NAME     one C++ symbol by its demangled name, spaces and all
+#                 ("cpp: typeinfo for dialog::Handler");
+#   cpp: PATTERN  the C++ symbols whose demangled names match a glob with * or
+#                 ?, made of letters, digits, "_" and "::" only, since ld takes
+#                 nothing else unquoted and never globs a quoted name
+#                 ("cpp: winpath::*", "cpp: winpath::ToHost*" for every
+#                 overload and constructor form of one name).
+# The link uses an allow-list version script made from the list (global: the
+# lines, local: everything else), so whatever else the compiler emits with
+# default visibility, above all the standard library's template instances,
+# virtual tables and type information, stays inside. The test
+# Exports.<library> checks the dynamic symbols (nm -D --defined-only) against
+# the same list: every symbol listed or matched, every line used, and none of
+# the standard library's even if a pattern would take it.
 function(bundle_exports target list)
   get_filename_component(list_path ${list} ABSOLUTE)
-  set(map ${CMAKE_SOURCE_DIR}/cmake/HideStd.map)
-  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_path})
+  file(STRINGS ${list_path} lines)
+  set(c_names)
+  set(cpp_names)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    if(line MATCHES "^cpp:[ \t]*(.+)$")
+      set(name "${CMAKE_MATCH_1}")
+      if(name MATCHES "[*?]")
+        if(NOT name MATCHES "^[A-Za-z0-9_:*?]+$")
+          message(FATAL_ERROR "${list_path}: ld cannot read the pattern \"${name}\" unquoted, and quoted it is no pattern")
+        endif()
+        string(APPEND cpp_names "      ${name};\n")
+      else()
+        string(APPEND cpp_names "      \"${name}\";\n")
+      endif()
+    else()
+      string(APPEND c_names "    ${line};\n")
+    endif()
+  endforeach()
+  if(cpp_names)
+    set(cpp_names "    extern \"C++\" {\n${cpp_names}    };\n")
+  endif()
+  # Written only when it changes, so that a new configure relinks nothing.
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.version)
+  file(CONFIGURE OUTPUT ${script} @ONLY
+    CONTENT "/* Made from ${list_path} by bundle_exports(). */\n{\n  global:\n${c_names}${cpp_names}  local:\n    *;\n};\n")
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
   add_test(NAME Exports.${target}
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check_exports.py $<TARGET_FILE:${target}> ${list_path})
 endfunction()

@@ -1,7 +1,7 @@
-// libBridgeworks.so through its exports: what it exports and imports (nm,
-// readelf), the forwards (through the toolkit stand-in's record of calls),
-// its own error text, the corrected generation times (Python's datetime) and
-// the fallback to the scripted validation server over loopback.
+// libBridgeworks.so through its exports: what it imports (readelf), the
+// forwards (through the toolkit stand-in's record of calls), its own error
+// text, the corrected generation times (Python's datetime) and the fallback to
+// the scripted validation server over loopback.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,28 +38,18 @@ const char* const kForwarded[] = {
     "TSP_GetTokenInfo",  "TSP_VerifyToken",        "WQAP_GetDataByURL",
 };
 
-TEST(BridgeworksLibrary, ExportsTheShimAndImportsToolkitAndValidationClient) {
+// What the library exports, Exports.Bridgeworks checks against Bridgeworks.exports.
+TEST(BridgeworksLibrary, ImportsToolkitAndValidationClient) {
   const std::string lib = ShellQuote(BinDir() + "/libBridgeworks.so");
-  std::string expected;
-  {
-    std::vector<std::string> names = {"MyFunc", "NEW_WQTK_CVA_SignVerify"};
-    for (const char* f : kForwarded) names.push_back(std::string("NEW_WQTK_") + f);
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) expected += n + "\n";
-  }
-  EXPECT_EQ(RunCommand("nm -D --defined-only " + lib + " | awk '{ print $3 }' | LC_ALL=C sort").output, expected);
   const std::string needed = Shell("readelf -d " + lib + " | sed -n 's/.*Shared library: \\[\\(.*\\)\\]/\\1/p'");
   EXPECT_NE(needed.find("libWQCToolkitV30.so"), std::string::npos) << needed;
   EXPECT_NE(needed.find("libTrustline.so"), std::string::npos) << needed;
-  const std::string imports = Shell("nm -D --undefined-only " + lib + " | awk '{ print $2 }'");
+  // One name a line, each between newlines: Shell drops the last one.
+  const std::string imports = "\n" + Shell("readelf -W --dyn-syms " + lib + " | awk '$7 == \"UND\" { print $8 }'") + "\n";
   for (const char* f : kForwarded) EXPECT_NE(imports.find(std::string("\nWQTK_") + f + "\n"), std::string::npos) << f;
   for (const char* f : {"CVA_Initialize", "CVA_Verify", "CVA_GetDetailErrorMsg", "CVA_Release"})
     EXPECT_NE(imports.find(f), std::string::npos) << f;
   EXPECT_EQ(imports.find("dlopen"), std::string::npos);
-  // The toolkit shows only its own functions, too.
-  EXPECT_EQ(Shell("nm -D --defined-only " + ShellQuote(BinDir() + "/libWQCToolkitV30.so") +
-                  " | awk '$3 !~ /^WQTK_/ { print $3 }'"),
-            "");
 }
 
 class Shim : public ::testing::Test {

@@ -87,16 +87,9 @@ std::string WorkDir(const std::string& name) {
   return dir.string();
 }
 
-TEST(CopyProtectorExport, OnlyTheDecoratedNameIsExported) {
-  auto nm = RunCommand("nm -D --defined-only " + ShellQuote(LibraryPath()));
-  ASSERT_EQ(nm.exit_code, 0) << nm.output;
-  std::vector<std::string> functions;
-  std::istringstream lines(nm.output);
-  std::string address, type, name;
-  while (lines >> address >> type >> name)  // "<address> <type> <name>": keep the code symbols
-    if (type == "T" || type == "W") functions.push_back(name);
-  EXPECT_EQ(functions, std::vector<std::string>{kDecoratedName}) << nm.output;
-
+// That the library exports this name and no other, Exports.Markweave checks
+// against Markweave.exports; here, that the name is the function's.
+TEST(CopyProtectorExport, DecoratedNameIsTheFunctionsItaniumName) {
   auto demangled = RunCommand(std::string("c++filt ") + kDecoratedName);
   ASSERT_EQ(demangled.exit_code, 0);
   EXPECT_EQ(demangled.output, std::string(kDemangledName) + "\n");

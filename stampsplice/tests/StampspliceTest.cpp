@@ -142,13 +142,6 @@ std::vector<std::vector<std::string>> UnsignedAttributeLines(const std::vector<P
   return perFile;
 }
 
-TEST(Stampsplice, ExportsExactlyTheThreeFunctionsWithCLinkage) {
-  const auto result = RunCommand("nm -D --defined-only " + ShellQuote(BinDir() + "/libStampsplice.so") +
-                                 " | awk '$2 == \"T\" || $2 == \"W\" { print $3 }' | sort");
-  ASSERT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, "VXTFree\nVXTGetTokenFromSignedData\nVXTInsertTokenToSignData\n");
-}
-
 // Every signature openssl made, DER and BER, attached and detached, with and
 // without signed attributes, bare and in its ContentInfo.
 TEST(Stampsplice, PutsTheTokenInAndTakesItOutOnOpensslSignatures) {

@@ -262,26 +262,4 @@ TEST_F(Qtsa, TheInformationWindowShowsTheDocumentsTimeStamps) {
             std::string::npos);
 }
 
-// What a program can bind by name, and nothing of the C++ code inside.
-TEST(QtsaLibraries, ExportOnlyTheirFunctions) {
-  struct Case {
-    const char* file;
-    const char* exports;   // as nm lists them, sorted
-  };
-  const Case cases[] = {
-      {"qtsa.dll", "QTSAVerifyTimeStampTokenEx "},
-      {"qtsapdflibw.dll",
-       "QTSAPDFDocClose QTSAPDFDocOpenFile QTSAPDFDocOpenMemory QTSAPDFFreeTimeStampListEx QTSAPDFGetTimeStampEx "
-       "QTSAPDFGetTimeStampListEx QTSAPDFVerifyTimeStampEx qtsapdflibw_getinfo "},
-      {"qtsautil.dll", "QTSAUAddRootCertificateToStore QTSAUDeleteRootCertificateFromStore QTSAUIsRootCertificateInStore "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const auto nm = RunCommand("nm -D --defined-only " + ShellQuote(testing_support::BinDir() + "/" + c.file) +
-                               " | awk '{print $3}' | LC_ALL=C sort | tr '\\n' ' '");
-    ASSERT_EQ(nm.exit_code, 0);
-    EXPECT_EQ(nm.output, c.exports);
-  }
-}
-
 }  // namespace

@@ -234,16 +234,4 @@ TEST_F(Spooler, AStoredDeviceModeThatIsNotWholeCountsAsAbsent) {
   }
 }
 
-TEST(SpoolerLibrary, ExportsOnlyThePrinterCallsAndTheSetup) {
-  const auto nm = testing_support::RunCommand("nm -D --defined-only " +
-                                              testing_support::ShellQuote(testing_support::BinDir() +
-                                                                          "/libplatform_spooler.so") +
-                                              " | awk '{print $3}' | c++filt | LC_ALL=C sort | tr '\\n' '|'");
-  ASSERT_EQ(nm.exit_code, 0);
-  EXPECT_EQ(nm.output,
-            "ClosePrinter|DeviceCapabilitiesA|DocumentPropertiesA|GetPrinterA|OpenPrinterA|SetPrinterA|"
-            "spooler::InstallPrinter(spooler::PrinterSetup const&)|"
-            "spooler::RemovePrinter(std::basic_string_view<char, std::char_traits<char> >)|");
-}
-
 }  // namespace
