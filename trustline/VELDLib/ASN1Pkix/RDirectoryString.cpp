@@ -24,9 +24,13 @@ const ChoiceLayout& RDirectoryString::choices() {
                     RDirectoryString::kUTF8String),
       R_ALTERNATIVE(RDirectoryString, m_bmpString, ASN1_TAG_BMPSTRING, RDirectoryString::kBMPString),
   };
+  // A failed decode keeps the choice its tag made and what the member read:
+  // a caller that built the record from DER learns from getBitMask which
+  // string form was refused, as it always could.
   static const ChoiceLayout kLayout =
       R_CHOICE_LAYOUT(RDirectoryString, kAlternatives, veld::rtext::kDoesNotChosen,
-                      veld::rtext::kUnknownChosen, "ucTag", true);
+                      veld::rtext::kUnknownChosen, "ucTag", true)
+          .keepingPartialState();
   return kLayout;
 }
 

@@ -148,7 +148,7 @@ struct Field {
   const char* asnName;  // the ASN.1 field in the type-test text: "notBefore"
   Expect type;
   Presence presence;
-  uint16_t bit;  // its bit in m_ucBitMask when it is OPTIONAL
+  uint16_t bit;  // its bit in m_ucBitMask when it is OPTIONAL; 0: by table order
   int line;      // the table entry's line, for the traces of this member
   MemberRef (*member)(RObject&);
   Tagging tagging = Tagging::kNone;
@@ -223,10 +223,17 @@ struct Layout {
   const Field* last;
   // How the type-test texts end: most records end them with a full stop.
   const char* typeTextEnd = ".";
+  // A failed decode keeps what was read before the failure (see decodeUnder).
+  bool keepsPartialState = false;
 
   constexpr Layout typeTextsEndWith(const char* end) const {
     Layout l = *this;
     l.typeTextEnd = end;
+    return l;
+  }
+  constexpr Layout keepingPartialState() const {
+    Layout l = *this;
+    l.keepsPartialState = true;
     return l;
   }
   const Field* find(RObject& self, const void* member) const;
@@ -303,36 +310,79 @@ class Encoder {
   bool m_failed = false;
 };
 
-template <class Mask>
-int decode(RObject& self, Mask* bitMask, const Layout& layout, const ByteString& der) {
-  uint32_t bits = bitMask != nullptr ? *bitMask : 0;
-  Decoder d(self, layout, bitMask != nullptr ? &bits : nullptr);
-  const int code = d.run(der);
-  if (bitMask != nullptr) *bitMask = static_cast<Mask>(bits);
+// The rule for a failed decode, for every record: the record is left as it
+// was before the call (what a caller of fromASN1Object expects), its trace
+// aside, which tells why. The record's state is kept aside before the decode
+// and put back when the decode fails; a fresh record, the usual case, costs
+// the copy of an empty record. `decodeHere` decodes into `self`.
+template <class R, class Decode>
+int keepOnFailure(R& self, Decode&& decodeHere) {
+  const R before(self);
+  const int code = decodeHere();
+  if (code != 0) {
+    const ByteString trace = self.getErrorMessage();
+    self = before;
+    self.getErrorMessage() = trace;
+  }
   return code;
 }
-inline int decode(RObject& self, const Layout& layout, const ByteString& der) {
-  return decode<uint32_t>(self, nullptr, layout, der);
+
+// A record whose callers read what a failed decode had read before the
+// failure says so in its layout, and the runner decodes in place for it.
+template <class R, class Decode>
+int decodeUnder(R& self, bool keepsPartialState, Decode&& decodeHere) {
+  return keepsPartialState ? decodeHere() : keepOnFailure(self, decodeHere);
+}
+
+template <class R, class Mask>
+int decode(R& self, Mask* bitMask, const Layout& layout, const ByteString& der) {
+  return decodeUnder(self, layout.keepsPartialState, [&] {
+    uint32_t bits = bitMask != nullptr ? *bitMask : 0;
+    Decoder d(self, layout, bitMask != nullptr ? &bits : nullptr);
+    const int code = d.run(der);
+    if (bitMask != nullptr) *bitMask = static_cast<Mask>(bits);
+    return code;
+  });
+}
+template <class R>
+int decode(R& self, const Layout& layout, const ByteString& der) {
+  return decode<R, uint32_t>(self, nullptr, layout, der);
 }
 inline ByteString& encode(RObject& self, uint32_t bitMask, const Layout& layout, bool ownTag = true) {
   return Encoder(self, layout).run(bitMask, ownTag);
 }
 
-// Decodes into a copy of the record and keeps the copy only when the whole
-// decode worked, so that a failed decode leaves the record as it was (its
-// trace aside): no half-read members, bits or choices. `decodeInto` is
-// called with the copy.
+// A record that decodes by hand (a departure from the runner) under the
+// same rule: `decodeInto` is called with the record itself, and a failure
+// puts the record back as it was.
 template <class R, class Decode>
 int decodeWhole(R& self, Decode&& decodeInto) {
-  R work(self);
-  const int code = decodeInto(work);
-  if (code != 0) {
-    self.getErrorMessage() = work.getErrorMessage();
-    return code;
-  }
-  self = work;
-  return 0;
+  return keepOnFailure(self, [&] { return decodeInto(self); });
 }
+
+// The plumbing every record repeats. In the class, after its own
+// constructor without arguments, R_RECORD_INTERFACE(R) (RObject.h); in the
+// source file one of
+//   R_RECORD_BASICS(R)               the constructor from DER (its decode's
+//                                    result becomes the error code) and the
+//                                    destructor, for a record with its own codec;
+//   R_SEQUENCE_RECORD(R)             and the codec run by layout();
+//   R_SEQUENCE_RECORD_WITH_BITS(R)   the same, OPTIONAL members in m_ucBitMask.
+#define R_RECORD_BASICS(R)                                                   \
+  R::R(const ByteString& der) : R() { m_nErrorCode = fromASN1Object(der); } \
+  R::~R() = default
+
+#define R_SEQUENCE_RECORD(R)                                                                  \
+  ByteString& R::toASN1Object() { return ::veld::record::encode(*this, 0, layout()); }        \
+  int R::fromASN1Object(const ByteString& der) { return ::veld::record::decode(*this, layout(), der); } \
+  R_RECORD_BASICS(R)
+
+#define R_SEQUENCE_RECORD_WITH_BITS(R)                                                         \
+  ByteString& R::toASN1Object() { return ::veld::record::encode(*this, m_ucBitMask, layout()); } \
+  int R::fromASN1Object(const ByteString& der) {                                               \
+    return ::veld::record::decode(*this, &m_ucBitMask, layout(), der);                         \
+  }                                                                                            \
+  R_RECORD_BASICS(R)
 
 // Setters.
 
@@ -341,6 +391,11 @@ int decodeWhole(R& self, Decode&& decodeInto) {
 // member's label), then set its bit and tag. The argument is never shared,
 // and a failure leaves the member as it was: the encoding is read into a
 // fresh record of the member's class first.
+// The first two steps of a setter that takes a record: encode the argument
+// (1 "data" when it fails) and read that into `copy`, a fresh record of the
+// member's class (2 under `label`).
+int copyThroughDer(RObject& self, const char* cls, Site site, const char* label, RObject& argument,
+                   RObject& copy);
 int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member, RObject& probe,
                   RObject& argument, uint32_t& bits, void (*take)(RObject& member, RObject& probe));
 template <class M, class Mask>

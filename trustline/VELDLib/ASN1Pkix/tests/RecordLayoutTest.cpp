@@ -388,8 +388,9 @@ class RSampleChoice : public RObject {
         Alternative{0, 0, 0x04, "m_octets", __LINE__,
                     &memberOf<RSampleChoice, ASN1OctetString, &RSampleChoice::m_octets>},
     };
+    // Decodes in place, as RDirectoryString does: a failed member keeps its choice.
     static const ChoiceLayout kLayout = R_CHOICE_LAYOUT(
-        RSampleChoice, kAlternatives, "Nothing.", "Unknown.", "ucTag", false);
+        RSampleChoice, kAlternatives, "Nothing.", "Unknown.", "ucTag", false).keepingPartialState();
     return kLayout;
   }
 };
