@@ -27,15 +27,7 @@ const Layout& RORAddress::layout() {
 
 RORAddress::RORAddress() : m_ucBitMask(0) {}
 
-RORAddress::RORAddress(const ByteString& der) : RORAddress() { m_nErrorCode = fromASN1Object(der); }
-
-RORAddress::~RORAddress() = default;
-
-ByteString& RORAddress::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
-
-int RORAddress::fromASN1Object(const ByteString& der) {
-  return decode(*this, &m_ucBitMask, layout(), der);
-}
+R_SEQUENCE_RECORD_WITH_BITS(RORAddress);
 
 int RORAddress::setBuilt_in_standard_attributes(RBuiltInStandardAttributes& attributes) {
   return setMember(*this, layout(), Site{__FILE__, __LINE__, kSetterName},
