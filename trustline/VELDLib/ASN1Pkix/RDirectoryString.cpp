@@ -30,6 +30,7 @@ const ChoiceLayout& RDirectoryString::choices() {
   static const ChoiceLayout kLayout =
       R_CHOICE_LAYOUT(RDirectoryString, kAlternatives, veld::rtext::kDoesNotChosen,
                       veld::rtext::kUnknownChosen, "ucTag", true)
+          .writtenUnderItsTagByMode()
           .keepingPartialState();
   return kLayout;
 }
@@ -42,30 +43,7 @@ RDirectoryString::RDirectoryString(const ByteString& der) : RDirectoryString() {
 
 RDirectoryString::~RDirectoryString() = default;
 
-ByteString& RDirectoryString::toASN1Object() {
-  ByteString& der = encodeChoice(*this, m_ucBitMask, choices());
-  if (m_nErrorCode != 0 || m_ucTaggedType == ASN1_UNTAGGED) return der;
-  // Tagged: the string's element read back and written again under the tag.
-  ASN1Object element;
-  if (element.fromASN1Object(der) != 0) {
-    m_nErrorCode = 7;
-    SET_ERROR(kClass, "toASN1Object", "asnObj", 7, element.getErrorMessage().getString());
-    m_bsResult.clear();
-    return m_bsResult;
-  }
-  if (m_ucTaggedType == ASN1_IMPLICIT) {
-    element.setImplicit(m_nOptionTagNo, m_ucTagClass);
-  } else {
-    element.setExplicit(m_nOptionTagNo, m_ucTagClass);
-  }
-  m_bsResult = element.toASN1Object();
-  if (element.getError() != 0) {
-    m_nErrorCode = 8;
-    SET_ERROR(kClass, "toASN1Object", "asnObj", 8, element.getErrorMessage().getString());
-    m_bsResult.clear();
-  }
-  return m_bsResult;
-}
+ByteString& RDirectoryString::toASN1Object() { return encodeChoice(*this, m_ucBitMask, choices()); }
 
 int RDirectoryString::fromASN1Object(const ByteString& der) {
   return decodeChoice(*this, m_ucBitMask, choices(), der);

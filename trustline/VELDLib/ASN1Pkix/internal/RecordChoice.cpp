@@ -68,18 +68,36 @@ int unknownTag(RObject& self, const ChoiceLayout& layout, const ASN1Object& elem
 
 // The chosen alternative's encoding as the record writes it: alone, or
 // under the container's tag (constructed, whatever the mode) at `site`.
+ByteString& encodeFailed(RObject& self, const ChoiceLayout& layout, int site, const char* detail) {
+  ByteString& result = Access::result(self);
+  Access::error(self) = site;
+  result.clear();
+  self.setError(layout.file, layout.line, layout.cls, kEncodeMethod, kElementLabel, site, detail);
+  return result;
+}
+
+// The alternative's element under the record's own tag as its mode says.
+ByteString& retag(RObject& self, const ChoiceLayout& layout, const ByteString& alternative, int site) {
+  ASN1Object element;
+  if (element.fromASN1Object(alternative) != 0) {
+    return encodeFailed(self, layout, site, element.getErrorMessage().getString());
+  }
+  Access::applyTagging(self, element, false);
+  ByteString& result = Access::result(self);
+  result = element.toASN1Object();
+  if (element.getError() != 0) return encodeFailed(self, layout, site + 1, element.getErrorMessage().getString());
+  return result;
+}
+
 ByteString& writeChoice(RObject& self, const ChoiceLayout& layout, const ByteString& alternative, int site) {
   ByteString& result = Access::result(self);
+  if (layout.retagsByMode && self.getTaggedType() != ASN1_UNTAGGED) return retag(self, layout, alternative, site);
   if (!layout.readsInsideTag || self.getTaggedType() == ASN1_UNTAGGED) {
     if (&result != &alternative) result = alternative;
     return result;
   }
   result = wrapConstructed(self.getTagClass(), self.getOptionTagNo(), alternative);
-  if (result.getLength() <= alternative.getLength()) {
-    Access::error(self) = site;
-    result.clear();
-    self.setError(layout.file, layout.line, layout.cls, kEncodeMethod, kElementLabel, site, kWrapFailed);
-  }
+  if (result.getLength() <= alternative.getLength()) return encodeFailed(self, layout, site, kWrapFailed);
   return result;
 }
 

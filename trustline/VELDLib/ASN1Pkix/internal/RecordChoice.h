@@ -49,6 +49,10 @@ struct Alternative {
   }
 #define R_HELD_ALTERNATIVE(universal, context, choice) \
   ::veld::record::Alternative { universal, context, choice, "", __LINE__, nullptr }
+// An alternative of a choice that holds encodings, selected by its
+// universal tag; `label` names it in its setter's and getter's traces.
+#define R_HELD_NAMED_ALTERNATIVE(label, universal, choice) \
+  ::veld::record::Alternative { universal, -1, choice, label, __LINE__, nullptr }
 // A context-tagged alternative held in a member of record class R.
 #define R_TAGGED_ALTERNATIVE(R, m, tagging, tagNo, choice)                          \
   ::veld::record::Alternative {                                                     \
@@ -71,6 +75,7 @@ struct ChoiceLayout {
   const char* unknownLabel;  // the label of that failure
   bool takesTagging;         // decoding takes the tagging found on the input
   bool readsInsideTag = false;     // see insideItsTag
+  bool retagsByMode = false;       // see writtenUnderItsTagByMode
   int elementSite = 0;             // reading the element, when not the usual site
   bool keepsPartialState = false;  // see keepingPartialState
 
@@ -79,6 +84,15 @@ struct ChoiceLayout {
   constexpr ChoiceLayout insideItsTag() const {
     ChoiceLayout l = *this;
     l.readsInsideTag = true;
+    return l;
+  }
+  // A tagged record writes the chosen alternative's element again under its
+  // own tag, as the mode says (IMPLICIT in place of the element's tag,
+  // EXPLICIT around it): at the two encoding sites after "nothing chosen"
+  // reading the element, then writing it ("asnObj" both).
+  constexpr ChoiceLayout writtenUnderItsTagByMode() const {
+    ChoiceLayout l = *this;
+    l.retagsByMode = true;
     return l;
   }
   // A record whose callers know the reading of the element under another
