@@ -34,11 +34,7 @@ const Layout& RAuthorityKeyIdentifier::layout() {
 
 RAuthorityKeyIdentifier::RAuthorityKeyIdentifier() : m_ucBitMask(0) {}
 
-RAuthorityKeyIdentifier::RAuthorityKeyIdentifier(const ByteString& der) : RAuthorityKeyIdentifier() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RAuthorityKeyIdentifier::~RAuthorityKeyIdentifier() = default;
+R_RECORD_BASICS(RAuthorityKeyIdentifier);
 
 bool RAuthorityKeyIdentifier::onlyOneOfThePair() const {
   return ((m_ucBitMask & kAuthorityCertIssuer) != 0) != ((m_ucBitMask & kAuthorityCertSerialNumber) != 0);

@@ -22,11 +22,7 @@ const Layout& RBasicConstraints::layout() {
 
 RBasicConstraints::RBasicConstraints() : m_ucBitMask(0) { m_cA.setBoolean(false); }
 
-RBasicConstraints::RBasicConstraints(const ByteString& der) : RBasicConstraints() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RBasicConstraints::~RBasicConstraints() = default;
+R_RECORD_BASICS(RBasicConstraints);
 
 ByteString& RBasicConstraints::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 

@@ -25,9 +25,7 @@ const Layout& RCertificate::layout() {
 
 RCertificate::RCertificate() = default;
 
-RCertificate::RCertificate(const ByteString& der) : RCertificate() { m_nErrorCode = fromASN1Object(der); }
-
-RCertificate::~RCertificate() = default;
+R_RECORD_BASICS(RCertificate);
 
 ByteString& RCertificate::toASN1Object() { return toASN1Object(false); }
 

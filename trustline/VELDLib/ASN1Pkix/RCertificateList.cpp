@@ -26,11 +26,7 @@ const Layout& RCertificateList::layout() {
 
 RCertificateList::RCertificateList() = default;
 
-RCertificateList::RCertificateList(const ByteString& der) : RCertificateList() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RCertificateList::~RCertificateList() = default;
+R_RECORD_BASICS(RCertificateList);
 
 ByteString& RCertificateList::toASN1Object() { return encode(*this, 0, layout()); }
 

@@ -19,11 +19,7 @@ const Layout& RDeltaInformation::layout() {
 
 RDeltaInformation::RDeltaInformation() : m_ucBitMask(0) {}
 
-RDeltaInformation::RDeltaInformation(const ByteString& der) : RDeltaInformation() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RDeltaInformation::~RDeltaInformation() = default;
+R_RECORD_BASICS(RDeltaInformation);
 
 ByteString& RDeltaInformation::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 

@@ -37,11 +37,7 @@ const ChoiceLayout& RDirectoryString::choices() {
 
 RDirectoryString::RDirectoryString() : m_ucBitMask(kNone) {}
 
-RDirectoryString::RDirectoryString(const ByteString& der) : RDirectoryString() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RDirectoryString::~RDirectoryString() = default;
+R_RECORD_BASICS(RDirectoryString);
 
 ByteString& RDirectoryString::toASN1Object() { return encodeChoice(*this, m_ucBitMask, choices()); }
 

@@ -28,9 +28,7 @@ const ChoiceLayout& RDisplayText::choices() {
 
 RDisplayText::RDisplayText() : m_ucBitMask(kNone) {}
 
-RDisplayText::RDisplayText(const ByteString& der) : RDisplayText() { m_nErrorCode = fromASN1Object(der); }
-
-RDisplayText::~RDisplayText() = default;
+R_RECORD_BASICS(RDisplayText);
 
 ByteString& RDisplayText::toASN1Object() { return encodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices()); }
 

@@ -24,11 +24,7 @@ const Layout& RDistributionPoint::layout() {
 
 RDistributionPoint::RDistributionPoint() : m_ucBitMask(0) {}
 
-RDistributionPoint::RDistributionPoint(const ByteString& der) : RDistributionPoint() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RDistributionPoint::~RDistributionPoint() = default;
+R_RECORD_BASICS(RDistributionPoint);
 
 ByteString& RDistributionPoint::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 

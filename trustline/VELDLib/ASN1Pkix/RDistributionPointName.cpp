@@ -31,11 +31,7 @@ const ChoiceLayout& RDistributionPointName::choices() {
 
 RDistributionPointName::RDistributionPointName() : m_ucBitMask(kNone) {}
 
-RDistributionPointName::RDistributionPointName(const ByteString& der) : RDistributionPointName() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RDistributionPointName::~RDistributionPointName() = default;
+R_RECORD_BASICS(RDistributionPointName);
 
 ByteString& RDistributionPointName::toASN1Object() { return encodeChoice(*this, m_ucBitMask, choices()); }
 

@@ -28,11 +28,7 @@ RExtensionAttribute::RExtensionAttribute() {
   m_extension_attribute_type.setImplicit(0, kContextClass);
 }
 
-RExtensionAttribute::RExtensionAttribute(const ByteString& der) : RExtensionAttribute() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RExtensionAttribute::~RExtensionAttribute() = default;
+R_RECORD_BASICS(RExtensionAttribute);
 
 ByteString& RExtensionAttribute::toASN1Object() { return encode(*this, 0, layout()); }
 

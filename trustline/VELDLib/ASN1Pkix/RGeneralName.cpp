@@ -43,9 +43,7 @@ const ChoiceLayout& RGeneralName::choices() {
 
 RGeneralName::RGeneralName() : m_ucBitMask(kNone) {}
 
-RGeneralName::RGeneralName(const ByteString& der) : RGeneralName() { m_nErrorCode = fromASN1Object(der); }
-
-RGeneralName::~RGeneralName() = default;
+R_RECORD_BASICS(RGeneralName);
 
 ByteString& RGeneralName::toASN1Object() { return encodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices()); }
 

@@ -23,11 +23,7 @@ const Layout& RIssuerAndSerialNumber::layout() {
 
 RIssuerAndSerialNumber::RIssuerAndSerialNumber() : m_ucBitMask(0) {}
 
-RIssuerAndSerialNumber::RIssuerAndSerialNumber(const ByteString& der) : RIssuerAndSerialNumber() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RIssuerAndSerialNumber::~RIssuerAndSerialNumber() = default;
+R_RECORD_BASICS(RIssuerAndSerialNumber);
 
 ByteString& RIssuerAndSerialNumber::toASN1Object() {
   const Layout& l = layout();

@@ -42,11 +42,7 @@ RIssuingDistributionPoint::RIssuingDistributionPoint() : m_ucBitMask(0) {
   }
 }
 
-RIssuingDistributionPoint::RIssuingDistributionPoint(const ByteString& der) : RIssuingDistributionPoint() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RIssuingDistributionPoint::~RIssuingDistributionPoint() = default;
+R_RECORD_BASICS(RIssuingDistributionPoint);
 
 ByteString& RIssuingDistributionPoint::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 

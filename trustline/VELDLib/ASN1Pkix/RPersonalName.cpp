@@ -22,11 +22,7 @@ RPersonalName::RPersonalName() : m_ucBitMask(0) {
   m_generation_qualifier.setImplicit(3, kContextClass);
 }
 
-RPersonalName::RPersonalName(const ByteString& der) : RPersonalName() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RPersonalName::~RPersonalName() = default;
+R_RECORD_BASICS(RPersonalName);
 
 int RPersonalName::setPart(const char* method, const char* label, ASN1PrintableString& part,
                            int tagNo, unsigned char bit, const ByteString& text) {

@@ -27,11 +27,7 @@ const Layout& RPolicyInformation::layout() {
 
 RPolicyInformation::RPolicyInformation() : m_ucBitMask(0) {}
 
-RPolicyInformation::RPolicyInformation(const ByteString& der) : RPolicyInformation() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RPolicyInformation::~RPolicyInformation() = default;
+R_RECORD_BASICS(RPolicyInformation);
 
 ByteString& RPolicyInformation::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 

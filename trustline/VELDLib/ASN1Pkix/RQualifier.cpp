@@ -31,9 +31,7 @@ const Layout& RQualifier::layout() {
 
 RQualifier::RQualifier() : m_ucBitMask(kNone) {}
 
-RQualifier::RQualifier(const ByteString& der) : RQualifier() { m_nErrorCode = fromASN1Object(der); }
-
-RQualifier::~RQualifier() = default;
+R_RECORD_BASICS(RQualifier);
 
 ByteString& RQualifier::toASN1Object() { return encodeChoice(*this, m_ucBitMask, choices()); }
 

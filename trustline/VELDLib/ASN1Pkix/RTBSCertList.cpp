@@ -30,9 +30,7 @@ const Layout& RTBSCertList::layout() {
 
 RTBSCertList::RTBSCertList() : m_ucBitMask(0) {}
 
-RTBSCertList::RTBSCertList(const ByteString& der) : RTBSCertList() { m_nErrorCode = fromASN1Object(der); }
-
-RTBSCertList::~RTBSCertList() = default;
+R_RECORD_BASICS(RTBSCertList);
 
 ByteString& RTBSCertList::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 

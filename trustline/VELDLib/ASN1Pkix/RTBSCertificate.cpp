@@ -37,11 +37,7 @@ const Layout& RTBSCertificate::layout() {
 
 RTBSCertificate::RTBSCertificate() : m_ucBitMask(0) { defaultVersion(); }
 
-RTBSCertificate::RTBSCertificate(const ByteString& der) : RTBSCertificate() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RTBSCertificate::~RTBSCertificate() = default;
+R_RECORD_BASICS(RTBSCertificate);
 
 void RTBSCertificate::defaultVersion() {
   m_version.setInteger(0);

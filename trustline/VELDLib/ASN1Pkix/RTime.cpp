@@ -16,9 +16,7 @@ int setInstant(ASN1GeneralizedTime& t, int64_t seconds) { return t.setGMTTime(se
 
 RTime::RTime() : m_ucBitMask(kNone), m_time(0) {}
 
-RTime::RTime(const ByteString& der) : RTime() { m_nErrorCode = fromASN1Object(der); }
-
-RTime::~RTime() = default;
+R_RECORD_BASICS(RTime);
 
 template <class T>
 ByteString& RTime::written(const char* method, const char* label, int code, bool element) {

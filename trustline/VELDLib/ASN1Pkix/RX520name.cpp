@@ -32,9 +32,7 @@ const ChoiceLayout& RX520name::choices() {
 
 RX520name::RX520name() : m_ucBitMask(kNone) {}
 
-RX520name::RX520name(const ByteString& der) : RX520name() { m_nErrorCode = fromASN1Object(der); }
-
-RX520name::~RX520name() = default;
+R_RECORD_BASICS(RX520name);
 
 ByteString& RX520name::toASN1Object() {
   return encodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices());

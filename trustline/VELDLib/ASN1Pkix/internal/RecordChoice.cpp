@@ -166,6 +166,7 @@ int decodeChoiceHere(RObject& self, uint8_t& choice, const ChoiceLayout& layout,
   if (a == nullptr) return unknownTag(self, layout, element, alternatives(layout) + 2 + shift);
   choice = a->choice;
   MemberRef member = a->member(self);
+  const DecodeScope covered(layout.keepsPartialState ? DecodeScope::kNone : DecodeScope::kCovered);
   if (member.decode(alternative, a->tagging) != 0) {
     const int site = static_cast<int>(a - layout.first) + 2 + shift;
     failDecode(self, layout, a->line, a->label, site, member.errorText());

@@ -305,6 +305,8 @@ int Decoder::decodeMember(const Field& f, int takeSite) {
     return fail(takeSite, f.line, kSequenceLabel, m_sequence.getErrorMessage().getString());
   }
   MemberRef member = f.member(m_self);
+  // A failed member fails the record, which then puts itself back whole.
+  const DecodeScope covered(m_layout.keepsPartialState ? DecodeScope::kNone : DecodeScope::kCovered);
   if (isHeld(f) && f.tagging != Tagging::kExplicit) {
     // The component is taken as it came; nothing can fail past taking it.
     if (member.decode(component, Tagging::kNone) != 0) {

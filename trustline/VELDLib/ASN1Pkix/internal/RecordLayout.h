@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 namespace veld {
 namespace record {
@@ -315,23 +316,68 @@ class Encoder {
 // aside, which tells why. The record's state is kept aside before the decode
 // and put back when the decode fails; a fresh record, the usual case, costs
 // the copy of an empty record. `decodeHere` decodes into `self`.
+//
+// Two cases need no copy. A member that the runner decodes inside a record:
+// its failure fails the record, which puts the whole of itself back, member
+// included (kCovered). A record that its constructor from DER has just made
+// empty: a failure makes it empty again (kFresh). The runner and the
+// constructor say so for the length of that one call; whatever the record
+// decodes in turn is judged afresh.
+class DecodeScope {
+ public:
+  enum Kind : unsigned char { kNone, kCovered, kFresh };
+  explicit DecodeScope(Kind kind) : m_saved(flag()) { flag() = kind; }
+  ~DecodeScope() { flag() = m_saved; }
+  DecodeScope(const DecodeScope&) = delete;
+  DecodeScope& operator=(const DecodeScope&) = delete;
+  static Kind now() { return flag(); }
+
+ private:
+  static Kind& flag() {
+    thread_local Kind kind = kNone;
+    return kind;
+  }
+  Kind m_saved;
+};
+
+template <class R>
+void putBack(R& self, const R& before) {
+  const ByteString trace = self.getErrorMessage();
+  self = before;
+  self.getErrorMessage() = trace;
+}
+
 template <class R, class Decode>
 int keepOnFailure(R& self, Decode&& decodeHere) {
-  const R before(self);
-  const int code = decodeHere();
-  if (code != 0) {
-    const ByteString trace = self.getErrorMessage();
-    self = before;
-    self.getErrorMessage() = trace;
+  DecodeScope::Kind scope = DecodeScope::now();
+  // A class that cannot make an empty record of itself keeps a copy.
+  if (!std::is_default_constructible<R>::value && scope == DecodeScope::kFresh) scope = DecodeScope::kNone;
+  if (scope != DecodeScope::kNone) {
+    int code = 0;
+    {
+      DecodeScope own(DecodeScope::kNone);
+      code = decodeHere();
+    }
+    if constexpr (std::is_default_constructible<R>::value) {
+      if (code != 0 && scope == DecodeScope::kFresh) putBack(self, R());
+    }
+    return code;
   }
+  const R before(self);
+  int code = 0;
+  {
+    DecodeScope own(DecodeScope::kNone);
+    code = decodeHere();
+  }
+  if (code != 0) putBack(self, before);
   return code;
 }
 
-// A record whose callers read what a failed decode had read before the
-// failure says so in its layout, and the runner decodes in place for it.
 template <class R, class Decode>
 int decodeUnder(R& self, bool keepsPartialState, Decode&& decodeHere) {
-  return keepsPartialState ? decodeHere() : keepOnFailure(self, decodeHere);
+  if (!keepsPartialState) return keepOnFailure(self, decodeHere);
+  DecodeScope own(DecodeScope::kNone);
+  return decodeHere();
 }
 
 template <class R, class Mask>
@@ -360,6 +406,12 @@ int decodeWhole(R& self, Decode&& decodeInto) {
   return keepOnFailure(self, [&] { return decodeInto(self); });
 }
 
+// The decode of a constructor from DER, on the record it has just made.
+inline int decodeFresh(RObject& self, const ByteString& der) {
+  DecodeScope fresh(DecodeScope::kFresh);
+  return self.fromASN1Object(der);
+}
+
 // The plumbing every record repeats. In the class, after its own
 // constructor without arguments, R_RECORD_INTERFACE(R) (RObject.h); in the
 // source file one of
@@ -368,8 +420,8 @@ int decodeWhole(R& self, Decode&& decodeInto) {
 //                                    destructor, for a record with its own codec;
 //   R_SEQUENCE_RECORD(R)             and the codec run by layout();
 //   R_SEQUENCE_RECORD_WITH_BITS(R)   the same, OPTIONAL members in m_ucBitMask.
-#define R_RECORD_BASICS(R)                                                   \
-  R::R(const ByteString& der) : R() { m_nErrorCode = fromASN1Object(der); } \
+#define R_RECORD_BASICS(R)                                                                  \
+  R::R(const ByteString& der) : R() { m_nErrorCode = ::veld::record::decodeFresh(*this, der); } \
   R::~R() = default
 
 #define R_SEQUENCE_RECORD(R)                                                                  \
