@@ -14,7 +14,7 @@ const Layout& RAlgorithmIdentifier::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RAlgorithmIdentifier, m_algorithm, "algorithm", kNoTypeTest, Presence::kRequired, 0),
       R_FIELD(RAlgorithmIdentifier, m_bsParameters, "parameters", kNoTypeTest,
-              Presence::kRawOptional, kParameters),
+              Presence::kRawOptional, 0),
   };
   static const Layout kLayout =
       R_LAYOUT(RAlgorithmIdentifier, AtLeast(1, "nCount", veld::rtext::kAtLeast1), kFields);

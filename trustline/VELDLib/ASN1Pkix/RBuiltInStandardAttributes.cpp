@@ -20,28 +20,24 @@ constexpr int kSequenceSite = 4;
 const Layout& RBuiltInStandardAttributes::layout() {
   using R = RBuiltInStandardAttributes;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_country_name, "country_name", kNoTypeTest, Presence::kOptional, kCountryName),
+      R_FIELD(R, m_country_name, "country_name", kNoTypeTest, Presence::kOptional, 0),
       R_FIELD(R, m_administration_domain_name, "administration_domain_name", kNoTypeTest,
-              Presence::kOptional, kAdministrationDomainName),
-      R_FIELD(R, m_network_address, "network_address", Context(0), Presence::kOptional,
-              kNetworkAddress)
+              Presence::kOptional, 0),
+      R_FIELD(R, m_network_address, "network_address", Context(0), Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 0),
-      R_FIELD(R, m_terminal_identifier, "terminal_identifier", Context(1), Presence::kOptional,
-              kTerminalIdentifier)
+      R_FIELD(R, m_terminal_identifier, "terminal_identifier", Context(1), Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 1),
-      R_FIELD(R, m_private_domain_name, "private_domain_name", Context(2), Presence::kOptional,
-              kPrivateDomainName)
+      R_FIELD(R, m_private_domain_name, "private_domain_name", Context(2), Presence::kOptional, 0)
           .tagged(Tagging::kExplicit, 2),
-      R_FIELD(R, m_organization_name, "organization_name", Context(3), Presence::kOptional,
-              kOrganizationName)
+      R_FIELD(R, m_organization_name, "organization_name", Context(3), Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 3),
       R_FIELD(R, m_numeric_user_identifier, "numeric_user_identifier", Context(4),
-              Presence::kOptional, kNumericUserIdentifier)
+              Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 4),
-      R_FIELD(R, m_personal_name, "personal_name", Context(5), Presence::kOptional, kPersonalName)
+      R_FIELD(R, m_personal_name, "personal_name", Context(5), Presence::kOptional, 0)
           .tagged(Tagging::kImplicitSet, 5),
       R_FIELD(R, m_organizational_unit_names, "organizational_unit_names", Context(6),
-              Presence::kOptional, kOrganizationalUnitNames)
+              Presence::kOptional, 0)
           .tagged(Tagging::kImplicitSequence, 6),
   };
   static const Layout kLayout = R_LAYOUT(RBuiltInStandardAttributes, NoCountTest(), kFields);
@@ -99,7 +95,7 @@ int RBuiltInStandardAttributes::fromASN1Object(const ByteString& der) {
         SET_ERROR(kClass, "fromASN1Object", f.label, leading[k].takeSite + 3, member.errorText());
         return leading[k].takeSite + 3;
       }
-      m_ulBitMask |= f.bit;
+      m_ulBitMask |= bitOf(layout(), f);
       ++index;
     }
     // Then the context-tagged attributes, in tag order.
@@ -122,7 +118,7 @@ int RBuiltInStandardAttributes::fromASN1Object(const ByteString& der) {
         return 12 + 2 * expected;
       }
       member.tag(f.tagging, f.tagNo);
-      m_ulBitMask |= f.bit;
+      m_ulBitMask |= bitOf(layout(), f);
       ++expected;
     }
     return 0;
@@ -136,7 +132,7 @@ ByteString& RBuiltInStandardAttributes::toASN1Object() {
   ASN1Sequence seq;
   int site = 1;
   for (const Field* f = l.first; f != l.last; ++f, ++site) {
-    if ((m_ulBitMask & f->bit) == 0) continue;
+    if ((m_ulBitMask & bitOf(l, *f)) == 0) continue;
     MemberRef member = f->member(*this);
     const ByteString* der = member.encode(f->tagging, f->tagNo);
     if (der == nullptr || seq.addComponent(*der, -1) != 0) {

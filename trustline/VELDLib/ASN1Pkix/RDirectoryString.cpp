@@ -37,13 +37,7 @@ const ChoiceLayout& RDirectoryString::choices() {
 
 RDirectoryString::RDirectoryString() : m_ucBitMask(kNone) {}
 
-R_RECORD_BASICS(RDirectoryString);
-
-ByteString& RDirectoryString::toASN1Object() { return encodeChoice(*this, m_ucBitMask, choices()); }
-
-int RDirectoryString::fromASN1Object(const ByteString& der) {
-  return decodeChoice(*this, m_ucBitMask, choices(), der);
-}
+R_CHOICE_RECORD(RDirectoryString);
 
 int RDirectoryString::refused(const char* method, const char* label, ASN1Object& value) {
   SET_ERROR(kClass, method, label, 1, value.getErrorMessage().getString());

@@ -31,13 +31,7 @@ const ChoiceLayout& RDistributionPointName::choices() {
 
 RDistributionPointName::RDistributionPointName() : m_ucBitMask(kNone) {}
 
-R_RECORD_BASICS(RDistributionPointName);
-
-ByteString& RDistributionPointName::toASN1Object() { return encodeChoice(*this, m_ucBitMask, choices()); }
-
-int RDistributionPointName::fromASN1Object(const ByteString& der) {
-  return decodeChoice(*this, m_ucBitMask, choices(), der);
-}
+R_CHOICE_RECORD(RDistributionPointName);
 
 int RDistributionPointName::setFullName(RGeneralNames& names) {
   return setAlternative(*this, choices(), R_SITE, m_fullName, names, m_ucBitMask);

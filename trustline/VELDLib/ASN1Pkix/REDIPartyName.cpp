@@ -11,8 +11,7 @@ constexpr unsigned char kContextClass = 0x80;
 
 const Layout& REDIPartyName::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(REDIPartyName, m_nameAssigner, "nameAssigner", Context(0), Presence::kOptional,
-              kNameAssigner)
+      R_FIELD(REDIPartyName, m_nameAssigner, "nameAssigner", Context(0), Presence::kOptional, 0)
           .tagged(Tagging::kExplicit, 0),
       R_FIELD(REDIPartyName, m_partyName, "partyName", Context(1), Presence::kRequired, 0)
           .tagged(Tagging::kExplicit, 1)

@@ -43,13 +43,7 @@ const ChoiceLayout& RGeneralName::choices() {
 
 RGeneralName::RGeneralName() : m_ucBitMask(kNone) {}
 
-R_RECORD_BASICS(RGeneralName);
-
-ByteString& RGeneralName::toASN1Object() { return encodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices()); }
-
-int RGeneralName::fromASN1Object(const ByteString& der) {
-  return decodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices(), der);
-}
+R_HELD_CHOICE_RECORD(RGeneralName);
 
 int RGeneralName::setOtherName(const ByteString& typeOid, const ByteString& value) {
   RAnotherName name;

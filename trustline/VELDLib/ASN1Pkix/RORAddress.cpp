@@ -16,9 +16,9 @@ const Layout& RORAddress::layout() {
               Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0)
           .typeTestText("built_in_standard_attributes component's tab is not ASN1_TAG_SEQUENCE."),
       R_FIELD(RORAddress, m_built_in_domain_defined_attributes, "built_in_domain_defined_attributes",
-              Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, kBuiltInDomainDefinedAttributes),
+              Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
       R_FIELD(RORAddress, m_extension_attributes, "extension_attributes", Universal(ASN1_TAG_SET),
-              Presence::kOptional, kExtensionAttributes),
+              Presence::kOptional, 0),
   };
   static const Layout kLayout =
       R_LAYOUT(RORAddress, AtLeast(1, "asnSeq", veld::rtext::kAtLeast1), kFields);

@@ -19,7 +19,7 @@ const Layout& RPolicyInformation::layout() {
               Presence::kRequired, 0)
           .typeTestText(kNotAnIdentifier),
       R_FIELD(RPolicyInformation, m_policyQualifiers, "policyQualifiers", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kOptional, kPolicyQualifiers),
+              Presence::kOptional, 0),
   };
   static const Layout kLayout = R_LAYOUT(RPolicyInformation, AtLeast(1, "asnSeq", kAtLeastOne), kFields);
   return kLayout;

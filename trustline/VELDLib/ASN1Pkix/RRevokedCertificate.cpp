@@ -16,7 +16,7 @@ const Layout& RRevokedCertificate::layout() {
       R_FIELD(RRevokedCertificate, m_revocationDate, "revocationDate", kNoTypeTest,
               Presence::kRequired, 0),
       R_FIELD(RRevokedCertificate, m_crlEntryExtensions, "crlEntryExtensions",
-              Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, kCrlEntryExtensions),
+              Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
   };
   static const Layout kLayout =
       R_LAYOUT(RRevokedCertificate, AtLeast(2, "nCount", veld::rtext::kAtLeast2), kFields);

@@ -32,15 +32,7 @@ const ChoiceLayout& RX520name::choices() {
 
 RX520name::RX520name() : m_ucBitMask(kNone) {}
 
-R_RECORD_BASICS(RX520name);
-
-ByteString& RX520name::toASN1Object() {
-  return encodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices());
-}
-
-int RX520name::fromASN1Object(const ByteString& der) {
-  return decodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices(), der);
-}
+R_HELD_CHOICE_RECORD(RX520name);
 
 int RX520name::setTeletexString(const ByteString& text) {
   ASN1T61String value;

@@ -143,6 +143,25 @@ int decodeHeldChoice(R& self, uint8_t& choice, ByteString& held, const ChoiceLay
 ByteString& encodeHeldChoice(RObject& self, uint8_t choice, ByteString& held,
                              const ChoiceLayout& layout);
 
+// The codec and basics of a CHOICE record run wholly by its choices() and
+// m_ucBitMask (see R_SEQUENCE_RECORD): with one member per alternative, or
+// holding the chosen encoding in m_bsEncoded.
+#define R_CHOICE_RECORD(R)                                                                     \
+  ByteString& R::toASN1Object() { return ::veld::record::encodeChoice(*this, m_ucBitMask, choices()); } \
+  int R::fromASN1Object(const ByteString& der) {                                               \
+    return ::veld::record::decodeChoice(*this, m_ucBitMask, choices(), der);                   \
+  }                                                                                            \
+  R_RECORD_BASICS(R)
+
+#define R_HELD_CHOICE_RECORD(R)                                                                 \
+  ByteString& R::toASN1Object() {                                                              \
+    return ::veld::record::encodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices());      \
+  }                                                                                            \
+  int R::fromASN1Object(const ByteString& der) {                                               \
+    return ::veld::record::decodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices(), der);  \
+  }                                                                                            \
+  R_RECORD_BASICS(R)
+
 // Setters and getters of a choice that holds encodings, by the alternative's
 // table entry (its tag and label). Each replaces `held` and sets `choice` on
 // success and changes neither on failure.

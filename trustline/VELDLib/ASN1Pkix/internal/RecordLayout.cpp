@@ -28,17 +28,6 @@ bool isOptional(const Field& f) {
   return f.presence == Presence::kOptional || f.presence == Presence::kRawOptional;
 }
 
-// An OPTIONAL member's bit in m_ucBitMask: one per OPTIONAL member in table
-// order from 0x01 up, unless the entry names its own.
-uint32_t bitOf(const Layout& layout, const Field& f) {
-  if (f.bit != 0) return f.bit;
-  uint32_t bit = 1;
-  for (const Field* p = layout.first; p != layout.last && p != &f; ++p) {
-    if (isOptional(*p)) bit <<= 1;
-  }
-  return bit;
-}
-
 bool isHeld(const Field& f) {
   return f.presence == Presence::kRaw || f.presence == Presence::kRawOptional;
 }
@@ -203,6 +192,15 @@ int takeWrapped(const ByteString& wrapper, ByteString& inner, ByteString& why) {
 }
 
 // Layout.
+
+uint32_t bitOf(const Layout& layout, const Field& f) {
+  if (f.bit != 0) return f.bit;
+  uint32_t bit = 1;
+  for (const Field* p = layout.first; p != layout.last && p != &f; ++p) {
+    if (isOptional(*p)) bit <<= 1;
+  }
+  return bit;
+}
 
 const Field* Layout::find(RObject& self, const void* member) const {
   for (const Field* f = first; f != last; ++f) {

@@ -14,7 +14,9 @@
 //              or not it is written this time, then the SEQUENCE.
 //
 // Records that depart from the pattern use the runner's steps (Decoder,
-// Encoder) directly, so that they share the numbering and texts.
+// Encoder) directly, so that they share the numbering and texts. A failed
+// decode leaves every record as it was (keepOnFailure below). The guide is
+// README.md beside this file.
 //
 // A whole record codec, as RValidity.cpp has it:
 //   const Layout& RValidity::layout() {  // a private static member
@@ -25,8 +27,7 @@
 //         R_LAYOUT(RValidity, Exactly(2, "asnSeq", veld::rtext::kNot2), kFields);
 //     return kLayout;
 //   }
-//   ByteString& RValidity::toASN1Object() { return encode(*this, 0, layout()); }
-//   int RValidity::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
+//   R_SEQUENCE_RECORD(RValidity);  // the constructor from DER, destructor and codec
 // and a setter of a record member: setMember(*this, layout(), R_SITE, m_issuer, issuer,
 // &m_ucBitMask), which finds the member's label, bit and tag in the table.
 #pragma once
@@ -241,6 +242,10 @@ struct Layout {
 };
 #define R_LAYOUT(R, count, fields) \
   ::veld::record::Layout { #R, __FILE__, __LINE__, count, std::begin(fields), std::end(fields) }
+
+// An OPTIONAL member's bit in m_ucBitMask: one per OPTIONAL member in table
+// order from 0x01 up, unless the entry names its own.
+uint32_t bitOf(const Layout& layout, const Field& f);
 
 // How many sites a member takes when decoding.
 int decodeSites(const Field& f);

@@ -372,13 +372,19 @@ TEST(RecordList, TagFollowsTheRecord) {
 // CHOICE { number INTEGER, bits BIT STRING, octets [0] IMPLICIT OCTET STRING }
 // by bit: decoding sites 1 the element, 2 number, 3 bits, 4 octets, 5 an
 // unknown tag; encoding 1 number, 2 bits, 3 octets, 4 nothing chosen.
-class RSampleChoice : public RObject {
+// The codec of a sample choice R with one member per alternative.
+template <class R>
+class MemberChoice : public RObject {
  public:
-  ByteString& toASN1Object() override { return encodeChoice(*this, m_ucBitMask, choices()); }
+  ByteString& toASN1Object() override { return encodeChoice(*this, m_ucBitMask, R::choices()); }
   int fromASN1Object(const ByteString& der) override {
-    return decodeChoice(*this, m_ucBitMask, choices(), der);
+    return decodeChoice(static_cast<R&>(*this), m_ucBitMask, R::choices(), der);
   }
   unsigned char m_ucBitMask = 0;
+};
+
+class RSampleChoice : public MemberChoice<RSampleChoice> {
+ public:
   ASN1Integer m_number;
   ASN1BitString m_bits;
   ASN1OctetString m_octets;
@@ -441,13 +447,8 @@ TEST(RecordChoice, MemberChoiceSelectsDecodesAndReportsBySite) {
 // sites 1 the wrapper, 2 the element, 3 validity, 4 names, 5 number, 6 an
 // unknown tag; encoding 1 validity, 2 names, 3 number, 4 nothing chosen,
 // 5 the wrapper.
-class RTaggedChoice : public RObject {
+class RTaggedChoice : public MemberChoice<RTaggedChoice> {
  public:
-  ByteString& toASN1Object() override { return encodeChoice(*this, m_ucBitMask, choices()); }
-  int fromASN1Object(const ByteString& der) override {
-    return decodeChoice(*this, m_ucBitMask, choices(), der);
-  }
-  unsigned char m_ucBitMask = 0;
   RValidity m_validity;
   RGeneralNames m_names;
   ASN1Integer m_number;
