@@ -1,5 +1,7 @@
 #include "RAdministrationDomainName.h"
 
+#include "internal/RecordLayout.h"
+
 namespace {
 const veld::record::StringChoiceInfo kInfo =
     R_STRING_CHOICE_INFO(RAdministrationDomainName, "m_numeric", "m_printable", 2, false, 2);
@@ -7,9 +9,7 @@ const veld::record::StringChoiceInfo kInfo =
 
 RAdministrationDomainName::RAdministrationDomainName() : StringChoice(kInfo) {}
 
-RAdministrationDomainName::RAdministrationDomainName(const ByteString& der) : RAdministrationDomainName() { m_nErrorCode = fromASN1Object(der); }
-
-RAdministrationDomainName::~RAdministrationDomainName() = default;
+R_RECORD_BASICS(RAdministrationDomainName);
 
 int RAdministrationDomainName::setNumeric(const ByteString& text) { return setNumericText("setNumeric", text); }
 

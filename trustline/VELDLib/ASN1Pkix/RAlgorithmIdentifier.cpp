@@ -14,7 +14,7 @@ const Layout& RAlgorithmIdentifier::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RAlgorithmIdentifier, m_algorithm, "algorithm", kNoTypeTest, Presence::kRequired, 0),
       R_FIELD(RAlgorithmIdentifier, m_bsParameters, "parameters", kNoTypeTest,
-              Presence::kRawOptional, kParameters),
+              Presence::kRawOptional, 0),
   };
   static const Layout kLayout =
       R_LAYOUT(RAlgorithmIdentifier, AtLeast(1, "nCount", veld::rtext::kAtLeast1), kFields);
@@ -23,17 +23,7 @@ const Layout& RAlgorithmIdentifier::layout() {
 
 RAlgorithmIdentifier::RAlgorithmIdentifier() : m_ucBitMask(0) {}
 
-RAlgorithmIdentifier::RAlgorithmIdentifier(const ByteString& der) : RAlgorithmIdentifier() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RAlgorithmIdentifier::~RAlgorithmIdentifier() = default;
-
-ByteString& RAlgorithmIdentifier::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
-
-int RAlgorithmIdentifier::fromASN1Object(const ByteString& der) {
-  return decode(*this, &m_ucBitMask, layout(), der);
-}
+R_SEQUENCE_RECORD_WITH_BITS(RAlgorithmIdentifier);
 
 int RAlgorithmIdentifier::setAlgorithm(const ByteString& oid, bool dropParameters) {
   if (dropParameters) m_ucBitMask &= static_cast<unsigned char>(~kParameters);

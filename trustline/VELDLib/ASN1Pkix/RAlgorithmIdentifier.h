@@ -11,11 +11,7 @@
 class RAlgorithmIdentifier : public RObject {
  public:
   RAlgorithmIdentifier();
-  explicit RAlgorithmIdentifier(const ByteString& der);
-  ~RAlgorithmIdentifier() override;
-
-  ByteString& toASN1Object() override;
-  int fromASN1Object(const ByteString& der) override;
+  R_RECORD_INTERFACE(RAlgorithmIdentifier);
 
   // The identifier from its text (arcs separated by any non-digit); with
   // dropParameters the parameters are marked absent first, whatever happens

@@ -20,13 +20,7 @@ const Layout& RAnotherName::layout() {
 
 RAnotherName::RAnotherName() = default;
 
-RAnotherName::RAnotherName(const ByteString& der) : RAnotherName() { m_nErrorCode = fromASN1Object(der); }
-
-RAnotherName::~RAnotherName() = default;
-
-ByteString& RAnotherName::toASN1Object() { return encode(*this, 0, layout()); }
-
-int RAnotherName::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
+R_SEQUENCE_RECORD(RAnotherName);
 
 int RAnotherName::setTypeId(const ByteString& oid) {
   return setPrimitive(*this, layout(), R_SITE, m_typeId, m_typeId.setOID(oid));

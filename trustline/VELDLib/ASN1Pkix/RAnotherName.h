@@ -11,11 +11,7 @@
 class RAnotherName : public RObject {
  public:
   RAnotherName();
-  explicit RAnotherName(const ByteString& der);
-  ~RAnotherName() override;
-
-  ByteString& toASN1Object() override;
-  int fromASN1Object(const ByteString& der) override;
+  R_RECORD_INTERFACE(RAnotherName);
 
   // 1 "m_typeId" when the text is no identifier.
   int setTypeId(const ByteString& oid);

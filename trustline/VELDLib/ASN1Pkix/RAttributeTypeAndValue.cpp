@@ -21,17 +21,7 @@ const Layout& RAttributeTypeAndValue::layout() {
 
 RAttributeTypeAndValue::RAttributeTypeAndValue() = default;
 
-RAttributeTypeAndValue::RAttributeTypeAndValue(const ByteString& der) : RAttributeTypeAndValue() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RAttributeTypeAndValue::~RAttributeTypeAndValue() = default;
-
-ByteString& RAttributeTypeAndValue::toASN1Object() { return encode(*this, 0, layout()); }
-
-int RAttributeTypeAndValue::fromASN1Object(const ByteString& der) {
-  return decode(*this, layout(), der);
-}
+R_SEQUENCE_RECORD(RAttributeTypeAndValue);
 
 int RAttributeTypeAndValue::setType(const ByteString& oid) {
   return setPrimitive(*this, layout(), R_SITE, m_type, m_type.setOID(oid));

@@ -9,11 +9,7 @@
 class RAttributeTypeAndValue : public RObject {
  public:
   RAttributeTypeAndValue();
-  explicit RAttributeTypeAndValue(const ByteString& der);
-  ~RAttributeTypeAndValue() override;
-
-  ByteString& toASN1Object() override;
-  int fromASN1Object(const ByteString& der) override;
+  R_RECORD_INTERFACE(RAttributeTypeAndValue);
 
   // 1 "m_type" when the text is no identifier.
   int setType(const ByteString& oid);

@@ -19,13 +19,11 @@ constexpr int kPairSite = 4;
 const Layout& RAuthorityKeyIdentifier::layout() {
   using R = RAuthorityKeyIdentifier;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_keyIdentifier, "keyIdentifier", Context(0), Presence::kOptional, kKeyIdentifier)
+      R_FIELD(R, m_keyIdentifier, "keyIdentifier", Context(0), Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 0),
-      R_FIELD(R, m_authorityCertIssuer, "authorityCertIssuer", Context(1), Presence::kOptional,
-              kAuthorityCertIssuer)
+      R_FIELD(R, m_authorityCertIssuer, "authorityCertIssuer", Context(1), Presence::kOptional, 0)
           .tagged(Tagging::kImplicitSequence, 1),
-      R_FIELD(R, m_authorityCertSerialNumber, "authorityCertSerialNumber", Context(2), Presence::kOptional,
-              kAuthorityCertSerialNumber)
+      R_FIELD(R, m_authorityCertSerialNumber, "authorityCertSerialNumber", Context(2), Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 2),
   };
   static const Layout kLayout = R_LAYOUT(RAuthorityKeyIdentifier, NoCountTest(), kFields);
@@ -34,11 +32,7 @@ const Layout& RAuthorityKeyIdentifier::layout() {
 
 RAuthorityKeyIdentifier::RAuthorityKeyIdentifier() : m_ucBitMask(0) {}
 
-RAuthorityKeyIdentifier::RAuthorityKeyIdentifier(const ByteString& der) : RAuthorityKeyIdentifier() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RAuthorityKeyIdentifier::~RAuthorityKeyIdentifier() = default;
+R_RECORD_BASICS(RAuthorityKeyIdentifier);
 
 bool RAuthorityKeyIdentifier::onlyOneOfThePair() const {
   return ((m_ucBitMask & kAuthorityCertIssuer) != 0) != ((m_ucBitMask & kAuthorityCertSerialNumber) != 0);

@@ -10,10 +10,10 @@ constexpr const char kClass[] = "RBasicConstraints";
 
 const Layout& RBasicConstraints::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RBasicConstraints, m_cA, "cA", Universal(ASN1_TAG_BOOLEAN), Presence::kOptional, kCA)
+      R_FIELD(RBasicConstraints, m_cA, "cA", Universal(ASN1_TAG_BOOLEAN), Presence::kOptional, 0)
           .defaultWhenAbsent([](RObject& r) { static_cast<RBasicConstraints&>(r).m_cA.setBoolean(false); }),
       R_FIELD(RBasicConstraints, m_pathLenConstraint, "pathLenConstraint", Universal(ASN1_TAG_INTEGER),
-              Presence::kOptional, kPathLenConstraint)
+              Presence::kOptional, 0)
           .writtenOnlyIf([](RObject& r) { return static_cast<RBasicConstraints&>(r).getCA(); }),
   };
   static const Layout kLayout = R_LAYOUT(RBasicConstraints, NoCountTest(), kFields);
@@ -22,11 +22,7 @@ const Layout& RBasicConstraints::layout() {
 
 RBasicConstraints::RBasicConstraints() : m_ucBitMask(0) { m_cA.setBoolean(false); }
 
-RBasicConstraints::RBasicConstraints(const ByteString& der) : RBasicConstraints() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RBasicConstraints::~RBasicConstraints() = default;
+R_RECORD_BASICS(RBasicConstraints);
 
 ByteString& RBasicConstraints::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 

@@ -20,28 +20,24 @@ constexpr int kSequenceSite = 4;
 const Layout& RBuiltInStandardAttributes::layout() {
   using R = RBuiltInStandardAttributes;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_country_name, "country_name", kNoTypeTest, Presence::kOptional, kCountryName),
+      R_FIELD(R, m_country_name, "country_name", kNoTypeTest, Presence::kOptional, 0),
       R_FIELD(R, m_administration_domain_name, "administration_domain_name", kNoTypeTest,
-              Presence::kOptional, kAdministrationDomainName),
-      R_FIELD(R, m_network_address, "network_address", Context(0), Presence::kOptional,
-              kNetworkAddress)
+              Presence::kOptional, 0),
+      R_FIELD(R, m_network_address, "network_address", Context(0), Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 0),
-      R_FIELD(R, m_terminal_identifier, "terminal_identifier", Context(1), Presence::kOptional,
-              kTerminalIdentifier)
+      R_FIELD(R, m_terminal_identifier, "terminal_identifier", Context(1), Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 1),
-      R_FIELD(R, m_private_domain_name, "private_domain_name", Context(2), Presence::kOptional,
-              kPrivateDomainName)
+      R_FIELD(R, m_private_domain_name, "private_domain_name", Context(2), Presence::kOptional, 0)
           .tagged(Tagging::kExplicit, 2),
-      R_FIELD(R, m_organization_name, "organization_name", Context(3), Presence::kOptional,
-              kOrganizationName)
+      R_FIELD(R, m_organization_name, "organization_name", Context(3), Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 3),
       R_FIELD(R, m_numeric_user_identifier, "numeric_user_identifier", Context(4),
-              Presence::kOptional, kNumericUserIdentifier)
+              Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 4),
-      R_FIELD(R, m_personal_name, "personal_name", Context(5), Presence::kOptional, kPersonalName)
+      R_FIELD(R, m_personal_name, "personal_name", Context(5), Presence::kOptional, 0)
           .tagged(Tagging::kImplicitSet, 5),
       R_FIELD(R, m_organizational_unit_names, "organizational_unit_names", Context(6),
-              Presence::kOptional, kOrganizationalUnitNames)
+              Presence::kOptional, 0)
           .tagged(Tagging::kImplicitSequence, 6),
   };
   static const Layout kLayout = R_LAYOUT(RBuiltInStandardAttributes, NoCountTest(), kFields);
@@ -58,72 +54,75 @@ RBuiltInStandardAttributes::RBuiltInStandardAttributes(const ByteString& der)
 RBuiltInStandardAttributes::~RBuiltInStandardAttributes() = default;
 
 int RBuiltInStandardAttributes::fromASN1Object(const ByteString& der) {
-  const Layout& l = layout();
-  m_ulBitMask = 0;
-  ASN1Sequence seq;
-  if (seq.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, "fromASN1Object", "asnSeq", 1, seq.getErrorMessage().getString());
-    return 1;
-  }
-  Access::takeTagging(*this, seq);
-  const int n = seq.getComponentCount();
-  int index = 0;
-  // The two APPLICATION-tagged names lead, each when its tag is there.
-  struct Leading {
-    int applicationTag;
-    int takeSite;  // then reading it generically, then decoding it (+3)
-  };
-  const Leading leading[] = {{1, 3}, {2, 7}};
-  for (int k = 0; k < 2 && index < n; ++k) {
-    const Field& f = l.first[k];
-    const ByteString component = seq.getComponent(index);
-    if (seq.getError() != 0) {
-      SET_ERROR(kClass, "fromASN1Object", "asnSeq", leading[k].takeSite,
-                seq.getErrorMessage().getString());
-      return leading[k].takeSite;
+  // Decoded by hand, under the runner's rule: a failure leaves the record as it was.
+  return keepOnFailure(*this, [&] {
+    const Layout& l = layout();
+    m_ulBitMask = 0;
+    ASN1Sequence seq;
+    if (seq.fromASN1Object(der) != 0) {
+      SET_ERROR(kClass, "fromASN1Object", "asnSeq", 1, seq.getErrorMessage().getString());
+      return 1;
     }
-    ASN1Object element;
-    if (element.fromASN1Object(component) != 0) {
-      SET_ERROR(kClass, "fromASN1Object", "asnObj", leading[k].takeSite + 1,
-                element.getErrorMessage().getString());
-      return leading[k].takeSite + 1;
+    Access::takeTagging(*this, seq);
+    const int n = seq.getComponentCount();
+    int index = 0;
+    // The two APPLICATION-tagged names lead, each when its tag is there.
+    struct Leading {
+      int applicationTag;
+      int takeSite;  // then reading it generically, then decoding it (+3)
+    };
+    const Leading leading[] = {{1, 3}, {2, 7}};
+    for (int k = 0; k < 2 && index < n; ++k) {
+      const Field& f = l.first[k];
+      const ByteString component = seq.getComponent(index);
+      if (seq.getError() != 0) {
+        SET_ERROR(kClass, "fromASN1Object", "asnSeq", leading[k].takeSite,
+                  seq.getErrorMessage().getString());
+        return leading[k].takeSite;
+      }
+      ASN1Object element;
+      if (element.fromASN1Object(component) != 0) {
+        SET_ERROR(kClass, "fromASN1Object", "asnObj", leading[k].takeSite + 1,
+                  element.getErrorMessage().getString());
+        return leading[k].takeSite + 1;
+      }
+      if (element.getTagClass() != kApplicationClass || element.getTaggedType() == ASN1_UNTAGGED ||
+          element.getOptionTagNo() != leading[k].applicationTag) {
+        continue;
+      }
+      MemberRef member = f.member(*this);
+      if (member.decode(component, Tagging::kNone) != 0) {
+        SET_ERROR(kClass, "fromASN1Object", f.label, leading[k].takeSite + 3, member.errorText());
+        return leading[k].takeSite + 3;
+      }
+      m_ulBitMask |= bitOf(layout(), f);
+      ++index;
     }
-    if (element.getTagClass() != kApplicationClass || element.getTaggedType() == ASN1_UNTAGGED ||
-        element.getOptionTagNo() != leading[k].applicationTag) {
-      continue;
+    // Then the context-tagged attributes, in tag order.
+    int expected = 0;
+    for (; index < n && expected <= 6; ++index) {
+      const ByteString component = seq.getComponent(index);
+      const int takeSite = 11 + 2 * expected;
+      if (seq.getError() != 0) {
+        SET_ERROR(kClass, "fromASN1Object", "asnSeq", takeSite, seq.getErrorMessage().getString());
+        return takeSite;
+      }
+      const bool context = seq.getComponentType(index) == -2 && (component.getBytes()[0] & 0xC0) == kContextClass;
+      const int number = context ? seq.getOptionNo(index) : -1;
+      while (expected <= 6 && expected != number) ++expected;
+      if (expected > 6) break;
+      const Field& f = l.first[2 + expected];
+      MemberRef member = f.member(*this);
+      if (member.decode(component, f.tagging) != 0) {
+        SET_ERROR(kClass, "fromASN1Object", f.label, 12 + 2 * expected, member.errorText());
+        return 12 + 2 * expected;
+      }
+      member.tag(f.tagging, f.tagNo);
+      m_ulBitMask |= bitOf(layout(), f);
+      ++expected;
     }
-    MemberRef member = f.member(*this);
-    if (member.decode(component, Tagging::kNone) != 0) {
-      SET_ERROR(kClass, "fromASN1Object", f.label, leading[k].takeSite + 3, member.errorText());
-      return leading[k].takeSite + 3;
-    }
-    m_ulBitMask |= f.bit;
-    ++index;
-  }
-  // Then the context-tagged attributes, in tag order.
-  int expected = 0;
-  for (; index < n && expected <= 6; ++index) {
-    const ByteString component = seq.getComponent(index);
-    const int takeSite = 11 + 2 * expected;
-    if (seq.getError() != 0) {
-      SET_ERROR(kClass, "fromASN1Object", "asnSeq", takeSite, seq.getErrorMessage().getString());
-      return takeSite;
-    }
-    const bool context = seq.getComponentType(index) == -2 && (component.getBytes()[0] & 0xC0) == kContextClass;
-    const int number = context ? seq.getOptionNo(index) : -1;
-    while (expected <= 6 && expected != number) ++expected;
-    if (expected > 6) break;
-    const Field& f = l.first[2 + expected];
-    MemberRef member = f.member(*this);
-    if (member.decode(component, f.tagging) != 0) {
-      SET_ERROR(kClass, "fromASN1Object", f.label, 12 + 2 * expected, member.errorText());
-      return 12 + 2 * expected;
-    }
-    member.tag(f.tagging, f.tagNo);
-    m_ulBitMask |= f.bit;
-    ++expected;
-  }
-  return 0;
+    return 0;
+  });
 }
 
 ByteString& RBuiltInStandardAttributes::toASN1Object() {
@@ -133,7 +132,7 @@ ByteString& RBuiltInStandardAttributes::toASN1Object() {
   ASN1Sequence seq;
   int site = 1;
   for (const Field* f = l.first; f != l.last; ++f, ++site) {
-    if ((m_ulBitMask & f->bit) == 0) continue;
+    if ((m_ulBitMask & bitOf(l, *f)) == 0) continue;
     MemberRef member = f->member(*this);
     const ByteString* der = member.encode(f->tagging, f->tagNo);
     if (der == nullptr || seq.addComponent(*der, -1) != 0) {

@@ -25,9 +25,7 @@ const Layout& RCertificate::layout() {
 
 RCertificate::RCertificate() = default;
 
-RCertificate::RCertificate(const ByteString& der) : RCertificate() { m_nErrorCode = fromASN1Object(der); }
-
-RCertificate::~RCertificate() = default;
+R_RECORD_BASICS(RCertificate);
 
 ByteString& RCertificate::toASN1Object() { return toASN1Object(false); }
 
@@ -36,10 +34,13 @@ ByteString& RCertificate::toASN1Object(bool withoutTag) {
 }
 
 int RCertificate::fromASN1Object(const ByteString& der) {
-  Decoder d(*this, layout(), nullptr);
-  const int code = d.run(der);
-  if (code == 0) keepSignedBytes(d.sequence(), m_bsEncodedCertificate);
-  return code;
+  // Decoded by hand, under the runner's rule: a failure leaves the record as it was.
+  return keepOnFailure(*this, [&] {
+    Decoder d(*this, layout(), nullptr);
+    const int code = d.run(der);
+    if (code == 0) keepSignedBytes(d.sequence(), m_bsEncodedCertificate);
+    return code;
+  });
 }
 
 int RCertificate::setTBSCertificate(RTBSCertificate& tbs) {

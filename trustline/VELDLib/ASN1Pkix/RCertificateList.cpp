@@ -26,19 +26,18 @@ const Layout& RCertificateList::layout() {
 
 RCertificateList::RCertificateList() = default;
 
-RCertificateList::RCertificateList(const ByteString& der) : RCertificateList() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RCertificateList::~RCertificateList() = default;
+R_RECORD_BASICS(RCertificateList);
 
 ByteString& RCertificateList::toASN1Object() { return encode(*this, 0, layout()); }
 
 int RCertificateList::fromASN1Object(const ByteString& der) {
-  Decoder d(*this, layout(), nullptr);
-  const int code = d.run(der);
-  if (code == 0) keepSignedBytes(d.sequence(), m_bsEncodedCertList);
-  return code;
+  // Decoded by hand, under the runner's rule: a failure leaves the record as it was.
+  return keepOnFailure(*this, [&] {
+    Decoder d(*this, layout(), nullptr);
+    const int code = d.run(der);
+    if (code == 0) keepSignedBytes(d.sequence(), m_bsEncodedCertList);
+    return code;
+  });
 }
 
 int RCertificateList::setTBSCertList(RTBSCertList& tbs) {

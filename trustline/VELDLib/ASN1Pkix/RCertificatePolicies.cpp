@@ -1,16 +1,14 @@
 #include "RCertificatePolicies.h"
 
+#include "internal/RecordLayout.h"
+
 namespace {
 const veld::record::ListInfo kInfo = R_LIST_INFO(RCertificatePolicies);
 }  // namespace
 
 RCertificatePolicies::RCertificatePolicies() : RSequenceOf(kInfo) {}
 
-RCertificatePolicies::RCertificatePolicies(const ByteString& der) : RCertificatePolicies() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RCertificatePolicies::~RCertificatePolicies() = default;
+R_RECORD_BASICS(RCertificatePolicies);
 
 int RCertificatePolicies::addPolicyInformation(RPolicyInformation& policy) {
   return veld::record::listAdd(*this, *m_info, "addPolicyInformation", m_SEQ, policy);

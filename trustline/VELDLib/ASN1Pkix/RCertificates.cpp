@@ -19,11 +19,7 @@ const Layout& RCertificates::layout() {
 
 RCertificates::RCertificates() = default;
 
-RCertificates::RCertificates(const ByteString& der) : RCertificates() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RCertificates::~RCertificates() = default;
+R_RECORD_BASICS(RCertificates);
 
 ByteString& RCertificates::toASN1Object() { return encode(*this, 0, layout()); }
 

@@ -1,5 +1,7 @@
 #include "RCountryName.h"
 
+#include "internal/RecordLayout.h"
+
 namespace {
 const veld::record::StringChoiceInfo kInfo =
     R_STRING_CHOICE_INFO(RCountryName, "m_x121_dcc_code", "m_iso_3166_alpha2_code", 1, false, 2);
@@ -7,9 +9,7 @@ const veld::record::StringChoiceInfo kInfo =
 
 RCountryName::RCountryName() : StringChoice(kInfo) {}
 
-RCountryName::RCountryName(const ByteString& der) : RCountryName() { m_nErrorCode = fromASN1Object(der); }
-
-RCountryName::~RCountryName() = default;
+R_RECORD_BASICS(RCountryName);
 
 int RCountryName::setX121_dcc_code(const ByteString& text) { return setNumericText("setX121_dcc_code", text); }
 

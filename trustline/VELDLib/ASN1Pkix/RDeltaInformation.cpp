@@ -11,7 +11,7 @@ constexpr const char kAtLeastOne[] = "At least 1 components are required.";
 const Layout& RDeltaInformation::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RDeltaInformation, m_deltaLocation, "deltaLocation", kNoTypeTest, Presence::kRequired, 0),
-      R_FIELD(RDeltaInformation, m_nextDelta, "nextDelta", kNoTypeTest, Presence::kOptional, kNextDelta),
+      R_FIELD(RDeltaInformation, m_nextDelta, "nextDelta", kNoTypeTest, Presence::kOptional, 0),
   };
   static const Layout kLayout = R_LAYOUT(RDeltaInformation, AtLeast(1, "asnSeq", kAtLeastOne), kFields);
   return kLayout;
@@ -19,11 +19,7 @@ const Layout& RDeltaInformation::layout() {
 
 RDeltaInformation::RDeltaInformation() : m_ucBitMask(0) {}
 
-RDeltaInformation::RDeltaInformation(const ByteString& der) : RDeltaInformation() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RDeltaInformation::~RDeltaInformation() = default;
+R_RECORD_BASICS(RDeltaInformation);
 
 ByteString& RDeltaInformation::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 

@@ -24,48 +24,20 @@ const ChoiceLayout& RDirectoryString::choices() {
                     RDirectoryString::kUTF8String),
       R_ALTERNATIVE(RDirectoryString, m_bmpString, ASN1_TAG_BMPSTRING, RDirectoryString::kBMPString),
   };
+  // A failed decode keeps the choice its tag made and what the member read:
+  // a caller that built the record from DER learns from getBitMask which
+  // string form was refused, as it always could.
   static const ChoiceLayout kLayout =
       R_CHOICE_LAYOUT(RDirectoryString, kAlternatives, veld::rtext::kDoesNotChosen,
-                      veld::rtext::kUnknownChosen, "ucTag", true);
+                      veld::rtext::kUnknownChosen, "ucTag", true)
+          .writtenUnderItsTagByMode()
+          .keepingPartialState();
   return kLayout;
 }
 
 RDirectoryString::RDirectoryString() : m_ucBitMask(kNone) {}
 
-RDirectoryString::RDirectoryString(const ByteString& der) : RDirectoryString() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RDirectoryString::~RDirectoryString() = default;
-
-ByteString& RDirectoryString::toASN1Object() {
-  ByteString& der = encodeChoice(*this, m_ucBitMask, choices());
-  if (m_nErrorCode != 0 || m_ucTaggedType == ASN1_UNTAGGED) return der;
-  // Tagged: the string's element read back and written again under the tag.
-  ASN1Object element;
-  if (element.fromASN1Object(der) != 0) {
-    m_nErrorCode = 7;
-    SET_ERROR(kClass, "toASN1Object", "asnObj", 7, element.getErrorMessage().getString());
-    m_bsResult.clear();
-    return m_bsResult;
-  }
-  if (m_ucTaggedType == ASN1_IMPLICIT) {
-    element.setImplicit(m_nOptionTagNo, m_ucTagClass);
-  } else {
-    element.setExplicit(m_nOptionTagNo, m_ucTagClass);
-  }
-  m_bsResult = element.toASN1Object();
-  if (element.getError() != 0) {
-    m_nErrorCode = 8;
-    SET_ERROR(kClass, "toASN1Object", "asnObj", 8, element.getErrorMessage().getString());
-    m_bsResult.clear();
-  }
-  return m_bsResult;
-}
-
-int RDirectoryString::fromASN1Object(const ByteString& der) {
-  return decodeChoice(*this, m_ucBitMask, choices(), der);
-}
+R_CHOICE_RECORD(RDirectoryString);
 
 int RDirectoryString::refused(const char* method, const char* label, ASN1Object& value) {
   SET_ERROR(kClass, method, label, 1, value.getErrorMessage().getString());

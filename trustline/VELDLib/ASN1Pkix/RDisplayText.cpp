@@ -28,17 +28,7 @@ const ChoiceLayout& RDisplayText::choices() {
 
 RDisplayText::RDisplayText() : m_ucBitMask(kNone) {}
 
-RDisplayText::RDisplayText(const ByteString& der) : RDisplayText() { m_nErrorCode = fromASN1Object(der); }
-
-RDisplayText::~RDisplayText() = default;
-
-ByteString& RDisplayText::toASN1Object() { return encodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices()); }
-
-int RDisplayText::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RDisplayText& work) {
-    return decodeHeldChoice(work, work.m_ucBitMask, work.m_bsEncoded, choices(), der);
-  });
-}
+R_HELD_CHOICE_RECORD(RDisplayText);
 
 int RDisplayText::choose(const char* method, const char* label, ASN1Object& value, int code,
                          unsigned char choice) {

@@ -12,10 +12,10 @@ constexpr const char kClass[] = "RDistributionPoint";
 const Layout& RDistributionPoint::layout() {
   using R = RDistributionPoint;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_distributionPoint, "distributionPoint", Context(0), Presence::kOptional, kDistributionPoint)
+      R_FIELD(R, m_distributionPoint, "distributionPoint", Context(0), Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 0),
-      R_FIELD(R, m_reasons, "reasons", Context(1), Presence::kOptional, kReasons).tagged(Tagging::kImplicit, 1),
-      R_FIELD(R, m_cRLIssuer, "cRLIssuer", Context(2), Presence::kOptional, kCRLIssuer)
+      R_FIELD(R, m_reasons, "reasons", Context(1), Presence::kOptional, 0).tagged(Tagging::kImplicit, 1),
+      R_FIELD(R, m_cRLIssuer, "cRLIssuer", Context(2), Presence::kOptional, 0)
           .tagged(Tagging::kImplicitSequence, 2),
   };
   static const Layout kLayout = R_LAYOUT(RDistributionPoint, NoCountTest(), kFields);
@@ -24,11 +24,7 @@ const Layout& RDistributionPoint::layout() {
 
 RDistributionPoint::RDistributionPoint() : m_ucBitMask(0) {}
 
-RDistributionPoint::RDistributionPoint(const ByteString& der) : RDistributionPoint() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RDistributionPoint::~RDistributionPoint() = default;
+R_RECORD_BASICS(RDistributionPoint);
 
 ByteString& RDistributionPoint::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 

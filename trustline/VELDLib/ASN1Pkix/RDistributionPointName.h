@@ -35,8 +35,7 @@ class RDistributionPointName : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
-  static const veld::record::Layout& layout();
-  int decodeHere(const ByteString& der);
+  static const veld::record::ChoiceLayout& choices();
 
   unsigned char m_ucBitMask;
   RGeneralNames m_fullName;

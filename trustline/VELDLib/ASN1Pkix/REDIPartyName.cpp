@@ -11,8 +11,7 @@ constexpr unsigned char kContextClass = 0x80;
 
 const Layout& REDIPartyName::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(REDIPartyName, m_nameAssigner, "nameAssigner", Context(0), Presence::kOptional,
-              kNameAssigner)
+      R_FIELD(REDIPartyName, m_nameAssigner, "nameAssigner", Context(0), Presence::kOptional, 0)
           .tagged(Tagging::kExplicit, 0),
       R_FIELD(REDIPartyName, m_partyName, "partyName", Context(1), Presence::kRequired, 0)
           .tagged(Tagging::kExplicit, 1)
@@ -28,17 +27,7 @@ REDIPartyName::REDIPartyName() : m_ucBitMask(0) {
   m_partyName.setExplicit(1, kContextClass);
 }
 
-REDIPartyName::REDIPartyName(const ByteString& der) : REDIPartyName() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-REDIPartyName::~REDIPartyName() = default;
-
-ByteString& REDIPartyName::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
-
-int REDIPartyName::fromASN1Object(const ByteString& der) {
-  return decode(*this, &m_ucBitMask, layout(), der);
-}
+R_SEQUENCE_RECORD_WITH_BITS(REDIPartyName);
 
 int REDIPartyName::setNameAssigner(RDirectoryString& name) {
   return setMember(*this, layout(), R_SITE, m_nameAssigner, name, &m_ucBitMask);

@@ -11,11 +11,7 @@ class REDIPartyName : public RObject {
   enum : unsigned char { kNameAssigner = 0x01 };
 
   REDIPartyName();
-  explicit REDIPartyName(const ByteString& der);
-  ~REDIPartyName() override;
-
-  ByteString& toASN1Object() override;
-  int fromASN1Object(const ByteString& der) override;
+  R_RECORD_INTERFACE(REDIPartyName);
 
   // Copied through DER and tagged [0] or [1]: 1 "data" when the argument
   // does not encode, 2 when it does not read back (the member stays).

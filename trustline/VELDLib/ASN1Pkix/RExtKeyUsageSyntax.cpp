@@ -1,5 +1,7 @@
 #include "RExtKeyUsageSyntax.h"
 
+#include "internal/RecordLayout.h"
+
 namespace {
 constexpr const char kClass[] = "RExtKeyUsageSyntax";
 const veld::record::ListInfo kInfo = R_LIST_INFO(RExtKeyUsageSyntax);
@@ -7,11 +9,7 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(RExtKeyUsageSyntax);
 
 RExtKeyUsageSyntax::RExtKeyUsageSyntax() : RSequenceOf(kInfo) {}
 
-RExtKeyUsageSyntax::RExtKeyUsageSyntax(const ByteString& der) : RExtKeyUsageSyntax() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RExtKeyUsageSyntax::~RExtKeyUsageSyntax() = default;
+R_RECORD_BASICS(RExtKeyUsageSyntax);
 
 int RExtKeyUsageSyntax::add(const ByteString& oid) {
   ASN1ObjectIdentifier purpose;

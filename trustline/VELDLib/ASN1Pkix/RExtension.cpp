@@ -28,13 +28,7 @@ const Layout& RExtension::layout() {
 
 RExtension::RExtension() { m_critical.setBoolean(false); }
 
-RExtension::RExtension(const ByteString& der) : RExtension() { m_nErrorCode = fromASN1Object(der); }
-
-RExtension::~RExtension() = default;
-
-ByteString& RExtension::toASN1Object() { return encode(*this, 0, layout()); }
-
-int RExtension::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
+R_SEQUENCE_RECORD(RExtension);
 
 int RExtension::setExtensionID(const ByteString& oid) {
   return setPrimitive(*this, layout(), R_SITE, m_extnID, m_extnID.setOID(oid));

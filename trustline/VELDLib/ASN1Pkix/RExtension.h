@@ -14,11 +14,7 @@
 class RExtension : public RObject {
  public:
   RExtension();
-  explicit RExtension(const ByteString& der);
-  ~RExtension() override;
-
-  ByteString& toASN1Object() override;
-  int fromASN1Object(const ByteString& der) override;
+  R_RECORD_INTERFACE(RExtension);
 
   // 1 "m_extnID" when the text is no identifier.
   int setExtensionID(const ByteString& oid);

@@ -3,133 +3,60 @@
 #include "ASN1IA5String.h"
 #include "ASN1ObjectIdentifier.h"
 #include "ASN1OctetString.h"
-#include "ASN1Sequence.h"
 #include "RAnotherName.h"
 #include "REDIPartyName.h"
 #include "RORAddress.h"
 #include "RRDNSequence.h"
 #include "UDNSettings.h"
-#include "internal/RecordLayout.h"
+#include "internal/RecordChoice.h"
 #include "internal/RecordTexts.h"
 
 using namespace veld::record;
 
 namespace {
-
 constexpr const char kClass[] = "RGeneralName";
-constexpr unsigned char kContextClass = 0x80;
-constexpr int kLastTagNo = 8;  // registeredID
-
 }  // namespace
+
+// The alternatives by context tag, with the labels their setters and
+// getters report under. Decoding holds any of them as it came. A failed
+// decode leaves nothing chosen and no held name, as callers that test
+// getBitMask after a failure have always found it.
+const ChoiceLayout& RGeneralName::choices() {
+  static constexpr Alternative kAlternatives[] = {
+      R_HELD_TAGGED_ALTERNATIVE("anotherName", Tagging::kImplicitSequence, 0, kOtherName),
+      R_HELD_TAGGED_ALTERNATIVE("asnRFC822Name", Tagging::kImplicit, 1, kRFC822Name),
+      R_HELD_TAGGED_ALTERNATIVE("asnDNSName", Tagging::kImplicit, 2, kDNSName),
+      R_HELD_TAGGED_ALTERNATIVE("orAddress", Tagging::kExplicit, 3, kX400Address),
+      R_HELD_TAGGED_ALTERNATIVE("rdnSequence", Tagging::kExplicit, 4, kDirectoryName),
+      R_HELD_TAGGED_ALTERNATIVE("ediPartyName", Tagging::kExplicit, 5, kEdiPartyName),
+      R_HELD_TAGGED_ALTERNATIVE("asnUniformResId", Tagging::kImplicit, 6, kUniformResourceIdentifier),
+      R_HELD_TAGGED_ALTERNATIVE("asnIPAddr", Tagging::kImplicit, 7, kIPAddress),
+      R_HELD_TAGGED_ALTERNATIVE("asnRegisteredID", Tagging::kImplicit, 8, kRegisteredID),
+  };
+  static const ChoiceLayout kLayout =
+      R_CHOICE_LAYOUT(RGeneralName, kAlternatives, veld::rtext::kDoesNotChosen, veld::rtext::kNotChosen,
+                      "m_ucBitMask", false)
+          .insideItsTag()
+          .keepingPartialState();
+  return kLayout;
+}
 
 RGeneralName::RGeneralName() : m_ucBitMask(kNone) {}
 
-RGeneralName::RGeneralName(const ByteString& der) : RGeneralName() { m_nErrorCode = fromASN1Object(der); }
-
-RGeneralName::~RGeneralName() = default;
-
-ByteString& RGeneralName::toASN1Object() {
-  m_nErrorCode = 0;
-  if (m_ucBitMask == kNone) {
-    m_nErrorCode = 1;
-    m_bsResult.clear();
-    SET_ERROR(kClass, "toASN1Object", "m_ucBitMask", 1, veld::rtext::kDoesNotChosen);
-    return m_bsResult;
-  }
-  if (m_ucTaggedType == ASN1_UNTAGGED) return m_bsEncoded;
-  // A CHOICE under a tag is always written with the tag around it.
-  m_bsResult = wrapConstructed(m_ucTagClass, m_nOptionTagNo, m_bsEncoded);
-  if (m_bsResult.getLength() <= m_bsEncoded.getLength()) {
-    m_nErrorCode = 2;
-    m_bsResult.clear();
-    SET_ERROR(kClass, "toASN1Object", "asnObj", 2, "Memory allocation is failed.");
-  }
-  return m_bsResult;
-}
-
-int RGeneralName::fromASN1Object(const ByteString& der) {
-  m_ucBitMask = kNone;
-  m_bsEncoded.clear();
-  ByteString alternative = der;
-  if (m_ucTaggedType != ASN1_UNTAGGED) {
-    // The container's tag around the alternative.
-    ByteString copy(der);
-    copy.setAt(0, 0x30);
-    ASN1Sequence wrapper;
-    if (wrapper.fromASN1Object(copy) != 0 || wrapper.getComponentCount() == 0) {
-      SET_ERROR(kClass, "fromASN1Object", "asnSeq", 1,
-                wrapper.getError() != 0 || wrapper.getComponentCount() != 0
-                    ? wrapper.getErrorMessage().getString()
-                    : veld::rtext::kEmptyWrapper);
-      return 1;
-    }
-    alternative = wrapper.getComponent(0);
-  }
-  ASN1Object element;
-  if (element.fromASN1Object(alternative) != 0) {
-    SET_ERROR(kClass, "fromASN1Object", "asnObj", 2, element.getErrorMessage().getString());
-    return 2;
-  }
-  const int tagNo = element.getOptionTagNo();
-  if (element.getTaggedType() == ASN1_UNTAGGED || element.getTagClass() != kContextClass ||
-      tagNo < 0 || tagNo > kLastTagNo) {
-    SET_ERROR(kClass, "fromASN1Object", "m_ucBitMask", 3, veld::rtext::kNotChosen);
-    return 3;
-  }
-  m_bsEncoded = alternative;
-  m_ucBitMask = static_cast<unsigned char>(tagNo + 1);
-  return 0;
-}
-
-int RGeneralName::setString(const char* method, const char* label, ASN1Object& value, int code,
-                            int tagNo, unsigned char choice) {
-  value.setImplicit(tagNo, kContextClass);
-  const int result = holdValue(*this, kClass, Site{__FILE__, __LINE__, method}, label, value, code, m_bsEncoded);
-  if (result == 0) m_ucBitMask = choice;
-  return result;
-}
-
-int RGeneralName::setRecord(const char* method, const char* label, RObject& argument, RObject& copy,
-                            int tagNo, unsigned char choice) {
-  const ByteString der = argument.toASN1Object();
-  if (argument.getError() != 0) {
-    SET_ERROR(kClass, method, "data", 1, argument.getErrorMessage().getString());
-    return 1;
-  }
-  if (copy.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, method, label, 2, copy.getErrorMessage().getString());
-    return 2;
-  }
-  copy.setExplicit(tagNo, kContextClass);
-  const ByteString& tagged = copy.toASN1Object();
-  if (copy.getError() != 0) {
-    SET_ERROR(kClass, method, label, 3, copy.getErrorMessage().getString());
-    return 3;
-  }
-  m_bsEncoded = tagged;
-  m_ucBitMask = choice;
-  return 0;
-}
+R_HELD_CHOICE_RECORD(RGeneralName);
 
 int RGeneralName::setOtherName(const ByteString& typeOid, const ByteString& value) {
   RAnotherName name;
+  const char* label = labelOf(choices(), kOtherName);
   if (name.setTypeId(typeOid) != 0) {
-    SET_ERROR(kClass, "setOtherName", "anotherName", 1, name.getErrorMessage().getString());
+    SET_ERROR(kClass, "setOtherName", label, 1, name.getErrorMessage().getString());
     return 1;
   }
   if (name.setValue(value) != 0) {
-    SET_ERROR(kClass, "setOtherName", "anotherName", 2, name.getErrorMessage().getString());
+    SET_ERROR(kClass, "setOtherName", label, 2, name.getErrorMessage().getString());
     return 2;
   }
-  name.setImplicit(0, kContextClass);
-  const ByteString& der = name.toASN1Object();
-  if (name.getError() != 0) {
-    SET_ERROR(kClass, "setOtherName", "anotherName", 3, name.getErrorMessage().getString());
-    return 3;
-  }
-  m_bsEncoded = der;
-  m_ucBitMask = kOtherName;
-  return 0;
+  return holdRecord(*this, choices(), R_SITE, kOtherName, name, 3, m_bsEncoded, m_ucBitMask);
 }
 
 int RGeneralName::setOtherName(const char* typeOid, const ByteString& value) {
@@ -138,40 +65,45 @@ int RGeneralName::setOtherName(const char* typeOid, const ByteString& value) {
 
 int RGeneralName::setRFC822Name(const ByteString& text) {
   ASN1IA5String value;
-  return setString("setRFC822Name", "asnRFC822Name", value, value.setValue(text), 1, kRFC822Name);
+  const int code = value.setValue(text);
+  return holdAlternative(*this, choices(), R_SITE, kRFC822Name, value, code, m_bsEncoded, m_ucBitMask);
 }
 
 int RGeneralName::setDNSName(const ByteString& text) {
   ASN1IA5String value;
-  return setString("setDNSName", "asnDNSName", value, value.setValue(text), 2, kDNSName);
+  const int code = value.setValue(text);
+  return holdAlternative(*this, choices(), R_SITE, kDNSName, value, code, m_bsEncoded, m_ucBitMask);
 }
 
 int RGeneralName::setUniformResourceIdentifier(const ByteString& text) {
   ASN1IA5String value;
-  return setString("setUniformResourceIdentifier", "asnUniformResId", value, value.setValue(text),
-                   6, kUniformResourceIdentifier);
+  const int code = value.setValue(text);
+  return holdAlternative(*this, choices(), R_SITE, kUniformResourceIdentifier, value, code, m_bsEncoded,
+                         m_ucBitMask);
 }
 
 int RGeneralName::setIPAddress(const ByteString& octets) {
   ASN1OctetString value;
-  return setString("setIPAddress", "asnIPAddr", value, value.setValue(octets), 7, kIPAddress);
+  const int code = value.setValue(octets);
+  return holdAlternative(*this, choices(), R_SITE, kIPAddress, value, code, m_bsEncoded, m_ucBitMask);
 }
 
 int RGeneralName::setRegisteredID(const ByteString& oid) {
   ASN1ObjectIdentifier value;
-  return setString("setRegisteredID", "asnRegisteredID", value, value.setOID(oid), 8, kRegisteredID);
+  const int code = value.setOID(oid);
+  return holdAlternative(*this, choices(), R_SITE, kRegisteredID, value, code, m_bsEncoded, m_ucBitMask);
 }
 
 int RGeneralName::setRegisteredID(const char* oid) { return setRegisteredID(ByteString(oid)); }
 
 int RGeneralName::setX400Address(RORAddress& address) {
   RORAddress copy;
-  return setRecord("setX400Address", "orAddress", address, copy, 3, kX400Address);
+  return holdCopyOf(*this, choices(), R_SITE, kX400Address, address, copy, m_bsEncoded, m_ucBitMask);
 }
 
 int RGeneralName::setDirectoryName(RRDNSequence& name) {
   RRDNSequence copy;
-  return setRecord("setDirectoryName", "rdnSequence", name, copy, 4, kDirectoryName);
+  return holdCopyOf(*this, choices(), R_SITE, kDirectoryName, name, copy, m_bsEncoded, m_ucBitMask);
 }
 
 int RGeneralName::setDirectoryName(const ByteString& dnText) {
@@ -180,57 +112,39 @@ int RGeneralName::setDirectoryName(const ByteString& dnText) {
     SET_ERROR(kClass, "setDirectoryName", "UDNSettings::Str2RDN", 1, nullptr);
     return 1;
   }
-  name.setExplicit(4, kContextClass);
-  const ByteString& der = name.toASN1Object();
-  if (name.getError() != 0) {
-    SET_ERROR(kClass, "setDirectoryName", "rdnSequence", 2, name.getErrorMessage().getString());
-    return 2;
-  }
-  m_bsEncoded = der;
-  m_ucBitMask = kDirectoryName;
-  return 0;
+  return holdRecord(*this, choices(), R_SITE, kDirectoryName, name, 2, m_bsEncoded, m_ucBitMask);
 }
 
 int RGeneralName::setEdiPartyName(REDIPartyName& name) {
   REDIPartyName copy;
-  return setRecord("setEdiPartyName", "ediPartyName", name, copy, 5, kEdiPartyName);
-}
-
-ByteString& RGeneralName::readAs(const char* method, const char* label, ASN1Object& reader) {
-  return readHeldAs(*this, kClass, Site{__FILE__, __LINE__, method}, label, reader, m_bsEncoded);
+  return holdCopyOf(*this, choices(), R_SITE, kEdiPartyName, name, copy, m_bsEncoded, m_ucBitMask);
 }
 
 ByteString& RGeneralName::getRFC822Name() {
   ASN1IA5String reader;
-  return readAs("getRFC822Name", "asnRFC822Name", reader);
+  return readAlternative(*this, choices(), R_SITE, kRFC822Name, reader, m_bsEncoded);
 }
 
 ByteString& RGeneralName::getDNSName() {
   ASN1IA5String reader;
-  return readAs("getDNSName", "asnDNSName", reader);
+  return readAlternative(*this, choices(), R_SITE, kDNSName, reader, m_bsEncoded);
 }
 
 ByteString& RGeneralName::getUniformResourceIdentifier() {
   ASN1IA5String reader;
-  return readAs("getUniformResourceIdentifier", "asnUniformResId", reader);
+  return readAlternative(*this, choices(), R_SITE, kUniformResourceIdentifier, reader, m_bsEncoded);
 }
 
 ByteString& RGeneralName::getIPAddress() {
   ASN1OctetString reader;
-  return readAs("getIPAddress", "asnIPAddr", reader);
+  return readAlternative(*this, choices(), R_SITE, kIPAddress, reader, m_bsEncoded);
 }
 
 ByteString& RGeneralName::getRegisteredID() {
   ASN1ObjectIdentifier reader;
-  readAs("getRegisteredID", "asnRegisteredID", reader);
+  readAlternative(*this, choices(), R_SITE, kRegisteredID, reader, m_bsEncoded);
   if (m_nErrorCode != 0) return m_bsResult;
-  m_bsResult = reader.getOID(' ');
-  if (reader.getError() != 0) {
-    m_nErrorCode = 1;
-    m_bsResult.clear();
-    SET_ERROR(kClass, "getRegisteredID", "asnRegisteredID", 1, reader.getErrorMessage().getString());
-  }
-  return m_bsResult;
+  return getOidText(*this, kClass, R_SITE, labelOf(choices(), kRegisteredID), reader);
 }
 
 ByteString& RGeneralName::held() {
@@ -243,6 +157,7 @@ ByteString& RGeneralName::getDirectoryName() { return held(); }
 ByteString& RGeneralName::getEdiPartyName() { return held(); }
 
 ByteString& RGeneralName::getOtherName(ByteString& typeOid) {
+  const char* label = labelOf(choices(), kOtherName);
   m_nErrorCode = 0;
   m_bsResult = m_bsEncoded;
   m_bsResult.setAt(0, 0x30);
@@ -250,14 +165,14 @@ ByteString& RGeneralName::getOtherName(ByteString& typeOid) {
   if (name.fromASN1Object(m_bsResult) != 0) {
     m_nErrorCode = 1;
     m_bsResult.clear();
-    SET_ERROR(kClass, "getOtherName", "anotherName", 1, name.getErrorMessage().getString());
+    SET_ERROR(kClass, "getOtherName", label, 1, name.getErrorMessage().getString());
     return m_bsResult;
   }
   const ByteString type = name.getTypeId();
   if (name.getError() != 0) {
     m_nErrorCode = 2;
     m_bsResult.clear();
-    SET_ERROR(kClass, "getOtherName", "anotherName", 2, name.getErrorMessage().getString());
+    SET_ERROR(kClass, "getOtherName", label, 2, name.getErrorMessage().getString());
     return m_bsResult;
   }
   typeOid = type;
@@ -271,7 +186,8 @@ ByteString& RGeneralName::getDNformDirectoryName() {
   RRDNSequence name;
   if (name.fromASN1Object(m_bsEncoded) != 0) {
     m_nErrorCode = 1;
-    SET_ERROR(kClass, "getDNformDirectoryName", "rdnSequence", 1, name.getErrorMessage().getString());
+    SET_ERROR(kClass, "getDNformDirectoryName", labelOf(choices(), kDirectoryName), 1,
+              name.getErrorMessage().getString());
     return m_bsResult;
   }
   if (name.isEmpty()) return m_bsResult;

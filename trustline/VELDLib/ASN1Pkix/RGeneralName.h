@@ -93,11 +93,7 @@ class RGeneralName : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
-  int setString(const char* method, const char* label, ASN1Object& value, int code, int tagNo,
-                unsigned char choice);
-  int setRecord(const char* method, const char* label, RObject& argument, RObject& copy, int tagNo,
-                unsigned char choice);
-  ByteString& readAs(const char* method, const char* label, ASN1Object& reader);
+  static const veld::record::ChoiceLayout& choices();
   ByteString& held();
 
   unsigned char m_ucBitMask;

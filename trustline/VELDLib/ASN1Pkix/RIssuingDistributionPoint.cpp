@@ -20,11 +20,11 @@ constexpr const char kClass[] = "RIssuingDistributionPoint";
 const Layout& RIssuingDistributionPoint::layout() {
   using R = RIssuingDistributionPoint;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_distributionPoint, "distributionPoint", Context(0), Presence::kOptional, kDistributionPoint)
+      R_FIELD(R, m_distributionPoint, "distributionPoint", Context(0), Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 0),
       R_FLAG(m_onlyContainsUserCerts, "onlyContainsUserCerts", 1, kOnlyContainsUserCerts),
       R_FLAG(m_onlyContainsCACerts, "onlyContainsCACerts", 2, kOnlyContainsCACerts),
-      R_FIELD(R, m_reasons, "onlySomeReasons", Context(3), Presence::kOptional, kReasons)
+      R_FIELD(R, m_reasons, "onlySomeReasons", Context(3), Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 3),
       R_FLAG(m_indirectCRL, "indirectCRL", 4, kIndirectCRL),
       R_FLAG(m_onlyContainsAttributeCerts, "onlyContainsAttributeCerts", 5, kOnlyContainsAttributeCerts),
@@ -42,11 +42,7 @@ RIssuingDistributionPoint::RIssuingDistributionPoint() : m_ucBitMask(0) {
   }
 }
 
-RIssuingDistributionPoint::RIssuingDistributionPoint(const ByteString& der) : RIssuingDistributionPoint() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RIssuingDistributionPoint::~RIssuingDistributionPoint() = default;
+R_RECORD_BASICS(RIssuingDistributionPoint);
 
 ByteString& RIssuingDistributionPoint::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 

@@ -24,11 +24,7 @@ const Layout& RNoticeReference::layout() {
 
 RNoticeReference::RNoticeReference() = default;
 
-RNoticeReference::RNoticeReference(const ByteString& der) : RNoticeReference() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RNoticeReference::~RNoticeReference() = default;
+R_RECORD_BASICS(RNoticeReference);
 
 ByteString& RNoticeReference::toASN1Object() { return encode(*this, 0, layout()); }
 

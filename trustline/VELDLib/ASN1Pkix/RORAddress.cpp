@@ -16,9 +16,9 @@ const Layout& RORAddress::layout() {
               Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0)
           .typeTestText("built_in_standard_attributes component's tab is not ASN1_TAG_SEQUENCE."),
       R_FIELD(RORAddress, m_built_in_domain_defined_attributes, "built_in_domain_defined_attributes",
-              Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, kBuiltInDomainDefinedAttributes),
+              Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
       R_FIELD(RORAddress, m_extension_attributes, "extension_attributes", Universal(ASN1_TAG_SET),
-              Presence::kOptional, kExtensionAttributes),
+              Presence::kOptional, 0),
   };
   static const Layout kLayout =
       R_LAYOUT(RORAddress, AtLeast(1, "asnSeq", veld::rtext::kAtLeast1), kFields);
@@ -27,15 +27,7 @@ const Layout& RORAddress::layout() {
 
 RORAddress::RORAddress() : m_ucBitMask(0) {}
 
-RORAddress::RORAddress(const ByteString& der) : RORAddress() { m_nErrorCode = fromASN1Object(der); }
-
-RORAddress::~RORAddress() = default;
-
-ByteString& RORAddress::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
-
-int RORAddress::fromASN1Object(const ByteString& der) {
-  return decode(*this, &m_ucBitMask, layout(), der);
-}
+R_SEQUENCE_RECORD_WITH_BITS(RORAddress);
 
 int RORAddress::setBuilt_in_standard_attributes(RBuiltInStandardAttributes& attributes) {
   return setMember(*this, layout(), Site{__FILE__, __LINE__, kSetterName},

@@ -16,11 +16,7 @@ class RORAddress : public RObject {
   enum : unsigned char { kBuiltInDomainDefinedAttributes = 0x01, kExtensionAttributes = 0x02 };
 
   RORAddress();
-  explicit RORAddress(const ByteString& der);
-  ~RORAddress() override;
-
-  ByteString& toASN1Object() override;
-  int fromASN1Object(const ByteString& der) override;
+  R_RECORD_INTERFACE(RORAddress);
 
   // Copied through DER: 1 "data" when the argument does not encode, 2 when
   // it does not read back (the member is left as it was).

@@ -18,6 +18,16 @@ struct ChoiceLayout;
 }  // namespace record
 }  // namespace veld
 
+// Declares what every record class has beside its constructor without
+// arguments: the constructor from DER, the destructor and the codec (their
+// definitions: R_RECORD_BASICS and the R_SEQUENCE_RECORD forms in the
+// toolkit).
+#define R_RECORD_INTERFACE(R)                     \
+  explicit R(const ByteString& der);              \
+  ~R() override;                                  \
+  ByteString& toASN1Object() override;            \
+  int fromASN1Object(const ByteString& der) override
+
 class RObject {
  public:
   RObject();

@@ -1,14 +1,14 @@
 #include "RPCaPubs.h"
 
+#include "internal/RecordLayout.h"
+
 namespace {
 const veld::record::ListInfo kInfo = R_LIST_INFO(RPCaPubs);
 }  // namespace
 
 RPCaPubs::RPCaPubs() : RSequenceOf(kInfo) {}
 
-RPCaPubs::RPCaPubs(const ByteString& der) : RPCaPubs() { m_nErrorCode = fromASN1Object(der); }
-
-RPCaPubs::~RPCaPubs() = default;
+R_RECORD_BASICS(RPCaPubs);
 
 void RPCaPubs::clearTag() {
   RObject::clearTag();

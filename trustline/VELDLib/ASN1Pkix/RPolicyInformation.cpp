@@ -19,7 +19,7 @@ const Layout& RPolicyInformation::layout() {
               Presence::kRequired, 0)
           .typeTestText(kNotAnIdentifier),
       R_FIELD(RPolicyInformation, m_policyQualifiers, "policyQualifiers", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kOptional, kPolicyQualifiers),
+              Presence::kOptional, 0),
   };
   static const Layout kLayout = R_LAYOUT(RPolicyInformation, AtLeast(1, "asnSeq", kAtLeastOne), kFields);
   return kLayout;
@@ -27,11 +27,7 @@ const Layout& RPolicyInformation::layout() {
 
 RPolicyInformation::RPolicyInformation() : m_ucBitMask(0) {}
 
-RPolicyInformation::RPolicyInformation(const ByteString& der) : RPolicyInformation() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RPolicyInformation::~RPolicyInformation() = default;
+R_RECORD_BASICS(RPolicyInformation);
 
 ByteString& RPolicyInformation::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 

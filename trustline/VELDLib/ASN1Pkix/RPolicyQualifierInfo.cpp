@@ -25,11 +25,7 @@ const Layout& RPolicyQualifierInfo::layout() {
 
 RPolicyQualifierInfo::RPolicyQualifierInfo() = default;
 
-RPolicyQualifierInfo::RPolicyQualifierInfo(const ByteString& der) : RPolicyQualifierInfo() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RPolicyQualifierInfo::~RPolicyQualifierInfo() = default;
+R_RECORD_BASICS(RPolicyQualifierInfo);
 
 ByteString& RPolicyQualifierInfo::toASN1Object() { return encode(*this, 0, layout()); }
 

@@ -1,5 +1,7 @@
 #include "RPrivateDomainName.h"
 
+#include "internal/RecordLayout.h"
+
 namespace {
 const veld::record::StringChoiceInfo kInfo =
     R_STRING_CHOICE_INFO(RPrivateDomainName, "m_numeric", "m_printable", -1, true, 4);
@@ -7,9 +9,7 @@ const veld::record::StringChoiceInfo kInfo =
 
 RPrivateDomainName::RPrivateDomainName() : StringChoice(kInfo) {}
 
-RPrivateDomainName::RPrivateDomainName(const ByteString& der) : RPrivateDomainName() { m_nErrorCode = fromASN1Object(der); }
-
-RPrivateDomainName::~RPrivateDomainName() = default;
+R_RECORD_BASICS(RPrivateDomainName);
 
 int RPrivateDomainName::setNumeric(const ByteString& text) { return setNumericText("setNumeric", text); }
 

@@ -31,17 +31,7 @@ const Layout& RQualifier::layout() {
 
 RQualifier::RQualifier() : m_ucBitMask(kNone) {}
 
-RQualifier::RQualifier(const ByteString& der) : RQualifier() { m_nErrorCode = fromASN1Object(der); }
-
-RQualifier::~RQualifier() = default;
-
-ByteString& RQualifier::toASN1Object() { return encodeChoice(*this, m_ucBitMask, choices()); }
-
-int RQualifier::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RQualifier& work) {
-    return decodeChoice(work, work.m_ucBitMask, choices(), der);
-  });
-}
+R_CHOICE_RECORD(RQualifier);
 
 int RQualifier::setCPSuri(const ByteString& uri) {
   // The string refuses a text outside IA5 and keeps its value then.

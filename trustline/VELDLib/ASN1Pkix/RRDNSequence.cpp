@@ -1,16 +1,14 @@
 #include "RRDNSequence.h"
 
+#include "internal/RecordLayout.h"
+
 namespace {
 const veld::record::ListInfo kInfo = R_LIST_INFO(RRDNSequence);
 }  // namespace
 
 RRDNSequence::RRDNSequence() : RSequenceOf(kInfo) {}
 
-RRDNSequence::RRDNSequence(const ByteString& der) : RRDNSequence() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RRDNSequence::~RRDNSequence() = default;
+R_RECORD_BASICS(RRDNSequence);
 
 void RRDNSequence::clear() { m_SEQ.clear(); }
 

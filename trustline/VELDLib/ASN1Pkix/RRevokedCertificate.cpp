@@ -16,7 +16,7 @@ const Layout& RRevokedCertificate::layout() {
       R_FIELD(RRevokedCertificate, m_revocationDate, "revocationDate", kNoTypeTest,
               Presence::kRequired, 0),
       R_FIELD(RRevokedCertificate, m_crlEntryExtensions, "crlEntryExtensions",
-              Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, kCrlEntryExtensions),
+              Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
   };
   static const Layout kLayout =
       R_LAYOUT(RRevokedCertificate, AtLeast(2, "nCount", veld::rtext::kAtLeast2), kFields);
@@ -25,17 +25,7 @@ const Layout& RRevokedCertificate::layout() {
 
 RRevokedCertificate::RRevokedCertificate() : m_ucBitMask(0) {}
 
-RRevokedCertificate::RRevokedCertificate(const ByteString& der) : RRevokedCertificate() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RRevokedCertificate::~RRevokedCertificate() = default;
-
-ByteString& RRevokedCertificate::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
-
-int RRevokedCertificate::fromASN1Object(const ByteString& der) {
-  return decode(*this, &m_ucBitMask, layout(), der);
-}
+R_SEQUENCE_RECORD_WITH_BITS(RRevokedCertificate);
 
 int RRevokedCertificate::setUserCertificate(int serial) {
   return setPrimitive(*this, layout(), R_SITE, m_userCertificate, m_userCertificate.setInteger(serial));

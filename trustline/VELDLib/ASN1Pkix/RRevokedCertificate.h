@@ -15,11 +15,7 @@ class RRevokedCertificate : public RObject {
   enum : unsigned char { kCrlEntryExtensions = 0x01 };
 
   RRevokedCertificate();
-  explicit RRevokedCertificate(const ByteString& der);
-  ~RRevokedCertificate() override;
-
-  ByteString& toASN1Object() override;
-  int fromASN1Object(const ByteString& der) override;
+  R_RECORD_INTERFACE(RRevokedCertificate);
 
   // 1 "m_userCertificate" when refused.
   int setUserCertificate(int serial);

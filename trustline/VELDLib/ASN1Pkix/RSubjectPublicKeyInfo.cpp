@@ -23,17 +23,7 @@ const Layout& RSubjectPublicKeyInfo::layout() {
 
 RSubjectPublicKeyInfo::RSubjectPublicKeyInfo() = default;
 
-RSubjectPublicKeyInfo::RSubjectPublicKeyInfo(const ByteString& der) : RSubjectPublicKeyInfo() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RSubjectPublicKeyInfo::~RSubjectPublicKeyInfo() = default;
-
-ByteString& RSubjectPublicKeyInfo::toASN1Object() { return encode(*this, 0, layout()); }
-
-int RSubjectPublicKeyInfo::fromASN1Object(const ByteString& der) {
-  return decode(*this, layout(), der);
-}
+R_SEQUENCE_RECORD(RSubjectPublicKeyInfo);
 
 int RSubjectPublicKeyInfo::setAlgorithm(RAlgorithmIdentifier& algorithm) {
   return setMember(*this, layout(), R_SITE, m_algorithm, algorithm);

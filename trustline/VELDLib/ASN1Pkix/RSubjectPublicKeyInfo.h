@@ -10,11 +10,7 @@
 class RSubjectPublicKeyInfo : public RObject {
  public:
   RSubjectPublicKeyInfo();
-  explicit RSubjectPublicKeyInfo(const ByteString& der);
-  ~RSubjectPublicKeyInfo() override;
-
-  ByteString& toASN1Object() override;
-  int fromASN1Object(const ByteString& der) override;
+  R_RECORD_INTERFACE(RSubjectPublicKeyInfo);
 
   // A copy through DER: 1 "data" when the argument does not encode, 2
   // "m_algorithm" when its encoding cannot be read back.

@@ -13,14 +13,14 @@ constexpr Expect kTime = Universal(ASN1_TAG_UTCTIME, ASN1_TAG_GENERALIZEDTIME);
 const Layout& RTBSCertList::layout() {
   using R = RTBSCertList;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kOptional, kVersion),
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kOptional, 0),
       R_FIELD(R, m_signature, "signature", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
       R_FIELD(R, m_issuer, "issuer", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
       R_FIELD(R, m_thisUpdate, "thisUpdate", kTime, Presence::kRequired, 0),
-      R_FIELD(R, m_nextUpdate, "nextUpdate", kTime, Presence::kOptional, kNextUpdate),
+      R_FIELD(R, m_nextUpdate, "nextUpdate", kTime, Presence::kOptional, 0),
       R_FIELD(R, m_revokedCertificates, "revokedCertificates", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kOptional, kRevokedCertificates),
-      R_FIELD(R, m_crlExtensions, "crlExtensions", Context(0), Presence::kOptional, kCrlExtensions)
+              Presence::kOptional, 0),
+      R_FIELD(R, m_crlExtensions, "crlExtensions", Context(0), Presence::kOptional, 0)
           .tagged(Tagging::kExplicit, 0),
   };
   static const Layout kLayout =
@@ -30,9 +30,7 @@ const Layout& RTBSCertList::layout() {
 
 RTBSCertList::RTBSCertList() : m_ucBitMask(0) {}
 
-RTBSCertList::RTBSCertList(const ByteString& der) : RTBSCertList() { m_nErrorCode = fromASN1Object(der); }
-
-RTBSCertList::~RTBSCertList() = default;
+R_RECORD_BASICS(RTBSCertList);
 
 ByteString& RTBSCertList::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 

@@ -12,7 +12,7 @@ constexpr const char kClass[] = "RTBSCertificate";
 const Layout& RTBSCertificate::layout() {
   using R = RTBSCertificate;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Context(0), Presence::kOptional, kVersion)
+      R_FIELD(R, m_version, "version", Context(0), Presence::kOptional, 0)
           .tagged(Tagging::kExplicit, 0)
           .defaultWhenAbsent([](RObject& r) { static_cast<R&>(r).defaultVersion(); }),
       R_FIELD(R, m_serialNumber, "serialNumber", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
@@ -22,12 +22,12 @@ const Layout& RTBSCertificate::layout() {
       R_FIELD(R, m_subject, "subject", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
       R_FIELD(R, m_subjectPublicKeyInfo, "subjectPublicKeyInfo", Universal(ASN1_TAG_SEQUENCE),
               Presence::kRequired, 0),
-      R_FIELD(R, m_issuerUniqueID, "issuerUniqueID", Context(1), Presence::kOptional, kIssuerUniqueID)
+      R_FIELD(R, m_issuerUniqueID, "issuerUniqueID", Context(1), Presence::kOptional, 0)
           .tagged(Tagging::kImplicit, 1),
       R_FIELD(R, m_subjectUniqueID, "subjectUniqueID", Context(2), Presence::kOptional,
-              kSubjectUniqueID)
+              0)
           .tagged(Tagging::kImplicit, 2),
-      R_FIELD(R, m_extensions, "extensions", Context(3), Presence::kOptional, kExtensions)
+      R_FIELD(R, m_extensions, "extensions", Context(3), Presence::kOptional, 0)
           .tagged(Tagging::kExplicit, 3),
   };
   static const Layout kLayout =
@@ -37,11 +37,7 @@ const Layout& RTBSCertificate::layout() {
 
 RTBSCertificate::RTBSCertificate() : m_ucBitMask(0) { defaultVersion(); }
 
-RTBSCertificate::RTBSCertificate(const ByteString& der) : RTBSCertificate() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RTBSCertificate::~RTBSCertificate() = default;
+R_RECORD_BASICS(RTBSCertificate);
 
 void RTBSCertificate::defaultVersion() {
   m_version.setInteger(0);

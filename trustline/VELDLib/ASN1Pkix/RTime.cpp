@@ -2,6 +2,7 @@
 
 #include "ASN1GeneralizedTime.h"
 #include "ASN1UTCTime.h"
+#include "internal/RecordLayout.h"
 #include "internal/RecordTexts.h"
 
 namespace {
@@ -15,9 +16,7 @@ int setInstant(ASN1GeneralizedTime& t, int64_t seconds) { return t.setGMTTime(se
 
 RTime::RTime() : m_ucBitMask(kNone), m_time(0) {}
 
-RTime::RTime(const ByteString& der) : RTime() { m_nErrorCode = fromASN1Object(der); }
-
-RTime::~RTime() = default;
+R_RECORD_BASICS(RTime);
 
 template <class T>
 ByteString& RTime::written(const char* method, const char* label, int code, bool element) {
@@ -57,36 +56,39 @@ ByteString& RTime::toASN1Object() {
 }
 
 int RTime::fromASN1Object(const ByteString& der) {
-  static constexpr char kMethod[] = "fromASN1Object";
-  m_ucBitMask = kNone;
-  ASN1Object element;
-  if (element.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, kMethod, "asnObj", 1, element.getErrorMessage().getString());
-    return 1;
-  }
-  const bool universal = element.getTaggedType() != ASN1_IMPLICIT;
-  if (universal && element.getPrimitiveTag() == ASN1_TAG_UTCTIME) {
-    ASN1UTCTime utc;
-    if (utc.fromASN1Object(der) != 0) {
-      SET_ERROR(kClass, kMethod, "asnUtcTime", 2, utc.getErrorMessage().getString());
-      return 2;
+  // Decoded by hand, under the runner's rule: a failure leaves the record as it was.
+  return veld::record::keepOnFailure(*this, [&] {
+    static constexpr char kMethod[] = "fromASN1Object";
+    m_ucBitMask = kNone;
+    ASN1Object element;
+    if (element.fromASN1Object(der) != 0) {
+      SET_ERROR(kClass, kMethod, "asnObj", 1, element.getErrorMessage().getString());
+      return 1;
     }
-    m_time = utc.getGMTTime();
-    m_ucBitMask = kUTCTime;
-    return 0;
-  }
-  if (universal && element.getPrimitiveTag() == ASN1_TAG_GENERALIZEDTIME) {
-    ASN1GeneralizedTime general;
-    if (general.fromASN1Object(der, 1) != 0) {
-      SET_ERROR(kClass, kMethod, "asnGeneralTime", 3, general.getErrorMessage().getString());
-      return 3;
+    const bool universal = element.getTaggedType() != ASN1_IMPLICIT;
+    if (universal && element.getPrimitiveTag() == ASN1_TAG_UTCTIME) {
+      ASN1UTCTime utc;
+      if (utc.fromASN1Object(der) != 0) {
+        SET_ERROR(kClass, kMethod, "asnUtcTime", 2, utc.getErrorMessage().getString());
+        return 2;
+      }
+      m_time = utc.getGMTTime();
+      m_ucBitMask = kUTCTime;
+      return 0;
     }
-    m_time = general.getGMTTime();
-    m_ucBitMask = kGeneralizedTime;
-    return 0;
-  }
-  SET_ERROR(kClass, kMethod, "asnObj", 4, veld::rtext::kUnknownChosen);
-  return 4;
+    if (universal && element.getPrimitiveTag() == ASN1_TAG_GENERALIZEDTIME) {
+      ASN1GeneralizedTime general;
+      if (general.fromASN1Object(der, 1) != 0) {
+        SET_ERROR(kClass, kMethod, "asnGeneralTime", 3, general.getErrorMessage().getString());
+        return 3;
+      }
+      m_time = general.getGMTTime();
+      m_ucBitMask = kGeneralizedTime;
+      return 0;
+    }
+    SET_ERROR(kClass, kMethod, "asnObj", 4, veld::rtext::kUnknownChosen);
+    return 4;
+  });
 }
 
 int RTime::setUTCTime(const ByteString& text) {

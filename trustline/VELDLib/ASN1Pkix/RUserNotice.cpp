@@ -10,8 +10,8 @@ constexpr const char kClass[] = "RUserNotice";
 
 const Layout& RUserNotice::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RUserNotice, m_noticeRef, "noticeRef", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, kNoticeRef),
-      R_FIELD(RUserNotice, m_explicitText, "explicitText", kNoTypeTest, Presence::kOptional, kExplicitText),
+      R_FIELD(RUserNotice, m_noticeRef, "noticeRef", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
+      R_FIELD(RUserNotice, m_explicitText, "explicitText", kNoTypeTest, Presence::kOptional, 0),
   };
   static const Layout kLayout = R_LAYOUT(RUserNotice, NoCountTest(), kFields);
   return kLayout;
@@ -19,17 +19,7 @@ const Layout& RUserNotice::layout() {
 
 RUserNotice::RUserNotice() : m_ucBitMask(0) {}
 
-RUserNotice::RUserNotice(const ByteString& der) : RUserNotice() { m_nErrorCode = fromASN1Object(der); }
-
-RUserNotice::~RUserNotice() = default;
-
-ByteString& RUserNotice::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
-
-int RUserNotice::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RUserNotice& work) { return work.decodeHere(der); });
-}
-
-int RUserNotice::decodeHere(const ByteString& der) { return decode(*this, &m_ucBitMask, layout(), der); }
+R_SEQUENCE_RECORD_WITH_BITS(RUserNotice);
 
 int RUserNotice::setNoticeReference(RNoticeReference& reference) {
   return setMember(*this, layout(), R_SITE, m_noticeRef, reference, &m_ucBitMask);

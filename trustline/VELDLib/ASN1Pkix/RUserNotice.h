@@ -11,12 +11,9 @@ class RUserNotice : public RObject {
   enum : unsigned char { kNoticeRef = 0x01, kExplicitText = 0x02 };
 
   RUserNotice();
-  explicit RUserNotice(const ByteString& der);
-  ~RUserNotice() override;
 
-  ByteString& toASN1Object() override;
   // A failed decode leaves the record as it was.
-  int fromASN1Object(const ByteString& der) override;
+  R_RECORD_INTERFACE(RUserNotice);
 
   // Copied through DER: 1 "data", 2 "m_noticeRef".
   int setNoticeReference(RNoticeReference& reference);
@@ -30,7 +27,6 @@ class RUserNotice : public RObject {
 
  private:
   static const veld::record::Layout& layout();
-  int decodeHere(const ByteString& der);
 
   unsigned char m_ucBitMask;
   RNoticeReference m_noticeRef;

@@ -20,13 +20,7 @@ const Layout& RValidity::layout() {
 
 RValidity::RValidity() = default;
 
-RValidity::RValidity(const ByteString& der) : RValidity() { m_nErrorCode = fromASN1Object(der); }
-
-RValidity::~RValidity() = default;
-
-ByteString& RValidity::toASN1Object() { return encode(*this, 0, layout()); }
-
-int RValidity::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
+R_SEQUENCE_RECORD(RValidity);
 
 int RValidity::failed(const char* method, const char* label, RTime& member) {
   SET_ERROR(kClass, method, label, 1, member.getErrorMessage().getString());

@@ -9,11 +9,7 @@
 class RValidity : public RObject {
  public:
   RValidity();
-  explicit RValidity(const ByteString& der);
-  ~RValidity() override;
-
-  ByteString& toASN1Object() override;
-  int fromASN1Object(const ByteString& der) override;
+  R_RECORD_INTERFACE(RValidity);
 
   // Each sets the time and its form; a refused text is 1 under
   // "m_notBefore" or "m_notAfter". The instant forms never fail.

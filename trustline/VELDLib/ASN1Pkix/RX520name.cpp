@@ -19,11 +19,11 @@ constexpr unsigned char kUniversalStringTag = 28;
 
 const ChoiceLayout& RX520name::choices() {
   static constexpr Alternative kAlternatives[] = {
-      R_HELD_ALTERNATIVE(ASN1_TAG_T61STRING, -1, RX520name::kTeletexString),
-      R_HELD_ALTERNATIVE(ASN1_TAG_PRINTABLESTRING, -1, RX520name::kPrintableString),
-      R_HELD_ALTERNATIVE(kUniversalStringTag, -1, RX520name::kUniversalString),
-      R_HELD_ALTERNATIVE(ASN1_TAG_UTF8STRING, -1, RX520name::kUTF8String),
-      R_HELD_ALTERNATIVE(ASN1_TAG_BMPSTRING, -1, RX520name::kBMPString),
+      R_HELD_NAMED_ALTERNATIVE("asnTeletexStr", ASN1_TAG_T61STRING, RX520name::kTeletexString),
+      R_HELD_NAMED_ALTERNATIVE("asnPrintableString", ASN1_TAG_PRINTABLESTRING, RX520name::kPrintableString),
+      R_HELD_NAMED_ALTERNATIVE("asnUniversalString", kUniversalStringTag, RX520name::kUniversalString),
+      R_HELD_NAMED_ALTERNATIVE("asnUTF8String", ASN1_TAG_UTF8STRING, RX520name::kUTF8String),
+      R_HELD_NAMED_ALTERNATIVE("bmpString", ASN1_TAG_BMPSTRING, RX520name::kBMPString),
   };
   static const ChoiceLayout kLayout = R_CHOICE_LAYOUT(
       RX520name, kAlternatives, veld::rtext::kNotChosen, veld::rtext::kUnknownChosen, "asnObj", false);
@@ -32,67 +32,39 @@ const ChoiceLayout& RX520name::choices() {
 
 RX520name::RX520name() : m_ucBitMask(kNone) {}
 
-RX520name::RX520name(const ByteString& der) : RX520name() { m_nErrorCode = fromASN1Object(der); }
-
-RX520name::~RX520name() = default;
-
-ByteString& RX520name::toASN1Object() {
-  return encodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices());
-}
-
-int RX520name::fromASN1Object(const ByteString& der) {
-  return decodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices(), der);
-}
-
-int RX520name::choose(unsigned char choice, ASN1Object& value) {
-  m_bsEncoded = value.toASN1Object();
-  m_ucBitMask = choice;
-  return 0;
-}
+R_HELD_CHOICE_RECORD(RX520name);
 
 int RX520name::setTeletexString(const ByteString& text) {
   ASN1T61String value;
-  if (value.setValue(text) != 0) {
-    SET_ERROR(kClass, "setTeletexString", "asnTeletexStr", 1, value.getErrorMessage().getString());
-    return 1;
-  }
-  return choose(kTeletexString, value);
+  const int code = value.setValue(text);
+  return holdAlternative(*this, choices(), R_SITE, kTeletexString, value, code, m_bsEncoded, m_ucBitMask);
 }
 
 int RX520name::setPrintableString(const ByteString& text) {
   ASN1PrintableString value;
-  if (value.setValue(text) != 0) {
-    SET_ERROR(kClass, "setPrintableString", "asnPrintableString", 1,
-              value.getErrorMessage().getString());
-    return 1;
-  }
-  return choose(kPrintableString, value);
+  const int code = value.setValue(text);
+  return holdAlternative(*this, choices(), R_SITE, kPrintableString, value, code, m_bsEncoded, m_ucBitMask);
 }
 
+// The octets are taken as they are: any length, no check.
 int RX520name::setUniversalString(const ByteString& ucs4) {
   ASN1Object value;
   value.setPrimitiveTag(kUniversalStringTag);
   value.setValue(ucs4);
-  return choose(kUniversalString, value);
+  return holdAlternative(*this, choices(), R_SITE, kUniversalString, value, 0, m_bsEncoded, m_ucBitMask);
 }
 
 int RX520name::setUTF8String(const ByteString& ucs2LittleEndian) {
   ASN1UTF8String value;
-  if (value.setUnicode(ucs2LittleEndian) != 0) {
-    SET_ERROR(kClass, "setUTF8String", "asnUTF8String", 1, value.getErrorMessage().getString());
-    return 1;
-  }
-  return choose(kUTF8String, value);
+  const int code = value.setUnicode(ucs2LittleEndian);
+  return holdAlternative(*this, choices(), R_SITE, kUTF8String, value, code, m_bsEncoded, m_ucBitMask);
 }
 
+// Any octets: the string is not checked.
 int RX520name::setBMPString(const ByteString& ucs2BigEndian) {
   ASN1BMPString value;
   value.setValue(ucs2BigEndian);
-  return choose(kBMPString, value);
-}
-
-ByteString& RX520name::readAs(const char* method, const char* label, ASN1Object& reader) {
-  return readHeldAs(*this, kClass, Site{__FILE__, __LINE__, method}, label, reader, m_bsEncoded);
+  return holdAlternative(*this, choices(), R_SITE, kBMPString, value, 0, m_bsEncoded, m_ucBitMask);
 }
 
 ByteString& RX520name::getTeletexString() {
@@ -105,9 +77,8 @@ ByteString& RX520name::getTeletexString() {
 }
 
 ByteString& RX520name::getPrintableString() {
-  m_nErrorCode = 0;
   ASN1PrintableString reader;
-  return readAs("getPrintableString", "asnPrintableString", reader);
+  return readAlternative(*this, choices(), R_SITE, kPrintableString, reader, m_bsEncoded);
 }
 
 ByteString& RX520name::getUniversalString() {
@@ -116,13 +87,13 @@ ByteString& RX520name::getUniversalString() {
   ASN1Object reader;
   if (reader.fromASN1Object(m_bsEncoded) != 0) {
     m_nErrorCode = 1;
-    SET_ERROR(kClass, "getUniversalString", "asnUniversalString", 1,
+    SET_ERROR(kClass, "getUniversalString", labelOf(choices(), kUniversalString), 1,
               reader.getErrorMessage().getString());
     return m_bsResult;
   }
   if (reader.getTaggedType() == ASN1_IMPLICIT || reader.getPrimitiveTag() != kUniversalStringTag) {
     m_nErrorCode = 1;
-    SET_ERROR(kClass, "getUniversalString", "asnUniversalString", 1,
+    SET_ERROR(kClass, "getUniversalString", labelOf(choices(), kUniversalString), 1,
               veld::textf(veld::rtext::kNotUniversalString,
                           static_cast<int>(reader.getPrimitiveTag())).c_str());
     return m_bsResult;
@@ -137,7 +108,7 @@ ByteString& RX520name::getUTF8String() {
   ASN1UTF8String reader;
   if (reader.fromASN1Object(m_bsEncoded) != 0) {
     m_nErrorCode = 1;
-    SET_ERROR(kClass, "getUTF8String", "asnUTF8String", 1, reader.getErrorMessage().getString());
+    SET_ERROR(kClass, "getUTF8String", labelOf(choices(), kUTF8String), 1, reader.getErrorMessage().getString());
     return m_bsResult;
   }
   m_bsResult = reader.getUnicode();
@@ -145,7 +116,6 @@ ByteString& RX520name::getUTF8String() {
 }
 
 ByteString& RX520name::getBMPString() {
-  m_nErrorCode = 0;
   ASN1BMPString reader;
-  return readAs("getBMPString", "bmpString", reader);
+  return readAlternative(*this, choices(), R_SITE, kBMPString, reader, m_bsEncoded);
 }

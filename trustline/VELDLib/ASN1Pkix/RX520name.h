@@ -47,8 +47,6 @@ class RX520name : public RObject {
 
  private:
   static const veld::record::ChoiceLayout& choices();
-  int choose(unsigned char choice, ASN1Object& value);
-  ByteString& readAs(const char* method, const char* label, ASN1Object& reader);
 
   unsigned char m_ucBitMask;
   ByteString m_bsEncoded;

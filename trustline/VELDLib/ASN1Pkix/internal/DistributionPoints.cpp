@@ -35,7 +35,7 @@ int decodePointRecord(RObject& self, const Layout& layout, RDistributionPointNam
   if (int code = d.open(der)) return code;
   bool present = false;
   if (int code = decodeName(d, layout.first[0], name, present)) return code;
-  if (present) bits |= layout.first[0].bit;
+  if (present) bits |= bitOf(layout, layout.first[0]);
   d.skipSites(3);
   for (const Field* f = layout.first + 1; f != layout.last; ++f) {
     if (int code = d.step(*f)) return code;

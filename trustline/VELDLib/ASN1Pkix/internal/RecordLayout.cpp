@@ -24,6 +24,10 @@ bool isRequired(const Field& f) {
   return f.presence == Presence::kRequired || f.presence == Presence::kRaw;
 }
 
+bool isOptional(const Field& f) {
+  return f.presence == Presence::kOptional || f.presence == Presence::kRawOptional;
+}
+
 bool isHeld(const Field& f) {
   return f.presence == Presence::kRaw || f.presence == Presence::kRawOptional;
 }
@@ -189,6 +193,15 @@ int takeWrapped(const ByteString& wrapper, ByteString& inner, ByteString& why) {
 
 // Layout.
 
+uint32_t bitOf(const Layout& layout, const Field& f) {
+  if (f.bit != 0) return f.bit;
+  uint32_t bit = 1;
+  for (const Field* p = layout.first; p != layout.last && p != &f; ++p) {
+    if (isOptional(*p)) bit <<= 1;
+  }
+  return bit;
+}
+
 const Field* Layout::find(RObject& self, const void* member) const {
   for (const Field* f = first; f != last; ++f) {
     if (f->member(self).address() == member) return f;
@@ -290,6 +303,8 @@ int Decoder::decodeMember(const Field& f, int takeSite) {
     return fail(takeSite, f.line, kSequenceLabel, m_sequence.getErrorMessage().getString());
   }
   MemberRef member = f.member(m_self);
+  // A failed member fails the record, which then puts itself back whole.
+  const DecodeScope covered(m_layout.keepsPartialState ? DecodeScope::kNone : DecodeScope::kCovered);
   if (isHeld(f) && f.tagging != Tagging::kExplicit) {
     // The component is taken as it came; nothing can fail past taking it.
     if (member.decode(component, Tagging::kNone) != 0) {
@@ -330,10 +345,7 @@ int Decoder::step(const Field& f) {
                 typeText(f).c_str());
   }
   if (int code = decodeMember(f, site)) return code;
-  if (m_bitMask != nullptr &&
-      (f.presence == Presence::kOptional || f.presence == Presence::kRawOptional)) {
-    *m_bitMask |= f.bit;
-  }
+  if (m_bitMask != nullptr && isOptional(f)) *m_bitMask |= bitOf(m_layout, f);
   return 0;
 }
 
@@ -357,7 +369,7 @@ void Encoder::step(const Field& f, uint32_t bitMask) {
   switch (f.presence) {
     case Presence::kOptional:
     case Presence::kRawOptional:
-      present = (bitMask & f.bit) != 0;
+      present = (bitMask & bitOf(m_layout, f)) != 0;
       break;
     case Presence::kRaw:
       present = member.kind() != MemberRef::Kind::kHeld ||
@@ -411,26 +423,33 @@ ByteString& Encoder::finish(bool ownTag) {
 
 // Setters.
 
-int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member, RObject& probe,
-                  RObject& argument, uint32_t& bits, void (*take)(RObject& member, RObject& probe)) {
-  const Field* f = layout.find(self, &member);
-  const char* label = f != nullptr ? f->label : "";
+int copyThroughDer(RObject& self, const char* cls, Site site, const char* label, RObject& argument,
+                   RObject& copy) {
   const ByteString& der = argument.toASN1Object();
   if (argument.getError() != 0) {
-    writeFailure(self, site.file, site.line, layout.cls, site.method, "data", 1,
+    writeFailure(self, site.file, site.line, cls, site.method, "data", 1,
                  argument.getErrorMessage().getString());
     return 1;
   }
+  // Through the record's scratch buffer: the argument may be the record's own member.
   ByteString& scratch = Access::result(self);
   scratch = der;
-  if (probe.fromASN1Object(scratch) != 0) {
-    writeFailure(self, site.file, site.line, layout.cls, site.method, label, 2,
-                 probe.getErrorMessage().getString());
+  if (copy.fromASN1Object(scratch) != 0) {
+    writeFailure(self, site.file, site.line, cls, site.method, label, 2, copy.getErrorMessage().getString());
     return 2;
+  }
+  return 0;
+}
+
+int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member, RObject& probe,
+                  RObject& argument, uint32_t& bits, void (*take)(RObject& member, RObject& probe)) {
+  const Field* f = layout.find(self, &member);
+  if (int code = copyThroughDer(self, layout.cls, site, f != nullptr ? f->label : "", argument, probe)) {
+    return code;
   }
   take(member, probe);
   if (f != nullptr) {
-    if (f->presence == Presence::kOptional || f->presence == Presence::kRawOptional) bits |= f->bit;
+    if (isOptional(*f)) bits |= bitOf(layout, *f);
     MemberRef(member).tag(f->tagging, f->tagNo);
   }
   return 0;
@@ -445,7 +464,7 @@ int setPrimitiveCore(RObject& self, const Layout& layout, Site site, ASN1Object&
     return 1;
   }
   if (f != nullptr) {
-    if (f->presence == Presence::kOptional || f->presence == Presence::kRawOptional) bits |= f->bit;
+    if (isOptional(*f)) bits |= bitOf(layout, *f);
     MemberRef(member).tag(f->tagging, f->tagNo);
   }
   return 0;

@@ -14,7 +14,9 @@
 //              or not it is written this time, then the SEQUENCE.
 //
 // Records that depart from the pattern use the runner's steps (Decoder,
-// Encoder) directly, so that they share the numbering and texts.
+// Encoder) directly, so that they share the numbering and texts. A failed
+// decode leaves every record as it was (keepOnFailure below). The guide is
+// README.md beside this file.
 //
 // A whole record codec, as RValidity.cpp has it:
 //   const Layout& RValidity::layout() {  // a private static member
@@ -25,8 +27,7 @@
 //         R_LAYOUT(RValidity, Exactly(2, "asnSeq", veld::rtext::kNot2), kFields);
 //     return kLayout;
 //   }
-//   ByteString& RValidity::toASN1Object() { return encode(*this, 0, layout()); }
-//   int RValidity::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
+//   R_SEQUENCE_RECORD(RValidity);  // the constructor from DER, destructor and codec
 // and a setter of a record member: setMember(*this, layout(), R_SITE, m_issuer, issuer,
 // &m_ucBitMask), which finds the member's label, bit and tag in the table.
 #pragma once
@@ -43,6 +44,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 namespace veld {
 namespace record {
@@ -148,7 +150,7 @@ struct Field {
   const char* asnName;  // the ASN.1 field in the type-test text: "notBefore"
   Expect type;
   Presence presence;
-  uint16_t bit;  // its bit in m_ucBitMask when it is OPTIONAL
+  uint16_t bit;  // its bit in m_ucBitMask when it is OPTIONAL; 0: by table order
   int line;      // the table entry's line, for the traces of this member
   MemberRef (*member)(RObject&);
   Tagging tagging = Tagging::kNone;
@@ -223,16 +225,27 @@ struct Layout {
   const Field* last;
   // How the type-test texts end: most records end them with a full stop.
   const char* typeTextEnd = ".";
+  // A failed decode keeps what was read before the failure (see decodeUnder).
+  bool keepsPartialState = false;
 
   constexpr Layout typeTextsEndWith(const char* end) const {
     Layout l = *this;
     l.typeTextEnd = end;
     return l;
   }
+  constexpr Layout keepingPartialState() const {
+    Layout l = *this;
+    l.keepsPartialState = true;
+    return l;
+  }
   const Field* find(RObject& self, const void* member) const;
 };
 #define R_LAYOUT(R, count, fields) \
   ::veld::record::Layout { #R, __FILE__, __LINE__, count, std::begin(fields), std::end(fields) }
+
+// An OPTIONAL member's bit in m_ucBitMask: one per OPTIONAL member in table
+// order from 0x01 up, unless the entry names its own.
+uint32_t bitOf(const Layout& layout, const Field& f);
 
 // How many sites a member takes when decoding.
 int decodeSites(const Field& f);
@@ -303,36 +316,130 @@ class Encoder {
   bool m_failed = false;
 };
 
-template <class Mask>
-int decode(RObject& self, Mask* bitMask, const Layout& layout, const ByteString& der) {
-  uint32_t bits = bitMask != nullptr ? *bitMask : 0;
-  Decoder d(self, layout, bitMask != nullptr ? &bits : nullptr);
-  const int code = d.run(der);
-  if (bitMask != nullptr) *bitMask = static_cast<Mask>(bits);
+// The rule for a failed decode, for every record: the record is left as it
+// was before the call (what a caller of fromASN1Object expects), its trace
+// aside, which tells why. The record's state is kept aside before the decode
+// and put back when the decode fails; a fresh record, the usual case, costs
+// the copy of an empty record. `decodeHere` decodes into `self`.
+//
+// Two cases need no copy. A member that the runner decodes inside a record:
+// its failure fails the record, which puts the whole of itself back, member
+// included (kCovered). A record that its constructor from DER has just made
+// empty: a failure makes it empty again (kFresh). The runner and the
+// constructor say so for the length of that one call; whatever the record
+// decodes in turn is judged afresh.
+class DecodeScope {
+ public:
+  enum Kind : unsigned char { kNone, kCovered, kFresh };
+  explicit DecodeScope(Kind kind) : m_saved(flag()) { flag() = kind; }
+  ~DecodeScope() { flag() = m_saved; }
+  DecodeScope(const DecodeScope&) = delete;
+  DecodeScope& operator=(const DecodeScope&) = delete;
+  static Kind now() { return flag(); }
+
+ private:
+  static Kind& flag() {
+    thread_local Kind kind = kNone;
+    return kind;
+  }
+  Kind m_saved;
+};
+
+template <class R>
+void putBack(R& self, const R& before) {
+  const ByteString trace = self.getErrorMessage();
+  self = before;
+  self.getErrorMessage() = trace;
+}
+
+template <class R, class Decode>
+int keepOnFailure(R& self, Decode&& decodeHere) {
+  DecodeScope::Kind scope = DecodeScope::now();
+  // A class that cannot make an empty record of itself keeps a copy.
+  if (!std::is_default_constructible<R>::value && scope == DecodeScope::kFresh) scope = DecodeScope::kNone;
+  if (scope != DecodeScope::kNone) {
+    int code = 0;
+    {
+      DecodeScope own(DecodeScope::kNone);
+      code = decodeHere();
+    }
+    if constexpr (std::is_default_constructible<R>::value) {
+      if (code != 0 && scope == DecodeScope::kFresh) putBack(self, R());
+    }
+    return code;
+  }
+  const R before(self);
+  int code = 0;
+  {
+    DecodeScope own(DecodeScope::kNone);
+    code = decodeHere();
+  }
+  if (code != 0) putBack(self, before);
   return code;
 }
-inline int decode(RObject& self, const Layout& layout, const ByteString& der) {
-  return decode<uint32_t>(self, nullptr, layout, der);
+
+template <class R, class Decode>
+int decodeUnder(R& self, bool keepsPartialState, Decode&& decodeHere) {
+  if (!keepsPartialState) return keepOnFailure(self, decodeHere);
+  DecodeScope own(DecodeScope::kNone);
+  return decodeHere();
+}
+
+template <class R, class Mask>
+int decode(R& self, Mask* bitMask, const Layout& layout, const ByteString& der) {
+  return decodeUnder(self, layout.keepsPartialState, [&] {
+    uint32_t bits = bitMask != nullptr ? *bitMask : 0;
+    Decoder d(self, layout, bitMask != nullptr ? &bits : nullptr);
+    const int code = d.run(der);
+    if (bitMask != nullptr) *bitMask = static_cast<Mask>(bits);
+    return code;
+  });
+}
+template <class R>
+int decode(R& self, const Layout& layout, const ByteString& der) {
+  return decode<R, uint32_t>(self, nullptr, layout, der);
 }
 inline ByteString& encode(RObject& self, uint32_t bitMask, const Layout& layout, bool ownTag = true) {
   return Encoder(self, layout).run(bitMask, ownTag);
 }
 
-// Decodes into a copy of the record and keeps the copy only when the whole
-// decode worked, so that a failed decode leaves the record as it was (its
-// trace aside): no half-read members, bits or choices. `decodeInto` is
-// called with the copy.
+// A record that decodes by hand (a departure from the runner) under the
+// same rule: `decodeInto` is called with the record itself, and a failure
+// puts the record back as it was.
 template <class R, class Decode>
 int decodeWhole(R& self, Decode&& decodeInto) {
-  R work(self);
-  const int code = decodeInto(work);
-  if (code != 0) {
-    self.getErrorMessage() = work.getErrorMessage();
-    return code;
-  }
-  self = work;
-  return 0;
+  return keepOnFailure(self, [&] { return decodeInto(self); });
 }
+
+// The decode of a constructor from DER, on the record it has just made.
+inline int decodeFresh(RObject& self, const ByteString& der) {
+  DecodeScope fresh(DecodeScope::kFresh);
+  return self.fromASN1Object(der);
+}
+
+// The plumbing every record repeats. In the class, after its own
+// constructor without arguments, R_RECORD_INTERFACE(R) (RObject.h); in the
+// source file one of
+//   R_RECORD_BASICS(R)               the constructor from DER (its decode's
+//                                    result becomes the error code) and the
+//                                    destructor, for a record with its own codec;
+//   R_SEQUENCE_RECORD(R)             and the codec run by layout();
+//   R_SEQUENCE_RECORD_WITH_BITS(R)   the same, OPTIONAL members in m_ucBitMask.
+#define R_RECORD_BASICS(R)                                                                  \
+  R::R(const ByteString& der) : R() { m_nErrorCode = ::veld::record::decodeFresh(*this, der); } \
+  R::~R() = default
+
+#define R_SEQUENCE_RECORD(R)                                                                  \
+  ByteString& R::toASN1Object() { return ::veld::record::encode(*this, 0, layout()); }        \
+  int R::fromASN1Object(const ByteString& der) { return ::veld::record::decode(*this, layout(), der); } \
+  R_RECORD_BASICS(R)
+
+#define R_SEQUENCE_RECORD_WITH_BITS(R)                                                         \
+  ByteString& R::toASN1Object() { return ::veld::record::encode(*this, m_ucBitMask, layout()); } \
+  int R::fromASN1Object(const ByteString& der) {                                               \
+    return ::veld::record::decode(*this, &m_ucBitMask, layout(), der);                         \
+  }                                                                                            \
+  R_RECORD_BASICS(R)
 
 // Setters.
 
@@ -341,6 +448,11 @@ int decodeWhole(R& self, Decode&& decodeInto) {
 // member's label), then set its bit and tag. The argument is never shared,
 // and a failure leaves the member as it was: the encoding is read into a
 // fresh record of the member's class first.
+// The first two steps of a setter that takes a record: encode the argument
+// (1 "data" when it fails) and read that into `copy`, a fresh record of the
+// member's class (2 under `label`).
+int copyThroughDer(RObject& self, const char* cls, Site site, const char* label, RObject& argument,
+                   RObject& copy);
 int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member, RObject& probe,
                   RObject& argument, uint32_t& bits, void (*take)(RObject& member, RObject& probe));
 template <class M, class Mask>

@@ -53,6 +53,9 @@ ByteString& listEncode(RObject& self, const ListInfo& info, const char* label, A
 
 int listDecode(RObject& self, const ListInfo& info, const char* label, ASN1Sequence& list,
                const ByteString& der) {
+  // A failed decode leaves the list as it was, as for every record, with no
+  // copy: the container's own decode keeps its components and tagging when
+  // it fails, and the record takes the tagging only on success.
   if (list.fromASN1Object(der) != 0) {
     self.setError(info.file, info.line, info.cls, "fromASN1Object", label, 1,
                   list.getErrorMessage().getString());

@@ -4,9 +4,11 @@
 #include "RAttributeTypeAndValue.h"
 #include "RDirectoryString.h"
 #include "RExtensions.h"
+#include "RGeneralNames.h"
 #include "RObject.h"
 #include "RRDNSequence.h"
 #include "RRelativeDistinguishedName.h"
+#include "RValidity.h"
 #include "RX520name.h"
 #include "RecordTestUtil.h"
 #include "internal/RecordChoice.h"
@@ -370,13 +372,19 @@ TEST(RecordList, TagFollowsTheRecord) {
 // CHOICE { number INTEGER, bits BIT STRING, octets [0] IMPLICIT OCTET STRING }
 // by bit: decoding sites 1 the element, 2 number, 3 bits, 4 octets, 5 an
 // unknown tag; encoding 1 number, 2 bits, 3 octets, 4 nothing chosen.
-class RSampleChoice : public RObject {
+// The codec of a sample choice R with one member per alternative.
+template <class R>
+class MemberChoice : public RObject {
  public:
-  ByteString& toASN1Object() override { return encodeChoice(*this, m_ucBitMask, choices()); }
+  ByteString& toASN1Object() override { return encodeChoice(*this, m_ucBitMask, R::choices()); }
   int fromASN1Object(const ByteString& der) override {
-    return decodeChoice(*this, m_ucBitMask, choices(), der);
+    return decodeChoice(static_cast<R&>(*this), m_ucBitMask, R::choices(), der);
   }
   unsigned char m_ucBitMask = 0;
+};
+
+class RSampleChoice : public MemberChoice<RSampleChoice> {
+ public:
   ASN1Integer m_number;
   ASN1BitString m_bits;
   ASN1OctetString m_octets;
@@ -388,8 +396,9 @@ class RSampleChoice : public RObject {
         Alternative{0, 0, 0x04, "m_octets", __LINE__,
                     &memberOf<RSampleChoice, ASN1OctetString, &RSampleChoice::m_octets>},
     };
+    // Decodes in place, as RDirectoryString does: a failed member keeps its choice.
     static const ChoiceLayout kLayout = R_CHOICE_LAYOUT(
-        RSampleChoice, kAlternatives, "Nothing.", "Unknown.", "ucTag", false);
+        RSampleChoice, kAlternatives, "Nothing.", "Unknown.", "ucTag", false).keepingPartialState();
     return kLayout;
   }
 };
@@ -431,6 +440,79 @@ TEST(RecordChoice, MemberChoiceSelectsDecodesAndReportsBySite) {
   EXPECT_EQ(r.toASN1Object().getLength(), 0);
   EXPECT_EQ(r.getError(), 2);
   EXPECT_EQ(chain(r.getErrorMessage()).rfind("RSampleChoice::toASN1Object-m_bits(2),", 0), 0u);
+}
+
+// CHOICE { validity [0] EXPLICIT Validity, names [1] IMPLICIT GeneralNames,
+// number INTEGER }, read and written inside its container's tag: decoding
+// sites 1 the wrapper, 2 the element, 3 validity, 4 names, 5 number, 6 an
+// unknown tag; encoding 1 validity, 2 names, 3 number, 4 nothing chosen,
+// 5 the wrapper.
+class RTaggedChoice : public MemberChoice<RTaggedChoice> {
+ public:
+  RValidity m_validity;
+  RGeneralNames m_names;
+  ASN1Integer m_number;
+
+  static const ChoiceLayout& choices() {
+    static constexpr Alternative kAlternatives[] = {
+        R_TAGGED_ALTERNATIVE(RTaggedChoice, m_validity, Tagging::kExplicit, 0, 1),
+        R_TAGGED_ALTERNATIVE(RTaggedChoice, m_names, Tagging::kImplicitSequence, 1, 2),
+        R_ALTERNATIVE(RTaggedChoice, m_number, ASN1_TAG_INTEGER, 3),
+    };
+    static const ChoiceLayout kLayout =
+        R_CHOICE_LAYOUT(RTaggedChoice, kAlternatives, "Nothing.", "Unknown.", "ucTag", false).insideItsTag();
+    return kLayout;
+  }
+};
+
+TEST(RecordChoice, TaggedAlternativesHoldRecordsAndTheChoiceItsContainersTag) {
+  struct Case {
+    const char* name;
+    int containerTag;  // the record's own EXPLICIT tag number, or -1
+    std::string input;
+    int code;
+    unsigned char choice;
+    const char* chainStart;
+  };
+  const std::string validity = rectest::sample::kValidity;
+  const Case cases[] = {
+      {"EXPLICIT record", -1, element("a0", validity), 0, 1, ""},
+      {"IMPLICIT SEQUENCE OF", -1, "a103820161", 0, 2, ""},
+      {"universal", -1, "020105", 0, 3, ""},
+      {"inside the container's tag", 5, element("a5", "a103820161"), 0, 2, ""},
+      {"record refuses", -1, element("a0", seq(rectest::sample::kTime1 + "0500")), 3, 0,
+       "RTaggedChoice::fromASN1Object-m_validity(3),RValidity::fromASN1Object-m_notAfter("},
+      {"IMPLICIT list cut", -1, "a1038201", 2, 0, "RTaggedChoice::fromASN1Object-asnObj(2),"},
+      {"context tag of no alternative", -1, "a2023000", 6, 0, "RTaggedChoice::fromASN1Object-ucTag(6),Unknown."},
+      {"APPLICATION tag of an alternative's number", -1, "6103820161", 6, 0,
+       "RTaggedChoice::fromASN1Object-ucTag(6),Unknown."},
+      {"empty container tag", 5, "a500", 1, 0, "RTaggedChoice::fromASN1Object-asnSeq(1),"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RTaggedChoice r;
+    if (c.containerTag >= 0) r.setExplicit(c.containerTag, 0x80);
+    EXPECT_EQ(r.fromASN1Object(bs(c.input)), c.code);
+    EXPECT_EQ(r.m_ucBitMask, c.choice);
+    const std::string trace = chain(r.getErrorMessage());
+    EXPECT_EQ(trace.compare(0, std::string(c.chainStart).size(), c.chainStart), 0) << trace;
+    if (c.code == 0) {
+      EXPECT_EQ(hex(r.toASN1Object()), c.input);
+      EXPECT_EQ(r.getError(), 0) << chain(r.getErrorMessage());
+    }
+  }
+
+  // Writing: the alternative's tag from the table, whatever the member held.
+  RTaggedChoice r;
+  EXPECT_EQ(r.toASN1Object().getLength(), 0);
+  EXPECT_EQ(chain(r.getErrorMessage()), "RTaggedChoice::toASN1Object-m_ucBitMask(4),Nothing.");
+  RGeneralNames names;
+  ASSERT_EQ(names.fromASN1Object(bs("3003820161")), 0);
+  ASSERT_EQ(setAlternative(r, RTaggedChoice::choices(), R_SITE, r.m_names, names, r.m_ucBitMask), 0);
+  EXPECT_EQ(r.m_ucBitMask, 2);
+  EXPECT_EQ(hex(r.toASN1Object()), "a103820161");
+  r.setImplicit(7, 0x80);
+  EXPECT_EQ(hex(r.toASN1Object()), element("a7", "a103820161"));
 }
 
 TEST(RecordChoice, SitesOfTheHeldChoice) {
