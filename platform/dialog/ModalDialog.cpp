@@ -297,11 +297,6 @@ void ModalDialog::Enable(int id, bool enabled) {
   if (Control* c = Find(id)) c->state.enabled = enabled;
 }
 
-bool ModalDialog::IsEnabled(int id) const {
-  const Control* c = Find(id);
-  return c && c->state.enabled;
-}
-
 void ModalDialog::Show(int id, bool visible) {
   if (Control* c = Find(id)) c->state.visible = visible;
 }

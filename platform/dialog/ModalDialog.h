@@ -206,7 +206,6 @@ class BUNDLE_EXPORT ModalDialog {
   // A box's text as a secret (the way to read a password box).
   void ReadSecret(int id, SecretText* out) const;
   void Enable(int id, bool enabled);
-  bool IsEnabled(int id) const;
   void Show(int id, bool visible);
   bool IsChecked(int id) const;
   // The radio group that starts at `first_id`: the index of its checked

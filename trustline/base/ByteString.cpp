@@ -8,7 +8,7 @@
 #include <new>
 
 #include "SecureWipe.h"
-#include "internal/HexDigits.h"
+#include "internal/HexCodec.h"
 
 namespace {
 

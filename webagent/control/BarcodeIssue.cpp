@@ -1,5 +1,6 @@
 // Barcode issuing: the control builds the profile and the payload item and
 // has Codemint issue the pages.
+#include "HexDigits.h"
 #include "BarcodeIssue.h"
 
 #include <climits>
@@ -50,8 +51,6 @@ std::string PageElement(std::string_view name, const BarcodePageOptions& o) {
                 static_cast<long>(OrDefault(o.max_height, 0)));
   return "<Page name=\"" + XmlEscaped(name) + sizes;
 }
-
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 }  // namespace
 
@@ -107,7 +106,7 @@ std::optional<FailureReply> ParseFailureReply(std::string_view reply) {
   const std::string_view code = body.substr(before_code + 1);
   if (code.size() != 10 || code[0] != '0' || (code[1] != 'X' && code[1] != 'x')) return std::nullopt;
   for (char c : code.substr(2))
-    if (!IsHexDigit(c)) return std::nullopt;
+    if (hexdigits::Value(c) < 0) return std::nullopt;
   FailureReply out;
   out.code = static_cast<int32_t>(std::strtoul(std::string(code.substr(6)).c_str(), nullptr, 16));
   out.text.assign(reply.substr(first + 1, before_code - first - 1));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "HexDigits.h"
 #include "ControlErrors.h"
 #include "Cp949.h"
 #include "QLMCore.h"
@@ -83,12 +84,8 @@ const char* SignatureName(int32_t code) {
 // 1023 characters.
 std::string Hex(const unsigned char* bytes, int32_t length, size_t capacity) {
   const size_t n = length < 0 ? 0 : std::min(static_cast<size_t>(length), capacity);
-  std::string text;
-  for (size_t i = 0; i < n && text.size() < kHexTextMax; ++i) {
-    char scratch[32];
-    std::snprintf(scratch, sizeof scratch, "%02x", bytes[i]);
-    text.append(scratch, std::min<size_t>(2, kHexTextMax - text.size()));
-  }
+  std::string text = hexdigits::LowerText(bytes, n);
+  if (text.size() > kHexTextMax) text.resize(kHexTextMax);
   return text;
 }
 

@@ -1,4 +1,5 @@
 #include "WebAgentCtrl.h"
+#include "HexDigits.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,13 +34,6 @@ void Wipe(ControlBuffer& b) {
 std::optional<std::string> Ansi(BSTR text) {
   if (!text) return std::nullopt;
   return AnsiFromBstr(text);
-}
-
-int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -263,8 +257,8 @@ int32_t CWebAgentCtrl::SetFromHex(Family family, BSTR text) {
   if (!ansi || ansi->empty() || ansi->size() % 2 != 0) return Fail(ctl_err::kBadArgument);
   ControlBuffer bytes(ansi->size() / 2);
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const int hi = HexValue(static_cast<unsigned char>((*ansi)[2 * i]));
-    const int lo = HexValue(static_cast<unsigned char>((*ansi)[2 * i + 1]));
+    const int hi = hexdigits::Value((*ansi)[2 * i]);
+    const int lo = hexdigits::Value((*ansi)[2 * i + 1]);
     if (hi < 0 || lo < 0) return Fail(ctl_err::kBadArgument);
     bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
   }

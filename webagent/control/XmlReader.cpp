@@ -1,4 +1,5 @@
 #include "XmlReader.h"
+#include "HexDigits.h"
 
 #include <climits>
 #include <cstdio>
@@ -225,10 +226,7 @@ void AppendResolved(std::string& out, std::string_view text) {
       size_t digits = 0;
       while (j < rest.size() && digits < 7) {
         const char ch = rest[j];
-        int v = -1;
-        if (ch >= '0' && ch <= '9') v = ch - '0';
-        else if (hex && ch >= 'a' && ch <= 'f') v = ch - 'a' + 10;
-        else if (hex && ch >= 'A' && ch <= 'F') v = ch - 'A' + 10;
+        const int v = hex ? hexdigits::Value(ch) : (ch >= '0' && ch <= '9' ? ch - '0' : -1);
         if (v < 0) break;
         code = code * (hex ? 16 : 10) + static_cast<uint32_t>(v);
         ++digits;

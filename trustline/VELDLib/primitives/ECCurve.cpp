@@ -6,7 +6,7 @@
 #include "ECPoint.h"
 #include "GF2m.h"
 #include "internal/ECSupport.h"
-#include "internal/HexDigits.h"
+#include "internal/HexCodec.h"
 #include "internal/ModularSupport.h"
 
 using bigint_modular::IsZero;

@@ -14,7 +14,7 @@
 #include "MD5.h"
 #include "SHA1.h"
 #include "SecureWipe.h"
-#include "internal/HexDigits.h"
+#include "internal/HexCodec.h"
 #include "internal/RandomState.h"
 #include "internal/Words.h"
 
