@@ -294,7 +294,10 @@ std::string ScriptBytes(duk_context* ctx, duk_idx_t idx) {
   return std::string(s, size);
 }
 
-// A plain file name inside the output folder.
+// A plain file name inside the output folder: no folder part, no hidden
+// file, nothing a shell or another system would read otherwise. The README
+// states the same rule for page authors.
+constexpr char kNameRule[] = "letters, digits, '.', '_' and '-', at most 128, not starting with '.'";
 bool SafeName(const std::string& name) {
   if (name.empty() || name[0] == '.' || name.size() > 128) return false;
   for (char c : name)
@@ -306,14 +309,18 @@ bool SafeName(const std::string& name) {
 duk_ret_t WriteFile(duk_context* ctx) {
   ScriptBridge* bridge = BridgeOf(ctx);
   const char* name = duk_require_string(ctx, 0);
+  bool named = false;
   bool ok = false;
   {
     const std::string file = name;
-    if (!bridge->out_dir().empty() && SafeName(file)) {
+    named = SafeName(file);
+    if (!bridge->out_dir().empty() && named) {
       const std::string data = ScriptBytes(ctx, 1);
       ok = hostfile::ReplaceFile(bridge->out_dir() + "/" + file, data) == hostfile::WriteStatus::kOk;
     }
   }
+  // A name the rule refuses is the page's mistake, not the disk's: say so.
+  if (!named) return duk_error(ctx, DUK_ERR_ERROR, "writeFile: refused name \"%s\" (%s)", name, kNameRule);
   if (!ok) return duk_error(ctx, DUK_ERR_ERROR, "writeFile: cannot write %s", name);
   return 0;
 }

@@ -1,6 +1,6 @@
 /* The configuration initialiser (libCfgstage.so): where the crypto core's
  * configuration file lives, made with an empty settings section when it is
- * missing, so that QXInit always finds one.
+ * missing (mode 0600, its owner's alone), so that QXInit always finds one.
  *
  * InitConfig(name): with name null or "", the file is $VXTCORE_CONFIG when
  * that is set, else "C:\Program Files\NVL\VXTCore.conf"; any other name is

@@ -2,7 +2,9 @@
 
 #include "WinPath.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +28,14 @@ bool EnsureFile(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  FILE* f = std::fopen(path.c_str(), "wx");
-  if (!f) return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  // Made exclusively, and readable by its owner alone like every other file
+  // the flows write: it tells how this person signs.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (!f) {
+    if (fd >= 0) close(fd);
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
   const char kText[] = "; Settings of the crypto core; absent keys take the built-in values.\n[VXTCore]\n";
   const bool ok = std::fwrite(kText, 1, sizeof kText - 1, f) == sizeof kText - 1;
   return std::fclose(f) == 0 && ok;

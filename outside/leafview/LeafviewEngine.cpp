@@ -181,6 +181,33 @@ int OpenFile(Engine* e, const std::string& path) {
   return OpenBytes(e, path, std::move(bytes));
 }
 
+// A path the page percent-encoded. Standard URL functions escape the UTF-8
+// bytes of a name, older pages the code page 949 bytes: each run of escapes
+// that forms UTF-8 (and converts whole) is taken as UTF-8 and turned into
+// the code page the machine's paths are in, any other run is kept as code
+// page 949. Raw bytes between the escapes are code page 949 already. So the
+// three forms of one Hangul path name the same file.
+std::string DecodePathEscapes(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    std::string run;
+    while (i + 2 < s.size() && s[i] == '%' && hexdigits::ByteValue(s[i + 1], s[i + 2]) >= 0) {
+      run.push_back(static_cast<char>(hexdigits::ByteValue(s[i + 1], s[i + 2])));
+      i += 3;
+    }
+    if (!run.empty()) {
+      const std::string converted = cp949::FromUtf8(run);
+      // Valid UTF-8 of characters the code page holds comes back unchanged.
+      const bool utf8 = cp949::ToUtf8(converted) == run;
+      out += utf8 ? converted : run;
+      continue;
+    }
+    out.push_back(s[i] == '+' ? ' ' : s[i]);
+    ++i;
+  }
+  return out;
+}
+
 // A file: URL to a local path; other schemes are not served by this engine.
 bool FileUrlToPath(const std::string& url, std::string& path) {
   const std::string scheme = "file://";
@@ -191,7 +218,7 @@ bool FileUrlToPath(const std::string& url, std::string& path) {
   std::string rest = url.substr(scheme.size());
   if (rest.rfind("localhost/", 0) == 0) rest = rest.substr(9);
   if (rest.empty() || rest[0] != '/') return false;
-  path = PercentDecode(rest);
+  path = DecodePathEscapes(rest);
   // "file:///C:/dir/a.pdf" names "C:/dir/a.pdf".
   if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[1])) && path[2] == ':') path.erase(0, 1);
   return true;
@@ -520,7 +547,7 @@ int LEAFVIEW_LoadPDF(LEAFVIEW_HANDLE engine, const char* path) {
 int LEAFVIEW_LoadPDFEnc(LEAFVIEW_HANDLE engine, const char* encodedPath) {
   Trace("LoadPDFEnc", {Str(encodedPath)});
   Engine* e = Find(engine);
-  return e ? OpenFile(e, PercentDecode(Str(encodedPath))) : -1;
+  return e ? OpenFile(e, DecodePathEscapes(Str(encodedPath))) : -1;
 }
 
 int LEAFVIEW_GetCurPage(LEAFVIEW_HANDLE engine) {

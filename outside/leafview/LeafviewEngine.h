@@ -9,6 +9,9 @@
 // host and posts nothing more until the next LEAFVIEW_Create.
 // File names (and the paths of file: URLs) are paths of the Windows machine
 // that the platform's path layer maps, like every file name of the bundle.
+// In a file: URL and in LoadPDFEnc's path, a run of percent-escapes that is
+// valid UTF-8 of characters code page 949 holds is read as UTF-8, any other
+// run as code page 949 bytes.
 // Documents and form data are read only from regular files of at most 256 MiB
 // (a folder, a device or a FIFO fails at once, without waiting); saved files
 // replace what was at their name.

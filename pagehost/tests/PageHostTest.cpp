@@ -316,6 +316,47 @@ TEST(PageHost, WritesReplaceLinksPlantedAtTheirNames) {
   }
 }
 
+// writeFile takes plain names only, and a name it refuses is told apart from
+// a write that failed; no file comes of a refused name.
+TEST(PageHost, WriteFileTellsARefusedName) {
+  struct Case {
+    std::string name;
+    bool written;
+  };
+  const Case cases[] = {
+      {"results-1_a.JSON", true},
+      {std::string(128, 'n'), true},
+      {std::string(129, 'n'), false},
+      {"", false},
+      {".hidden", false},
+      {"a/b.txt", false},
+      {"../escape.txt", false},
+      {"with space.txt", false},
+      {"\xed\x95\x9c.txt", false},  // Hangul, as UTF-8 in the script
+      {"a:b", false},
+  };
+  std::string script = "function attempt(n) { try { pagehost.writeFile(n, 'x'); return 'written'; }"
+                       " catch (e) { return e.message; } }\n";
+  for (const Case& c : cases) script += "pagehost.log(attempt('" + c.name + "'));\n";
+  const PageRun r = RunPage("names", script);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  std::string expected;
+  for (const Case& c : cases) {
+    expected += c.written ? "written"
+                          : "writeFile: refused name \"" + c.name +
+                                "\" (letters, digits, '.', '_' and '-', at most 128, not starting with '.')";
+    expected += "\n";
+  }
+  const auto log = testing_support::ReadFile(r.dir + "/out/page.log");
+  EXPECT_EQ(std::string(log.begin(), log.end()), expected);
+  for (const Case& c : cases) {
+    struct stat st {};
+    EXPECT_EQ(lstat((r.dir + "/out/" + c.name).c_str(), &st) == 0 && S_ISREG(st.st_mode), c.written) << c.name;
+  }
+  struct stat st {};
+  EXPECT_NE(lstat((r.dir + "/escape.txt").c_str(), &st), 0);
+}
+
 // A disk that fills up (here the host's file size limit) fails the write
 // the page asked for, and the file it replaced stays whole; reads of a FIFO
 // or a device fail at once.

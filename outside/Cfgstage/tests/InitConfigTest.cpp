@@ -23,6 +23,9 @@ TEST(InitConfig, MakesTheFileOnceAndKeepsWhatIsThere) {
   ASSERT_EQ(std::string(InitConfig("")), "C:\\Program Files\\NVL\\VXTCore.conf");
   const testing_support::Bytes made = ReadFile(expected);
   EXPECT_NE(std::string(made.begin(), made.end()).find("[VXTCore]"), std::string::npos);
+  struct stat made_stat {};
+  ASSERT_EQ(stat(expected.c_str(), &made_stat), 0);
+  EXPECT_EQ(made_stat.st_mode & 07777, 0600u);
   WriteFile(expected, "[VXTCore]\nTrustFolder=x\n");
   EXPECT_EQ(std::string(InitConfig(nullptr)), "C:\\Program Files\\NVL\\VXTCore.conf");
   const testing_support::Bytes kept = ReadFile(expected);

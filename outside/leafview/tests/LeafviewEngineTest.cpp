@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -81,6 +83,61 @@ TEST_F(EngineTest, OpensFromFileUrlAndMemoryWithPdfinfoPageCount) {
     EXPECT_EQ(LEAFVIEW_GetCurPage(engine_), 1);
     EXPECT_STREQ(LEAFVIEW_GetProperty(engine_, "Title"), "Issued");
   }
+}
+
+// A Hangul path reaches the engine in three forms: raw code page 949 bytes,
+// code page 949 escapes (what older pages and EncodeParam write) and UTF-8
+// escapes (what standard URL functions write). All name the same file.
+TEST_F(EngineTest, OpensAHangulPathInEveryUrlForm) {
+  const std::string folder = dir_ + "/docs/\xed\x95\x9c\xea\xb8\x80 \xed\x8f\xb4\xeb\x8d\x94";  // "한글 폴더"
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(dir_ + "/three pages.pdf", folder + "/\xeb\xac\xb8\xec\x84\x9c 1.pdf");  // "문서 1.pdf"
+  const std::string machine_path = cp949::FromUtf8("C:/docs/\xed\x95\x9c\xea\xb8\x80 \xed\x8f\xb4\xeb\x8d\x94/"
+                                                   "\xeb\xac\xb8\xec\x84\x9c 1.pdf");
+  // Every byte but letters, digits and the separators as an escape.
+  auto escaped = [](const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+      if (std::isalnum(c) || c == '/' || c == ':' || c == '.') {
+        out.push_back(static_cast<char>(c));
+      } else {
+        char e[4];
+        std::snprintf(e, sizeof e, "%%%02X", c);
+        out += e;
+      }
+    }
+    return out;
+  };
+  std::string raw;  // code page 949 bytes as they are, blanks escaped
+  for (char c : machine_path) raw += c == ' ' ? std::string("%20") : std::string(1, c);
+  struct Case {
+    const char* name;
+    bool url;  // OpenURL, else LoadPDFEnc
+    std::string text;
+  };
+  const Case cases[] = {
+      {"raw code page 949", true, "file:///" + raw},
+      {"code page 949 escapes", true, "file:///" + escaped(machine_path)},
+      {"UTF-8 escapes", true,
+       "file:///C:/docs/%ED%95%9C%EA%B8%80%20%ED%8F%B4%EB%8D%94/%EB%AC%B8%EC%84%9C%201.pdf"},
+      {"UTF-8 escapes in lower case, localhost", true,
+       "file://localhost/C:/docs/%ed%95%9c%ea%b8%80%20%ed%8f%b4%eb%8d%94/%eb%ac%b8%ec%84%9c%201.pdf"},
+      {"encoded path, code page 949", false, LEAFVIEW_EncodeParam(engine_, machine_path.c_str())},
+      {"encoded path, UTF-8", false, escaped(cp949::ToUtf8(machine_path))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LEAFVIEW_Close(engine_);
+    const int rc = c.url ? LEAFVIEW_OpenURL(engine_, c.text.c_str()) : LEAFVIEW_LoadPDFEnc(engine_, c.text.c_str());
+    ASSERT_EQ(rc, 0) << c.text;
+    EXPECT_EQ(LEAFVIEW_GetNumPages(engine_), 3);
+  }
+  // UTF-8 of a character the code page lacks (Thai ko kai) and the folder's
+  // name taken for a file name no document.
+  LEAFVIEW_Close(engine_);
+  EXPECT_EQ(LEAFVIEW_OpenURL(engine_, "file:///C:/docs/%E0%B8%81.pdf"), -1);
+  EXPECT_EQ(LEAFVIEW_OpenURL(engine_, "file:///C:/docs/%ED%95%9C%EA%B8%80%20%ED%8F%B4%EB%8D%94"), -1);
+  EXPECT_EQ(LEAFVIEW_GetNumPages(engine_), 0);
 }
 
 TEST_F(EngineTest, RefusesWhatItCannotOpen) {

@@ -311,6 +311,85 @@ bool bmpToUcs2(const ByteString& units, ByteString& ucs2) {
   return true;
 }
 
+// The failure codes of reading a string value, per string type, in the
+// order of the steps: decoding, taking the content, then for UTF8String the
+// UCS-2 conversion and for BMPString the byte swap, and the conversion to
+// code page 949.
+struct StringCodes {
+  int t61[2];
+  int printable[2];
+  int ia5[2];
+  int utf8[3];
+  int bmp[4];
+};
+constexpr StringCodes kNameTextCodes = {{6, 7}, {8, 9}, {19, 20}, {12, 13, 14}, {15, 16, 17, 18}};
+constexpr StringCodes kNormalizeCodes = {{1, 2}, {3, 4}, {12, 13}, {5, 6, 7}, {8, 9, 10, 11}};
+
+// What a string value (its DER) reads as, in code page 949; 0, the code of
+// the step that failed, or kNotAString for a value of another type
+// (UniversalString included: its characters lie outside what we convert).
+constexpr int kNotAString = -1;
+int stringValueText(unsigned char tag, const ByteString& der, const StringCodes& codes, ByteString& value) {
+  switch (tag) {
+    case ASN1_TAG_PRINTABLESTRING: {
+      ASN1PrintableString s;
+      if (s.fromASN1Object(der) != 0) return codes.printable[0];
+      value = s.getValue();
+      return s.getError() != 0 ? codes.printable[1] : 0;
+    }
+    case ASN1_TAG_T61STRING: {
+      ASN1T61String s;
+      if (s.fromASN1Object(der) != 0) return codes.t61[0];
+      value = s.getValue();
+      return s.getError() != 0 ? codes.t61[1] : 0;
+    }
+    case ASN1_TAG_IA5STRING: {
+      ASN1IA5String s;
+      if (s.fromASN1Object(der) != 0) return codes.ia5[0];
+      value = s.getValue();
+      return s.getError() != 0 ? codes.ia5[1] : 0;
+    }
+    case ASN1_TAG_UTF8STRING: {
+      ASN1UTF8String s;
+      if (s.fromASN1Object(der) != 0) return codes.utf8[0];
+      const ByteString ucs2 = s.getUnicode();
+      if (s.getError() != 0) return codes.utf8[1];
+      return ucs2ToText(ucs2, value) != 0 ? codes.utf8[2] : 0;
+    }
+    case ASN1_TAG_BMPSTRING: {
+      ASN1BMPString s;
+      if (s.fromASN1Object(der) != 0) return codes.bmp[0];
+      const ByteString units = s.getValue();
+      if (s.getError() != 0) return codes.bmp[1];
+      ByteString ucs2;
+      if (!bmpToUcs2(units, ucs2)) return codes.bmp[2];
+      return ucs2ToText(ucs2, value) != 0 ? codes.bmp[3] : 0;
+    }
+    default:
+      return kNotAString;
+  }
+}
+
+// An attribute type outside the table is written by its identifier in
+// dotted form ("2.5.4.97"); empty when the type text is not a row of
+// decimal arcs between single blanks.
+std::string dottedOid(const ByteString& type) {
+  std::string dotted = textOf(type);
+  bool arcStart = true;
+  for (char& c : dotted) {
+    if (c == ' ') {
+      if (arcStart) return std::string();
+      c = '.';
+      arcStart = true;
+    } else if (c >= '0' && c <= '9') {
+      arcStart = false;
+    } else {
+      return std::string();
+    }
+  }
+  return arcStart ? std::string() : dotted;
+}
+
 }  // namespace
 
 UDNSettings::UDNSettings() = default;
@@ -374,60 +453,28 @@ int UDNSettings::RDN2Str(const RRDNSequence& nameIn, ByteString& out) {
       const ByteString type = atv.getType();
       if (atv.getError() != 0) return keep(), 3;
       const AttributeRow* row = findByOid(type);
-      if (row == nullptr) return keep(), 4;
+      const std::string written = row != nullptr ? row->written : dottedOid(type);
+      if (written.empty()) return keep(), 4;
       const ByteString valueDer = atv.getValue();
       ASN1Object element;
       if (element.fromASN1Object(valueDer) != 0) return keep(), 5;
       const unsigned char tag =
           element.getTaggedType() == ASN1_UNTAGGED ? element.getPrimitiveTag() : static_cast<unsigned char>(ASN1_TAG_NONE);
       ByteString value;
-      switch (tag) {
-        case ASN1_TAG_PRINTABLESTRING: {
-          ASN1PrintableString s;
-          if (s.fromASN1Object(valueDer) != 0) return keep(), 8;
-          value = s.getValue();
-          if (s.getError() != 0) return keep(), 9;
-          break;
-        }
-        case ASN1_TAG_T61STRING: {
-          ASN1T61String s;
-          if (s.fromASN1Object(valueDer) != 0) return keep(), 6;
-          value = s.getValue();
-          if (s.getError() != 0) return keep(), 7;
-          break;
-        }
-        case ASN1_TAG_IA5STRING: {
-          ASN1IA5String s;
-          if (s.fromASN1Object(valueDer) != 0) return keep(), 19;
-          value = s.getValue();
-          if (s.getError() != 0) return keep(), 20;
-          break;
-        }
-        case ASN1_TAG_UTF8STRING: {
-          ASN1UTF8String s;
-          if (s.fromASN1Object(valueDer) != 0) return keep(), 12;
-          const ByteString ucs2 = s.getUnicode();
-          if (s.getError() != 0) return keep(), 13;
-          if (ucs2ToText(ucs2, value) != 0) return keep(), 14;
-          break;
-        }
-        case ASN1_TAG_BMPSTRING: {
-          ASN1BMPString s;
-          if (s.fromASN1Object(valueDer) != 0) return keep(), 15;
-          const ByteString units = s.getValue();
-          if (s.getError() != 0) return keep(), 16;
-          ByteString ucs2;
-          if (!bmpToUcs2(units, ucs2)) return keep(), 17;
-          if (ucs2ToText(ucs2, value) != 0) return keep(), 18;
-          break;
-        }
-        case kUniversalStringTag:
-          return keep(), 10;
-        default:
-          return keep(), 21;
+      const int code = stringValueText(tag, valueDer, kNameTextCodes, value);
+      if (code == kNotAString && row == nullptr) {
+        // An attribute we have no name for is still part of the name: its
+        // value goes out as "#" and the hex of its encoding, as LDAP writes
+        // values it cannot show as text, and the name stays whole.
+        value = "#";
+        value += valueDer.toHexString(0, 0);
+      } else if (code == kNotAString) {
+        return keep(), tag == kUniversalStringTag ? 10 : 21;
+      } else if (code != 0) {
+        return keep(), code;
       }
       if (!text.empty()) text += j == 0 ? ',' : '+';
-      text += row->written;
+      text += written;
       text += '=';
       text.append(reinterpret_cast<const char*>(value.getBytes()), static_cast<size_t>(value.getLength()));
     }
@@ -537,60 +584,19 @@ void UDNSettings::UpperPrintable(ByteString& value) {
 }
 
 int UDNSettings::NormalizeValue(unsigned char tag, ByteString& value) {
-  switch (tag) {
-    case ASN1_TAG_T61STRING: {
-      ASN1T61String s;
-      if (s.fromASN1Object(value) != 0) return 1;
-      const ByteString content = s.getValue();
-      if (s.getError() != 0) return 2;
-      value = content;
-      return 0;
+  ByteString text;
+  const int code = stringValueText(tag, value, kNormalizeCodes, text);
+  if (code == kNotAString) return 14;
+  if (code != 0) return code;
+  // PrintableString values compare without regard to letter case.
+  if (tag == ASN1_TAG_PRINTABLESTRING) {
+    for (int i = 0; i < text.getLength(); ++i) {
+      const unsigned char c = text.getBytes()[i];
+      if (c >= 'A' && c <= 'Z') text.setAt(i, static_cast<unsigned char>(c + 0x20));
     }
-    case ASN1_TAG_PRINTABLESTRING: {
-      ASN1PrintableString s;
-      if (s.fromASN1Object(value) != 0) return 3;
-      ByteString content = s.getValue();
-      if (s.getError() != 0) return 4;
-      for (int i = 0; i < content.getLength(); ++i) {
-        const unsigned char c = content.getBytes()[i];
-        if (c >= 'A' && c <= 'Z') content.setAt(i, static_cast<unsigned char>(c + 0x20));
-      }
-      value = content;
-      return 0;
-    }
-    case ASN1_TAG_UTF8STRING: {
-      ASN1UTF8String s;
-      if (s.fromASN1Object(value) != 0) return 5;
-      const ByteString ucs2 = s.getUnicode();
-      if (s.getError() != 0) return 6;
-      ByteString text;
-      if (ucs2ToText(ucs2, text) != 0) return 7;
-      value = text;
-      return 0;
-    }
-    case ASN1_TAG_BMPSTRING: {
-      ASN1BMPString s;
-      if (s.fromASN1Object(value) != 0) return 8;
-      const ByteString units = s.getValue();
-      if (s.getError() != 0) return 9;
-      ByteString ucs2;
-      if (!bmpToUcs2(units, ucs2)) return 10;
-      ByteString text;
-      if (ucs2ToText(ucs2, text) != 0) return 11;
-      value = text;
-      return 0;
-    }
-    case ASN1_TAG_IA5STRING: {
-      ASN1IA5String s;
-      if (s.fromASN1Object(value) != 0) return 12;
-      const ByteString content = s.getValue();
-      if (s.getError() != 0) return 13;
-      value = content;
-      return 0;
-    }
-    default:
-      return 14;
   }
+  value = text;
+  return 0;
 }
 
 void UDNSettings::CompressSpaces(int flag, ByteString& value) {

@@ -32,10 +32,14 @@ class UDNSettings {
   // Text to the Name's DER: 1 when Str2RDN fails, 2 when encoding does.
   static int Str2DER(const ByteString& text, ByteString& out, int utf8);
   // Name to text. The text is emptied first; after a failure it holds the
-  // pairs written before it. 1-3 an RDN, attribute or its type unreadable,
-  // 4 a type outside the table, 5 a value unreadable, 6-9 and 12-20 a
-  // string value unreadable or unconvertible, 10 a UniversalString, 21 any
-  // other value type.
+  // pairs written before it. A type outside the table is written as its
+  // dotted identifier ("2.5.4.97=..."), its value as text when it is one of
+  // the string types below and else as "#" and the upper-case hex of its
+  // encoding, so that every readable name comes out whole. 1-3 an RDN,
+  // attribute or its type unreadable, 4 a type that has no dotted form, 5 a
+  // value unreadable, 6-9 and 12-20 a string value unreadable or
+  // unconvertible; for the types of the table 10 a UniversalString and 21
+  // any other value type.
   static int RDN2Str(const RRDNSequence& name, ByteString& out);
 
   // 0 when both texts name the same DN: the same attributes in any order,

@@ -329,6 +329,8 @@ TEST(ExecSignHidden, RegistrationLaysDownTheDefaultProfile) {
   EXPECT_EQ(sign(), QX_ERR_CONFIG);
   ASSERT_EQ(RegisterWebAgentServer(testing_support::BinDir() + "/libWebAgent.so"), S_OK);
   EXPECT_EQ(sign(), 0);
+  // The owner's alone, as every file the flows write.
+  EXPECT_EQ(fs::status(profile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   testing_support::WriteFile(profile, "[VXTCore]\nDigestAlgorithm=4\n");
   ASSERT_EQ(RegisterWebAgentServer(testing_support::BinDir() + "/libWebAgent.so"), S_OK);
   EXPECT_EQ(Slurp(profile), "[VXTCore]\nDigestAlgorithm=4\n");

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -153,7 +156,6 @@ TEST(DNText, WritingRefusesWhatItCannotName) {
     int code;
   };
   const Case cases[] = {
-      {"a type outside the table", nameOfValues({{"2.5.4.65", "130161"}}), 4},
       {"an INTEGER value", nameOfValues({{"2.5.4.3", "020101"}}), 21},
       {"a context-tagged value", nameOfValues({{"2.5.4.3", "800161"}}), 21},
       // A UniversalString is refused; the pairs written before it stay.
@@ -177,6 +179,80 @@ TEST(DNText, WritingRefusesWhatItCannotName) {
     EXPECT_EQ(UDNSettings::RDN2Str(c.name, out), c.code);
     EXPECT_EQ(text(out), c.code == 10 ? "c=KR" : "");
   }
+}
+
+// Types outside the table come out as their dotted identifiers, string
+// values as text and every other value as "#" and the hex of its encoding,
+// wherever they stand in the name; the pairs after them follow.
+TEST(DNText, TypesOutsideTheTableAreWrittenWhole) {
+  const char* kPrivate = "1.3.6.1.4.1.55555.7";
+  struct Case {
+    const char* what;
+    RRDNSequence name;
+    int code;
+    const char* text;  // UTF-8 here; the library writes code page 949
+  };
+  const Case cases[] = {
+      {"organizationIdentifier between table types",
+       nameOfValues({{"2.5.4.6", "13024b52"}, {"2.5.4.97", "130d4e54524b522d31323334353637"}, {"2.5.4.3", "13034b696d"}}),
+       0, "cn=Kim,2.5.4.97=NTRKR-1234567,c=KR"},
+      {"pseudonym first in the sequence, in UTF-8",
+       nameOfValues({{"2.5.4.65", "0c09ed998deab8b8eb8f99"}, {"2.5.4.10", "13034f7267"}}), 0, "o=Org,2.5.4.65=홍길동"},
+      {"a private type, BMPString", nameOfValues({{kPrivate, "1e06d64dae38b3d9"}}), 0, "1.3.6.1.4.1.55555.7=홍길동"},
+      {"a private type, IA5String", nameOfValues({{kPrivate, "1603614062"}}), 0, "1.3.6.1.4.1.55555.7=a@b"},
+      {"a private type, TeletexString", nameOfValues({{kPrivate, "1403615f62"}}), 0, "1.3.6.1.4.1.55555.7=a_b"},
+      {"a private type, INTEGER", nameOfValues({{kPrivate, "020101"}, {"2.5.4.3", "13034b696d"}}), 0,
+       "cn=Kim,1.3.6.1.4.1.55555.7=#020101"},
+      {"a private type, SEQUENCE", nameOfValues({{kPrivate, "30050603550403"}}), 0,
+       "1.3.6.1.4.1.55555.7=#30050603550403"},
+      {"a private type, context-tagged", nameOfValues({{kPrivate, "80021abc"}}), 0, "1.3.6.1.4.1.55555.7=#80021ABC"},
+      {"a private type, UniversalString", nameOfValues({{kPrivate, "1c080000004b00000069"}}), 0,
+       "1.3.6.1.4.1.55555.7=#1C080000004B00000069"},
+      // A table type still refuses a value it cannot show; the pair of the
+      // outside type before it stays written.
+      {"a table type with an INTEGER after it", nameOfValues({{"2.5.4.3", "020101"}, {kPrivate, "130161"}}), 21,
+       "1.3.6.1.4.1.55555.7=a"},
+      // A name that cannot be read still fails.
+      {"a private type whose value is cut short", nameOfValues({{"2.5.4.3", "130161"}, {kPrivate, "1305"}}), 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ByteString out("stale");
+    EXPECT_EQ(UDNSettings::RDN2Str(c.name, out), c.code);
+    EXPECT_EQ(hex(out), hex(cp949(c.text)));
+  }
+}
+
+// OpenSSL, writing every type as its identifier, writes the same pairs as
+// RDN2Str for a name made by `openssl req` with organizationIdentifier,
+// pseudonym and a private type in it. OpenSSL's reversed order also turns
+// round the values inside an RDN, so the values of each RDN are compared
+// as a set (the exact order is checked against the text itself).
+TEST(DNText, TypesOutsideTheTableAsOpensslWritesThem) {
+  const std::map<std::string, std::string> tableTypes = {{"cn", "2.5.4.3"}, {"o", "2.5.4.10"}, {"c", "2.5.4.6"}};
+  auto rdnsOf = [&tableTypes](const std::string& t) {
+    std::vector<std::set<std::string>> rdns;
+    std::stringstream byComma(t);
+    for (std::string rdn; std::getline(byComma, rdn, ',');) {
+      std::set<std::string> pairs;
+      std::stringstream byPlus(rdn);
+      for (std::string pair; std::getline(byPlus, pair, '+');) {
+        const size_t eq = pair.find('=');
+        const auto known = tableTypes.find(pair.substr(0, eq));
+        pairs.insert(known == tableTypes.end() ? pair : known->second + pair.substr(eq));
+      }
+      rdns.push_back(pairs);
+    }
+    return rdns;
+  };
+  ByteString out;
+  ASSERT_EQ(UDNSettings::RDN2Str(nameOf(nameFixture("dn/outside_table.der")), out), 0);
+  std::string openssl = text(nameFixture("dn/outside_table.openssl.txt"));
+  while (!openssl.empty() && openssl.back() == '\n') openssl.pop_back();
+  EXPECT_EQ(text(out), text(cp949("cn=Kim,2.5.4.65=홍길동+1.3.6.1.4.1.55555.7=a b,o=Org,2.5.4.97=NTRKR-1234567,c=KR")));
+  // Code page 949 has no "," or "+" inside a double-byte character, so the
+  // texts split alike in either code.
+  EXPECT_EQ(rdnsOf(text(out)), rdnsOf(text(cp949(openssl)))) << openssl;
 }
 
 TEST(DNText, StringTypesFollowTheNameAndTheFlag) {

@@ -149,6 +149,17 @@ TEST(RecordGeneralName, DirectoryNameFromARecordKeepsTheCallersName) {
   EXPECT_EQ(empty.getError(), 0);
 }
 
+// A directory name with types outside the DN text's table shows whole.
+TEST(RecordGeneralName, DirectoryNameWithTypesOutsideTheTableShowsWhole) {
+  RRDNSequence name;
+  ASSERT_EQ(name.fromASN1Object(nameFixture("dn/outside_table.der")), 0);
+  RGeneralName g;
+  ASSERT_EQ(g.setDirectoryName(name), 0);
+  EXPECT_EQ(hex(g.getDNformDirectoryName()),
+            hex(rectest::cp949("cn=Kim,2.5.4.65=홍길동+1.3.6.1.4.1.55555.7=a b,o=Org,2.5.4.97=NTRKR-1234567,c=KR")));
+  EXPECT_EQ(g.getError(), 0);
+}
+
 TEST(RecordGeneralName, ContainersTagIt) {
   RGeneralName dns;
   ASSERT_EQ(dns.setDNSName(ByteString("host.example")), 0);

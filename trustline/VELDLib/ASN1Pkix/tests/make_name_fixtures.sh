@@ -9,6 +9,7 @@
 #
 # The output folder gets:
 #   dn/<case>.der     the subject Name of a request made with -subj
+#   dn/<case>.openssl.txt  OpenSSL's text of that Name, for some cases
 #   ext/<case>/<oid>.der  the extension values of a certificate or CRL
 #   x400/<case>.der   hand-built ORAddress, EDIPartyName, GeneralName and
 #                     DeltaInformation values
@@ -28,7 +29,9 @@ subject() {
   # subject <case> <string mask> <subject> [req options...]
   local name=$1 mask=$2 subj=$3
   shift 3
-  printf '[req]\ndistinguished_name = dn\nstring_mask = %s\nutf8 = yes\n[dn]\n' "$mask" > "$name.cnf"
+  # privateAttr names a private attribute type for names outside our table.
+  printf 'oid_section = oids\n[oids]\nprivateAttr = 1.3.6.1.4.1.55555.7\n[req]\ndistinguished_name = dn\nstring_mask = %s\nutf8 = yes\n[dn]\n' \
+    "$mask" > "$name.cnf"
   "$OPENSSL" req -new -key key.pem -config "$name.cnf" -utf8 -subj "$subj" "$@" -outform DER -out "$name.csr"
   local offset
   offset=$("$OPENSSL" asn1parse -inform DER -in "$name.csr" | awk -F: 'NR == 4 { gsub(/ /, "", $1); print $1 }')
@@ -48,6 +51,13 @@ subject multivalued "$printable_or_utf8" "/C=KR/O=Org/OU=Dev+CN=Kim" -multivalue
 # Values in the string types only other encoders choose.
 subject bmp MASK:0x0800 "/C=KR/CN=홍길동"
 subject teletex MASK:0x0004 "/C=KR/CN=a_b"
+# Attribute types outside our table (organizationIdentifier, pseudonym, a
+# private one), one of them in a multi-valued RDN, and how OpenSSL writes
+# the name with every type as its dotted identifier, last RDN first.
+subject outside_table "$printable_or_utf8" \
+  "/C=KR/2.5.4.97=NTRKR-1234567/O=Org/privateAttr=a b+2.5.4.65=홍길동/CN=Kim" -multivalue-rdn
+"$OPENSSL" req -inform DER -in outside_table.csr -noout -subject \
+  -nameopt oid,utf8,sep_comma_plus,dn_rev | sed 's/^subject=//' > ../dn/outside_table.openssl.txt
 
 # Extension values, cut out of self-signed certificates: every extension
 # of the certificate made with the lines given goes to
