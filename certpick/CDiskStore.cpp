@@ -54,6 +54,17 @@ std::string FileIn(const std::string& folder, std::string_view name) {
   return path.size() < kMaxPath ? path : std::string();
 }
 
+// A certificate file worth loading: one whose folder or file is not reached
+// through a link that leads off the machine. Nothing there is read.
+bool OnMachine(const std::string& file) { return !file.empty() && certpick::StaysOnMachine(file); }
+
+// The same for the key file a loaded certificate found beside it, which
+// signing would read.
+bool KeyOnMachine(const CCertContext& context) {
+  const char* key = context.GetDefaultKeyPath();
+  return !key || certpick::StaysOnMachine(key);
+}
+
 }  // namespace
 
 // --- CDiskStore --------------------------------------------------------
@@ -78,9 +89,10 @@ int CDiskStore::ScanNpki(const std::string& folder, const char* name, bool needK
   for (const winpath::DirEntry& e : winpath::ListDirectory(folder)) {
     if (!e.directory) continue;
     const std::string file = FileIn(certpick::JoinPath(folder, e.name), name);
-    if (file.empty()) continue;
+    if (!OnMachine(file)) continue;
     CCertContext context(cryptoSvc());
-    if (context.LoadFromFile(file.c_str()) && (!needKey || context.HasPrivateKey())) AddContext(context);
+    if (context.LoadFromFile(file.c_str()) && (!needKey || context.HasPrivateKey()) && KeyOnMachine(context))
+      AddContext(context);
   }
   return 0;
 }
@@ -90,9 +102,9 @@ int CDiskStore::ScanGpki(const std::string& folder) {
   for (const winpath::DirEntry& e : winpath::ListDirectory(folder, "*_sig.cer")) {
     if (e.directory) continue;
     const std::string file = FileIn(folder, e.name);
-    if (file.empty()) continue;
+    if (!OnMachine(file)) continue;
     CCertContext context(cryptoSvc());
-    if (context.LoadFromFile(file.c_str()) && context.HasPrivateKey()) AddContext(context);
+    if (context.LoadFromFile(file.c_str()) && context.HasPrivateKey() && KeyOnMachine(context)) AddContext(context);
   }
   return 0;
 }
@@ -256,7 +268,7 @@ int CSystemStore::ScanCaCertificates(const std::string& folder) {
     if (!e.directory) continue;
     const std::string file = FileIn(certpick::JoinPath(folder, e.name), "Certpath.pub");
     CByteBlob bytes;
-    if (file.empty() || certpick::ReadFileBlob(file.c_str(), &bytes) != 0) continue;
+    if (!OnMachine(file) || certpick::ReadFileBlob(file.c_str(), &bytes) != 0) continue;
     const uint8_t* elements[2] = {};
     int lengths[2] = {};
     int count = 2;

@@ -1,5 +1,8 @@
 #include "CertpickPaths.h"
 
+#include <climits>
+#include <cstdlib>
+
 #include "Cp949.h"
 #include "Registry.h"
 #include "SysInfo.h"
@@ -86,6 +89,25 @@ std::string FolderNameFromDN(std::string_view dn) {
   }
   if (out == ".") out = "_";
   return out;
+}
+
+bool StaysOnMachine(std::string_view windows_path) {
+  const std::string host = winpath::ToHost(windows_path);
+  char resolved[PATH_MAX];
+  if (host.empty() || !realpath(host.c_str(), resolved)) return false;
+  const std::string_view target(resolved);
+  for (const winpath::Drive& drive : winpath::Drives()) {
+    // Drive folders are compared resolved too: the machine's own root may
+    // sit below a link on the host.
+    const std::string root_host = winpath::ToHost(std::string(1, drive.letter) + ":\\");
+    char root[PATH_MAX];
+    if (root_host.empty() || !realpath(root_host.c_str(), root)) continue;
+    const std::string_view r(root);
+    if (r == "/" || target == r ||
+        (target.size() > r.size() && target.compare(0, r.size(), r) == 0 && target[r.size()] == '/'))
+      return true;
+  }
+  return false;
 }
 
 std::string_view FolderOf(std::string_view path) {

@@ -42,6 +42,12 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // Empty for an empty DN.
 std::string FolderNameFromDN(std::string_view dn);
 
+// True when the path, with every symbolic link along it followed, names
+// something on a drive of the machine; false when a link leads off the
+// machine (a certificate folder linked to a host folder no drive holds), and
+// for a path that cannot be mapped or resolved.
+bool StaysOnMachine(std::string_view windows_path);
+
 // The folder part and the last component of a Windows path ("\" or "/").
 std::string_view FolderOf(std::string_view path);
 std::string_view NameOf(std::string_view path);

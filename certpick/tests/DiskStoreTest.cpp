@@ -150,6 +150,47 @@ TEST_F(DiskStore, ScanOrderAndDuplicates) {
   }
 }
 
+// A certificate folder or file reached through a link that leads off the
+// machine is not listed (signing would read a key from anywhere on the
+// host); a link that stays on one of the machine's drives is followed.
+TEST_F(DiskStore, LinksOffTheMachineAreNotListed) {
+  const std::string corp = std::string(kNpki) + "\\yessign\\USER\\cn=acme corp()0002,ou=corporation4EC,o=yessign,c=kr";
+  struct Case {
+    const char* name;
+    const char* moved;   // "": the whole folder; else that file of it
+    bool off_machine;    // moved to a host folder no drive holds, else to C:\elsewhere
+    std::set<std::string> listed;
+  };
+  const Case cases[] = {
+      {"folder linked off the machine", "", true, {"hong"}},
+      {"folder linked elsewhere on the machine", "", false, {"hong", "corp"}},
+      {"certificate file linked off the machine", "signCert.der", true, {"hong"}},
+      {"key file linked off the machine", "signPri.key", true, {"hong"}},
+      {"certificate file linked elsewhere on the machine", "signCert.der", false, {"hong", "corp"}},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tag = std::to_string(++round);
+    TestMachine machine("disk_links" + tag);
+    const std::string away = c.off_machine ? testing_support::ScratchDir("off_machine" + tag)
+                                           : machine.Host("C:\\elsewhere");
+    fs::create_directories(away);
+    const std::string original = *c.moved ? machine.Host(corp) + "/" + c.moved : machine.Host(corp);
+    const std::string target = away + "/moved";
+    fs::rename(original, target);
+    fs::create_symlink(target, original);
+
+    certpick_test::SetWindowsVersion("5.1");
+    CSystemStore store;
+    ASSERT_EQ(store.Init(core_.get(), ca_mask::kYessign, nullptr), 0);
+    ASSERT_EQ(store.Enumerate(-1), 0);
+    std::set<std::string> listed;
+    for (const CCertContext& e : store.contexts()) listed.insert(IdOf(e));
+    EXPECT_EQ(listed, c.listed);
+  }
+}
+
 TEST_F(DiskStore, ARemovableDriveHasItsOwnRoots) {
   const std::string drive_host = testing_support::ScratchDir("stick");
   fs::copy(Fixture("removable"), drive_host, fs::copy_options::recursive);

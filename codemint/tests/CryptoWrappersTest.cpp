@@ -197,17 +197,27 @@ TEST_F(CryptoWrappers, FileCiphersMatchOpensslEnc) {
   const std::string key_hex = "0f0e0d0c0b0a09080706050403020100";
   const std::string key = Base64(Bytes(key_hex));
   const std::string enc = "openssl enc -seed-cbc -K " + key_hex + " -iv " + kIv + kLegacy;
+  const std::string ciphertext = Oracle(enc, plain);
   struct Case {
     int form;
-    std::string expected;
-  } cases[] = {{0, Oracle(enc, plain)}, {1, Oracle(enc + " | base64 -w0", plain)}};
+    const char* decode;  // from the file's text to the sealed bytes
+  } cases[] = {{0, "cat"}, {1, "base64 -d"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.form);
     ASSERT_EQ(CMX_QXEncryptFile(10, c.form, key.c_str(), 0, MachinePath(dir + "/plain").c_str(),
                                 MachinePath(dir + "/enc").c_str()),
               0);
-    const auto enciphered = testing_support::ReadFile(dir + "/enc");
-    EXPECT_EQ(std::string(enciphered.begin(), enciphered.end()), c.expected);
+    const auto file = testing_support::ReadFile(dir + "/enc");
+    const std::string enciphered(file.begin(), file.end());
+    const std::string sealed = Oracle(c.decode, enciphered);
+    // Form 1 is the sealed bytes as one line of Base64.
+    if (c.form == 1) {
+      EXPECT_EQ(enciphered, Base64(sealed));
+    }
+    // The core's sealed form: magic, openssl's ciphertext, a 32-byte tag.
+    ASSERT_EQ(sealed.size(), 12 + ciphertext.size() + 32);
+    EXPECT_EQ(sealed.substr(0, 12), "QXSealedFile");
+    EXPECT_EQ(sealed.substr(12, ciphertext.size()), ciphertext);
     ASSERT_EQ(CMX_QXDecryptFile(10, c.form, key.c_str(), 0, MachinePath(dir + "/enc").c_str(),
                                 MachinePath(dir + "/dec").c_str()),
               0);

@@ -4,12 +4,14 @@
 #include "internal/Core.h"
 
 #include "Files.h"
+#include "SealedFile.h"
 #include "Symmetric.h"
 
 #include <openssl/evp.h>
 
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 using namespace vxtcore;
 
@@ -86,6 +88,10 @@ int CipherData(bool encrypt, IvSource iv_source, int algorithm, int form, const 
   return HandOut(result.data(), result.size(), out, out_length);
 }
 
+// Enciphered files are sealed (SealedFile.h) under this magic, so that a
+// wrong key fails instead of handing out other bytes.
+constexpr std::string_view kSealedFileMagic = "QXSealedFile";
+
 int CipherFile(bool encrypt, int algorithm, int form, const unsigned char* key, int key_length, const char* in_path,
                const char* out_path) {
   if (int rc = RequireInit()) return rc;
@@ -100,14 +106,26 @@ int CipherFile(bool encrypt, int algorithm, int form, const unsigned char* key, 
       return rc;
     input.swap(decoded);
   }
-  pki::SecretBytes result;
-  if (int rc = Run(*row, encrypt, key, CurrentSettings().cipher_iv, input.data(), input.size(), result)) return rc;
+  const pki::Bytes iv = CurrentSettings().cipher_iv;
+  if (iv.size() < row->iv_size) return Fail(QX_ERR_CONFIG, "CipherIV");
   pki::FileStatus written;
-  if (encrypt && form == 1) {
-    const std::string text = Base64Encode(result.data(), result.size());
-    written = pki::WriteWholeFile(out_path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  if (encrypt) {
+    pki::Bytes sealed;
+    if (!pki::SealCbc(row->name, kSealedFileMagic, key, row->key_size, iv.data(), row->iv_size, input.data(),
+                      input.size(), sealed))
+      return Fail(QX_ERR_CIPHER);
+    if (form == 1) {
+      const std::string text = Base64Encode(sealed.data(), sealed.size());
+      sealed.assign(text.begin(), text.end());
+    }
+    written = pki::WriteWholeFile(out_path, sealed.data(), sealed.size());
   } else {
-    written = pki::WriteWholeFile(out_path, result.data(), result.size());
+    pki::SecretBytes plain;
+    // A wrong key and a changed file are the same failure to the caller.
+    if (!pki::OpenSealedCbc(row->name, kSealedFileMagic, key, row->key_size, iv.data(), row->iv_size, input.data(),
+                            input.size(), plain))
+      return Fail(QX_ERR_CIPHER);
+    written = pki::WriteWholeFile(out_path, plain.data(), plain.size());
   }
   if (written != pki::FileStatus::kOk) return Fail(QX_ERR_FILE_WRITE, out_path);
   return 0;

@@ -409,6 +409,12 @@ BUNDLE_EXPORT int QXEncrypt(int algorithm, int form, const unsigned char* key, i
 BUNDLE_EXPORT int QXDecrypt(int algorithm, int form, const unsigned char* key, int keyLength,
                             const unsigned char* data, int length, unsigned char** out,
                             int* outLength);
+/* Files in CBC with PKCS#7 padding and the configured IV, sealed:
+ * "QXSealedFile", the ciphertext, then HMAC-SHA256 over magic, IV and
+ * ciphertext under HMAC-SHA256(key, magic); form 1 is that as one line of
+ * Base64. Deciphering a sealed file under another key or IV, or a changed
+ * one, fails with QX_ERR_CIPHER; a bare ciphertext (the earlier form) is
+ * still deciphered. */
 BUNDLE_EXPORT int QXEncryptFile(int algorithm, int form, const unsigned char* key, int keyLength,
                                 const char* inPath, const char* outPath);
 BUNDLE_EXPORT int QXDecryptFile(int algorithm, int form, const unsigned char* key, int keyLength,

@@ -8,10 +8,12 @@
 #include "Files.h"
 #include "IniText.h"
 #include "PrivateKey.h"
+#include "SealedFile.h"
 #include "Symmetric.h"
 
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 using namespace gpki;
 
@@ -66,6 +68,10 @@ int HashNumber(const std::string& name) {
 
 const char* CipherName(int sym_alg) { return sym_alg == GPKI_SYM_SEED_CBC ? "SEED-CBC" : nullptr; }
 
+// Enciphered files are sealed (SealedFile.h) under this magic, so that a
+// wrong key fails instead of handing out other bytes.
+constexpr std::string_view kSealedFileMagic = "GPKISealFile";
+
 int CryptFile(void* pContext, bool encrypt, const char* in_path, const char* out_path) {
   Context* ctx = FromHandle(pContext);
   return Guard(ctx, [&] {
@@ -75,12 +81,22 @@ int CryptFile(void* pContext, bool encrypt, const char* in_path, const char* out
     if (!cipher) return Fail(ctx, GPKI_ERR_NO_KEY);
     pki::Bytes input;
     if (pki::ReadWholeFile(in_path, input) != pki::FileStatus::kOk) return Fail(ctx, GPKI_ERR_FILE_READ, in_path);
-    pki::SecretBytes output;
-    if (!pki::CbcCipher(cipher, encrypt, ctx->key.data(), ctx->key.size(), ctx->iv.data(), ctx->iv.size(),
-                        input.data(), input.size(), output))
-      return Fail(ctx, GPKI_ERR_CIPHER);
-    if (pki::WriteWholeFile(out_path, output.data(), output.size()) != pki::FileStatus::kOk)
-      return Fail(ctx, GPKI_ERR_FILE_WRITE, out_path);
+    pki::FileStatus written;
+    if (encrypt) {
+      pki::Bytes sealed;
+      if (!pki::SealCbc(cipher, kSealedFileMagic, ctx->key.data(), ctx->key.size(), ctx->iv.data(), ctx->iv.size(),
+                        input.data(), input.size(), sealed))
+        return Fail(ctx, GPKI_ERR_CIPHER);
+      written = pki::WriteWholeFile(out_path, sealed.data(), sealed.size());
+    } else {
+      pki::SecretBytes plain;
+      // A wrong key and a changed file are the same failure to the caller.
+      if (!pki::OpenSealedCbc(cipher, kSealedFileMagic, ctx->key.data(), ctx->key.size(), ctx->iv.data(),
+                              ctx->iv.size(), input.data(), input.size(), plain))
+        return Fail(ctx, GPKI_ERR_CIPHER);
+      written = pki::WriteWholeFile(out_path, plain.data(), plain.size());
+    }
+    if (written != pki::FileStatus::kOk) return Fail(ctx, GPKI_ERR_FILE_WRITE, out_path);
     return 0;
   });
 }

@@ -132,7 +132,11 @@ BUNDLE_EXPORT int GPKI_CERT_Verify(void* pContext, BINSTR* cert, int kind, BINST
 BUNDLE_EXPORT int GPKI_CRYPT_Hash(void* pContext, int hashAlg, BINSTR* data, BINSTR* digest);
 /* Sets the context's cipher, key and IV for the file ciphers. */
 BUNDLE_EXPORT int GPKI_CRYPT_SetKeyAndIV(void* pContext, int symAlg, BINSTR* key, BINSTR* iv);
-/* The whole file in CBC with PKCS#7 padding, under the context's key. */
+/* The whole file in CBC with PKCS#7 padding, under the context's key and
+ * IV, sealed: "GPKISealFile", the ciphertext, then HMAC-SHA256 over magic,
+ * IV and ciphertext under HMAC-SHA256(key, magic). Deciphering a sealed file
+ * under another key or IV, or a changed one, fails with GPKI_ERR_CIPHER;
+ * a bare ciphertext (the earlier form) is still deciphered. */
 BUNDLE_EXPORT int GPKI_CRYPT_Encrypt_File(void* pContext, const char* inPath, const char* outPath);
 BUNDLE_EXPORT int GPKI_CRYPT_Decrypt_File(void* pContext, const char* inPath, const char* outPath);
 

@@ -1,9 +1,10 @@
 // The file cipher: the page has a file enciphered into another under a key
 // text it supplies, and deciphered back, through the crypto core (mode 0) or
 // the government PKI library (any other mode). Key and IV come from a digest
-// of the key text alone: there is no salt, every file under one key text gets
-// the same IV, and nothing checks the content's integrity. That derivation is
-// what files already written depend on, so it stays as it is.
+// of the key text alone: there is no salt and every file under one key text
+// gets the same IV. That derivation is what files already written depend on,
+// so it stays as it is; both libraries seal the files they write with an
+// HMAC, so a wrong key text or a changed file fails with their cipher code.
 #include <algorithm>
 #include <cstdint>
 #include <optional>

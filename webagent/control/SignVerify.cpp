@@ -102,6 +102,13 @@ int32_t CWebAgentCtrl::ExecSign(int32_t out_type, int32_t in_data, BSTR dn_filte
     const int chosen = pick.ExecSelectCert(config ? config : "", dn.c_str(), ca.c_str(), policy.c_str(), "", "");
     if (chosen == kSelectCancelled) return Fail(ctl_err::kCertCancelled);
     if (chosen == kSelectNoService) return Fail(ctl_err::kNoCoreService);
+    // The picker holds the choice, password included, until it is told to
+    // drop it; it is told on every way out of here, once the items and
+    // bytes are copied.
+    struct DropChoice {
+      const picker::Exports& pick;
+      ~DropChoice() { pick.GetSelectCertInfo(0); }
+    } drop_choice{pick};
     auto item = [&](unsigned n) {
       const char* text = pick.GetSelectCertInfo(n);
       return std::string(text ? text : "");

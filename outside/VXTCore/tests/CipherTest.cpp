@@ -124,8 +124,13 @@ TEST(CoreCipher, FileCiphersMatchOpensslEnc) {
   const Bytes key = Take(digest, dn);
   ASSERT_EQ(QXEncryptFile(10, 0, key.data(), 16, MachinePath(dir + "/org").c_str(), MachinePath(dir + "/enc").c_str()), 0);
   const std::string key_hex = ToHex(key.data(), 16);
+  // The sealed file: magic, the ciphertext openssl reads, a 32-byte tag.
+  const std::string sealed = Str(ReadFile(dir + "/enc"));
+  ASSERT_GT(sealed.size(), 12u + 32u);
+  EXPECT_EQ(sealed.substr(0, 12), "QXSealedFile");
+  WriteFile(dir + "/enc-body", sealed.substr(12, sealed.size() - 12 - 32));
   EXPECT_EQ(Oracle("openssl enc -d -seed-cbc -K " + key_hex + " -iv 00000000000000000000000000000000 -in " +
-                   ShellQuote(dir + "/enc") + kLegacy),
+                   ShellQuote(dir + "/enc-body") + kLegacy),
             content);
   ASSERT_EQ(QXDecryptFile(10, 0, key.data(), 16, MachinePath(dir + "/enc").c_str(), MachinePath(dir + "/dec").c_str()), 0);
   EXPECT_EQ(Str(ReadFile(dir + "/dec")), content);
@@ -139,6 +144,82 @@ TEST(CoreCipher, FileCiphersMatchOpensslEnc) {
   ASSERT_EQ(QXEncryptFile(10, 0, key.data(), 16, MachinePath(dir + "/org").c_str(), MachinePath(dir + "/planted").c_str()), 0);
   EXPECT_EQ(Str(ReadFile(dir + "/victim")), "kept");
   EXPECT_EQ(Str(ReadFile(dir + "/planted")), Str(ReadFile(dir + "/enc")));
+}
+
+// Sealed files know their key: a wrong key, another configured IV or any
+// change fails with the cipher error and writes nothing, where the bare
+// ciphertext let about one wrong key in 256 through with other bytes. Bare
+// ciphertexts written before still open.
+TEST(CoreCipher, SealedFilesRefuseWrongKeysAndChanges) {
+  const std::string iv_hex = "00112233445566778899aabbccddeeff";
+  const std::string dir = ScratchDir("sealed");
+  std::string content;
+  for (int i = 0; i < 1283; ++i) content += static_cast<char>(i * 11);
+  WriteFile(dir + "/org", content);
+  struct Cipher {
+    int algorithm;
+    size_t key_size;
+    const char* openssl;
+  } ciphers[] = {{10, 16, "seed-cbc"}, {0, 8, "des-cbc"}};
+  for (const Cipher& c : ciphers) {
+    SCOPED_TRACE(c.openssl);
+    ASSERT_EQ(InitCore("CipherIV=" + iv_hex + "\n"), 0);
+    Bytes key(c.key_size);
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(0xA5 ^ (i * 29));
+    const int n = static_cast<int>(c.key_size);
+    const std::string enc = dir + "/enc", out = dir + "/out";
+    ASSERT_EQ(QXEncryptFile(c.algorithm, 0, key.data(), n, MachinePath(dir + "/org").c_str(), MachinePath(enc).c_str()),
+              0);
+    auto open = [&](const std::string& in, const Bytes& k) {
+      unlink(out.c_str());
+      return QXDecryptFile(c.algorithm, 0, k.data(), n, MachinePath(in).c_str(), MachinePath(out).c_str());
+    };
+    ASSERT_EQ(open(enc, key), 0);
+    EXPECT_EQ(Str(ReadFile(out)), content);
+
+    // Wrong keys: each differs from the right one in its first bytes.
+    int accepted = 0;
+    for (uint32_t i = 1; i <= 300; ++i) {
+      Bytes wrong = key;
+      for (int b = 0; b < 4; ++b) wrong[b] ^= static_cast<uint8_t>(i >> (8 * b));
+      if (open(enc, wrong) != QX_ERR_CIPHER || access(out.c_str(), F_OK) == 0) ++accepted;
+    }
+    EXPECT_EQ(accepted, 0);
+
+    const std::string sealed = Str(ReadFile(enc));
+    struct Change {
+      const char* name;
+      std::string bytes;
+    } changes[] = {
+        {"magic byte flipped", std::string(1, static_cast<char>(sealed[0] ^ 1)) + sealed.substr(1)},
+        {"ciphertext byte flipped", sealed.substr(0, 500) + static_cast<char>(sealed[500] ^ 0x80) + sealed.substr(501)},
+        {"last ciphertext byte flipped", sealed.substr(0, sealed.size() - 33) +
+                                             static_cast<char>(sealed[sealed.size() - 33] ^ 1) +
+                                             sealed.substr(sealed.size() - 32)},
+        {"tag byte flipped", sealed.substr(0, sealed.size() - 1) + static_cast<char>(sealed.back() ^ 1)},
+        {"cut by 4 bytes", sealed.substr(0, sealed.size() - 4)},
+        {"cut by a block", sealed.substr(0, sealed.size() - 16)},
+        {"a block more", sealed + std::string(16, 'x')},
+        {"magic alone", sealed.substr(0, 12)},
+    };
+    for (const Change& ch : changes) {
+      SCOPED_TRACE(ch.name);
+      WriteFile(dir + "/changed", ch.bytes);
+      EXPECT_EQ(open(dir + "/changed", key), QX_ERR_CIPHER);
+      EXPECT_NE(access(out.c_str(), F_OK), 0) << "nothing written";
+    }
+
+    // A bare ciphertext, the form written before, opens as it did.
+    WriteFile(dir + "/bare", Oracle(std::string("openssl enc -") + c.openssl + " -K " + ToHex(key.data(), key.size()) +
+                                        " -iv " + iv_hex.substr(0, 2 * c.key_size) + kLegacy,
+                                    content));
+    ASSERT_EQ(open(dir + "/bare", key), 0);
+    EXPECT_EQ(Str(ReadFile(out)), content);
+
+    // The IV is covered too: the core set up with another one refuses.
+    ASSERT_EQ(InitCore("CipherIV=ffeeddccbbaa99887766554433221100\n"), 0);
+    EXPECT_EQ(open(enc, key), QX_ERR_CIPHER);
+  }
 }
 
 TEST(CoreCipher, SharedKeyDeciphersWithTheConfiguredKey) {

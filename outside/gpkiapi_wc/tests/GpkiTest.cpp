@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
@@ -241,12 +242,51 @@ TEST(Gpki, FileCipherFromAHashedKeyText) {
   EXPECT_EQ(GPKI_CRYPT_SetKeyAndIV(s.ctx(), GPKI_SYM_SEED_CBC, iv, s.Of("short")), GPKI_ERR_KEY_LENGTH);
   ASSERT_EQ(GPKI_CRYPT_SetKeyAndIV(s.ctx(), GPKI_SYM_SEED_CBC, key, iv), 0);
   ASSERT_EQ(GPKI_CRYPT_Encrypt_File(s.ctx(), MachinePath(dir + "/org").c_str(), MachinePath(dir + "/enc").c_str()), 0);
-  EXPECT_EQ(Oracle("openssl enc -d -seed-cbc -K " + ToHex(key->pData, 16) + " -iv " + ToHex(iv->pData, 16) + " -in " +
-                   ShellQuote(dir + "/enc") + " -provider legacy -provider default"),
-            content);
+  // The sealed file: magic, the ciphertext openssl reads, a 32-byte tag.
+  const Bytes enc = ReadFile(dir + "/enc");
+  const std::string sealed(enc.begin(), enc.end());
+  ASSERT_GT(sealed.size(), 12u + 32u);
+  EXPECT_EQ(sealed.substr(0, 12), "GPKISealFile");
+  WriteFile(dir + "/enc-body", sealed.substr(12, sealed.size() - 12 - 32));
+  const std::string openssl_seed =
+      "openssl enc -seed-cbc -K " + ToHex(key->pData, 16) + " -iv " + ToHex(iv->pData, 16) + " -provider legacy -provider default";
+  EXPECT_EQ(Oracle(openssl_seed + " -d -in " + ShellQuote(dir + "/enc-body")), content);
   ASSERT_EQ(GPKI_CRYPT_Decrypt_File(s.ctx(), MachinePath(dir + "/enc").c_str(), MachinePath(dir + "/dec").c_str()), 0);
   const Bytes back = ReadFile(dir + "/dec");
   EXPECT_EQ(std::string(back.begin(), back.end()), content);
+  // A bare ciphertext, the form written before, still opens.
+  WriteFile(dir + "/bare", Oracle(openssl_seed + " -e", content));
+  ASSERT_EQ(GPKI_CRYPT_Decrypt_File(s.ctx(), MachinePath(dir + "/bare").c_str(), MachinePath(dir + "/dec3").c_str()), 0);
+  const Bytes bare_back = ReadFile(dir + "/dec3");
+  EXPECT_EQ(std::string(bare_back.begin(), bare_back.end()), content);
+
+  // A changed byte anywhere, a wrong key or another IV fails and writes
+  // nothing; the bare ciphertext let one wrong key in about 256 through.
+  const auto refused = [&](const std::string& in) {
+    const std::string out = dir + "/refused";
+    std::filesystem::remove(out);
+    const int rc = GPKI_CRYPT_Decrypt_File(s.ctx(), MachinePath(in).c_str(), MachinePath(out).c_str());
+    return rc == GPKI_ERR_CIPHER && !std::filesystem::exists(out);
+  };
+  for (size_t at : {size_t{0}, size_t{12}, sealed.size() / 2, sealed.size() - 33, sealed.size() - 1}) {
+    SCOPED_TRACE(at);
+    std::string changed = sealed;
+    changed[at] = static_cast<char>(changed[at] ^ 0x40);
+    WriteFile(dir + "/changed", changed);
+    EXPECT_TRUE(refused(dir + "/changed"));
+  }
+  int accepted = 0;
+  for (int i = 1; i <= 300; ++i) {
+    std::string wrong(reinterpret_cast<const char*>(key->pData), 16);
+    wrong[0] = static_cast<char>(wrong[0] ^ (i & 0xFF));
+    wrong[1] = static_cast<char>(wrong[1] ^ (i >> 8));
+    ASSERT_EQ(GPKI_CRYPT_SetKeyAndIV(s.ctx(), GPKI_SYM_SEED_CBC, s.Of(wrong), iv), 0);
+    if (!refused(dir + "/enc")) ++accepted;
+  }
+  EXPECT_EQ(accepted, 0);
+  ASSERT_EQ(GPKI_CRYPT_SetKeyAndIV(s.ctx(), GPKI_SYM_SEED_CBC, key, s.Of(std::string(16, '\x5a'))), 0);
+  EXPECT_TRUE(refused(dir + "/enc"));
+  ASSERT_EQ(GPKI_CRYPT_SetKeyAndIV(s.ctx(), GPKI_SYM_SEED_CBC, key, iv), 0);
   EXPECT_EQ(GPKI_CRYPT_Decrypt_File(s.ctx(), MachinePath(dir + "/org").c_str(), MachinePath(dir + "/dec2").c_str()), GPKI_ERR_CIPHER);
   EXPECT_EQ(GPKI_CRYPT_Hash(s.ctx(), 3, s.Of("x"), s.New()), GPKI_ERR_ALGORITHM);
 }

@@ -1,9 +1,13 @@
 // The file cipher driven through the control's dispatch interface, its files
 // checked with the openssl command line: the key and IV are taken from
-// openssl's own digest of the key text, and openssl both reads what the
-// control writes and writes what the control reads.
+// openssl's own digest of the key text, openssl reads the ciphertext of
+// what the control writes and recomputes its HMAC, and the control reads
+// the bare ciphertext openssl writes, the form files had before they were
+// sealed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +64,26 @@ std::pair<std::string, std::string> KeyAndIv(int32_t mode, const std::string& ke
   return {digest.substr(0, 32), digest.substr(32, 32)};
 }
 
+// A sealed file's parts: the library's magic, the ciphertext, the tag.
+struct Sealed {
+  std::string magic, ciphertext, tag;
+};
+Sealed Split(const std::string& file) {
+  if (file.size() < 12 + 32) return {};
+  return {file.substr(0, 12), file.substr(12, file.size() - 12 - 32), file.substr(file.size() - 32)};
+}
+
+// HMAC-SHA256 of a file under a hex key, in hex, by openssl.
+std::string OpensslHmac(const std::string& key_hex, const std::string& path) {
+  const std::string line = testing_support::Shell("openssl dgst -sha256 -mac HMAC -macopt hexkey:" + key_hex + " -r " +
+                                                  ShellQuote(path));
+  return line.substr(0, 64);
+}
+
+std::string Hex(const std::string& bytes) {
+  return testing_support::ToHex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
 std::string OpensslSeed(bool encrypt, const std::pair<std::string, std::string>& key_iv, const std::string& in,
                         const std::string& out) {
   testing_support::Shell(std::string("openssl enc ") + (encrypt ? "-e" : "-d") +
@@ -92,13 +116,22 @@ TEST(FileCipher, FilesAreSeedCbcUnderTheKeyTextsDigest) {
     testing_support::WriteFile(m.Host("org"), c.content);
     const auto key_iv = KeyAndIv(c.mode, c.key_text, m.files);
 
-    // Ours, read by openssl, and the same bytes as openssl writes.
+    // Ours: the magic, a ciphertext openssl reads and writes the same, and
+    // openssl's HMAC of magic, IV and ciphertext under HMAC(key, magic).
     ASSERT_EQ(CallCipher(p, "ExecEncryptFile", c.mode, c.key_text, Machine::Win("org"), Machine::Win("enc")), 0)
         << p.ErrText();
-    EXPECT_EQ(OpensslSeed(false, key_iv, m.Host("enc"), m.Host("openssl-dec")), c.content);
-    EXPECT_EQ(OpensslSeed(true, key_iv, m.Host("org"), m.Host("openssl-enc")), Text(testing_support::ReadFile(m.Host("enc"))));
+    const Sealed sealed = Split(Text(testing_support::ReadFile(m.Host("enc"))));
+    EXPECT_EQ(sealed.magic, c.mode == 0 ? "QXSealedFile" : "GPKISealFile");
+    testing_support::WriteFile(m.Host("enc-body"), sealed.ciphertext);
+    EXPECT_EQ(OpensslSeed(false, key_iv, m.Host("enc-body"), m.Host("openssl-dec")), c.content);
+    EXPECT_EQ(OpensslSeed(true, key_iv, m.Host("org"), m.Host("openssl-enc")), sealed.ciphertext);
+    testing_support::WriteFile(m.Host("mac-key-input"), sealed.magic);
+    const std::string mac_key = OpensslHmac(key_iv.first, m.Host("mac-key-input"));
+    testing_support::WriteFile(m.Host("covered"), sealed.magic + Text(testing_support::FromHex(key_iv.second)) +
+                                                      sealed.ciphertext);
+    EXPECT_EQ(Hex(sealed.tag), OpensslHmac(mac_key, m.Host("covered")));
 
-    // openssl's, read by us.
+    // openssl's bare ciphertext, read by us.
     ASSERT_EQ(CallCipher(p, "ExecDecryptFile", c.mode, c.key_text, Machine::Win("openssl-enc"), Machine::Win("dec")), 0)
         << p.ErrText();
     EXPECT_EQ(Text(testing_support::ReadFile(m.Host("dec"))), c.content);
@@ -118,6 +151,51 @@ TEST(FileCipher, ModesAgreeWithinABranchOnly) {
   EXPECT_EQ(Text(testing_support::ReadFile(m.Host("dec7"))), content);
   ASSERT_EQ(CallCipher(p, "ExecEncryptFile", 0, "K", Machine::Win("org"), Machine::Win("enc0")), 0);
   EXPECT_NE(testing_support::ReadFile(m.Host("enc0")), testing_support::ReadFile(m.Host("enc1")));
+}
+
+// A wrong key text never deciphers, in either branch: before the files were
+// sealed about one wrong key in 256 passed the padding check and wrote
+// garbage with success. FILE_CIPHER_WRONG_KEYS sets how many wrong keys
+// each branch tries (a long run by hand); a changed byte fails as well.
+TEST(FileCipher, WrongKeysAndChangedFilesAlwaysFail) {
+  Machine m("file-cipher-wrong-keys");
+  std::string content;
+  for (int i = 0; i < 1283; ++i) content += static_cast<char>((i * 101) & 0xFF);
+  testing_support::WriteFile(m.Host("org"), content);
+  const char* count_text = std::getenv("FILE_CIPHER_WRONG_KEYS");
+  const int count = count_text && std::atoi(count_text) > 0 ? std::atoi(count_text) : 300;
+  struct Branch {
+    int32_t mode;
+    int32_t cipher_error;
+  } branches[] = {{0, QX_ERR_CIPHER}, {1, GPKI_ERR_CIPHER}};
+  for (const Branch& b : branches) {
+    SCOPED_TRACE(b.mode);
+    page::ControlPage p;
+    ASSERT_EQ(CallCipher(p, "ExecEncryptFile", b.mode, "right key", Machine::Win("org"), Machine::Win("enc")), 0)
+        << p.ErrText();
+    // Refused with the library's cipher code, and nothing at the output.
+    auto refused = [&](const std::string& key, const std::string& in) {
+      std::filesystem::remove(m.Host("out"));
+      return CallCipher(p, "ExecDecryptFile", b.mode, key, Machine::Win(in), Machine::Win("out")) == -1 &&
+             p.ErrCode() == b.cipher_error && !std::filesystem::exists(m.Host("out"));
+    };
+    int accepted = 0;
+    for (int i = 0; i < count; ++i)
+      if (!refused("wrong key " + std::to_string(i), "enc")) ++accepted;
+    EXPECT_EQ(accepted, 0) << "of " << count << " wrong keys";
+    std::printf("mode %d: %d of %d wrong keys accepted\n", b.mode, accepted, count);
+
+    const std::string sealed = Text(testing_support::ReadFile(m.Host("enc")));
+    for (size_t at : {size_t{12}, sealed.size() / 2, sealed.size() - 33, sealed.size() - 1}) {
+      SCOPED_TRACE(at);
+      std::string changed = sealed;
+      changed[at] = static_cast<char>(changed[at] ^ 1);
+      testing_support::WriteFile(m.Host("changed"), changed);
+      EXPECT_TRUE(refused("right key", "changed"));
+    }
+    ASSERT_EQ(CallCipher(p, "ExecDecryptFile", b.mode, "right key", Machine::Win("enc"), Machine::Win("out")), 0);
+    EXPECT_EQ(Text(testing_support::ReadFile(m.Host("out"))), content);
+  }
 }
 
 // Every way the calls fail, as the page reads it back.

@@ -362,6 +362,9 @@ TEST(ExecSign, SignsWithTheCertificateChosenInThePickerAndCachesIt) {
     EXPECT_EQ(p.Run("ExecSign", {Num(type), Num(1), Str(""), Str(""), Str("")}).Long(), 0)
         << p.ErrCode() << " " << p.ErrText();
     EXPECT_EQ(script.seen.size(), dialogs) << "snapshots of the picker";
+    // The picker keeps no choice behind: no password, no paths.
+    for (unsigned item = 1; item <= 5; ++item)
+      EXPECT_STREQ(picker::Current().GetSelectCertInfo(item), "") << "picker item " << item;
     for (const auto& s : script.seen) EXPECT_EQ(s.template_id, kPickerDialog) << dialog::Describe(s);
     const Taken t = TakeResult(p);
     EXPECT_EQ(t.type, type);
@@ -391,6 +394,7 @@ struct TokenPicker {
   int select_result = 0;
   int bin_result = 0;
   int selections = 0;
+  int drops = 0;  // calls of GetSelectCertInfo(0), which wipes the password
   std::vector<void*> handed_out, freed;
   std::string cert, key;
   std::string password = "test1234!";
@@ -399,7 +403,14 @@ struct TokenPicker {
         ++current->selections;
         return current->select_result;
       },
-      [](unsigned item) -> const char* { return item == 3 ? current->password.c_str() : ""; },
+      [](unsigned item) -> const char* {
+        if (item == 0) {
+          ++current->drops;
+          current->password.assign(current->password.size(), '\0');
+          current->password.clear();
+        }
+        return item == 3 ? current->password.c_str() : "";
+      },
       [](uint8_t** cert, uint32_t* cert_length, uint8_t** key, uint32_t* key_length) {
         if (current->bin_result != 0) return current->bin_result;
         *cert = static_cast<uint8_t*>(std::malloc(current->cert.size()));
@@ -432,12 +443,16 @@ TEST(ExecSign, SignsWithTokenBytesAndNeverCachesThem) {
   p.Run("SetSelectCertOption", {Num(kCacheSign)});
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
+    token.password = kPassword;
     ASSERT_EQ(SetInput(p, content), 0);
     ASSERT_EQ(p.Run("ExecSign", {Num(kOutBytes), Num(1), Str(""), Str(""), Str("")}).Long(), 0)
         << p.ErrCode() << " " << p.ErrText();
     // The picker is asked each time: token certificates are never cached.
     EXPECT_EQ(token.selections, round);
     EXPECT_EQ(token.freed, token.handed_out) << "both blocks go back to the picker";
+    // Once copied, the choice is dropped: the picker holds no password.
+    EXPECT_EQ(token.drops, round);
+    EXPECT_EQ(token.password, "");
     const Taken t = TakeResult(p);
     testing_support::WriteFile(dir + "/signed.der", t.bytes);
     EXPECT_EQ(OpensslVerify(dir + "/signed.der", Pki("ca/root.pem")), content);
@@ -500,6 +515,12 @@ TEST(ExecSign, FailureTable) {
     EXPECT_EQ(p.Run("ExecSign", {Num(c.type), Num(1), Str(""), Str(""), Str("")}).Long(), -1);
     ExpectError(p, c.code, c.text);
     EXPECT_EQ(TakeResult(p).rc, -1);
+    // A failure after the choice drops it too.
+    if (token) {
+      EXPECT_EQ(token->drops, 1);
+      EXPECT_EQ(token->password, "");
+    }
+    EXPECT_STREQ(picker::Current().GetSelectCertInfo(3), "");
   }
 }
 
