@@ -220,8 +220,11 @@ TEST(ControlPage, EnciphersAndDeciphersAFileThroughBothLibraries) {
     const std::string digest = testing_support::Shell(std::string("openssl dgst -") + (core ? "sha1" : "sha256") +
                                                       " -r " + ShellQuote(run.dir + "/key") + " | cut -c1-64");
     const std::string key = digest.substr(0, 32), iv = core ? std::string(32, '0') : digest.substr(32, 32);
-    const auto plain = RunCommand("openssl enc -d -seed-cbc -provider legacy -provider default -K " + key + " -iv " +
-                                  iv + " -in " + ShellQuote(run.out + "/report." + mode + ".enc"));
+    // The sealed file holds a 12-byte magic, the ciphertext and a 32-byte
+    // HMAC; openssl deciphers the part between them.
+    const auto plain = RunCommand("tail -c +13 " + ShellQuote(run.out + "/report." + mode + ".enc") +
+                                  " | head -c -32 | openssl enc -d -seed-cbc -provider legacy -provider default -K " +
+                                  key + " -iv " + iv);
     EXPECT_EQ(plain.exit_code, 0);
     EXPECT_EQ(plain.output, text);
   }
