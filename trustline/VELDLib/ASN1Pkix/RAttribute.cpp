@@ -1,0 +1,41 @@
+#include "RAttribute.h"
+
+#include "internal/RecordLayout.h"
+#include "internal/RecordList.h"
+#include "internal/RecordTexts.h"
+
+using namespace veld::record;
+
+namespace {
+constexpr const char kClass[] = "RAttribute";
+const ListInfo kValues = R_LIST_INFO(RAttribute);
+}  // namespace
+
+const Layout& RAttribute::layout() {
+  static constexpr Field kFields[] = {
+      R_FIELD(RAttribute, m_attrType, "attrType", Universal(ASN1_TAG_OID), Presence::kRequired, 0)
+          .typeTestText(veld::rtext::kFirstNotOid),
+      // The SET refuses anything but a SET itself, so it needs no type test.
+      R_FIELD(RAttribute, m_attrValues, "attrValues", kNoTypeTest, Presence::kRequired, 0),
+  };
+  static const Layout kLayout = R_LAYOUT(RAttribute, Exactly(2, "nCount", veld::rtext::kNot2), kFields);
+  return kLayout;
+}
+
+RAttribute::RAttribute() = default;
+
+R_SEQUENCE_RECORD(RAttribute);
+
+int RAttribute::setAttrType(const ByteString& oid) {
+  return setPrimitive(*this, layout(), R_SITE, m_attrType, m_attrType.setOID(oid));
+}
+
+int RAttribute::setAttrType(const char* oid) { return setAttrType(ByteString(oid)); }
+
+int RAttribute::addAttrValue(const ByteString& der) { return m_attrValues.addComponent(der, -1); }
+
+ByteString& RAttribute::getAttrType() { return getOidText(*this, kClass, R_SITE, "m_attrType", m_attrType); }
+
+ByteString& RAttribute::getAttrValue(int index) {
+  return listGet(*this, kValues, "getAttrValue", "m_attrValues", m_attrValues, index);
+}
