@@ -24,7 +24,18 @@ const Layout& RAttribute::layout() {
 
 RAttribute::RAttribute() = default;
 
-R_SEQUENCE_RECORD(RAttribute);
+ByteString& RAttribute::toASN1Object() { return encode(*this, 0, layout()); }
+
+// The values are a plain SET OF: one that came under a tag of its own (the
+// codec takes a primitive context tag as IMPLICIT) is written untagged, so
+// that what the record writes reads back the same.
+int RAttribute::fromASN1Object(const ByteString& der) {
+  const int code = decode(*this, layout(), der);
+  if (code == 0) m_attrValues.clearTag();
+  return code;
+}
+
+R_RECORD_BASICS(RAttribute);
 
 int RAttribute::setAttrType(const ByteString& oid) {
   return setPrimitive(*this, layout(), R_SITE, m_attrType, m_attrType.setOID(oid));

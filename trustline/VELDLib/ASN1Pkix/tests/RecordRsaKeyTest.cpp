@@ -14,6 +14,7 @@
 #include "RRSAPrivateKey.h"
 #include "RRSAPublicKey.h"
 #include "RRSASSA_PSS_params.h"
+#include "RecordMalformedCase.h"
 #include "RecordTestUtil.h"
 #include "internal/KeyMaterial.h"
 
@@ -239,20 +240,9 @@ TEST(RecordRsaKey, EveryFixtureReadsAndRoundTrips) {
 }
 
 // Malformed input: the failing site's code, label and fixed text, and the
-// chain inwards (traces without their "[file:line]" parts).
-struct Malformed {
-  const char* name;
-  std::function<RObject*()> make;
-  std::string input;
-  int code;
-  std::string trace;  // the whole chain, or its start when it ends in a codec's text
-  bool exact;
-};
-
-template <class R>
-std::function<RObject*()> of() {
-  return [] { return new R; };
-}
+// chain inwards.
+using rectest::maker;
+using rectest::MalformedCase;
 
 const std::string kInt = "020101";
 const std::string kOctets = "04080102030405060708";
@@ -266,101 +256,90 @@ std::string ints(int n) {
 }
 
 TEST(RecordRsaKey, MalformedInputGivesTheSiteAndText) {
-  const Malformed cases[] = {
-      {"pki two components", of<RPrivateKeyInfo>(), seq(kInt + kAlg), 2,
+  const MalformedCase cases[] = {
+      {"pki two components", maker<RPrivateKeyInfo>(), seq(kInt + kAlg), 2,
        "RPrivateKeyInfo::fromASN1Object-nCount(2),At least 3 components are required.", true},
-      {"pki version", of<RPrivateKeyInfo>(), seq(kOctets + kAlg + kOctets), 5,
+      {"pki version", maker<RPrivateKeyInfo>(), seq(kOctets + kAlg + kOctets), 5,
        "RPrivateKeyInfo::fromASN1Object-asnSeq(5),version component is not ASN1_TAG_INTEGER.", true},
-      {"pki algorithm", of<RPrivateKeyInfo>(), seq(kInt + kInt + kOctets), 8,
+      {"pki algorithm", maker<RPrivateKeyInfo>(), seq(kInt + kInt + kOctets), 8,
        "RPrivateKeyInfo::fromASN1Object-asnSeq(8),privateKeyAlgorithm component is not ASN1_TAG_SEQUENCE.", true},
-      {"pki key", of<RPrivateKeyInfo>(), seq(kInt + kAlg + kInt), 11,
+      {"pki key", maker<RPrivateKeyInfo>(), seq(kInt + kAlg + kInt), 11,
        "RPrivateKeyInfo::fromASN1Object-asnSeq(11),privateKey component is not ASN1_TAG_OCTETSTRING.", true},
-      {"pki attributes", of<RPrivateKeyInfo>(), seq(kInt + kAlg + kOctets + "800100"), 13,
+      {"pki attributes", maker<RPrivateKeyInfo>(), seq(kInt + kAlg + kOctets + "800100"), 13,
        "RPrivateKeyInfo::fromASN1Object-m_attributes(13),RPKCS12Attributes::fromASN1Object-m_SEQ(1),", false},
-      {"epki three", of<REncryptedPrivateKeyInfo>(), seq(kAlg + kOctets + kOctets), 2,
+      {"epki three", maker<REncryptedPrivateKeyInfo>(), seq(kAlg + kOctets + kOctets), 2,
        "REncryptedPrivateKeyInfo::fromASN1Object-nCount(2),The number of components is not 2.", true},
-      {"epki algorithm", of<REncryptedPrivateKeyInfo>(), seq(kOctets + kOctets), 5,
+      {"epki algorithm", maker<REncryptedPrivateKeyInfo>(), seq(kOctets + kOctets), 5,
        "REncryptedPrivateKeyInfo::fromASN1Object-asnSeq(5),encryptionAlgorithm component is not "
        "ASN1_TAG_SEQUENCE.", true},
-      {"epki data", of<REncryptedPrivateKeyInfo>(), seq(kAlg + kInt), 8,
+      {"epki data", maker<REncryptedPrivateKeyInfo>(), seq(kAlg + kInt), 8,
        "REncryptedPrivateKeyInfo::fromASN1Object-asnSeq(8),encryptedData component is not ASN1_TAG_OCTETSTRING.",
        true},
-      {"pbe salt", of<RPBEParameter>(), seq(kInt + kInt), 5,
+      {"pbe salt", maker<RPBEParameter>(), seq(kInt + kInt), 5,
        "RPBEParameter::fromASN1Object-asnSeq(5),salt component is not ASN1_TAG_OCTETSTRING.", true},
-      {"pbe count", of<RPBEParameter>(), seq(kOctets + kOctets), 8,
+      {"pbe count", maker<RPBEParameter>(), seq(kOctets + kOctets), 8,
        "RPBEParameter::fromASN1Object-asnSeq(8),iterationCount component is not ASN1_TAG_INTEGER.", true},
-      {"pbes2 kdf", of<RPBES2_params>(), seq(kInt + kAlg), 5,
+      {"pbes2 kdf", maker<RPBES2_params>(), seq(kInt + kAlg), 5,
        "RPBES2_params::fromASN1Object-asnSeq(5),keyDerivationFunc component is not ASN1_TAG_SEQUENCE.", true},
-      {"pbes2 scheme", of<RPBES2_params>(), seq(kAlg + kInt), 8,
+      {"pbes2 scheme", maker<RPBES2_params>(), seq(kAlg + kInt), 8,
        "RPBES2_params::fromASN1Object-asnSeq(8),encryptionScheme component is not ASN1_TAG_SEQUENCE.", true},
-      {"pbes2 kdf unreadable", of<RPBES2_params>(), seq("3000" + kAlg), 4,
+      {"pbes2 kdf unreadable", maker<RPBES2_params>(), seq("3000" + kAlg), 4,
        "RPBES2_params::fromASN1Object-m_keyDerivationFunc(4),RAlgorithmIdentifier::fromASN1Object-nCount(2),"
        "At least 1 component is required.", true},
-      {"pbkdf2 one", of<RPBKDF2_params>(), seq(kOctets), 2,
+      {"pbkdf2 one", maker<RPBKDF2_params>(), seq(kOctets), 2,
        "RPBKDF2_params::fromASN1Object-nCount(2),At least 2 components are required.", true},
-      {"pbkdf2 salt boolean", of<RPBKDF2_params>(), seq(kBool + kInt), 7,
+      {"pbkdf2 salt boolean", maker<RPBKDF2_params>(), seq(kBool + kInt), 7,
        "RPBKDF2_params::fromASN1Object-asnSeq(7),Any component does not choesen(salt component).", true},
-      {"pbkdf2 count", of<RPBKDF2_params>(), seq(kOctets + kOctets), 10,
+      {"pbkdf2 count", maker<RPBKDF2_params>(), seq(kOctets + kOctets), 10,
        "RPBKDF2_params::fromASN1Object-asnSeq(10),iterationCount component is not ASN1_TAG_INTEGER.", true},
-      {"pbkdf2 other source unreadable", of<RPBKDF2_params>(), seq("3000" + kInt), 6,
+      {"pbkdf2 other source unreadable", maker<RPBKDF2_params>(), seq("3000" + kInt), 6,
        "RPBKDF2_params::fromASN1Object-m_otherSource(6),RAlgorithmIdentifier::fromASN1Object-nCount(2),", false},
-      {"rc2 empty", of<RRC2_CBC_Parameter>(), seq(""), 2,
+      {"rc2 empty", maker<RRC2_CBC_Parameter>(), seq(""), 2,
        "RRC2_CBC_Parameter::fromASN1Object-nCount(2),At least 1 component is required.", true},
-      {"rc2 version alone", of<RRC2_CBC_Parameter>(), seq("02013a"), 7,
+      {"rc2 version alone", maker<RRC2_CBC_Parameter>(), seq("02013a"), 7,
        "RRC2_CBC_Parameter::fromASN1Object-asnSeq(7),iv component is not ASN1_TAG_OCTETSTRING.", true},
-      {"attribute type", of<RAttribute>(), seq(kInt + "3100"), 5,
+      {"attribute type", maker<RAttribute>(), seq(kInt + "3100"), 5,
        "RAttribute::fromASN1Object-asnSeq(5),First component is not ASN1_TAG_OID.", true},
-      {"attribute values a sequence", of<RAttribute>(), seq("0603550403" "3000"), 7,
+      {"attribute values a sequence", maker<RAttribute>(), seq("0603550403" "3000"), 7,
        "RAttribute::fromASN1Object-m_attrValues(7),", false},
-      {"attribute three", of<RAttribute>(), seq("0603550403" "3100" "3100"), 2,
+      {"attribute three", maker<RAttribute>(), seq("0603550403" "3100" "3100"), 2,
        "RAttribute::fromASN1Object-nCount(2),The number of components is not 2.", true},
-      {"attributes no list", of<RPKCS12Attributes>(), kInt, 1, "RPKCS12Attributes::fromASN1Object-m_SEQ(1),", false},
-      {"rsa eight", of<RRSAPrivateKey>(), seq(ints(8)), 2,
+      {"attributes no list", maker<RPKCS12Attributes>(), kInt, 1, "RPKCS12Attributes::fromASN1Object-m_SEQ(1),", false},
+      {"rsa eight", maker<RRSAPrivateKey>(), seq(ints(8)), 2,
        "RRSAPrivateKey::fromASN1Object-nCount(2),At least 9 components are required.", true},
-      {"rsa tenth an integer", of<RRSAPrivateKey>(), seq(ints(10)), 32,
+      {"rsa tenth an integer", maker<RRSAPrivateKey>(), seq(ints(10)), 32,
        "RRSAPrivateKey::fromASN1Object-asnSeq(32),otherPrimeInfos component is not ASN1_TAG_SEQUENCE.", true},
-      {"rsa public exponent", of<RRSAPrivateKey>(), seq(ints(2) + kOctets + ints(6)), 11,
+      {"rsa public exponent", maker<RRSAPrivateKey>(), seq(ints(2) + kOctets + ints(6)), 11,
        "RRSAPrivateKey::fromASN1Object-asnSeq(11),publicExponent component is not ASN1_TAG_INTEGER.", true},
-      {"rsa exponent2", of<RRSAPrivateKey>(), seq(ints(7) + kOctets + kInt), 26,
+      {"rsa exponent2", maker<RRSAPrivateKey>(), seq(ints(7) + kOctets + kInt), 26,
        "RRSAPrivateKey::fromASN1Object-asnSeq(26),exponent2 component is not ASN1_TAG_INTEGER.", true},
-      {"rsa other primes unreadable", of<RRSAPrivateKey>(), seq(ints(9) + "30020d00"), 31,
+      {"rsa other primes unreadable", maker<RRSAPrivateKey>(), seq(ints(9) + "30020d00"), 31,
        "RRSAPrivateKey::fromASN1Object-m_otherPrimeInfos(31),", false},
-      {"other prime two", of<ROtherPrimeInfo>(), seq(ints(2)), 2,
+      {"other prime two", maker<ROtherPrimeInfo>(), seq(ints(2)), 2,
        "ROtherPrimeInfo::fromASN1Object-nCount(2),The number of components is not 3.", true},
-      {"other prime coefficient", of<ROtherPrimeInfo>(), seq(ints(2) + kOctets), 11,
+      {"other prime coefficient", maker<ROtherPrimeInfo>(), seq(ints(2) + kOctets), 11,
        "ROtherPrimeInfo::fromASN1Object-asnSeq(11),coefficient component is not ASN1_TAG_INTEGER.", true},
-      {"other primes no list", of<ROtherPrimeInfos>(), kInt, 1, "ROtherPrimeInfos::fromASN1Object-m_SEQ(1),", false},
-      {"public three", of<RRSAPublicKey>(), seq(ints(3)), 2,
+      {"other primes no list", maker<ROtherPrimeInfos>(), kInt, 1, "ROtherPrimeInfos::fromASN1Object-m_SEQ(1),", false},
+      {"public three", maker<RRSAPublicKey>(), seq(ints(3)), 2,
        "RRSAPublicKey::fromASN1Object-nCount(2),The number of components is not 2.", true},
-      {"public modulus", of<RRSAPublicKey>(), seq(kOctets + kInt), 5,
+      {"public modulus", maker<RRSAPublicKey>(), seq(kOctets + kInt), 5,
        "RRSAPublicKey::fromASN1Object-asnSeq(5),modulus component is not ASN1_TAG_INTEGER.", true},
-      {"public exponent", of<RRSAPublicKey>(), seq(kInt + kOctets), 8,
+      {"public exponent", maker<RRSAPublicKey>(), seq(kInt + kOctets), 8,
        "RRSAPublicKey::fromASN1Object-asnSeq(8),publicExponent component is not ASN1_TAG_INTEGER.", true},
-      {"oaep no sequence", of<RRSAES_OAEP_params>(), kInt, 1, "RRSAES_OAEP_params::fromASN1Object-asnSeq(1),",
+      {"oaep no sequence", maker<RRSAES_OAEP_params>(), kInt, 1, "RRSAES_OAEP_params::fromASN1Object-asnSeq(1),",
        false},
-      {"oaep hash unreadable", of<RRSAES_OAEP_params>(), seq(element("a0", kInt)), 3,
+      {"oaep hash unreadable", maker<RRSAES_OAEP_params>(), seq(element("a0", kInt)), 3,
        "RRSAES_OAEP_params::fromASN1Object-m_hashAlgorithm(3),RAlgorithmIdentifier::", false},
-      {"oaep pSource unreadable", of<RRSAES_OAEP_params>(), seq(element("a2", "3000")), 7,
+      {"oaep pSource unreadable", maker<RRSAES_OAEP_params>(), seq(element("a2", "3000")), 7,
        "RRSAES_OAEP_params::fromASN1Object-m_pSourceAlgorithm(7),RAlgorithmIdentifier::", false},
-      {"pss mask unreadable", of<RRSASSA_PSS_params>(), seq(element("a1", "3000")), 5,
+      {"pss mask unreadable", maker<RRSASSA_PSS_params>(), seq(element("a1", "3000")), 5,
        "RRSASSA_PSS_params::fromASN1Object-m_maskGenAlgorithm(5),RAlgorithmIdentifier::", false},
-      {"pss salt length unreadable", of<RRSASSA_PSS_params>(), seq(element("a2", kOctets)), 7,
+      {"pss salt length unreadable", maker<RRSASSA_PSS_params>(), seq(element("a2", kOctets)), 7,
        "RRSASSA_PSS_params::fromASN1Object-m_saltLength(7),", false},
-      {"pss trailer unreadable", of<RRSASSA_PSS_params>(), seq(element("a3", kOctets)), 9,
+      {"pss trailer unreadable", maker<RRSASSA_PSS_params>(), seq(element("a3", kOctets)), 9,
        "RRSASSA_PSS_params::fromASN1Object-m_trailerField(9),", false},
   };
-  for (const Malformed& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::unique_ptr<RObject> r(c.make());
-    EXPECT_EQ(r->fromASN1Object(bs(c.input)), c.code);
-    const std::string got = chain(r->getErrorMessage());
-    if (c.exact) {
-      EXPECT_EQ(got, c.trace);
-    } else {
-      EXPECT_EQ(got.compare(0, c.trace.size(), c.trace), 0) << got;
-    }
-    EXPECT_EQ(r->getError(), 0) << "a decoder returns its code without storing it";
-  }
+  for (const MalformedCase& c : cases) rectest::runMalformed(c);
 }
 
 // Accepted shapes: the bits found, what the getters give and what is
@@ -484,6 +463,10 @@ TEST(RecordRsaKey, AttributeValuesInOrderAndIndexOutside) {
   ASSERT_EQ(a.addAttrValue(bs("0c0161")), 0);
   EXPECT_EQ(hex(a.toASN1Object()), seq("0603550403" + element("31", "0c0162" "0c0161")))
       << "values stay in the order added";
+  // Values under a tag of their own are written as the plain SET they are.
+  RAttribute tagged(bs(seq("0603550403" + element("81", "0c0162" "0c0161"))));
+  ASSERT_EQ(tagged.getError(), 0);
+  EXPECT_EQ(hex(tagged.toASN1Object()), hex(a.toASN1Object()));
   RAttribute back(a.toASN1Object());
   EXPECT_EQ(text(back.getAttrType()), "2 5 4 3");
   EXPECT_EQ(hex(back.getAttrValue(1)), "0c0161");
