@@ -424,19 +424,20 @@ ByteString& Encoder::finish(bool ownTag) {
 // Setters.
 
 int copyThroughDer(RObject& self, const char* cls, Site site, const char* label, RObject& argument,
-                   RObject& copy) {
+                   RObject& copy, int firstCode) {
   const ByteString& der = argument.toASN1Object();
   if (argument.getError() != 0) {
-    writeFailure(self, site.file, site.line, cls, site.method, "data", 1,
+    writeFailure(self, site.file, site.line, cls, site.method, "data", firstCode,
                  argument.getErrorMessage().getString());
-    return 1;
+    return firstCode;
   }
   // Through the record's scratch buffer: the argument may be the record's own member.
   ByteString& scratch = Access::result(self);
   scratch = der;
   if (copy.fromASN1Object(scratch) != 0) {
-    writeFailure(self, site.file, site.line, cls, site.method, label, 2, copy.getErrorMessage().getString());
-    return 2;
+    writeFailure(self, site.file, site.line, cls, site.method, label, firstCode + 1,
+                 copy.getErrorMessage().getString());
+    return firstCode + 1;
   }
   return 0;
 }

@@ -451,8 +451,10 @@ inline int decodeFresh(RObject& self, const ByteString& der) {
 // The first two steps of a setter that takes a record: encode the argument
 // (1 "data" when it fails) and read that into `copy`, a fresh record of the
 // member's class (2 under `label`).
+// `firstCode` numbers the two sites when the setter has failed sites before
+// them (1 and 2 otherwise).
 int copyThroughDer(RObject& self, const char* cls, Site site, const char* label, RObject& argument,
-                   RObject& copy);
+                   RObject& copy, int firstCode = 1);
 int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& member, RObject& probe,
                   RObject& argument, uint32_t& bits, void (*take)(RObject& member, RObject& probe));
 template <class M, class Mask>

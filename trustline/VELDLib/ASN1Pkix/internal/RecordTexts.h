@@ -38,5 +38,13 @@ constexpr const char kOr[] = " or ";
 // Reading a constructed [n] wrapper.
 constexpr const char kEmptyWrapper[] = "The tagged wrapper holds no component.";
 
+// Key records: PKCS#8, password-based encryption and RSA keys.
+constexpr const char kAtLeast9[] = "At least 9 components are required.";
+constexpr const char kDataVersionIncorrect[] = "Data version is incorrect.";
+constexpr const char kSaltNotChosen[] = "Any component does not choesen(salt component).";
+constexpr const char kIvLength8[] = "iv's length must be 8.";
+constexpr const char kFirstNotOid[] = "First component is not ASN1_TAG_OID.";
+constexpr const char kOtherPrimeInfosNotSequence[] = "otherPrimeInfos component is not ASN1_TAG_SEQUENCE.";
+
 }  // namespace rtext
 }  // namespace veld

@@ -17,6 +17,7 @@
 #include "RTime.h"
 #include "RValidity.h"
 #include "RX520name.h"
+#include "RecordMalformedCase.h"
 #include "RecordTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -54,32 +55,10 @@ std::string tbs(const std::string& version, const std::string& serial, const std
 }
 const std::string kTbs = tbs(kVersion, kSerial, kAlg, kName, kValidity, kName, kSpki, kExtensions);
 
-struct Case {
-  const char* name;
-  std::function<std::unique_ptr<RObject>()> make;
-  std::string input;
-  int code;
-  std::string trace;  // the whole chain, or its start when `exact` is false
-  bool exact;
-};
-
-template <class R>
-std::function<std::unique_ptr<RObject>()> maker() {
-  return [] { return std::unique_ptr<RObject>(new R); };
-}
-
-void run(const Case& c) {
-  SCOPED_TRACE(c.name);
-  std::unique_ptr<RObject> r = c.make();
-  EXPECT_EQ(r->fromASN1Object(bs(c.input)), c.code);
-  const std::string got = chain(r->getErrorMessage());
-  if (c.exact) {
-    EXPECT_EQ(got, c.trace);
-  } else {
-    EXPECT_EQ(got.compare(0, c.trace.size(), c.trace), 0) << got;
-  }
-  EXPECT_EQ(r->getError(), 0) << "a decoder returns its code without storing it";
-}
+// The table rows and their runner, shared with the key records' table.
+using Case = rectest::MalformedCase;
+using rectest::maker;
+void run(const Case& c) { rectest::runMalformed(c); }
 
 TEST(RecordMalformed, Certificate) {
   const auto cert = maker<RCertificate>();

@@ -178,3 +178,53 @@ cp rsa.key ../ca/key.pem
 "$OPENSSL" pkey -in rsa.key -pubout -out ../ca/public.pem
 cd ..
 rm -rf work
+
+# Keys and their password-protected forms, for the PKCS#8, password-based
+# encryption and RSA key records: keys/<kind>_<name>.der, where the kind
+# (pkcs8, epki, rsapriv, rsapub, oaep, pss) says which record reads it.
+# The passwords and keys are throwaway.
+key_fixtures() {
+  local dir=$1
+  mkdir -p "$dir/work"
+  (
+    cd "$dir/work"
+    # genpkey writes the PKCS#1 form in DER; pkcs8 -topk8 wraps it.
+    "$OPENSSL" genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -outform DER -out ../rsapriv_1024.der 2>/dev/null
+    "$OPENSSL" pkcs8 -topk8 -nocrypt -in ../rsapriv_1024.der -inform DER -outform DER -out ../pkcs8_rsa1024.der
+    "$OPENSSL" genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out rsa.pem 2>/dev/null
+    "$OPENSSL" pkcs8 -topk8 -nocrypt -in rsa.pem -outform DER -out ../pkcs8_rsa2048.der
+    local pass=(-passout pass:fixture)
+    "$OPENSSL" pkcs8 -topk8 -in rsa.pem -v2 aes-128-cbc -v2prf hmacWithSHA1 "${pass[@]}" -outform DER -out ../epki_pbes2_sha1.der
+    "$OPENSSL" pkcs8 -topk8 -in rsa.pem -v2 aes-128-cbc -v2prf hmacWithSHA256 "${pass[@]}" -outform DER -out ../epki_pbes2_sha256.der
+    "$OPENSSL" pkcs8 -topk8 -in rsa.pem -v1 PBE-SHA1-3DES "${pass[@]}" -outform DER -out ../epki_pbes1_3des.der
+    "$OPENSSL" pkcs8 -topk8 -in rsa.pem -v2 rc2-cbc "${pass[@]}" -provider legacy -provider default \
+      -outform DER -out ../epki_pbes2_rc2.der
+    "$OPENSSL" rsa -in rsa.pem -traditional -outform DER -out ../rsapriv_2048.der 2>/dev/null
+    "$OPENSSL" rsa -in rsa.pem -RSAPublicKey_out -outform DER -out ../rsapub_2048.der 2>/dev/null
+    "$OPENSSL" rsa -in ../pkcs8_rsa1024.der -inform DER -RSAPublicKey_out -outform DER -out ../rsapub_1024.der 2>/dev/null
+    "$OPENSSL" genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -pkeyopt rsa_keygen_primes:3 -out rsa3.pem 2>/dev/null
+    "$OPENSSL" rsa -in rsa3.pem -traditional -outform DER -out ../rsapriv_3primes.der 2>/dev/null
+    "$OPENSSL" genpkey -algorithm RSA-PSS -pkeyopt rsa_keygen_bits:1024 -pkeyopt rsa_pss_keygen_md:sha256 \
+      -pkeyopt rsa_pss_keygen_saltlen:32 -outform DER -out ../pkcs8_rsapss.der 2>/dev/null
+    "$OPENSSL" req -x509 -new -key rsa.pem -subj "/CN=oaep recipient" -days 10 -config /dev/null -out recip.pem
+    echo "content" > content.txt
+    "$OPENSSL" cms -encrypt -in content.txt -recip recip.pem -keyopt rsa_padding_mode:oaep \
+      -keyopt rsa_oaep_md:sha256 -aes128 -outform DER -out cms_oaep.der
+    # The parameters that follow an algorithm's identifier, cut out of the
+    # files that carry them.
+    /usr/bin/python3 - cms_oaep.der 2a864886f70d010107 ../oaep_sha256.der <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+oid = bytes.fromhex("06" + "%02x" % (len(sys.argv[2]) // 2) + sys.argv[2])
+at = data.index(oid) + len(oid)
+n = data[at + 1]
+head = 2
+if n & 0x80:
+    head += n & 0x7F
+    n = int.from_bytes(data[at + 2:at + head], "big")
+open(sys.argv[3], "wb").write(data[at:at + head + n])
+PY
+  )
+  rm -rf "$dir/work"
+}
+key_fixtures "$out/keys"

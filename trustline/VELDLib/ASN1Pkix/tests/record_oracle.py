@@ -46,8 +46,9 @@ from pyasn1_modules import rfc5280
 PEM = re.compile(rb"-----BEGIN ([A-Z0-9 ]+)-----(.*?)-----END \1-----", re.S)
 CERT_LABELS = {b"CERTIFICATE", b"X509 CERTIFICATE", b"TRUSTED CERTIFICATE"}
 # Folders of the vector set that hold other structures (OCSP messages,
-# certificate requests, PKCS#12 files, S/MIME mails, cross-certificate pairs).
-SKIPPED_FOLDERS = {"ocsp", "requests", "pkcs12", "smime", "certpairs"}
+# certificate requests, PKCS#12 files, S/MIME mails, cross-certificate pairs),
+# and the fixture script's key files (read with --keys).
+SKIPPED_FOLDERS = {"ocsp", "requests", "pkcs12", "smime", "certpairs", "keys"}
 
 
 def seconds(dt):
@@ -183,5 +184,135 @@ def main(args):
                     report(item_name, kind, der)
 
 
+# Keys: with "--keys <folder>", what pyasn1 reads from every key fixture
+# (<kind>_<name>.der, the kind saying which structure it holds), in the
+# same item ... end blocks, one "<fact> <value>" line per value read:
+# integers as unsigned hex, identifiers dotted, absent values "-".
+
+
+def key_hex(value):
+    v = int(value)
+    text = "%x" % v
+    return text if len(text) % 2 == 0 else "0" + text
+
+
+def key_params(facts, prefix, algid):
+    if algid["parameters"].isValue:
+        facts.append("%sparams %s" % (prefix, bytes(algid["parameters"]).hex()))
+    else:
+        facts.append("%sparams -" % prefix)
+
+
+def key_rsa_params(facts, prefix, der, oaep):
+    # The members left at their defaults are absent ("-"): pyasn1 does not
+    # fill them in.
+    from pyasn1_modules import rfc4055, rfc5280
+    spec = rfc4055.RSAES_OAEP_params() if oaep else rfc4055.RSASSA_PSS_params()
+    params, _ = der_decoder.decode(der, asn1Spec=spec)
+
+    def oid(algid):
+        return str(algid["algorithm"]) if algid.isValue else "-"
+
+    facts.append("%shash %s" % (prefix, oid(params["hashFunc" if oaep else "hashAlgorithm"])))
+    mgf = params["maskGenFunc" if oaep else "maskGenAlgorithm"]
+    facts.append("%smgf %s" % (prefix, oid(mgf)))
+    if mgf.isValue:
+        hash_alg, _ = der_decoder.decode(bytes(mgf["parameters"]), asn1Spec=rfc5280.AlgorithmIdentifier())
+        facts.append("%smgfhash %s" % (prefix, oid(hash_alg)))
+    if oaep:
+        facts.append("%spsource %s" % (prefix, oid(params["pSourceFunc"])))
+    else:
+        for name in ("saltLength", "trailerField"):
+            value = params[name]
+            facts.append("%s%s %s" % (prefix, name, int(value) if value.isValue else "-"))
+
+
+def key_rsa_private(facts, prefix, der):
+    from pyasn1_modules import rfc8017
+    key, _ = der_decoder.decode(der, asn1Spec=rfc8017.RSAPrivateKey())
+    for name in ("version", "modulus", "publicExponent", "privateExponent", "prime1", "prime2",
+                 "exponent1", "exponent2", "coefficient"):
+        facts.append("%s%s %s" % (prefix, name, key_hex(key[name])))
+    others = key["otherPrimeInfos"]
+    for other in (others if others.isValue else []):
+        facts.append("%sother %s %s %s" % (prefix, key_hex(other["prime"]), key_hex(other["exponent"]),
+                                           key_hex(other["coefficient"])))
+
+
+def key_facts(kind, der):
+    from pyasn1.codec.ber import decoder as ber_decoder
+    from pyasn1_modules import rfc5208, rfc8017, rfc8018
+    facts = []
+    if kind == "pkcs8":
+        info, _ = der_decoder.decode(der, asn1Spec=rfc5208.PrivateKeyInfo())
+        facts.append("version %d" % int(info["version"]))
+        facts.append("alg %s" % info["privateKeyAlgorithm"]["algorithm"])
+        key_params(facts, "alg", info["privateKeyAlgorithm"])
+        facts.append("key %s" % bytes(info["privateKey"]).hex())
+        attrs = info["attributes"]
+        facts.append("attrs %d" % (len(attrs) if attrs.isValue else 0))
+        # RSA keys (rsaEncryption, RSASSA-PSS) hold an RSAPrivateKey.
+        key_rsa_private(facts, "rsa", bytes(info["privateKey"]))
+        if str(info["privateKeyAlgorithm"]["algorithm"]) == "1.2.840.113549.1.1.10":
+            key_rsa_params(facts, "pss", bytes(info["privateKeyAlgorithm"]["parameters"]), False)
+    elif kind == "epki":
+        info, _ = der_decoder.decode(der, asn1Spec=rfc5208.EncryptedPrivateKeyInfo())
+        alg = info["encryptionAlgorithm"]
+        facts.append("alg %s" % alg["algorithm"])
+        key_params(facts, "alg", alg)
+        facts.append("data %s" % bytes(info["encryptedData"]).hex())
+        params = bytes(alg["parameters"])
+        if str(alg["algorithm"]) == "1.2.840.113549.1.5.13":
+            pbes2, _ = der_decoder.decode(params, asn1Spec=rfc8018.PBES2_params())
+            kdf = pbes2["keyDerivationFunc"]
+            facts.append("kdf %s" % kdf["algorithm"])
+            pbkdf2, _ = der_decoder.decode(bytes(kdf["parameters"]), asn1Spec=rfc8018.PBKDF2_params())
+            facts.append("salt %s" % bytes(pbkdf2["salt"]["specified"]).hex())
+            facts.append("iter %d" % int(pbkdf2["iterationCount"]))
+            facts.append("keylen %s" % (int(pbkdf2["keyLength"]) if pbkdf2["keyLength"].isValue else "-"))
+            facts.append("prf %s" % pbkdf2["prf"]["algorithm"])
+            scheme = pbes2["encryptionScheme"]
+            facts.append("enc %s" % scheme["algorithm"])
+            if str(scheme["algorithm"]) == "1.2.840.113549.3.2":
+                rc2, _ = der_decoder.decode(bytes(scheme["parameters"]), asn1Spec=rfc8018.RC2_CBC_Parameter())
+                facts.append("rc2version %d" % int(rc2["rc2ParameterVersion"]))
+                facts.append("iv %s" % bytes(rc2["iv"]).hex())
+            else:
+                iv, _ = ber_decoder.decode(bytes(scheme["parameters"]))
+                facts.append("iv %s" % bytes(iv).hex())
+        else:
+            pbe, _ = der_decoder.decode(params, asn1Spec=rfc8018.PBEParameter())
+            facts.append("salt %s" % bytes(pbe["salt"]).hex())
+            facts.append("iter %d" % int(pbe["iterationCount"]))
+    elif kind == "rsapriv":
+        key_rsa_private(facts, "", der)
+    elif kind == "rsapub":
+        key, _ = der_decoder.decode(der, asn1Spec=rfc8017.RSAPublicKey())
+        facts.append("modulus %s" % key_hex(key["modulus"]))
+        facts.append("publicExponent %s" % key_hex(key["publicExponent"]))
+        facts.append("bits %d" % int(key["modulus"]).bit_length())
+    elif kind in ("oaep", "pss"):
+        key_rsa_params(facts, "", der, kind == "oaep")
+    return facts
+
+
+def key_main(folder):
+    warnings.simplefilter("ignore")
+    for f in sorted(os.listdir(folder)):
+        if not f.endswith(".der"):
+            continue
+        der = open(os.path.join(folder, f), "rb").read()
+        kind = f.split("_", 1)[0]
+        print("item %s" % f)
+        print("kind %s" % kind)
+        print("der %s" % der.hex())
+        for line in key_facts(kind, der):
+            print(line)
+        print("end")
+
+
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    if sys.argv[1:2] == ["--keys"]:
+        key_main(sys.argv[2])
+    else:
+        main(sys.argv[1:])

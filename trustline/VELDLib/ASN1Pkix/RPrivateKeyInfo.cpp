@@ -1,0 +1,78 @@
+#include "RPrivateKeyInfo.h"
+
+#include "internal/KeyMaterial.h"
+#include "internal/RecordLayout.h"
+#include "internal/RecordTexts.h"
+
+using namespace veld::record;
+
+namespace {
+constexpr const char kClass[] = "RPrivateKeyInfo";
+}  // namespace
+
+const Layout& RPrivateKeyInfo::layout() {
+  using R = RPrivateKeyInfo;
+  static constexpr Field kFields[] = {
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
+      R_FIELD(R, m_privateKeyAlgorithm, "privateKeyAlgorithm", Universal(ASN1_TAG_SEQUENCE),
+              Presence::kRequired, 0),
+      R_FIELD(R, m_privateKey, "privateKey", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
+      R_FIELD(R, m_attributes, "attributes", Context(0), Presence::kOptional, 0)
+          .tagged(Tagging::kImplicitSequence, 0),
+  };
+  static const Layout kLayout =
+      R_LAYOUT(RPrivateKeyInfo, AtLeast(3, "nCount", veld::rtext::kAtLeast3), kFields);
+  return kLayout;
+}
+
+RPrivateKeyInfo::RPrivateKeyInfo() : m_ucBitMask(0) {}
+
+RPrivateKeyInfo::RPrivateKeyInfo(const ByteString& der) : RPrivateKeyInfo() {
+  m_nErrorCode = decodeFresh(*this, der);
+}
+
+RPrivateKeyInfo::~RPrivateKeyInfo() { wipeKeyMaterial(*this, {&m_privateKey}); }
+
+ByteString& RPrivateKeyInfo::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
+
+int RPrivateKeyInfo::fromASN1Object(const ByteString& der) {
+  return decode(*this, &m_ucBitMask, layout(), der);
+}
+
+int RPrivateKeyInfo::setVersion(int version) {
+  const Site site = R_SITE;
+  if (version < 0 || version > 4) {
+    setError(site.file, site.line, kClass, site.method, "version", 1, veld::rtext::kDataVersionIncorrect);
+    return 1;
+  }
+  if (m_version.setInteger(version) != 0) {
+    const ByteString detail(m_version.getErrorMessage());
+    setError(site.file, site.line, kClass, site.method, "m_version", 2, detail.getString());
+    return 2;
+  }
+  return 0;
+}
+
+int RPrivateKeyInfo::setPrivateKeyAlgorithm(RAlgorithmIdentifier& algorithm) {
+  return setMember(*this, layout(), R_SITE, m_privateKeyAlgorithm, algorithm, &m_ucBitMask);
+}
+
+// The old key octets are wiped by their buffer as it is replaced.
+int RPrivateKeyInfo::setPrivateKey(const ByteString& key) {
+  return setPrimitive(*this, layout(), R_SITE, m_privateKey, m_privateKey.setValue(key), &m_ucBitMask);
+}
+
+int RPrivateKeyInfo::setAttributes(RPKCS12Attributes& attributes) {
+  return setMember(*this, layout(), R_SITE, m_attributes, attributes, &m_ucBitMask);
+}
+
+int RPrivateKeyInfo::getVersion() { return intValue(*this, m_version); }
+
+ByteString& RPrivateKeyInfo::getPrivateKey() {
+  return getOctets(*this, kClass, R_SITE, "m_privateKey", m_privateKey);
+}
+
+RPKCS12Attributes& RPrivateKeyInfo::getAttributes() {
+  m_nErrorCode = 0;
+  return m_attributes;
+}
