@@ -178,3 +178,21 @@ cp rsa.key ../ca/key.pem
 "$OPENSSL" pkey -in rsa.key -pubout -out ../ca/public.pem
 cd ..
 rm -rf work
+
+# Keys for the DSA, KCDSA and elliptic-curve key records, in keys/: DSA
+# domain parameters (Dss-Parms); EC private keys on two prime curves and a
+# binary one, each with its [0] named curve and [1] public key; named-curve
+# parameters; the first key again with explicit parameters; an ECDSA
+# signature value over SHA-1. All made afresh on each run.
+mkdir -p keys
+"$OPENSSL" dsaparam -outform DER -out keys/dsaparam.der 1024 2> /dev/null
+for curve in prime256v1 secp160r1 sect163k1; do
+  "$OPENSSL" ecparam -name "$curve" -genkey -noout -outform DER -out "keys/ec_$curve.der"
+done
+"$OPENSSL" ecparam -name prime256v1 -outform DER -out keys/ecparam_named.der
+"$OPENSSL" ec -inform DER -in keys/ec_prime256v1.der -param_enc explicit -outform DER \
+  -out keys/ec_explicit.der 2> /dev/null
+"$OPENSSL" ec -inform DER -in keys/ec_prime256v1.der -out keys/ec.pem 2> /dev/null
+printf 'signed by the EC key' > keys/data
+"$OPENSSL" dgst -sha1 -sign keys/ec.pem -out keys/ecdsa_sig.der keys/data
+rm keys/ec.pem keys/data
