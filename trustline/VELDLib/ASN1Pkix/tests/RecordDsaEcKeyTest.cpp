@@ -683,6 +683,29 @@ TEST(RecordDsaEcKey, MalformedInputs) {
   }
 }
 
+// The decoders written by hand keep the runner's rule: a failed decode
+// leaves the record as it was.
+TEST(RecordDsaEcKey, FailedDecodeLeavesTheRecordAsItWas) {
+  const std::string good = seq(kPqg + kY);
+  RDSAPublicKey pub(bs(good));
+  ASSERT_EQ(pub.getError(), 0);
+  EXPECT_EQ(pub.fromASN1Object(bs(seq("020105" "020106" "020107" + kNull))), 17);
+  EXPECT_EQ(hex(pub.toASN1Object()), good);
+
+  RecpkParameters params(bs("06082a8648ce3d030107"));
+  ASSERT_EQ(params.getError(), 0);
+  EXPECT_EQ(params.fromASN1Object(bs(seq("020101" "0500"))), 4);
+  EXPECT_EQ(params.getBitMask(), RecpkParameters::kNamedCurve);
+  EXPECT_EQ(text(params.getNamedCurve()), kPrime256);
+
+  const std::string key = seq("020101" "0402abcd" + element("a1", "0303000405"));
+  RECPrivateKey ec(bs(key));
+  ASSERT_EQ(ec.getError(), 0);
+  EXPECT_EQ(ec.fromASN1Object(bs(seq("020101" "0401ff" + element("a1", "0401ff")))), 12);
+  EXPECT_EQ(ec.getBitMask(), RECPrivateKey::kPublicKey);
+  EXPECT_EQ(hex(ec.toASN1Object()), key);
+}
+
 // The getters' texts on a negative value, one per member.
 TEST(RecordDsaEcKey, NegativeIntegerTexts) {
   RDSAPrivateKey priv(bs(seq("0201ff" "0201fe" "0201fd" "0201fc" "0201fb")));

@@ -65,7 +65,7 @@ void check(const ByteString& der, Read&& read) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;
   const ByteString der(data, static_cast<int>(size));
-  check<RDSAPrivateKey>(der, [](RDSAPrivateKey& k) {
+  check<RDSAPrivateKey>(der, [&der](RDSAPrivateKey& k) {
     k.getParam_p();
     k.getKey_x();
     k.getKey_y();
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     other.setParam(der);
     other.setKey(der, der);
   });
-  check<RDSAPublicKey>(der, [](RDSAPublicKey& k) {
+  check<RDSAPublicKey>(der, [&der](RDSAPublicKey& k) {
     k.getParam_g();
     k.getKey_y();
     k.getParam();

@@ -46,8 +46,9 @@ from pyasn1_modules import rfc5280
 PEM = re.compile(rb"-----BEGIN ([A-Z0-9 ]+)-----(.*?)-----END \1-----", re.S)
 CERT_LABELS = {b"CERTIFICATE", b"X509 CERTIFICATE", b"TRUSTED CERTIFICATE"}
 # Folders of the vector set that hold other structures (OCSP messages,
-# certificate requests, PKCS#12 files, S/MIME mails, cross-certificate pairs).
-SKIPPED_FOLDERS = {"ocsp", "requests", "pkcs12", "smime", "certpairs"}
+# certificate requests, PKCS#12 files, S/MIME mails, cross-certificate pairs),
+# and the fixture script's folder of keys, parameters and signature values.
+SKIPPED_FOLDERS = {"ocsp", "requests", "pkcs12", "smime", "certpairs", "keys"}
 
 
 def seconds(dt):
