@@ -228,3 +228,21 @@ PY
   rm -rf "$dir/work"
 }
 key_fixtures "$out/keys"
+
+# Keys for the DSA, KCDSA and elliptic-curve key records, in dsa_ec_keys/: DSA
+# domain parameters (Dss-Parms); EC private keys on two prime curves and a
+# binary one, each with its [0] named curve and [1] public key; named-curve
+# parameters; the first key again with explicit parameters; an ECDSA
+# signature value over SHA-1. All made afresh on each run.
+mkdir -p dsa_ec_keys
+"$OPENSSL" dsaparam -outform DER -out dsa_ec_keys/dsaparam.der 1024 2> /dev/null
+for curve in prime256v1 secp160r1 sect163k1; do
+  "$OPENSSL" ecparam -name "$curve" -genkey -noout -outform DER -out "dsa_ec_keys/ec_$curve.der"
+done
+"$OPENSSL" ecparam -name prime256v1 -outform DER -out dsa_ec_keys/ecparam_named.der
+"$OPENSSL" ec -inform DER -in dsa_ec_keys/ec_prime256v1.der -param_enc explicit -outform DER \
+  -out dsa_ec_keys/ec_explicit.der 2> /dev/null
+"$OPENSSL" ec -inform DER -in dsa_ec_keys/ec_prime256v1.der -out dsa_ec_keys/ec.pem 2> /dev/null
+printf 'signed by the EC key' > dsa_ec_keys/data
+"$OPENSSL" dgst -sha1 -sign dsa_ec_keys/ec.pem -out dsa_ec_keys/ecdsa_sig.der dsa_ec_keys/data
+rm dsa_ec_keys/ec.pem dsa_ec_keys/data

@@ -47,8 +47,8 @@ PEM = re.compile(rb"-----BEGIN ([A-Z0-9 ]+)-----(.*?)-----END \1-----", re.S)
 CERT_LABELS = {b"CERTIFICATE", b"X509 CERTIFICATE", b"TRUSTED CERTIFICATE"}
 # Folders of the vector set that hold other structures (OCSP messages,
 # certificate requests, PKCS#12 files, S/MIME mails, cross-certificate pairs),
-# and the fixture script's key files (read with --keys).
-SKIPPED_FOLDERS = {"ocsp", "requests", "pkcs12", "smime", "certpairs", "keys"}
+# and the fixture script's key folders (keys/ is read with --keys).
+SKIPPED_FOLDERS = {"ocsp", "requests", "pkcs12", "smime", "certpairs", "keys", "dsa_ec_keys"}
 
 
 def seconds(dt):

@@ -1,0 +1,62 @@
+// A DSA-family private key with its domain parameters, as the engine and
+// the key layer pass it: SEQUENCE { p, q, g, x, y INTEGER OPTIONAL }.
+// No published module has this layout; the field list is the format.
+#pragma once
+
+#include "ASN1Integer.h"
+#include "RObject.h"
+
+class RDSAPrivateKey : public RObject {
+ public:
+  // Bit of getBitMask: y is present.
+  enum : unsigned char { kY = 0x01 };
+
+  RDSAPrivateKey();
+  R_RECORD_INTERFACE(RDSAPrivateKey);
+
+  // Unsigned big-endian magnitudes (a 0x00 octet goes in front when the top
+  // bit is set); they return 0.
+  int setParam_p(const ByteString& octets);
+  int setParam_q(const ByteString& octets);
+  int setParam_g(const ByteString& octets);
+  int setKey_x(const ByteString& octets);
+  // Also marks y present.
+  void setKey_y(const ByteString& octets);
+
+  // The octets without one leading sign octet; a negative value is 1 under
+  // the member with "<name> is negative." (the octets stay in the result).
+  ByteString& getParam_p();
+  ByteString& getParam_q();
+  ByteString& getParam_g();
+  ByteString& getKey_x();
+  ByteString& getKey_y();
+
+  // Dss-Parms, SEQUENCE { p, q, g }, untagged whatever the record's tag:
+  // 1 to 3 "m_p"/"m_q"/"m_g", 4 "asnSeq".
+  ByteString& getParam();
+  // Reads Dss-Parms into p, q, g: 1 "asnSeq", then take / decode / type
+  // 3/4/5, 6/7/8, 9/10/11. Components after g are ignored. A failure
+  // leaves p, q and g as they were.
+  int setParam(const ByteString& der);
+  // The DER INTEGER of x; 1 "m_x".
+  ByteString& getKey();
+  // A DER INTEGER into x; 1 "m_x".
+  int setKey(const ByteString& xDer);
+  // DER INTEGERs into x (1 "m_x") and y (2 "m_y"); y is marked present only
+  // when both read, and a failure changes neither.
+  int setKey(const ByteString& xDer, const ByteString& yDer);
+  unsigned char getBitMask() const { return m_ucBitMask; }
+
+ private:
+  static const veld::record::Layout& layout();
+
+  // x is a secret: the INTEGER keeps it in a ByteString, which wipes every
+  // buffer it replaces or frees, so an old x does not stay behind when x is
+  // replaced or the record goes (the result buffer that getKey_x fills too).
+  unsigned char m_ucBitMask;
+  ASN1Integer m_p;
+  ASN1Integer m_q;
+  ASN1Integer m_g;
+  ASN1Integer m_x;
+  ASN1Integer m_y;
+};
