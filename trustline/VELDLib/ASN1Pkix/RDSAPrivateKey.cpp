@@ -36,19 +36,19 @@ void RDSAPrivateKey::setKey_y(const ByteString& octets) {
 }
 
 ByteString& RDSAPrivateKey::getParam_p() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_p", m_p, "p is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_p", m_p, "p is negative.");
 }
 ByteString& RDSAPrivateKey::getParam_q() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_q", m_q, "q is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_q", m_q, "q is negative.");
 }
 ByteString& RDSAPrivateKey::getParam_g() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_g", m_g, "g is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_g", m_g, "g is negative.");
 }
 ByteString& RDSAPrivateKey::getKey_x() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_x", m_x, "x is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_x", m_x, "x is negative.");
 }
 ByteString& RDSAPrivateKey::getKey_y() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_y", m_y, "y is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_y", m_y, "y is negative.");
 }
 
 ByteString& RDSAPrivateKey::getParam() { return writeDssParms(*this, kClass, R_SITE, m_p, m_q, m_g); }

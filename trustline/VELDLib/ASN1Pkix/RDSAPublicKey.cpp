@@ -49,16 +49,16 @@ int RDSAPublicKey::setParam_g(const ByteString& octets) { return m_g.setBigInteg
 int RDSAPublicKey::setKey_y(const ByteString& octets) { return m_y.setBigInteger(octets, 0); }
 
 ByteString& RDSAPublicKey::getParam_p() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_p", m_p, "p is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_p", m_p, "p is negative.");
 }
 ByteString& RDSAPublicKey::getParam_q() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_q", m_q, "q is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_q", m_q, "q is negative.");
 }
 ByteString& RDSAPublicKey::getParam_g() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_g", m_g, "g is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_g", m_g, "g is negative.");
 }
 ByteString& RDSAPublicKey::getKey_y() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_y", m_y, "y is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_y", m_y, "y is negative.");
 }
 
 ByteString& RDSAPublicKey::getParam() { return writeDssParms(*this, kClass, R_SITE, m_p, m_q, m_g); }

@@ -37,10 +37,10 @@ int RECDSA_Sig_Value::setParam_s(int value) {
 }
 
 ByteString& RECDSA_Sig_Value::getParam_r() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_r", m_r, "r is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_r", m_r, "r is negative.");
 }
 ByteString& RECDSA_Sig_Value::getParam_s() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_s", m_s, "s is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_s", m_s, "s is negative.");
 }
 
 int RECDSA_Sig_Value::getRInt() { return getInt(*this, kClass, R_SITE, "m_r", m_r); }

@@ -64,11 +64,11 @@ int RECParameters::getOrderInt() { return getInt(*this, kClass, R_SITE, "m_order
 int RECParameters::getCofactorInt() { return getInt(*this, kClass, R_SITE, "m_cofactor", m_cofactor); }
 
 ByteString& RECParameters::getBase() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_base", m_base, "Base is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_base", m_base, "Base is negative.");
 }
 ByteString& RECParameters::getOrder() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_order", m_order, "Order is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_order", m_order, "Order is negative.");
 }
 ByteString& RECParameters::getCofactor() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_cofactor", m_cofactor, "Cofactor is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_cofactor", m_cofactor, "Cofactor is negative.");
 }

@@ -57,19 +57,19 @@ void RKCDSAParameters::setCount(int value) {
 }
 
 ByteString& RKCDSAParameters::getOddPrime() {
-  return unsignedOctets(*this, kClass, R_ODD_PRIME_SITE, "m_p", m_p, "OddPrime(P) is negative.");
+  return getUnsignedOctets(*this, kClass, R_ODD_PRIME_SITE, "m_p", m_p, "OddPrime(P) is negative.");
 }
 ByteString& RKCDSAParameters::getParam_q() {
-  return unsignedOctets(*this, kClass, R_ODD_PRIME_SITE, "m_q", m_q, "OddPrime(Q) is negative.");
+  return getUnsignedOctets(*this, kClass, R_ODD_PRIME_SITE, "m_q", m_q, "OddPrime(Q) is negative.");
 }
 ByteString& RKCDSAParameters::getParam_g() {
-  return unsignedOctets(*this, kClass, R_ODD_PRIME_SITE, "m_g", m_g, "Generator(G) is negative.");
+  return getUnsignedOctets(*this, kClass, R_ODD_PRIME_SITE, "m_g", m_g, "Generator(G) is negative.");
 }
 ByteString& RKCDSAParameters::getParam_j() {
-  return unsignedOctets(*this, kClass, R_ODD_PRIME_SITE, "m_j", m_j, "OddPrime(J) is negative.");
+  return getUnsignedOctets(*this, kClass, R_ODD_PRIME_SITE, "m_j", m_j, "OddPrime(J) is negative.");
 }
 ByteString& RKCDSAParameters::getParam_count() {
-  return unsignedOctets(*this, kClass, R_ODD_PRIME_SITE, "m_count", m_count, "Count is negative.");
+  return getUnsignedOctets(*this, kClass, R_ODD_PRIME_SITE, "m_count", m_count, "Count is negative.");
 }
 
 int RKCDSAParameters::getPInt() { return getInt(*this, kClass, R_SITE, "m_p", m_p); }

@@ -41,7 +41,7 @@ int RKCDSASignatureValue::setS(int value) {
 ByteString& RKCDSASignatureValue::getR() { return getBits(*this, kClass, R_SITE, "m_r", m_r); }
 
 ByteString& RKCDSASignatureValue::getS() {
-  return unsignedOctets(*this, kClass, R_SITE, "m_s", m_s, "Integer(S) is negative.");
+  return getUnsignedOctets(*this, kClass, R_SITE, "m_s", m_s, "Integer(S) is negative.");
 }
 
 int RKCDSASignatureValue::getSInt() { return getInt(*this, kClass, R_SITE, "m_s", m_s); }

@@ -21,17 +21,6 @@ int fail(RObject& self, const char* cls, Site site, const char* label, int code,
 
 }  // namespace
 
-ByteString& unsignedOctets(RObject& self, const char* cls, Site site, const char* label,
-                           ASN1Integer& member, const char* negativeText) {
-  ByteString& result = Access::result(self);
-  Access::error(self) = 0;
-  if (member.getBigInteger(result, false) < 0) {
-    Access::error(self) = 1;
-    fail(self, cls, site, label, 1, negativeText);
-  }
-  return result;
-}
-
 ByteString& writeInteger(RObject& self, const char* cls, Site site, const char* label, ASN1Integer& member) {
   ByteString& result = Access::result(self);
   Access::error(self) = 0;

@@ -1,22 +1,17 @@
-// What the DSA, KCDSA and elliptic-curve key records share: the octet
-// getters of their INTEGER members, which refuse a negative value with the
-// record's own text, and the Dss-Parms (SEQUENCE { p, q, g }) that both DSA
-// key records read and write beside their own encoding.
+// What the DSA, KCDSA and elliptic-curve key records share beside the
+// octet getters of KeyMaterial.h: the DER INTEGER in and out, and the
+// Dss-Parms (SEQUENCE { p, q, g }) that both DSA key records read and write
+// beside their own encoding.
 #pragma once
 
 #include "ASN1Integer.h"
 #include "ByteString.h"
 #include "RObject.h"
+#include "internal/KeyMaterial.h"
 #include "internal/RecordLayout.h"
 
 namespace veld {
 namespace record {
-
-// The INTEGER's octets without one leading sign octet (when it has more
-// than one), in the record's result buffer, error code 0; a negative value
-// is 1 under `label` with `negativeText` (its octets stay in the result).
-ByteString& unsignedOctets(RObject& self, const char* cls, Site site, const char* label,
-                           ASN1Integer& member, const char* negativeText);
 
 // The member's DER INTEGER in the record's result buffer; 1 under `label`
 // when it does not encode.
