@@ -109,5 +109,5 @@ function(bundle_exports target list)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
   add_test(NAME Exports.${target}
-    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check_exports.py $<TARGET_FILE:${target}> ${list_path})
+    COMMAND ${ORACLE_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/check_exports.py $<TARGET_FILE:${target}> ${list_path})
 endfunction()

@@ -5,15 +5,13 @@
 # tests never guess a system path.
 #   CRYPTOGRAPHY_VECTORS_DIR  the package folder (holding x509/, asymmetric/, ...)
 
-# The tests run Debian's interpreter (not whatever python3 comes first on
-# the PATH), so that is the one asked.
+# The interpreter the tests run is the one asked.
+find_package(OraclePython REQUIRED)
 set(_hint)
-if(EXISTS /usr/bin/python3)
-  execute_process(
-    COMMAND /usr/bin/python3 -c
+execute_process(
+    COMMAND ${ORACLE_PYTHON} -c
       "import os, cryptography_vectors; print(os.path.dirname(cryptography_vectors.__file__))"
     OUTPUT_VARIABLE _hint OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-endif()
 # A marker file the tests read, so an empty or partial folder does not pass.
 find_path(CRYPTOGRAPHY_VECTORS_DIR NAMES x509/letsencryptx3.pem
   HINTS ${_hint} NO_DEFAULT_PATH)

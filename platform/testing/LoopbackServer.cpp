@@ -23,9 +23,9 @@ LoopbackServer::LoopbackServer(const std::string& folder, const std::string& cer
     close(fds[0]);
     close(fds[1]);
     if (tls_)
-      execl("/usr/bin/python3", "python3", script.c_str(), folder.c_str(), cert.c_str(), key.c_str(), nullptr);
+      execl(BUNDLE_ORACLE_PYTHON, "python3", script.c_str(), folder.c_str(), cert.c_str(), key.c_str(), nullptr);
     else
-      execl("/usr/bin/python3", "python3", script.c_str(), folder.c_str(), nullptr);
+      execl(BUNDLE_ORACLE_PYTHON, "python3", script.c_str(), folder.c_str(), nullptr);
     _exit(127);
   }
   close(fds[1]);

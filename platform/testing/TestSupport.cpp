@@ -45,8 +45,10 @@ std::string Shell(const std::string& command) {
   return WithoutLineEnds(r.output);
 }
 
+std::string OraclePython() { return ShellQuote(BUNDLE_ORACLE_PYTHON); }
+
 std::string Python(const std::string& program, const std::vector<std::string>& args) {
-  std::string cmd = "/usr/bin/python3 -c " + ShellQuote(program);
+  std::string cmd = OraclePython() + " -c " + ShellQuote(program);
   for (const std::string& a : args) cmd += " " + ShellQuote(a);
   return Shell(cmd);
 }

@@ -24,9 +24,12 @@ CommandResult RunCommand(const std::string& command, std::string_view input = {}
 // the test) when the command does not succeed; outputs lose their final line
 // ends.
 //   Shell: a /bin/sh command line.
-//   Python: a program for Debian's /usr/bin/python3, with arguments.
+//   Python: a program for the oracles' interpreter (OraclePython), with arguments.
 //   Cp949: a UTF-8 text in code page 949, converted by iconv.
 std::string Shell(const std::string& command);
+// The python3 the oracles run on, as the build found it (the one with the
+// oracle modules, not whatever comes first on the PATH); shell-quoted.
+std::string OraclePython();
 std::string Python(const std::string& program, const std::vector<std::string>& args = {});
 std::string Cp949(std::string_view utf8);
 

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Writes the plug-in's table of script identifier characters from the
 Unicode character database that comes with Python:
 

@@ -92,7 +92,7 @@ std::vector<Item> readOracle(const std::string& output) {
 // read once for the suite.
 const std::vector<Item>& corpus() {
   static const std::vector<Item> items = [] {
-    const auto run = testing_support::RunCommand("/usr/bin/python3 " +
+    const auto run = testing_support::RunCommand(testing_support::OraclePython() + " " +
                                                  testing_support::ShellQuote(rectest::oracleScript()) +
                                                  " " + testing_support::ShellQuote(rectest::fixtures()) +
                                                  " " +

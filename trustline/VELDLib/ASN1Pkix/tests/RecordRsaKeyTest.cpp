@@ -60,7 +60,7 @@ struct KeyItem {
 const std::vector<KeyItem>& keyFixtures() {
   static const std::vector<KeyItem> items = [] {
     const auto run = testing_support::RunCommand(
-        "/usr/bin/python3 " + testing_support::ShellQuote(rectest::oracleScript()) + " --keys " +
+        testing_support::OraclePython() + " " + testing_support::ShellQuote(rectest::oracleScript()) + " --keys " +
         testing_support::ShellQuote(rectest::fixtures() + "/keys"));
     EXPECT_EQ(run.exit_code, 0) << "python3-pyasn1-modules is required";
     std::vector<KeyItem> out;
@@ -551,8 +551,8 @@ TEST(RecordRsaKey, IntegerOctetsAndNegativeValues) {
   EXPECT_EQ(chain(negativeKey.getErrorMessage()).rfind("RRSAPublicKey::getModulus-m_modulus(1)", 0), 0u);
 }
 
-// A decision: the key length is the modulus's bit length, not its content
-// octets times 8 with the sign octet (1032 for a 1024-bit key).
+// The key length is the modulus's bit length, not its content octets times
+// 8 with the sign octet (which would say 1032 for a 1024-bit key).
 TEST(RecordRsaKey, KeyLengthIsTheModulusBitLength) {
   const std::string magnitude = "c0" + std::string(254, '5');
   const struct {
@@ -615,7 +615,8 @@ TEST(RecordRsaKey, OaepSettersStoreOnlyWhatIsNotDefault) {
   const std::string mgf = seq("06092a864886f70d010108" + kSha256);
   const std::string label = seq("06092a864886f70d010109" "040161");
   EXPECT_EQ(hex(p.toASN1Object()), seq(element("a0", kSha256) + element("a1", mgf) + element("a2", label)));
-  // The decision: a default set afterwards takes the value away again.
+  // A default set afterwards takes the value away again, so the last value
+  // set is the one written.
   ASSERT_EQ(p.setHashAlgorithm(sha1), 0);
   EXPECT_EQ(p.getBitMask(), 0x06);
   EXPECT_EQ(hex(p.toASN1Object()), seq(element("a1", mgf) + element("a2", label)));
@@ -653,7 +654,7 @@ TEST(RecordRsaKey, PssSaltLengthLastValueSetIsWritten) {
   p.setSaltLength(32);
   p.setTrailerField(2);
   EXPECT_EQ(hex(p.toASN1Object()), seq("a203020120" "a303020102"));
-  // The decision: "32 then 20" leaves no saltLength.
+  // "32 then 20" leaves no saltLength: 20 is the default.
   p.setSaltLength(20);
   EXPECT_EQ(p.getBitMask(), RRSASSA_PSS_params::kTrailerField);
   EXPECT_EQ(p.getSaltLength(), 0);
@@ -667,7 +668,7 @@ TEST(RecordRsaKey, PssSaltLengthLastValueSetIsWritten) {
   EXPECT_EQ(text(back.getHashAlgorithm().getAlgorithm()), kSha256Oid);
 }
 
-// A decision: private-key material is overwritten. The records call this
+// Private-key material is overwritten. The records call this
 // on the members' values and their result buffer when they go; the buffers
 // keep their length and hold zeros.
 TEST(RecordRsaKey, KeyMaterialIsOverwritten) {

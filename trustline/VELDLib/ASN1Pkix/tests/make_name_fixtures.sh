@@ -16,7 +16,7 @@
 set -euo pipefail
 out=${1:?output folder}
 OPENSSL=${OPENSSL:-openssl}
-PYTHON=${PYTHON:-/usr/bin/python3}
+PYTHON=${PYTHON:-python3}
 rm -rf "$out"
 mkdir -p "$out/dn" "$out/ext" "$out/x400" "$out/work"
 cd "$out/work"

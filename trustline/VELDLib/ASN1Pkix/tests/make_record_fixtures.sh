@@ -15,6 +15,7 @@
 set -euo pipefail
 out=${1:?output folder}
 OPENSSL=${OPENSSL:-openssl}
+PYTHON=${PYTHON:-python3}
 rm -rf "$out"
 mkdir -p "$out/work/ca/newcerts"
 cd "$out/work"
@@ -212,7 +213,7 @@ key_fixtures() {
       -keyopt rsa_oaep_md:sha256 -aes128 -outform DER -out cms_oaep.der
     # The parameters that follow an algorithm's identifier, cut out of the
     # files that carry them.
-    /usr/bin/python3 - cms_oaep.der 2a864886f70d010107 ../oaep_sha256.der <<'PY'
+    "$PYTHON" - cms_oaep.der 2a864886f70d010107 ../oaep_sha256.der <<'PY'
 import sys
 data = open(sys.argv[1], "rb").read()
 oid = bytes.fromhex("06" + "%02x" % (len(sys.argv[2]) // 2) + sys.argv[2])

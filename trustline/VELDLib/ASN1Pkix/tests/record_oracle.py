@@ -207,8 +207,8 @@ def key_rsa_params(facts, prefix, der, oaep):
     # The members left at their defaults are absent ("-"): pyasn1 does not
     # fill them in.
     from pyasn1_modules import rfc4055, rfc5280
-    spec = rfc4055.RSAES_OAEP_params() if oaep else rfc4055.RSASSA_PSS_params()
-    params, _ = der_decoder.decode(der, asn1Spec=spec)
+    schema = rfc4055.RSAES_OAEP_params() if oaep else rfc4055.RSASSA_PSS_params()
+    params, _ = der_decoder.decode(der, asn1Spec=schema)
 
     def oid(algid):
         return str(algid["algorithm"]) if algid.isValue else "-"
