@@ -122,7 +122,7 @@ void SetNtpServer(const std::string& server) {
 }
 
 SntpResponder::SntpResponder(const std::string& options) {
-  const std::string command = "/usr/bin/python3 " +
+  const std::string command = testing_support::OraclePython() + " " +
                               testing_support::ShellQuote(testing_support::SourceDir() +
                                                           "/certpick/tests/sntp_responder.py") +
                               " " + options;
@@ -140,7 +140,7 @@ SntpResponder::~SntpResponder() {
 
 uint32_t NtpSeconds(const std::string& iso_utc) {
   const auto r = testing_support::RunCommand(
-      "/usr/bin/python3 -c 'import datetime,sys; "
+      testing_support::OraclePython() + " -c 'import datetime,sys; "
       "t = datetime.datetime.fromisoformat(sys.argv[1]) - datetime.datetime(1900, 1, 1); "
       "print((t.days * 86400 + t.seconds) % 2**32)' " +
       testing_support::ShellQuote(iso_utc));

@@ -30,7 +30,7 @@ std::vector<std::string> PythonKoreanTimes(const std::vector<uint32_t>& seconds)
   std::string list;
   for (uint32_t s : seconds) list += std::to_string(s) + " ";
   const auto r = testing_support::RunCommand(
-      "/usr/bin/python3 -c 'import datetime,sys\n"
+      testing_support::OraclePython() + " -c 'import datetime,sys\n"
       "for a in sys.argv[1:]:\n"
       "  s = int(a) + (0 if int(a) >= 2**31 else 2**32)\n"
       "  t = datetime.datetime(1900, 1, 1) + datetime.timedelta(seconds=s, hours=9)\n"
@@ -74,7 +74,7 @@ TEST(NetworkTime, JulianDayNumbersMatchPython) {
   for (const Case& c : cases) args += std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day) + " ";
   // Day 1 of Python's proleptic calendar (0001-01-01) is Julian day 1721426.
   const auto r = testing_support::RunCommand(
-      "/usr/bin/python3 -c 'import datetime,sys\n"
+      testing_support::OraclePython() + " -c 'import datetime,sys\n"
       "for a in sys.argv[1:]:\n"
       "  y, m, d = map(int, a.split(\"-\"))\n"
       "  print(datetime.date(y, m, d).toordinal() + 1721425)' " +

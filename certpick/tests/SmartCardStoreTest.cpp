@@ -37,7 +37,7 @@ Bytes OpenPbes2(const Bytes& key, const std::string& password) {
   const std::string path = testing_support::ScratchDir("oracle") + "/key.der";
   testing_support::WriteFile(path, key.data(), key.size());
   const auto r = testing_support::RunCommand(
-      "/usr/bin/python3 -c 'import sys; from Cryptodome.IO._PBES import PBES2; "
+      testing_support::OraclePython() + " -c 'import sys; from Cryptodome.IO._PBES import PBES2; "
       "sys.stdout.buffer.write(PBES2.decrypt(open(sys.argv[1], \"rb\").read(), sys.argv[2].encode()))' " +
       ShellQuote(path) + " " + ShellQuote(password));
   EXPECT_EQ(r.exit_code, 0);

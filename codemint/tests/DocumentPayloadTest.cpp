@@ -21,7 +21,7 @@ std::string Hex(std::string_view s) { return ToHex(reinterpret_cast<const uint8_
 // The items of a payload as an independent decoder reads them.
 std::vector<std::string> Decode(const std::string& payload) {
   auto r = testing_support::RunCommand(
-      "/usr/bin/python3 " + testing_support::ShellQuote(testing_support::SourceDir() + "/codemint/tests/decode_items.py"),
+      testing_support::OraclePython() + " " + testing_support::ShellQuote(testing_support::SourceDir() + "/codemint/tests/decode_items.py"),
       payload);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   std::vector<std::string> lines;

@@ -49,7 +49,7 @@ inline Item ParseItemLine(const std::string& line) {
 }
 
 inline std::string DecoderCommand(const char* options) {
-  return "/usr/bin/python3 " +
+  return testing_support::OraclePython() + " " +
          testing_support::ShellQuote(testing_support::SourceDir() + "/codemint/tests/decode_items.py") + options;
 }
 
@@ -89,7 +89,7 @@ inline std::vector<std::vector<Item>> DecodeEach(const std::vector<std::string>&
 
 inline std::string Inflate(const std::string& compressed) {
   auto r = testing_support::RunCommand(
-      "/usr/bin/python3 -c 'import sys, zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))'",
+      testing_support::OraclePython() + " -c 'import sys, zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))'",
       compressed);
   EXPECT_EQ(r.exit_code, 0);
   return r.output;

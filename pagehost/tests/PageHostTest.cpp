@@ -121,7 +121,7 @@ TEST(PageHost, SamplePageWritesItsResults) {
                             ShellQuote(dir) + " 2>&1");
   ASSERT_EQ(r.exit_code, 0) << r.output;
   const auto check = RunCommand(
-      "/usr/bin/python3 -c " +
+      testing_support::OraclePython() + " -c " +
       ShellQuote("import json,sys; r=json.load(open(sys.argv[1])); "
                  "print(r['SetDataBase64'], r['SetDataBin'], r['SetDataPath'], r['SetCertDataHex'], "
                  "r['round trip'], r['error after odd hex']['code'], r['error after GetData']['code'])") +
@@ -211,7 +211,7 @@ TEST(PageHost, PagesReachThePersonsFilesAndNothingElse) {
   ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
   testing_support::WriteFile(root + "/drives.txt", "D: fixed " + home + "\n");
   // The person's files, made with Python as any program of theirs would.
-  const auto made = RunCommand("/usr/bin/python3 -c " +
+  const auto made = RunCommand(testing_support::OraclePython() + " -c " +
                                ShellQuote("import os,sys\n"
                                           "h=sys.argv[1]\n"
                                           "os.makedirs(os.path.join(h,'민원'))\n"
@@ -247,7 +247,7 @@ pagehost.saveFile('D:\\..\\..\\escaped.txt', 'x');
   }
   // What the page saved is a file of the person's, under its UTF-8 name, and
   // the escape stayed on drive D:.
-  const auto check = RunCommand("/usr/bin/python3 -c " +
+  const auto check = RunCommand(testing_support::OraclePython() + " -c " +
                                 ShellQuote("import os,sys\n"
                                            "h=sys.argv[1]\n"
                                            "print(open(os.path.join(h,'민원','답장 漢字.txt'),'rb').read().decode('utf-8'))\n"

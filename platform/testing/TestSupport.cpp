@@ -46,6 +46,7 @@ std::string Shell(const std::string& command) {
 }
 
 std::string OraclePython() { return ShellQuote(BUNDLE_ORACLE_PYTHON); }
+std::string OraclePythonPath() { return BUNDLE_ORACLE_PYTHON; }
 
 std::string Python(const std::string& program, const std::vector<std::string>& args) {
   std::string cmd = OraclePython() + " -c " + ShellQuote(program);

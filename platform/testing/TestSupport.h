@@ -30,6 +30,8 @@ std::string Shell(const std::string& command);
 // The python3 the oracles run on, as the build found it (the one with the
 // oracle modules, not whatever comes first on the PATH); shell-quoted.
 std::string OraclePython();
+// The same interpreter's path as it is, for an argument vector.
+std::string OraclePythonPath();
 std::string Python(const std::string& program, const std::vector<std::string>& args = {});
 std::string Cp949(std::string_view utf8);
 

@@ -127,7 +127,7 @@ std::vector<std::vector<std::string>> UnsignedAttributeLines(const std::vector<P
   std::string commands;
   for (const Probe& f : files) commands += "probe " + ShellQuote(f.path) + (f.wrapped ? " 1\n" : " 0\n");
   const auto result =
-      RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/stampsplice/tests/stamp_fixture.py") + " -", commands);
+      RunCommand(testing_support::OraclePython() + " " + ShellQuote(SourceDir() + "/stampsplice/tests/stamp_fixture.py") + " -", commands);
   EXPECT_EQ(result.exit_code, 0);
   std::vector<std::vector<std::string>> perFile(1);
   std::istringstream in(result.output);

@@ -313,7 +313,7 @@ TEST_F(CvaExports, OneDeadlineForTheWholeRequest) {
   setenv("TRUSTLINE_CVA_IO_TIMEOUT", std::to_string(kTimeout).c_str(), 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> argv = {"/usr/bin/python3", std::string(TRUSTLINE_TESTS_DIR) + "/wait_peer.py"};
+    std::vector<std::string> argv = {testing_support::OraclePythonPath(), std::string(TRUSTLINE_TESTS_DIR) + "/wait_peer.py"};
     argv.insert(argv.end(), c.peer.begin(), c.peer.end());
     PeerProcess peer(PeerProcess::Command{argv});
     void* h = nullptr;

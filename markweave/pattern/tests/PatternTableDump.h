@@ -34,7 +34,7 @@ inline std::string DumpTables(const std::string& dir) {
 
 // The command line that checks image pairs against the drawing rules.
 inline std::string CheckCommand() {
-  return "/usr/bin/python3 " +
+  return testing_support::OraclePython() + " " +
          testing_support::ShellQuote(testing_support::SourceDir() + "/markweave/pattern/tests/check_pattern_images.py");
 }
 

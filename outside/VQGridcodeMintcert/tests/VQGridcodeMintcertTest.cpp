@@ -30,7 +30,7 @@ Bytes RandomBytes(size_t n, unsigned seed) {
 // zlib itself, through Python, restores what the engine compressed.
 std::string Inflate(const Bytes& compressed) {
   auto r = RunCommand(
-      "/usr/bin/python3 -c 'import sys, zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))'",
+      testing_support::OraclePython() + " -c 'import sys, zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))'",
       std::string_view(reinterpret_cast<const char*>(compressed.data()), compressed.size()));
   EXPECT_EQ(r.exit_code, 0);
   return r.output;

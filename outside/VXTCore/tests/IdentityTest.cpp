@@ -127,7 +127,7 @@ TEST(CoreIdentity, KeyRecoveryAnswer) {
   const std::string path = ScratchDir("recovery") + "/key.der";
   testing_support::WriteFile(path, sealed.data(), sealed.size());
   const std::string opened =
-      Oracle("/usr/bin/python3 -c 'import sys; from Cryptodome.IO._PBES import PBES2; "
+      Oracle(testing_support::OraclePython() + " -c 'import sys; from Cryptodome.IO._PBES import PBES2; "
              "sys.stdout.buffer.write(PBES2.decrypt(open(sys.argv[1], \"rb\").read(), b\"new password\"))' " +
              ShellQuote(path));
   EXPECT_EQ(opened, Str(ReadFile(plain))) << "the key with its identity random number";

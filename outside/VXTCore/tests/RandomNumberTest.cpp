@@ -18,7 +18,7 @@ Bytes OpenWithOracle(const std::string& form, const Bytes& key) {
   testing_support::WriteFile(path, key.data(), key.size());
   std::string command;
   if (form == "pbes2")
-    command = "/usr/bin/python3 -c 'import sys; from Cryptodome.IO._PBES import PBES2; "
+    command = testing_support::OraclePython() + " -c 'import sys; from Cryptodome.IO._PBES import PBES2; "
               "sys.stdout.buffer.write(PBES2.decrypt(open(sys.argv[1], \"rb\").read(), sys.argv[2].encode()))' " +
               ShellQuote(path) + " " + ShellQuote(Password());
   else

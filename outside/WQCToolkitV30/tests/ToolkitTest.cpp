@@ -169,7 +169,7 @@ TEST(ToolkitBase64, DecodesWhatPythonDecodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Python decides what Base64 is: whitespace aside, strictly validated.
-    const auto expected = RunCommand("/usr/bin/python3 -c " +
+    const auto expected = RunCommand(testing_support::OraclePython() + " -c " +
                                      ShellQuote("import sys, base64, binascii\n"
                                                 "t = ''.join(sys.argv[1].split())\n"
                                                 "try: print(base64.b64decode(t, validate=True).hex())\n"
@@ -475,7 +475,8 @@ class HttpServer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* program = "/usr/bin/python3";
+    const std::string python = testing_support::OraclePythonPath();
+    const char* program = python.c_str();
     const std::string script =
         "import http.server, functools, sys\n"
         "h = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])\n"

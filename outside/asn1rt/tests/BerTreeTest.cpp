@@ -218,7 +218,7 @@ TEST(Asn1rtBer, SetOrderAgreesWithPyasn1) {
             "s = univ.SetOf(componentType=univ.Any())\n";
   for (const std::string& m : members) script << "s.append(univ.Any(bytes.fromhex('" << m << "')))\n";
   script << "print(encoder.encode(s).hex())\n";
-  const auto result = RunCommand("/usr/bin/python3 -", script.str());
+  const auto result = RunCommand(testing_support::OraclePython() + " -", script.str());
   ASSERT_EQ(result.exit_code, 0) << result.output;
   const Bytes set = FromHex(result.output.substr(0, result.output.find('\n')));
   Element oracle;

@@ -76,7 +76,7 @@ TEST(ComValues, GuidTextAgreesWithPythonUuid) {
     const auto g = GuidFromString(c.text);
     ASSERT_EQ(g.has_value(), c.valid);
     if (!g) continue;
-    const auto py = RunCommand("/usr/bin/python3 -c " +
+    const auto py = RunCommand(testing_support::OraclePython() + " -c " +
                                ShellQuote(std::string("import uuid;u=uuid.UUID('") + c.text +
                                           "');print(u.bytes_le.hex());print('{'+str(u).upper()+'}')"));
     ASSERT_EQ(py.exit_code, 0);

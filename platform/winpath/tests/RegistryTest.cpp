@@ -178,7 +178,7 @@ TEST(Registry, ProcessesSharingARootKeepEveryChange) {
   }
   // Read back by Python from the file itself, not through our reader.
   const auto count = testing_support::RunCommand(
-      "/usr/bin/python3 -c " +
+      testing_support::OraclePython() + " -c " +
       testing_support::ShellQuote("import re,sys; t=open(sys.argv[1],'rb').read().decode('latin-1'); "
                                   "print(len(set(re.findall(r'^\"(p[01]-\\d+)\"=4:', t, re.M))))") +
       " " + testing_support::ShellQuote(reg::FilePath()));

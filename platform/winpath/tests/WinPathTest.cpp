@@ -143,7 +143,7 @@ TEST(WinPath, DotFoldingAgreesWithNtpath) {
   std::string input;
   for (const char* p : paths) input += std::string(p) + "\n";
   const auto r = RunCommand(
-      "/usr/bin/python3 -c 'import ntpath,sys\n"
+      testing_support::OraclePython() + " -c 'import ntpath,sys\n"
       "for l in sys.stdin.read().splitlines(): print(ntpath.normpath(l))'",
       input);
   ASSERT_EQ(r.exit_code, 0);
@@ -472,7 +472,7 @@ TEST(WinPath, HostNamesAreUtf8) {
   const std::string docs = m.root + "/c/Users/user/Documents";
   fs::create_directories(docs);
   const auto made = RunCommand(
-      "/usr/bin/python3 -c " +
+      testing_support::OraclePython() + " -c " +
       ShellQuote("import os,sys\n"
                  "d=sys.argv[1]\n"
                  "for n in ['문서.pdf','漢字.txt','①②★ 메모.txt','😀.txt','Ünïcödé.txt']:\n"
@@ -522,7 +522,7 @@ TEST(WinPath, HostNamesAreUtf8) {
   ASSERT_TRUE(winpath::MakeFolder(KS("C:\\Users\\user\\Documents\\서류함")));
   ASSERT_TRUE(winpath::RemoveFile(KS("C:\\Users\\user\\Documents\\漢字.txt")));
   ASSERT_TRUE(winpath::RemoveEmptyFolder(KS("C:\\Users\\user\\Documents\\새 폴더")));
-  const auto after = RunCommand("/usr/bin/python3 -c " +
+  const auto after = RunCommand(testing_support::OraclePython() + " -c " +
                                 ShellQuote("import os,sys\nprint('|'.join(sorted(os.listdir(sys.argv[1]))))") +
                                 " " + ShellQuote(docs));
   EXPECT_EQ(after.output, "Ünïcödé.txt|①②★ 메모.txt|문서.pdf|서류함|😀.txt\n");
@@ -596,7 +596,7 @@ TEST(WinPath, WildcardsMatchAsFindFirstFileDoes) {
   std::string input;
   for (const Case& c : cases) input += std::string(c.name) + "\t" + c.pattern + "\n";
   const auto r = RunCommand(
-      "/usr/bin/python3 -c 'import fnmatch,sys\n"
+      testing_support::OraclePython() + " -c 'import fnmatch,sys\n"
       "for l in sys.stdin.read().splitlines():\n"
       "  n,p=l.split(\"\\t\"); print(int(fnmatch.fnmatchcase(n.lower(),p.lower())))'",
       input);

@@ -75,7 +75,7 @@ TEST(ByteCursor, FixedFieldsNeverReachPastTheEnd) {
 // form that pyasn1 writes read back as what it was given; the identifier
 // and DER length octets we write for the same tags and lengths are pyasn1's.
 TEST(ByteCursor, ReadsPyAsn1Headers) {
-  const auto run = testing_support::RunCommand("/usr/bin/python3 -", R"(
+  const auto run = testing_support::RunCommand(testing_support::OraclePython() + " -", R"(
 from pyasn1.codec.ber import encoder
 from pyasn1.type import univ, tag
 classes = [tag.tagClassUniversal, tag.tagClassApplication, tag.tagClassContext, tag.tagClassPrivate]

@@ -252,7 +252,7 @@ TEST(ByteStringHex, AllByteValuesAgreeWithOdAndPython) {
   EXPECT_EQ(Str(bytes.toHexString(0, 0)), upper);
 
   const std::string mixed = od.output.substr(0, 256) + upper.substr(256);
-  auto py = RunCommand("/usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.stdin.read()))'",
+  auto py = RunCommand(testing_support::OraclePython() + " -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.stdin.read()))'",
                        mixed);
   ASSERT_EQ(py.exit_code, 0);
   ASSERT_EQ(py.output, all);

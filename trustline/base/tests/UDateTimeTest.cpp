@@ -55,7 +55,7 @@ std::string Fields(const UDateTime& t) {
 
 // Runs Debian's Python over one line per case and returns its output lines.
 std::vector<std::string> Python(const std::string& program, const std::string& input) {
-  auto r = RunCommand("/usr/bin/python3 -c " + testing_support::ShellQuote(program), input);
+  auto r = RunCommand(testing_support::OraclePython() + " -c " + testing_support::ShellQuote(program), input);
   EXPECT_EQ(r.exit_code, 0) << program;
   std::vector<std::string> lines;
   std::istringstream in(r.output);

@@ -37,7 +37,7 @@ std::string Openssl(const std::string& arguments, const std::string& input) {
 
 std::string ToBase64(const Bytes& bytes) {
   return testing_support::RunCommand(
-             "/usr/bin/python3 -c 'import base64,sys; sys.stdout.write(base64.b64encode(sys.stdin.buffer.read())"
+             testing_support::OraclePython() + " -c 'import base64,sys; sys.stdout.write(base64.b64encode(sys.stdin.buffer.read())"
              ".decode())'",
              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
       .output;

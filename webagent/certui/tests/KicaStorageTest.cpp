@@ -65,7 +65,7 @@ class KicaStorageTest : public disktest::DiskTest {
   // The file as Python opens it with `pin`.
   std::string PythonView(const std::string& pin) {
     const testing_support::CommandResult r =
-        testing_support::RunCommand("/usr/bin/python3 " + root_ + "/kica_reader.py '" + pin + "' " + DataFile());
+        testing_support::RunCommand(testing_support::OraclePython() + " " + root_ + "/kica_reader.py '" + pin + "' " + DataFile());
     EXPECT_EQ(r.exit_code, 0) << r.output;
     return r.output;
   }

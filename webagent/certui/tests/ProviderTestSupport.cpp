@@ -43,7 +43,7 @@ std::string Openssl(const std::string& arguments, const std::string& input) {
 
 std::string FromBase64(const std::string& text) {
   const testing_support::CommandResult r = testing_support::RunCommand(
-      "/usr/bin/python3 -c 'import base64,sys; sys.stdout.buffer.write(base64.b64decode(sys.stdin.read(), "
+      testing_support::OraclePython() + " -c 'import base64,sys; sys.stdout.buffer.write(base64.b64decode(sys.stdin.read(), "
       "validate=True))'",
       text);
   EXPECT_EQ(r.exit_code, 0) << "not Base64: " << text.substr(0, 40);
@@ -52,7 +52,7 @@ std::string FromBase64(const std::string& text) {
 
 std::string ToBase64(const std::string& bytes) {
   return testing_support::RunCommand(
-             "/usr/bin/python3 -c 'import base64,sys; sys.stdout.write(base64.b64encode(sys.stdin.buffer.read())"
+             testing_support::OraclePython() + " -c 'import base64,sys; sys.stdout.write(base64.b64encode(sys.stdin.buffer.read())"
              ".decode())'",
              bytes)
       .output;

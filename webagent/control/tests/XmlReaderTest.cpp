@@ -303,7 +303,7 @@ TEST(XmlReader, ReadsWhatExpatReads) {
   // Python's binding of libexpat, without namespaces; expat takes no
   // multi-byte encodings as bytes, so Python's own cp949 codec decodes first.
   const auto oracle = testing_support::RunCommand(
-      "/usr/bin/python3 -c '\n"
+      testing_support::OraclePython() + " -c '\n"
       "import sys, xml.parsers.expat\n"
       "names = [\"list\",\"p\",\"pa\",\"model\",\"_x\",\"a:b\",\"Item\",\"item\",\"z9\"]\n"
       "def read(d):\n"

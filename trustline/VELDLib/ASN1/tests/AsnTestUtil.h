@@ -17,10 +17,10 @@ inline std::string hex(const ByteString& s) {
   return testing_support::ToHex(s.getBytes(), static_cast<size_t>(s.getLength()), true);
 }
 
-// Runs a script under Debian's python3 (which has pyasn1) and returns what
+// Runs a script under the oracles' python3 (which has pyasn1) and returns what
 // it prints; a failing run fails the calling test through the exit code.
 inline testing_support::CommandResult python(const std::string& script) {
-  return testing_support::RunCommand("/usr/bin/python3 -", script);
+  return testing_support::RunCommand(testing_support::OraclePython() + " -", script);
 }
 
 }  // namespace asn1test

@@ -93,7 +93,7 @@ TEST(BigIntArithmetic, MatchesPythonIntegers) {
   std::string input;
   for (const auto& p : pairs) input += p.a + " " + p.b + "\n";
   auto run = testing_support::RunCommand(
-      "/usr/bin/python3 " +
+      testing_support::OraclePython() + " " +
           testing_support::ShellQuote(testing_support::SourceDir() +
                                       "/trustline/VELDLib/primitives/tests/bigint_oracle.py"),
       input);

@@ -19,11 +19,11 @@ inline Bytes OpensslEnc(const std::string& cipher, const Bytes& key, const Bytes
   return AsBytes(RunOracle(cmd, data));
 }
 
-// A Python script run by Debian's interpreter (where pycryptodome is
-// installed as Cryptodome), with `args` on its command line and `data` on
+// A Python script run by the oracles' interpreter (which has pycryptodome
+// as Cryptodome), with `args` on its command line and `data` on
 // its standard input; returns its standard output.
 inline Bytes RunPython(const std::string& script, const std::string& args, const Bytes& data) {
-  return AsBytes(RunOracle("/usr/bin/python3 -c " + ShellQuote(script) + " " + args, data));
+  return AsBytes(RunOracle(testing_support::OraclePython() + " -c " + ShellQuote(script) + " " + args, data));
 }
 
 }  // namespace primitives_tests

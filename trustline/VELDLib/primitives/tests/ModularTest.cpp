@@ -32,7 +32,7 @@ class PythonBatch {
     return count_++;
   }
   std::vector<std::string> results() const {
-    auto run = testing_support::RunCommand("/usr/bin/python3 -", script_);
+    auto run = testing_support::RunCommand(testing_support::OraclePython() + " -", script_);
     EXPECT_EQ(run.exit_code, 0) << "python3 is required";
     std::vector<std::string> out;
     std::istringstream lines(run.output);

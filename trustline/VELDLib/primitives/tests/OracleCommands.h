@@ -32,7 +32,7 @@ inline std::string RunOracle(const std::string& command, const Bytes& input) {
 // standard input; the lines it printed.
 inline std::vector<std::string> RunTestScript(const std::string& script, const std::string& input) {
   auto run = testing_support::RunCommand(
-      "/usr/bin/python3 " +
+      testing_support::OraclePython() + " " +
           ShellQuote(testing_support::SourceDir() + "/trustline/VELDLib/primitives/tests/" + script),
       input);
   EXPECT_EQ(run.exit_code, 0) << script << " needs python3 with its modules";

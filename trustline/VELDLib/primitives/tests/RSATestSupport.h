@@ -113,7 +113,7 @@ inline Bytes OpensslToFile(const std::string& dir, const std::string& command, c
 // rsa_oracle.py beside the tests, with arguments; what it printed.
 inline std::string RsaOracle(const std::vector<std::string>& args) {
   std::string command =
-      "/usr/bin/python3 " + testing_support::ShellQuote(testing_support::SourceDir() +
+      testing_support::OraclePython() + " " + testing_support::ShellQuote(testing_support::SourceDir() +
                                                         "/trustline/VELDLib/primitives/tests/rsa_oracle.py");
   for (const auto& a : args) command += " " + testing_support::ShellQuote(a);
   return testing_support::Shell(command);
