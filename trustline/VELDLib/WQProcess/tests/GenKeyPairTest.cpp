@@ -6,6 +6,7 @@
 // the error tables with their traces.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ using testing_support::FromHex;
 using testing_support::ShellQuote;
 
 ByteString Bs(const Bytes& b) { return ByteString(b.data(), static_cast<int>(b.size())); }
-[[maybe_unused]] ByteString BsHex(const std::string& hex) { return Bs(FromHex(hex)); }
+ByteString BsHex(const std::string& hex) { return Bs(FromHex(hex)); }
 Bytes ToBytes(const ByteString& s) { return Bytes(s.getBytes(), s.getBytes() + s.getLength()); }
 std::string Hex(const Bytes& b) { return testing_support::ToHex(b); }
 
@@ -306,6 +307,242 @@ TEST(GenKeyPairGenerate, EveryCodeGivesAKeyOrItsRefusal) {
         }
         break;
     }
+  }
+}
+
+// ---- Wrapping raw halves ----
+
+using rectest::element;
+using rectest::seq;
+
+// A small KCDSA-shaped key: p 23, q 11, g 4, x 3, y 18. The wrapper checks
+// layouts, not arithmetic.
+const std::string kDssParms = seq("020117" "02010b" "020104");
+const std::string kKcdsaAlg = seq(std::string(kKcdsaOidTlv) + kDssParms);
+const std::string kKcdsaPrivateWithY = seq("020117" "02010b" "020104" "020103" "020112");
+const std::string kKcdsaPrivateNoY = seq("020117" "02010b" "020104" "020103");
+const std::string kKcdsaPublic = seq("020117" "02010b" "020104" "020112");
+const std::string kEcPrivate = "0403010203";       // d = 01 02 03
+const std::string kEcPublic = "030400" "04abcd";   // a point's octets, 0 unused bits
+
+std::string PrivateKeyInfoHex(const std::string& alg, const std::string& keyOctets, const std::string& attrs = "") {
+  return seq("020100" + alg + element("04", keyOctets) + attrs);
+}
+std::string PublicKeyInfoHex(const std::string& alg, const std::string& bitsContent) {
+  return seq(alg + element("03", bitsContent));
+}
+
+TEST(GenKeyPairWrap, RawHalvesBecomeTheExactDer) {
+  struct Case {
+    const char* name;
+    bool privateHalf;
+    int code;
+    std::string raw;
+    std::string want;
+  };
+  const std::string ecKey = seq("020101" + element("04", "010203"));
+  const std::vector<Case> cases = {
+      {"RSA public octets unchanged, even when not DER", false, 1, "68656c6c6f",
+       PublicKeyInfoHex(kRsaAlg, "0068656c6c6f")},
+      {"RSA public on 2048-bit code", false, 3, "3003020101", PublicKeyInfoHex(kRsaAlg, "003003020101")},
+      {"EC private on secp160r1: version 1 and d only", true, 17, kEcPrivate, PrivateKeyInfoHex(kSecp160r1Alg, ecKey)},
+      {"EC private, wrapping code 20", true, 20, kEcPrivate, PrivateKeyInfoHex(kSecp160r1Alg, ecKey)},
+      {"EC private, wrapping code 21", true, 21, kEcPrivate, PrivateKeyInfoHex(kC2pnb163v1Alg, ecKey)},
+      {"EC private, ECDH on sect163k1", true, 25, kEcPrivate, PrivateKeyInfoHex(kSect163k1Alg, ecKey)},
+      {"EC public, code 17", false, 17, kEcPublic, PublicKeyInfoHex(kSecp160r1Alg, "0004abcd")},
+      {"EC public, code 20 as 17", false, 20, kEcPublic, PublicKeyInfoHex(kSecp160r1Alg, "0004abcd")},
+      {"EC public, code 22", false, 22, kEcPublic, PublicKeyInfoHex(kSect163k1Alg, "0004abcd")},
+      {"EC public, code 24", false, 24, kEcPublic, PublicKeyInfoHex(kC2pnb163v1Alg, "0004abcd")},
+      {"EC public with unused bits: 0 unused bits, same octets", false, 18, "030404abcdf0",
+       PublicKeyInfoHex(kC2pnb163v1Alg, "00abcdf0")},
+      {"KCDSA private with y: x only", true, 11, kKcdsaPrivateWithY, PrivateKeyInfoHex(kKcdsaAlg, "020103")},
+      {"KCDSA private without y: the same", true, 13, kKcdsaPrivateNoY, PrivateKeyInfoHex(kKcdsaAlg, "020103")},
+      {"KCDSA public: y as a DER INTEGER", false, 12, kKcdsaPublic, PublicKeyInfoHex(kKcdsaAlg, "00020112")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PGenKeyPair gen;
+    ByteString out;
+    const int r = c.privateHalf ? gen.makePrivateKeyInfoWithGeneratedKey(c.code, BsHex(c.raw), out)
+                                : gen.makePublicKeyInfoWithGeneratedKey(c.code, BsHex(c.raw), out);
+    ASSERT_EQ(r, 0) << rectest::text(gen.getErrorMessage());
+    EXPECT_EQ(rectest::hex(out), c.want);
+  }
+
+  // Both halves at once, and the same through the two wrappers.
+  PGenKeyPair gen;
+  ByteString pki, spki, pkiAlone, spkiAlone;
+  ASSERT_EQ(gen.makeKeyPairWithGeneratedKey(13, BsHex(kKcdsaPrivateWithY), BsHex(kKcdsaPublic), pki, spki), 0);
+  ASSERT_EQ(gen.PrivateKeyInfo(13, BsHex(kKcdsaPrivateNoY), pkiAlone), 0);
+  ASSERT_EQ(gen.PublicKeyInfo(13, BsHex(kKcdsaPublic), spkiAlone), 0);
+  EXPECT_EQ(rectest::hex(pki), rectest::hex(pkiAlone));
+  EXPECT_EQ(rectest::hex(spki), rectest::hex(spkiAlone));
+}
+
+// ---- Attributes ----
+
+const std::string kKeyUsageAttr80 = "300b0603551d0f310403020080";
+const std::string kKeyUsageAttr20 = "300b0603551d0f310403020020";
+const std::string kRandomNumHead = "3025060a2a831a8c9a440a010103311703150";  // then 0 and 20 octets
+
+TEST(GenKeyPairAttributes, FlagsSelectTheAttributes) {
+  struct Case {
+    const char* name;
+    std::vector<int> flags;  // setAttributeFlags calls, ORed together
+    std::vector<std::string> attributes;  // "random" for a randomNum attribute
+  };
+  const std::vector<Case> cases = {
+      {"0: no [0] element", {0}, {}},
+      {"2: keyEncipherment", {2}, {kKeyUsageAttr20}},
+      {"3: digitalSignature wins", {3}, {kKeyUsageAttr80}},
+      {"1 then 2 add up to 3", {1, 2}, {kKeyUsageAttr80}},
+      {"4: randomNum only", {4}, {"random"}},
+      {"7: keyUsage first, then randomNum", {7}, {kKeyUsageAttr80, "random"}},
+      {"8: a bit of no meaning adds nothing", {8}, {}},
+  };
+  const std::string ecKey = seq("020101" + element("04", "010203"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PGenKeyPair gen;
+    for (int f : c.flags) gen.setAttributeFlags(f);
+    ByteString out;
+    ASSERT_EQ(gen.PrivateKeyInfo(20, BsHex(kEcPrivate), out), 0) << rectest::text(gen.getErrorMessage());
+    const std::vector<Tlv> parts = Children(ToBytes(out));
+    if (c.attributes.empty()) {
+      EXPECT_EQ(rectest::hex(out), PrivateKeyInfoHex(kSecp160r1Alg, ecKey));
+      continue;
+    }
+    ASSERT_EQ(parts.size(), 4u);
+    ASSERT_EQ(parts[3].tag, 0xA0) << "[0] IMPLICIT SET OF Attribute";
+    const std::vector<Tlv> attributes = Children(parts[3].whole);
+    ASSERT_EQ(attributes.size(), c.attributes.size());
+    for (size_t i = 0; i < attributes.size(); ++i) {
+      const std::string got = Hex(attributes[i].whole);
+      if (c.attributes[i] == "random") {
+        EXPECT_EQ(got.size(), (2 + 37) * 2u);
+        EXPECT_EQ(got.substr(0, kRandomNumHead.size() + 1), kRandomNumHead + "0");
+      } else {
+        EXPECT_EQ(got, c.attributes[i]);
+      }
+    }
+    // openssl takes the key with its attributes.
+    const std::string dir = testing_support::ScratchDir("genkeypair_attributes");
+    const auto run = testing_support::RunCommand("openssl pkey -inform DER -in " + WriteDer(dir, "pki.der", ToBytes(out)) +
+                                                 " -noout 2>&1");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+  }
+}
+
+TEST(GenKeyPairAttributes, EveryRandomNumIsFresh) {
+  PGenKeyPair gen;
+  gen.setAttributeFlags(PGenKeyPair::kRandomNum);
+  ByteString a, b;
+  ASSERT_EQ(gen.PrivateKeyInfo(20, BsHex(kEcPrivate), a), 0);
+  ASSERT_EQ(gen.PrivateKeyInfo(20, BsHex(kEcPrivate), b), 0);
+  ASSERT_EQ(a.getLength(), b.getLength());
+  const Bytes x = ToBytes(a), y = ToBytes(b);
+  const size_t randomStart = x.size() - 20;
+  EXPECT_EQ(Bytes(x.begin(), x.begin() + static_cast<long>(randomStart)),
+            Bytes(y.begin(), y.begin() + static_cast<long>(randomStart)));
+  EXPECT_NE(Bytes(x.begin() + static_cast<long>(randomStart), x.end()),
+            Bytes(y.begin() + static_cast<long>(randomStart), y.end()));
+}
+
+// A random generator that fails makes the attributes fail (6), and with
+// them the PrivateKeyInfo (31), instead of writing a randomNum of stale or
+// empty bytes.
+class GenKeyPairRandomFails : public primitives_tests::SeededRandomTest {};
+
+TEST_F(GenKeyPairRandomFails, AttributesFailInsteadOfWritingStaleBytes) {
+  failing_ = true;
+  PGenKeyPair gen;
+  gen.setAttributeFlags(PGenKeyPair::kRandomNum | PGenKeyPair::kKeyEncipherment);
+  ByteString attributes("unchanged"), out("unchanged");
+  EXPECT_EQ(gen.makeAttributes(attributes), 6);
+  EXPECT_EQ(rectest::chain(gen.getErrorMessage()).rfind("PGenKeyPair::makeAttributes-random(6),WQRandom::", 0), 0u)
+      << rectest::text(gen.getErrorMessage());
+  EXPECT_EQ(rectest::text(attributes), "unchanged");
+  EXPECT_EQ(gen.PrivateKeyInfo(20, BsHex(kEcPrivate), out), 31);
+  EXPECT_EQ(rectest::chain(gen.getErrorMessage())
+                .rfind("PGenKeyPair::PrivateKeyInfo-this(31),PGenKeyPair::makeAttributes-random(6),", 0),
+            0u)
+      << rectest::text(gen.getErrorMessage());
+  EXPECT_EQ(rectest::text(out), "unchanged");
+  failing_ = false;
+  EXPECT_EQ(gen.makeAttributes(attributes), 0);
+}
+
+// ---- Errors ----
+
+TEST(GenKeyPairErrors, EachFailureHasItsCodeAndTrace) {
+  struct Case {
+    const char* name;
+    std::function<int(PGenKeyPair&, ByteString&, ByteString&)> run;
+    int code;
+    std::string chain;  // the trace without file and line starts with it
+    bool privateWritten = false;  // the private half was done before the failure
+  };
+  auto gen = [](int code, std::string pqg) {
+    return [code, pqg](PGenKeyPair& g, ByteString& a, ByteString& b) { return g.genKeyPair(code, BsHex(pqg), a, b); };
+  };
+  auto priv = [](int code, std::string raw) {
+    return [code, raw](PGenKeyPair& g, ByteString& a, ByteString&) { return g.PrivateKeyInfo(code, BsHex(raw), a); };
+  };
+  auto pub = [](int code, std::string raw) {
+    return [code, raw](PGenKeyPair& g, ByteString&, ByteString& b) { return g.PublicKeyInfo(code, BsHex(raw), b); };
+  };
+  const std::vector<Case> cases = {
+      {"KCDSA on given parameters without them", gen(13, ""), 1,
+       "PGenKeyPair::genKeyPair-this(1),This algorithm need a PQG value."},
+      {"code 4", gen(4, ""), 2, "PGenKeyPair::genKeyPair-this(2),nAlgo(4) is unknown algorithm."},
+      {"code 20 has no generator", gen(20, ""), 2, "PGenKeyPair::genKeyPair-this(2),nAlgo(20) is unknown algorithm."},
+      {"code 21", gen(21, ""), 2, "PGenKeyPair::genKeyPair-this(2),nAlgo(21) is unknown algorithm."},
+      {"code 22", gen(22, ""), 2, "PGenKeyPair::genKeyPair-this(2),nAlgo(22) is unknown algorithm."},
+      {"code -1", gen(-1, ""), 2, "PGenKeyPair::genKeyPair-this(2),nAlgo(-1) is unknown algorithm."},
+      {"code 26", gen(26, ""), 2, "PGenKeyPair::genKeyPair-this(2),nAlgo(26) is unknown algorithm."},
+      {"parameters the generator refuses", gen(13, "3000"), 9,
+       "PGenKeyPair::genKeyPair-WQSign::GenerateKeyPair(1),WQSign::GenerateKeyPair-ECSP_GenerateKeyPair(9),"},
+      {"private: code 7", priv(7, kEcPrivate), 1,
+       "PGenKeyPair::PrivateKeyInfo-this->GetOIDbyAlgorithm(1),nAlgo(7) is not unknown algorithm."},
+      {"private: RSA key that is no RSAPrivateKey", priv(2, kEcPrivate), 4,
+       "PGenKeyPair::PrivateKeyInfo-rsaPrivateKey(4),"},
+      {"private: EC key that is no OCTET STRING", priv(19, "020105"), 21, "PGenKeyPair::PrivateKeyInfo-asnOct(21),"},
+      {"private: KCDSA key of three components", priv(11, kDssParms), 25,
+       "PGenKeyPair::PrivateKeyInfo-dsaPrivateKey(25),"},
+      {"public: code 16", pub(16, kEcPublic), 1,
+       "PGenKeyPair::PublicKeyInfo-this->GetOIDbyAlgorithm(1),nAlgo(16) is unknown algorithm."},
+      {"public: EC key that is no BIT STRING", pub(23, kEcPrivate), 19, "PGenKeyPair::PublicKeyInfo-asnBitStr(19),"},
+      {"public: EC BIT STRING without even its unused-bits octet", pub(23, "0300"), 20,
+       "PGenKeyPair::PublicKeyInfo-asnBitStr(20),"},
+      {"public: KCDSA key of five components", pub(13, kKcdsaPrivateWithY), 25,
+       "PGenKeyPair::PublicKeyInfo-kcdsaPublicKey(25),"},
+      {"pair: private half", [](PGenKeyPair& g, ByteString& a, ByteString& b) {
+         return g.makeKeyPairWithGeneratedKey(1, BsHex("3000"), BsHex("00"), a, b);
+       }, 1, "PGenKeyPair::makeKeyPairWithGeneratedKey-this(1),PGenKeyPair::PrivateKeyInfo-rsaPrivateKey(4),"},
+      {"pair: public half", [](PGenKeyPair& g, ByteString& a, ByteString& b) {
+         return g.makeKeyPairWithGeneratedKey(17, BsHex(kEcPrivate), BsHex("0400"), a, b);
+       }, 2, "PGenKeyPair::makeKeyPairWithGeneratedKey-this(2),PGenKeyPair::PublicKeyInfo-asnBitStr(19),", true},
+      {"one private half", [](PGenKeyPair& g, ByteString& a, ByteString&) {
+         return g.makePrivateKeyInfoWithGeneratedKey(9, BsHex(kEcPrivate), a);
+       }, 1, "PGenKeyPair::makePrivateKeyInfoWithGeneratedKey-this(1),PGenKeyPair::PrivateKeyInfo-this->GetOIDbyAlgorithm(1),"},
+      {"one public half", [](PGenKeyPair& g, ByteString&, ByteString& b) {
+         return g.makePublicKeyInfoWithGeneratedKey(12, BsHex("3000"), b);
+       }, 1, "PGenKeyPair::makePublicKeyInfoWithGeneratedKey-this(1),PGenKeyPair::PublicKeyInfo-kcdsaPublicKey(25),"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PGenKeyPair g;
+    ByteString a("unchanged"), b("unchanged");
+    EXPECT_EQ(c.run(g, a, b), c.code);
+    const std::string chain = rectest::chain(g.getErrorMessage());
+    EXPECT_EQ(chain.rfind(c.chain, 0), 0u) << chain;
+    if (c.privateWritten) {
+      EXPECT_EQ(rectest::hex(a), PrivateKeyInfoHex(kSecp160r1Alg, seq("020101" + element("04", "010203"))));
+    } else {
+      EXPECT_EQ(rectest::text(a), "unchanged") << "an output is written only by its last step";
+    }
+    EXPECT_EQ(rectest::text(b), "unchanged");
+    EXPECT_EQ(g.getError(), 0) << "the error code field stays";
   }
 }
 
