@@ -24,14 +24,14 @@ enum KeyPairAlgo : int {
   KEYPAIR_RSA2048 = 3,
   KEYPAIR_RSA1024_3PRIME = 5,
   KEYPAIR_RSA2048_4PRIME = 6,
-  KEYPAIR_KCDSA512_SHA1 = 10,   // no 512-bit KCDSA in the engine: generation fails
+  KEYPAIR_KCDSA512_SHA1 = 10,  // no 512-bit KCDSA in the engine: generation fails
   KEYPAIR_KCDSA1024_SHA1 = 11,
   KEYPAIR_KCDSA2048_SHA1 = 12,
-  KEYPAIR_KCDSA_PQG = 13,       // on the caller's domain parameters
+  KEYPAIR_KCDSA_PQG = 13,  // on the caller's domain parameters
   KEYPAIR_ECDSA_SECP160R1 = 17,
   KEYPAIR_ECDSA_C2PNB163V1 = 18,
   KEYPAIR_ECDSA_SECT163K1 = 19,
-  KEYPAIR_EC_SECP160R1 = 20,    // 20 to 22: wrapping only
+  KEYPAIR_EC_SECP160R1 = 20,  // 20 to 22: wrapping only
   KEYPAIR_EC_C2PNB163V1 = 21,
   KEYPAIR_EC_SECT163K1 = 22,
   KEYPAIR_ECDH_SECP160R1 = 23,

@@ -42,6 +42,9 @@ int Reduce(int v) { return v & 0xFF; }
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// The points of a list that exist, whatever its count field says.
+int PointCount(const Gf256PointList* list) { return Clamp(list->count, 0, GF256_MAX_POINTS); }
+
 // The coefficients of a polynomial evaluated at x (powers built by
 // repeated multiplication), without copying the record.
 int EvalCoefficients(const int* coeff, int degree, int x) {
@@ -276,7 +279,9 @@ void gfpoly_set_coeff(Gf256Poly* p, int i, int value) {
   gfpoly_normalize(p);
 }
 
-int gfpoly_coeff(Gf256Poly p, int i) { return i >= 0 && i <= p.maxDegree && i < GF256_MAX_COEFFICIENTS ? p.coeff[i] : 0; }
+int gfpoly_coeff(Gf256Poly p, int i) {
+  return i >= 0 && i <= p.maxDegree && i < GF256_MAX_COEFFICIENTS ? p.coeff[i] : 0;
+}
 
 int gfpoly_degree(Gf256Poly p) { return p.degree; }
 
@@ -343,7 +348,7 @@ int gfpoints_append(Gf256PointList* list, Gf256Point p) {
 
 int gfpoints_distinct_x(const Gf256PointList* list) {
   bool seen[256] = {};
-  for (int i = 0; i < list->count; ++i) {
+  for (int i = 0; i < PointCount(list); ++i) {
     const int x = Reduce(list->points[i].x);
     if (seen[x]) return 0;
     seen[x] = true;
@@ -352,11 +357,11 @@ int gfpoints_distinct_x(const Gf256PointList* list) {
 }
 
 Gf256Poly gfpoints_basis(const Gf256PointList* list, int i) {
-  if (i < 0 || i >= list->count) return gfpoly_init(0);
+  if (i < 0 || i >= PointCount(list)) return gfpoly_init(0);
   const Gf256Point pi = list->points[i];
   Gf256Poly r = gfpoly_init(0);
   gfpoly_set_coeff(&r, 0, pi.y);
-  for (int j = 0; j < list->count; ++j) {
+  for (int j = 0; j < PointCount(list); ++j) {
     if (j == i) continue;
     const int xj = list->points[j].x;
     const int denominator = gf256_sub(pi.x, xj);
@@ -370,15 +375,15 @@ Gf256Poly gfpoints_basis(const Gf256PointList* list, int i) {
 
 Gf256Poly gfpoints_interpolate(const Gf256PointList* list) {
   Gf256Poly r = gfpoly_init(0);
-  for (int i = 0; i < list->count; ++i) r = gfpoly_add(r, gfpoints_basis(list, i));
+  for (int i = 0; i < PointCount(list); ++i) r = gfpoly_add(r, gfpoints_basis(list, i));
   return r;
 }
 
 int gfpoints_term_at(const Gf256PointList* list, int i, int x) {
-  if (i < 0 || i >= list->count) return 0;
+  if (i < 0 || i >= PointCount(list)) return 0;
   const Gf256Point pi = list->points[i];
   int term = Reduce(pi.y);
-  for (int j = 0; j < list->count && term != 0; ++j) {
+  for (int j = 0; j < PointCount(list) && term != 0; ++j) {
     if (j == i) continue;
     const int xj = list->points[j].x;
     term = gf256_mul(term, gf256_div(gf256_sub(x, xj), gf256_sub(pi.x, xj)));
@@ -388,7 +393,7 @@ int gfpoints_term_at(const Gf256PointList* list, int i, int x) {
 
 int gfpoints_eval_at(const Gf256PointList* list, int x) {
   int sum = 0;
-  for (int i = 0; i < list->count; ++i) sum ^= gfpoints_term_at(list, i, x);
+  for (int i = 0; i < PointCount(list); ++i) sum ^= gfpoints_term_at(list, i, x);
   return sum;
 }
 

@@ -24,12 +24,12 @@
 #include <vector>
 
 enum : int {
-  SHARE_MAX_SHARES = 64,        // odd abscissas from 1 to 127
-  SHARE_MAX_JOIN = 1000,        // shares one join reads
-  SHARE_STAGE_SIZE = 4096,      // bytes staged per share before delivery
+  SHARE_MAX_SHARES = 64,    // odd abscissas from 1 to 127
+  SHARE_MAX_JOIN = 1000,    // shares one join reads
+  SHARE_STAGE_SIZE = 4096,  // bytes staged per share before delivery
   GF256_MAX_COEFFICIENTS = 1000,
   GF256_MAX_POINTS = 1000,
-  GFPOINT_TEXT_SIZE = 32,       // "(%d,%d)" of any two ints, with its zero
+  GFPOINT_TEXT_SIZE = 32,  // "(%d,%d)" of any two ints, with its zero
 };
 
 // ---- Records ----
@@ -83,8 +83,7 @@ int secret_split(uint8_t* out, int* totalLength, int* shareLength, void* reserve
 // Joins `count` shares of equal length laid one after another in `shares`
 // (total bytes in all); `out` must hold total / count / 2 bytes. `reserved`
 // is not read. 0 success (out and its length set), 1 failure.
-int secret_join(uint8_t* out, int* secretLength, void* reserved, const uint8_t* shares, int totalLength,
-                int count);
+int secret_join(uint8_t* out, int* secretLength, void* reserved, const uint8_t* shares, int totalLength, int count);
 
 // The DER SEQUENCE OF OCTET STRING of the shares: its length, and with an
 // output also the bytes. 0 for a missing array or a negative count, -1 when

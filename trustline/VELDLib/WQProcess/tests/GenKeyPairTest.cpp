@@ -106,7 +106,7 @@ struct Code {
   const char* oid;
   const char* curve;  // null: none
   Kind kind;
-  const char* alg;    // AlgorithmIdentifier DER (KCDSA: from its key)
+  const char* alg;  // AlgorithmIdentifier DER (KCDSA: from its key)
 };
 
 const Code kCodes[] = {
@@ -212,8 +212,8 @@ void CheckWithOpenssl(const Code& c, const Generated& g) {
   ExpectAsn1Parses(pki);
   ExpectAsn1Parses(spki);
   const std::string derived = dir + "/derived.der";
-  const auto pub = testing_support::RunCommand("openssl pkey -inform DER -in " + pki +
-                                               " -pubout -outform DER -out " + ShellQuote(derived) + " 2>&1");
+  const auto pub = testing_support::RunCommand("openssl pkey -inform DER -in " + pki + " -pubout -outform DER -out " +
+                                               ShellQuote(derived) + " 2>&1");
   ASSERT_EQ(pub.exit_code, 0) << pub.output;
   EXPECT_EQ(Hex(testing_support::ReadFile(derived)), Hex(g.spki));
   // The PKCS#1 arithmetic of every RSA key, by the RSA tests' Python. openssl
@@ -239,6 +239,9 @@ void CheckWithOpenssl(const Code& c, const Generated& g) {
 
 // The tests' Python KCDSA: the domain parameters hold, and y = g^(x^-1) mod p.
 void CheckKcdsa(const Generated& g, const Bytes& x, const Bytes& y) {
+  const std::string dir = testing_support::ScratchDir("genkeypair_kcdsa");
+  ExpectAsn1Parses(WriteDer(dir, "pki.der", g.pki));
+  ExpectAsn1Parses(WriteDer(dir, "spki.der", g.spki));
   const std::vector<Tlv> params = Children(KcdsaParameters(Children(g.pki)[1].whole));
   ASSERT_EQ(params.size(), 3u);
   size_t at = 0;
@@ -248,8 +251,8 @@ void CheckKcdsa(const Generated& g, const Bytes& x, const Bytes& y) {
   ASSERT_EQ(xInt.tag, 0x02) << "privateKey octets: the DER INTEGER x";
   ASSERT_EQ(yInt.tag, 0x02) << "subjectPublicKey: the DER INTEGER y";
   const std::string pqg = Hex(params[0].content) + " " + Hex(params[1].content) + " " + Hex(params[2].content);
-  const auto lines = primitives_tests::RunTestScript(
-      "kcdsa_oracle.py", "check " + pqg + "\npub " + pqg + " " + Hex(xInt.content) + "\n");
+  const auto lines = primitives_tests::RunTestScript("kcdsa_oracle.py",
+                                                     "check " + pqg + "\npub " + pqg + " " + Hex(xInt.content) + "\n");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "ok");
   // The oracle prints y without leading zeros; ours carries a sign octet
@@ -317,13 +320,31 @@ using rectest::seq;
 
 // A small KCDSA-shaped key: p 23, q 11, g 4, x 3, y 18. The wrapper checks
 // layouts, not arithmetic.
-const std::string kDssParms = seq("020117" "02010b" "020104");
+const std::string kDssParms =
+    seq("020117"
+        "02010b"
+        "020104");
 const std::string kKcdsaAlg = seq(std::string(kKcdsaOidTlv) + kDssParms);
-const std::string kKcdsaPrivateWithY = seq("020117" "02010b" "020104" "020103" "020112");
-const std::string kKcdsaPrivateNoY = seq("020117" "02010b" "020104" "020103");
-const std::string kKcdsaPublic = seq("020117" "02010b" "020104" "020112");
-const std::string kEcPrivate = "0403010203";       // d = 01 02 03
-const std::string kEcPublic = "030400" "04abcd";   // a point's octets, 0 unused bits
+const std::string kKcdsaPrivateWithY =
+    seq("020117"
+        "02010b"
+        "020104"
+        "020103"
+        "020112");
+const std::string kKcdsaPrivateNoY =
+    seq("020117"
+        "02010b"
+        "020104"
+        "020103");
+const std::string kKcdsaPublic =
+    seq("020117"
+        "02010b"
+        "020104"
+        "020112");
+const std::string kEcPrivate = "0403010203";  // d = 01 02 03
+const std::string kEcPublic =
+    "030400"
+    "04abcd";  // a point's octets, 0 unused bits
 
 std::string PrivateKeyInfoHex(const std::string& alg, const std::string& keyOctets, const std::string& attrs = "") {
   return seq("020100" + alg + element("04", keyOctets) + attrs);
@@ -367,6 +388,7 @@ TEST(GenKeyPairWrap, RawHalvesBecomeTheExactDer) {
                                 : gen.makePublicKeyInfoWithGeneratedKey(c.code, BsHex(c.raw), out);
     ASSERT_EQ(r, 0) << rectest::text(gen.getErrorMessage());
     EXPECT_EQ(rectest::hex(out), c.want);
+    ExpectAsn1Parses(WriteDer(testing_support::ScratchDir("genkeypair_wrap"), "out.der", ToBytes(out)));
   }
 
   // Both halves at once, and the same through the two wrappers.
@@ -388,7 +410,7 @@ const std::string kRandomNumHead = "3025060a2a831a8c9a440a010103311703150";  // 
 TEST(GenKeyPairAttributes, FlagsSelectTheAttributes) {
   struct Case {
     const char* name;
-    std::vector<int> flags;  // setAttributeFlags calls, ORed together
+    std::vector<int> flags;               // setAttributeFlags calls, ORed together
     std::vector<std::string> attributes;  // "random" for a randomNum attribute
   };
   const std::vector<Case> cases = {
@@ -427,8 +449,8 @@ TEST(GenKeyPairAttributes, FlagsSelectTheAttributes) {
     }
     // openssl takes the key with its attributes.
     const std::string dir = testing_support::ScratchDir("genkeypair_attributes");
-    const auto run = testing_support::RunCommand("openssl pkey -inform DER -in " + WriteDer(dir, "pki.der", ToBytes(out)) +
-                                                 " -noout 2>&1");
+    const auto run = testing_support::RunCommand("openssl pkey -inform DER -in " +
+                                                 WriteDer(dir, "pki.der", ToBytes(out)) + " -noout 2>&1");
     EXPECT_EQ(run.exit_code, 0) << run.output;
   }
 }
@@ -479,7 +501,7 @@ TEST(GenKeyPairErrors, EachFailureHasItsCodeAndTrace) {
     const char* name;
     std::function<int(PGenKeyPair&, ByteString&, ByteString&)> run;
     int code;
-    std::string chain;  // the trace without file and line starts with it
+    std::string chain;            // the trace without file and line starts with it
     bool privateWritten = false;  // the private half was done before the failure
   };
   auto gen = [](int code, std::string pqg) {
@@ -516,18 +538,28 @@ TEST(GenKeyPairErrors, EachFailureHasItsCodeAndTrace) {
        "PGenKeyPair::PublicKeyInfo-asnBitStr(20),"},
       {"public: KCDSA key of five components", pub(13, kKcdsaPrivateWithY), 25,
        "PGenKeyPair::PublicKeyInfo-kcdsaPublicKey(25),"},
-      {"pair: private half", [](PGenKeyPair& g, ByteString& a, ByteString& b) {
+      {"pair: private half",
+       [](PGenKeyPair& g, ByteString& a, ByteString& b) {
          return g.makeKeyPairWithGeneratedKey(1, BsHex("3000"), BsHex("00"), a, b);
-       }, 1, "PGenKeyPair::makeKeyPairWithGeneratedKey-this(1),PGenKeyPair::PrivateKeyInfo-rsaPrivateKey(4),"},
-      {"pair: public half", [](PGenKeyPair& g, ByteString& a, ByteString& b) {
+       },
+       1, "PGenKeyPair::makeKeyPairWithGeneratedKey-this(1),PGenKeyPair::PrivateKeyInfo-rsaPrivateKey(4),"},
+      {"pair: public half",
+       [](PGenKeyPair& g, ByteString& a, ByteString& b) {
          return g.makeKeyPairWithGeneratedKey(17, BsHex(kEcPrivate), BsHex("0400"), a, b);
-       }, 2, "PGenKeyPair::makeKeyPairWithGeneratedKey-this(2),PGenKeyPair::PublicKeyInfo-asnBitStr(19),", true},
-      {"one private half", [](PGenKeyPair& g, ByteString& a, ByteString&) {
+       },
+       2, "PGenKeyPair::makeKeyPairWithGeneratedKey-this(2),PGenKeyPair::PublicKeyInfo-asnBitStr(19),", true},
+      {"one private half",
+       [](PGenKeyPair& g, ByteString& a, ByteString&) {
          return g.makePrivateKeyInfoWithGeneratedKey(9, BsHex(kEcPrivate), a);
-       }, 1, "PGenKeyPair::makePrivateKeyInfoWithGeneratedKey-this(1),PGenKeyPair::PrivateKeyInfo-this->GetOIDbyAlgorithm(1),"},
-      {"one public half", [](PGenKeyPair& g, ByteString&, ByteString& b) {
+       },
+       1,
+       "PGenKeyPair::makePrivateKeyInfoWithGeneratedKey-this(1),PGenKeyPair::PrivateKeyInfo-this->GetOIDbyAlgorithm(1)"
+       ","},
+      {"one public half",
+       [](PGenKeyPair& g, ByteString&, ByteString& b) {
          return g.makePublicKeyInfoWithGeneratedKey(12, BsHex("3000"), b);
-       }, 1, "PGenKeyPair::makePublicKeyInfoWithGeneratedKey-this(1),PGenKeyPair::PublicKeyInfo-kcdsaPublicKey(25),"},
+       },
+       1, "PGenKeyPair::makePublicKeyInfoWithGeneratedKey-this(1),PGenKeyPair::PublicKeyInfo-kcdsaPublicKey(25),"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

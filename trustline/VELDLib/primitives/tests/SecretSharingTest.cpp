@@ -38,10 +38,10 @@ std::vector<int> HexRow(const std::string& line) {
 }
 
 FieldOracle RunFieldOracle() {
-  const auto run = testing_support::RunCommand(
-      testing_support::OraclePython() + " " +
-      testing_support::ShellQuote(testing_support::SourceDir() +
-                                  "/trustline/VELDLib/primitives/tests/gf256_oracle.py"));
+  const auto run =
+      testing_support::RunCommand(testing_support::OraclePython() + " " +
+                                  testing_support::ShellQuote(testing_support::SourceDir() +
+                                                              "/trustline/VELDLib/primitives/tests/gf256_oracle.py"));
   if (run.exit_code != 0) throw std::runtime_error("gf256_oracle.py failed");
   std::istringstream lines(run.output);
   FieldOracle o;
@@ -114,9 +114,9 @@ Split DoSplit(const Bytes& secret, int n, int k) {
   Split s;
   Bytes out(static_cast<size_t>(n) * secret.size() * 2 + 1);
   int total = -1;
-  EXPECT_EQ(secret_split(out.data(), &total, &s.shareLength, nullptr, secret.data(), static_cast<int>(secret.size()),
-                         n, k),
-            0);
+  EXPECT_EQ(
+      secret_split(out.data(), &total, &s.shareLength, nullptr, secret.data(), static_cast<int>(secret.size()), n, k),
+      0);
   EXPECT_EQ(total, n * s.shareLength);
   for (int i = 0; i < n; ++i) {
     s.shares.emplace_back(out.begin() + static_cast<long>(i) * s.shareLength,

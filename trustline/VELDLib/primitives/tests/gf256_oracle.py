@@ -8,18 +8,16 @@ Prints 258 lines of 256 two-digit hex values each:
   line 257       2^i for i = 0..254, then 00
 """
 
+import sys
+from pathlib import Path
+
+# The shift-and-reduce product the cipher-table generator already has.
+sys.path.insert(0, str(Path(__file__).resolve().parents[4] / "scripts" / "generate"))
+from gen_cipher_tables import gf_mul  # noqa: E402
+
 
 def mul(a, b):
-    product = 0
-    while b:
-        if b & 1:
-            product ^= a
-        b >>= 1
-        a <<= 1
-        if a & 0x100:
-            a ^= 0x11D
-    return product
-
+    return gf_mul(a, b, 0x11D)
 
 def inverse(b):
     if b == 0:
