@@ -36,6 +36,20 @@ constexpr const char kKeyUsageOid[] = "2 5 29 15";
 constexpr const char kRandomNumOid[] = "1 2 410 200004 10 1 1 3";
 constexpr int kRandomNumLength = 20;
 
+// The texts callers see, word for word as they have always read them (the
+// double negative included).
+constexpr const char kNeedPqg[] = "This algorithm need a PQG value.";
+constexpr const char kUnknownAlgo[] = "nAlgo(%d) is unknown algorithm.";
+constexpr const char kNotUnknownAlgo[] = "nAlgo(%d) is not unknown algorithm.";
+constexpr const char kEmptyBitString[] = "The BIT STRING value is empty.";
+
+// One of the texts above with the code filled in.
+ByteString CodeText(const char* format, int code) {
+  ByteString text;
+  text.format(format, code);
+  return text;
+}
+
 enum class Family { kRsa, kKcdsa, kEc };
 
 struct AlgoRow {
@@ -173,17 +187,12 @@ int PGenKeyPair::GetEccOID(int nAlgo, ByteString& oid) {
 int PGenKeyPair::genKeyPair(int nAlgo, const ByteString& pqg, ByteString& privateKeyInfo, ByteString& publicKeyInfo) {
   static const char kMethod[] = "genKeyPair";
   if (nAlgo == KEYPAIR_KCDSA_PQG && pqg.getLength() == 0) {
-    SET_ERROR(kClass, kMethod, "this", 1, "This algorithm need a PQG value.");
+    SET_ERROR(kClass, kMethod, "this", 1, kNeedPqg);
     return 1;
   }
   int kind = 0;
   const int algId = GetAlgIDbyAlgorithm(nAlgo, kind);
-  if (algId == 0) {
-    ByteString message;
-    message.format("nAlgo(%d) is unknown algorithm.", nAlgo);
-    SET_ERROR(kClass, kMethod, "this", 2, message.getString());
-    return 2;
-  }
+  if (algId == 0) return FAIL_WITH(kMethod, "this", 2, CodeText(kUnknownAlgo, nAlgo));
   // Both halves are wiped when they go, and explicitly once wrapped.
   ByteString rawPrivate;
   ByteString rawPublic;
@@ -233,9 +242,7 @@ int PGenKeyPair::PrivateKeyInfo(int nAlgo, const ByteString& rawPrivateKey, Byte
   info.setVersion(0);
   ByteString oid;
   if (GetOIDbyAlgorithm(nAlgo, oid) != 0) {
-    ByteString message;
-    message.format("nAlgo(%d) is not unknown algorithm.", nAlgo);
-    return FAIL_WITH(kMethod, "this->GetOIDbyAlgorithm", 1, message);
+    return FAIL_WITH(kMethod, "this->GetOIDbyAlgorithm", 1, CodeText(kNotUnknownAlgo, nAlgo));
   }
   const AlgoRow& row = *FindAlgo(nAlgo);
   RAlgorithmIdentifier algorithm;
@@ -305,9 +312,7 @@ int PGenKeyPair::PublicKeyInfo(int nAlgo, const ByteString& rawPublicKey, ByteSt
   RSubjectPublicKeyInfo info;
   ByteString oid;
   if (GetOIDbyAlgorithm(nAlgo, oid) != 0) {
-    ByteString message;
-    message.format("nAlgo(%d) is unknown algorithm.", nAlgo);
-    return FAIL_WITH(kMethod, "this->GetOIDbyAlgorithm", 1, message);
+    return FAIL_WITH(kMethod, "this->GetOIDbyAlgorithm", 1, CodeText(kUnknownAlgo, nAlgo));
   }
   const AlgoRow& row = *FindAlgo(nAlgo);
   RAlgorithmIdentifier algorithm;
@@ -332,8 +337,7 @@ int PGenKeyPair::PublicKeyInfo(int nAlgo, const ByteString& rawPublicKey, ByteSt
       ASN1BitString point;
       if (point.fromASN1Object(rawPublicKey) != 0) return FAIL_WITH(kMethod, "asnBitStr", 19, point.getErrorMessage());
       if (point.getValueLength() == 0) {
-        ByteString message("The BIT STRING value is empty.");
-        return FAIL_WITH(kMethod, "asnBitStr", 20, message);
+        return FAIL_WITH(kMethod, "asnBitStr", 20, ByteString(kEmptyBitString));
       }
       // The point's octets go in whole: its unused-bit count is not carried.
       int unusedBits = 0;
