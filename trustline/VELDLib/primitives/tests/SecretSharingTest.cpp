@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SecretSharing.h"
+#include "SeededRandomTest.h"
 #include "TestSupport.h"
 
 namespace {
@@ -352,6 +353,22 @@ TEST(SecretSharingJoin, SplitOfTheEngineEntryAndItsBufferRoom) {
   EXPECT_EQ(ECSP_SplitSecret(&whole, items.data(), 3, 2), 0);
   for (ShareItem& i : items) i.length = 6000;
   EXPECT_EQ(ECSP_SplitSecret(&whole, items.data(), 65, 2), 0);
+}
+
+// A source that cannot be seeded fails the split: no share is made from
+// unseeded bytes, and the abscissa search does not spin on them.
+class SecretSharingRandomFails : public primitives_tests::SeededRandomTest {};
+
+TEST_F(SecretSharingRandomFails, SplitFailsInsteadOfSpinning) {
+  failing_ = true;
+  const Bytes secret = Pattern(5, 3);
+  Bytes out(64, 0xEE);
+  int total = -7, shareLength = -7;
+  EXPECT_EQ(secret_split(out.data(), &total, &shareLength, nullptr, secret.data(), 5, 5, 3), 1);
+  EXPECT_EQ(total, -7);
+  EXPECT_EQ(out, Bytes(64, 0xEE)) << "nothing written";
+  failing_ = false;
+  EXPECT_EQ(secret_split(out.data(), &total, &shareLength, nullptr, secret.data(), 5, 5, 3), 0);
 }
 
 // ---- Share list ----
