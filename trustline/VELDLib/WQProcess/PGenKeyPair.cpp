@@ -251,13 +251,16 @@ int PGenKeyPair::PrivateKeyInfo(int nAlgo, const ByteString& rawPrivateKey, Byte
   switch (row.family) {
     case Family::kRsa: {
       algorithm.setParameters(RsaNullParameters());
-      if (info.setPrivateKeyAlgorithm(algorithm) != 0)
+      if (info.setPrivateKeyAlgorithm(algorithm) != 0) {
         return FAIL_WITH(kMethod, "privateKeyInfo", 3, info.getErrorMessage());
+      }
       RRSAPrivateKey check;
-      if (check.fromASN1Object(rawPrivateKey) != 0)
+      if (check.fromASN1Object(rawPrivateKey) != 0) {
         return FAIL_WITH(kMethod, "rsaPrivateKey", 4, check.getErrorMessage());
-      if (info.setPrivateKey(rawPrivateKey) != 0)
+      }
+      if (info.setPrivateKey(rawPrivateKey) != 0) {
         return FAIL_WITH(kMethod, "privateKeyInfo", 5, info.getErrorMessage());
+      }
       break;
     }
     case Family::kEc: {
@@ -265,8 +268,9 @@ int PGenKeyPair::PrivateKeyInfo(int nAlgo, const ByteString& rawPrivateKey, Byte
       const ByteString curve = NamedCurveParameters(row, detail);
       if (curve.getLength() == 0) return FAIL_WITH(kMethod, "ecpkParams", 19, detail);
       algorithm.setParameters(curve);
-      if (info.setPrivateKeyAlgorithm(algorithm) != 0)
+      if (info.setPrivateKeyAlgorithm(algorithm) != 0) {
         return FAIL_WITH(kMethod, "privateKeyInfo", 20, info.getErrorMessage());
+      }
       ASN1OctetString d;
       if (d.fromASN1Object(rawPrivateKey) != 0) return FAIL_WITH(kMethod, "asnOct", 21, d.getErrorMessage());
       RECPrivateKey ecKey;
@@ -282,8 +286,9 @@ int PGenKeyPair::PrivateKeyInfo(int nAlgo, const ByteString& rawPrivateKey, Byte
       const ByteString parameters = dsa.getParam();
       if (dsa.getError() != 0) return FAIL_WITH(kMethod, "dsaPrivateKey", 25, dsa.getErrorMessage());
       algorithm.setParameters(parameters);
-      if (info.setPrivateKeyAlgorithm(algorithm) != 0)
+      if (info.setPrivateKeyAlgorithm(algorithm) != 0) {
         return FAIL_WITH(kMethod, "privateKeyInfo", 26, info.getErrorMessage());
+      }
       const ByteString& x = dsa.getKey();
       if (dsa.getError() != 0) return FAIL_WITH(kMethod, "kcdsaPrivateKey", 27, dsa.getErrorMessage());
       if (info.setPrivateKey(x) != 0) return FAIL_WITH(kMethod, "privateKeyInfo", 28, info.getErrorMessage());
@@ -295,8 +300,9 @@ int PGenKeyPair::PrivateKeyInfo(int nAlgo, const ByteString& rawPrivateKey, Byte
     ByteString attributesDer;
     if (makeAttributes(attributesDer) != 0) return FAIL_WITH(kMethod, "this", 31, m_bsErrorMsg);
     RPKCS12Attributes attributes;
-    if (attributes.fromASN1Object(attributesDer) != 0)
+    if (attributes.fromASN1Object(attributesDer) != 0) {
       return FAIL_WITH(kMethod, "attributes", 32, attributes.getErrorMessage());
+    }
     if (attributes.getCount() > 0 && info.setAttributes(attributes) != 0) {
       return FAIL_WITH(kMethod, "privateKeyInfo", 33, info.getErrorMessage());
     }
@@ -321,8 +327,9 @@ int PGenKeyPair::PublicKeyInfo(int nAlgo, const ByteString& rawPublicKey, ByteSt
   switch (row.family) {
     case Family::kRsa:
       algorithm.setParameters(RsaNullParameters());
-      if (info.setAlgorithm(algorithm) != 0)
+      if (info.setAlgorithm(algorithm) != 0) {
         return FAIL_WITH(kMethod, "subjectPublicKeyInfo", 3, info.getErrorMessage());
+      }
       if (info.setSubjectPublicKey(rawPublicKey) != 0) {
         return FAIL_WITH(kMethod, "subjectPublicKeyInfo", 4, info.getErrorMessage());
       }
@@ -332,8 +339,9 @@ int PGenKeyPair::PublicKeyInfo(int nAlgo, const ByteString& rawPublicKey, ByteSt
       const ByteString curve = NamedCurveParameters(row, detail);
       if (curve.getLength() == 0) return FAIL_WITH(kMethod, "ecpkParams", 17, detail);
       algorithm.setParameters(curve);
-      if (info.setAlgorithm(algorithm) != 0)
+      if (info.setAlgorithm(algorithm) != 0) {
         return FAIL_WITH(kMethod, "subjectPublicKeyInfo", 18, info.getErrorMessage());
+      }
       ASN1BitString point;
       if (point.fromASN1Object(rawPublicKey) != 0) return FAIL_WITH(kMethod, "asnBitStr", 19, point.getErrorMessage());
       if (point.getValueLength() == 0) {
@@ -342,8 +350,9 @@ int PGenKeyPair::PublicKeyInfo(int nAlgo, const ByteString& rawPublicKey, ByteSt
       // The point's octets go in whole: its unused-bit count is not carried.
       int unusedBits = 0;
       const ByteString octets = point.getBitString(unusedBits);
-      if (info.setSubjectPublicKey(octets) != 0)
+      if (info.setSubjectPublicKey(octets) != 0) {
         return FAIL_WITH(kMethod, "subjectPublicKeyInfo", 23, info.getErrorMessage());
+      }
       break;
     }
     case Family::kKcdsa: {
@@ -352,12 +361,14 @@ int PGenKeyPair::PublicKeyInfo(int nAlgo, const ByteString& rawPublicKey, ByteSt
       const ByteString parameters = dsa.getParam();
       if (dsa.getError() != 0) return FAIL_WITH(kMethod, "kcdsaPublicKey", 25, dsa.getErrorMessage());
       algorithm.setParameters(parameters);
-      if (info.setAlgorithm(algorithm) != 0)
+      if (info.setAlgorithm(algorithm) != 0) {
         return FAIL_WITH(kMethod, "subjectPublicKeyInfo", 26, info.getErrorMessage());
+      }
       const ByteString y = dsa.getKey();
       if (dsa.getError() != 0) return FAIL_WITH(kMethod, "kcdsaPublicKey", 27, dsa.getErrorMessage());
-      if (info.setSubjectPublicKey(y) != 0)
+      if (info.setSubjectPublicKey(y) != 0) {
         return FAIL_WITH(kMethod, "subjectPublicKeyInfo", 28, info.getErrorMessage());
+      }
       break;
     }
   }
