@@ -25,6 +25,12 @@ constexpr int kLabelDots = 50;
 
 constexpr ReplyCode kRecordFailure = kStageGeneral | kCauseNoMemory;
 
+// The engine draws no symbol wider than this many dots. A page that asks for
+// more is refused before any page is drawn, with the engine's own number for
+// a width out of range, rather than after the pages before it.
+constexpr int32_t kWidestMatrixDots = 4096;
+constexpr ReplyCode kMatrixTooWide = kStageBarcode | kCauseBarcodeEngine | 0xFE14;
+
 // The reply of a page output: "OK$", then each length and "$", as long as the
 // export's buffer holds it with its terminator.
 class PageReply {
@@ -116,6 +122,8 @@ ReplyCode DrawImage(std::string_view record, const char* label, int index, int c
   return 0;
 }
 
+bool DrawableWidth(const mwxPage& page) { return page.matrix_width <= kWidestMatrixDots; }
+
 const mwxPage* FindPage(const mwxDoc* doc, std::string_view name) {
   for (const mwxPage* p = doc ? doc->first_page : nullptr; p; p = p->next)
     if (name == p->name) return p;
@@ -188,6 +196,9 @@ ReplyCode PageBlobs(const IssueRequest& r, std::string_view compressed, bool lab
   PageRecords pages;
   if (ReplyCode e = BuildPageRecords(r, names, compressed, pages)) return e;
   const bool images = r.profile->convert2img != 0;
+  if (images)
+    for (const mwxPage* page : pages.pages)
+      if (!DrawableWidth(*page)) return kMatrixTooWide;
   const std::string label(r.serial);
   const int count = static_cast<int>(names.size());
   mwxBlobList blobs;
@@ -364,6 +375,7 @@ IssueResult IssueSignedData(const mwxProfile& profile, std::string_view serial, 
     if ((e = SplitDollarList(page_text, names))) return kStagePages | e;
     const mwxPage* page = names.empty() ? nullptr : FindPage(FindDoc(profile, doc_name), names[0]);
     if (!page) return kStageFormat | kCauseUnknownFormat;
+    if (!DrawableWidth(*page)) return kMatrixTooWide;
     mwxItemList list;
     std::string record;
     if ((e = StartRecords(list, profile, serial, doc_name, 1))) return e;

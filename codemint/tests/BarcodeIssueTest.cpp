@@ -123,10 +123,11 @@ class BarcodeIssueTest : public ::testing::Test {
   }
   bool Exists(const std::string& windows_path) { return std::filesystem::exists(Host(windows_path)); }
 
-  void* Load(const ProfileOptions& o) {
+  void* Load(const ProfileOptions& o) { return LoadXml(ProfileXml(o)); }
+  void* LoadXml(const std::string& xml) {
     static int n = 0;
     const std::string path = "C:\\profiles\\p" + std::to_string(++n) + ".xml";
-    Put(path, ProfileXml(o));
+    Put(path, xml);
     void* handle = nullptr;
     const std::string reply = CMX_LoadProfile(path.c_str(), &handle);
     EXPECT_EQ(reply, "OK$");
@@ -808,6 +809,69 @@ TEST_F(BarcodeIssueTest, ReplyThatWouldNotFitFails) {
   const Issued fits = Matrix2Bin(h, PageList(300), 0, 0, ItemBytes(165, 17, "d"));
   EXPECT_EQ(ReplyLengths(fits.reply).size(), 300u);
   EXPECT_LT(fits.reply.size(), 2048u);
+}
+
+// A page whose matrix is wider than the engine draws is refused before any
+// page is drawn, with the engine's number for a width out of range; the
+// widest it draws issues.
+TEST_F(BarcodeIssueTest, MatrixWidthBeyondTheEnginesIsRefusedBeforeDrawing) {
+  struct Case {
+    const char* name;
+    std::vector<int> widths;  // per page
+    bool signed_data;         // through CMX_CreateMatrixSignedOrgData (first page)
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"widest the engine draws", {4096}, false, 0},
+      {"one dot wider", {4097}, false, 0x0930FE14},
+      {"only the last page too wide", {600, 600, 4097}, false, 0x0930FE14},
+      {"the 20,000 dots that asked for 800 MB", {20000}, false, 0x0930FE14},
+      {"signed data, widest", {4096}, true, 0},
+      {"signed data, one dot wider", {4097}, true, 0x0930FE14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProfileOptions o;
+    o.pages = Names(c.widths.size());
+    std::string xml = ProfileXml(o);
+    size_t at = 0;
+    for (int w : c.widths) {
+      const std::string from = "MatrixSize width=\"600\"";
+      at = xml.find(from, at);
+      ASSERT_NE(at, std::string::npos);
+      const std::string to = "MatrixSize width=\"" + std::to_string(w) + "\"";
+      xml.replace(at, from.size(), to);
+      at += to.size();
+    }
+    void* h = LoadXml(xml);
+    std::string reply;
+    std::string image;
+    const std::string data = RandomBytes(300, 11);
+    if (c.signed_data) {
+      char* out = nullptr;
+      int length = -1;
+      reply = CMX_CreateMatrixSignedOrgData(h, "SN", "doc", "p1$", reinterpret_cast<const unsigned char*>(data.data()),
+                                            static_cast<int>(data.size()), &out, &length, "SPDF");
+      EXPECT_EQ(out != nullptr, c.code == 0);
+      if (out) image.assign(out, static_cast<size_t>(length));
+      CMX_Free(out);
+    } else {
+      const Issued out = Matrix2Bin(h, PageList(c.widths.size()), 0, 0, ItemBytes(165, 17, data));
+      reply = out.reply;
+      EXPECT_EQ(out.handed_out, c.code == 0);
+      if (out.handed_out) image = SplitBlobs(out.output).at(0);
+    }
+    EXPECT_EQ(CodeOf(reply), c.code) << reply;
+    if (c.code != 0) {
+      EXPECT_NE(reply.find("MATRIXWRITE_WIDTH_OR_HEIGHT_PARAMETER_INVALID_ERROR"), std::string::npos) << reply;
+      continue;
+    }
+    ASSERT_GE(image.size(), 26u);
+    const auto* b = reinterpret_cast<const uint8_t*>(image.data());
+    const int64_t width = b[18] | b[19] << 8 | b[20] << 16 | static_cast<int64_t>(b[21]) << 24;
+    EXPECT_LE(width, 4096);
+    EXPECT_GT(width, 3072);
+  }
 }
 
 }  // namespace

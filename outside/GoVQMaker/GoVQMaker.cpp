@@ -31,6 +31,7 @@ int StatusCode(symboldraw::DrawStatus status) {
     case symboldraw::DrawStatus::kCapacity: return VOXGRID_ERR_CAPACITY;
     case symboldraw::DrawStatus::kMemory: return VOXGRID_ERR_MEMORY;
     case symboldraw::DrawStatus::kSymbolSize: return VOXGRID_ERR_SYMBOL_SIZE;
+    case symboldraw::DrawStatus::kTooLarge: return VOXGRID_ERR_SETTINGS;
     case symboldraw::DrawStatus::kEncoder: break;
   }
   return VOXGRID_ERR_ENCODER;

@@ -53,11 +53,12 @@ BUNDLE_EXPORT int VQspot2mm(int spots, int dpi, int decimals);
  *     added when both are above 0; label may be null. Without either there
  *     is no strip.
  *   widthMicrons: the widest the symbol with its quiet zone may be printed,
- *     in thousandths of a millimetre (VQspot2mm with 3 decimals).
+ *     in thousandths of a millimetre (VQspot2mm with 3 decimals); at most
+ *     4096 dots at `dpi`, else VQ_ERR_WIDTH_HEIGHT before anything is drawn.
  *   redundancy: the error correction share in percent: 7 (L), 15 (M),
  *     25 (Q) or 30 (H).
- *   labelDots: height of the label strip in printer dots (0: no strip; at
- *     least 10 for the text to be drawn).
+ *   labelDots: height of the label strip in printer dots, 0 to 4096 (0: no
+ *     strip; at least 10 for the text to be drawn).
  *   dpi: the printer's resolution, 72 to 4800.
  *   imageHeight (may be null): receives the bitmap's height in dots.
  *   image, imageLength: the bitmap file. */

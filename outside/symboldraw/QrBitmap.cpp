@@ -81,6 +81,8 @@ int QrLevelForShare(int percent) {
 }
 
 DrawStatus DrawQrBitmap(const QrRequest& request, QrImage* image) {
+  const int64_t width_dots = (static_cast<int64_t>(request.width_microns) * request.dpi + 12700) / 25400;
+  if (width_dots > kMaxSymbolDots || request.label_dots > kMaxLabelDots) return DrawStatus::kTooLarge;
   ZintPtr symbol(ZBarcode_Create());
   if (!symbol) return DrawStatus::kMemory;
   symbol->symbology = BARCODE_QRCODE;
@@ -102,7 +104,6 @@ DrawStatus DrawQrBitmap(const QrRequest& request, QrImage* image) {
   if (!symbol->bitmap || modules != symbol->bitmap_height || modules != symbol->width + 2 * kQuietZoneModules)
     return DrawStatus::kEncoder;
 
-  const int64_t width_dots = (static_cast<int64_t>(request.width_microns) * request.dpi + 12700) / 25400;
   const int64_t dots_per_module = width_dots / modules;
   if (dots_per_module < kMinDotsPerModule) return DrawStatus::kSymbolSize;
   const std::string& text = request.label;

@@ -8,7 +8,14 @@
 
 namespace symboldraw {
 
-enum class DrawStatus { kOk, kCapacity, kMemory, kEncoder, kSymbolSize };
+enum class DrawStatus { kOk, kCapacity, kMemory, kEncoder, kSymbolSize, kTooLarge };
+
+// The widest symbol drawn, quiet zone included, and the highest label strip,
+// in printer dots. A width beyond this is refused before anything is drawn:
+// it would only make the modules bigger, at a cost in memory that grows with
+// its square (20,000 dots asked for gigabytes).
+constexpr int kMaxSymbolDots = 4096;
+constexpr int kMaxLabelDots = 4096;
 
 struct QrRequest {
   const unsigned char* record = nullptr;
@@ -28,7 +35,8 @@ struct QrImage {
 
 // Draws the request; the image is set only on kOk. kSymbolSize: the width
 // does not give 2 dots per module; kCapacity: the record does not fit the
-// largest symbol.
+// largest symbol; kTooLarge: the width is beyond kMaxSymbolDots or the strip
+// beyond kMaxLabelDots (checked before the record is encoded).
 DrawStatus DrawQrBitmap(const QrRequest& request, QrImage* image);
 
 // The QR Code error correction level for a share in percent (7, 15, 25, 30),

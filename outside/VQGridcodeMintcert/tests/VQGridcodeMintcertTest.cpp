@@ -235,6 +235,45 @@ TEST(VQWriter, NoStripWithoutLabelOrPage) {
   EXPECT_EQ(m[1], m[2]);
 }
 
+// A width or strip beyond 4096 dots is refused before anything is drawn, at
+// any resolution; the largest accepted ones give an image no wider than the
+// width and no higher than the symbol over the strip.
+TEST(VQWriter, LargestWidthAndStripAreDrawnOneMoreIsRefused) {
+  const Bytes record = RandomBytes(2331, 8);  // the largest symbol at M
+  struct Case {
+    const char* name;
+    int spots;
+    int label_dots;
+    int dpi;
+    int expected;
+  };
+  const Case cases[] = {
+      {"widest at 450 dpi", 4096, 50, 450, VQ_OK},
+      {"one dot wider at 450 dpi", 4097, 50, 450, VQ_ERR_WIDTH_HEIGHT},
+      {"widest at 4800 dpi", 4096, 0, 4800, VQ_OK},
+      {"one dot wider at 4800 dpi", 4097, 0, 4800, VQ_ERR_WIDTH_HEIGHT},
+      {"the page of 20,000 dots that asked for 800 MB", 20000, 50, 450, VQ_ERR_WIDTH_HEIGHT},
+      {"highest strip", 1200, 4096, 450, VQ_OK},
+      {"one dot higher strip", 1200, 4097, 450, VQ_ERR_WIDTH_HEIGHT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Image image = Draw(record, "A1", 1, 2, VQspot2mm(c.spots, c.dpi, 3), 15, c.label_dots, c.dpi);
+    ASSERT_EQ(image.rc, c.expected);
+    if (c.expected != VQ_OK) continue;
+    ASSERT_GE(image.bytes.size(), 26u);
+    const auto le32 = [&](size_t at) {
+      return static_cast<int64_t>(image.bytes[at]) | static_cast<int64_t>(image.bytes[at + 1]) << 8 |
+             static_cast<int64_t>(image.bytes[at + 2]) << 16 | static_cast<int64_t>(image.bytes[at + 3]) << 24;
+    };
+    const int64_t width = le32(18);
+    EXPECT_LE(width, c.spots);
+    EXPECT_GT(width, c.spots * 3 / 4);
+    EXPECT_EQ(le32(22), width + c.label_dots);
+    EXPECT_EQ(le32(2), static_cast<int64_t>(image.bytes.size()));
+  }
+}
+
 TEST(VQWriter, RefusalsLeaveTheOutputsAlone) {
   const Bytes small = RandomBytes(100, 6);
   struct Case {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BarcodeIssue.h"
 #include "ControlErrors.h"
 #include "Cp949.h"
 #include "IssuedPages.h"
@@ -208,6 +209,48 @@ TEST_F(ExecCreateBarcode, ArgumentsTheControlRefuses) {
   std::string value;
   EXPECT_EQ(q.Take(&type, &value), -1);
   EXPECT_EQ(q.ErrCode(), ctl_err::kNoOutput);
+}
+
+// The matrix width is bounded where the page sets it: the widest the engine
+// draws is taken and issues; one dot more (or the 20,000 dots that once asked
+// for 800 MB) is refused at once and leaves the earlier options in place.
+TEST_F(ExecCreateBarcode, MatrixWidthIsBoundedWhenSet) {
+  struct Case {
+    const char* name;
+    int32_t matrix;
+    int32_t result;
+    int32_t error;
+    int64_t widest;  // the page image's width at most, in dots
+  };
+  const Case cases[] = {
+      {"widest the engine draws", kBarcodeMatrixMax, 0, 0, kBarcodeMatrixMax},
+      {"one dot wider", kBarcodeMatrixMax + 1, -1, ctl_err::kBarcodeOption, 600},
+      {"twenty thousand dots", 20000, -1, ctl_err::kBarcodeOption, 600},
+      {"zero takes the built-in width", 0, 0, 0, 1200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p;
+    ASSERT_EQ(p.Run("SetCreateBarcodeOption", {Num(600), Num(0), Num(0), Num(1)}).Long(), 0);
+    EXPECT_EQ(p.Run("SetCreateBarcodeOption", {Num(c.matrix), Num(0), Num(0), Num(1)}).Long(), c.result);
+    EXPECT_EQ(p.ErrCode(), c.error);
+    if (c.error) {
+      EXPECT_EQ(p.ErrText(), ctl_err::Text(c.error));
+    }
+    ASSERT_EQ(p.SetData("document"), 0);
+    ASSERT_EQ(p.Issue(2, "SN", "doc", "p$", "SPDF%$"), 0) << p.ErrCode() << " " << p.ErrText();
+    int32_t type = 0;
+    std::string value;
+    ASSERT_EQ(p.Take(&type, &value), 0);
+    const std::vector<std::string> images = issued_pages::SplitBlobs(value);
+    ASSERT_EQ(images.size(), 1u);
+    ASSERT_GE(images[0].size(), 26u);
+    const auto* b = reinterpret_cast<const uint8_t*>(images[0].data());
+    const int64_t width = b[18] | b[19] << 8 | b[20] << 16 | static_cast<int64_t>(b[21]) << 24;
+    EXPECT_LE(width, c.widest);
+    EXPECT_GT(width, c.widest * 3 / 4);
+    EXPECT_EQ(ReadPages(value, 1).size(), 1u);
+  }
 }
 
 // Codemint's refusals reach the page with Codemint's texts.
