@@ -253,6 +253,61 @@ TEST_F(ExecCreateBarcode, MatrixWidthIsBoundedWhenSet) {
   }
 }
 
+// A document of 10 MB issues when its pages can be handed out: here one that
+// compresses to about 1.25 MB, over 620 pages. One that does not compress
+// would need some 4,800 pages of the built-in width, more than one output can
+// hold; it is refused before any page is drawn, and the page is told why.
+TEST_F(ExecCreateBarcode, TenMegabyteDocuments) {
+  const std::string too_large = testing_support::Cp949(
+      "바코드 생성이 실패하였습니다. 출력 데이터가 너무 커서 한 번에 생성할 수 없습니다. 페이지 수 또는 바코드 크기를 "
+      "줄이십시오. ");
+  const size_t kTenMegabytes = size_t{10} << 20;
+  std::string compressible = RandomBytes(1250000, 31);
+  compressible.resize(kTenMegabytes, '\0');
+  struct Case {
+    const char* name;
+    std::string data;
+    size_t pages;
+    int32_t matrix;  // 0: the built-in 1,200 dots
+    bool issued;
+  };
+  const Case cases[] = {
+      {"compresses to 1.25 MB", compressible, 620, 600, true},
+      {"does not compress", RandomBytes(kTenMegabytes, 32), 4800, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pages;
+    for (size_t i = 1; i <= c.pages; ++i) pages += "p" + std::to_string(i) + "$";
+    Page p;
+    ASSERT_EQ(p.Run("SetCreateBarcodeOption", {Num(c.matrix), Num(0), Num(0), Num(1)}).Long(), 0);
+    ASSERT_EQ(p.SetData(c.data), 0);
+    if (!c.issued) {
+      EXPECT_EQ(p.Issue(2, "SN", "doc", pages, "SPDF%$"), -1);
+      EXPECT_EQ(p.ErrCode(), 0);  // the low 16 bits of 0X09170000
+      EXPECT_EQ(p.ErrText(), too_large);
+      continue;
+    }
+    ASSERT_EQ(p.Issue(2, "SN", "doc", pages, "SPDF%$"), 0) << p.ErrCode() << " " << p.ErrText();
+    int32_t type = 0;
+    std::string value;
+    ASSERT_EQ(p.Take(&type, &value), 0);
+    const std::vector<std::string> images = issued_pages::SplitBlobs(value);
+    ASSERT_EQ(images.size(), c.pages);
+    for (const std::string& image : images) ASSERT_EQ(image.compare(0, 2, "BM"), 0);
+    // The first and the last page read back as their records.
+    std::vector<std::string> ends = {images.front(), images.back()};
+    std::string framed;
+    for (const std::string& image : ends) framed += issued_pages::Int(static_cast<int32_t>(image.size())) + image;
+    const std::vector<std::string> records = ReadPages(framed, 2);
+    for (size_t i = 0; i < records.size(); ++i) {
+      const auto items = issued_pages::DecodeItems(records[i]);
+      ASSERT_GE(items.size(), 4u);
+      EXPECT_EQ(items[3].value, issued_pages::Int(i == 0 ? 1 : static_cast<int32_t>(c.pages)));
+    }
+  }
+}
+
 // Codemint's refusals reach the page with Codemint's texts.
 TEST_F(ExecCreateBarcode, RefusalsOfTheLibrary) {
   {
