@@ -210,6 +210,7 @@ ReplyCode PageBlobs(const IssueRequest& r, std::string_view compressed, bool lab
   const std::string label(r.serial);
   const int count = static_cast<int>(names.size());
   mwxBlobList blobs;
+  if (!images && blobs.Reserve(most)) return kStageBarcode | kCauseNoMemory;
   PageReply reply;
   for (size_t i = 0; i < pages.records.size(); ++i) {
     if (!images) {
@@ -223,13 +224,17 @@ ReplyCode PageBlobs(const IssueRequest& r, std::string_view compressed, bool lab
                                  : DrawImage(pages.records[i], nullptr, 0, 0, *pages.pages[i], image);
     if (e) return kStageBarcode | e;
     reply.Add(image.size);
-    // The images are copied once, into the output, and released there.
-    const size_t size = image.size;
-    if (ReplyCode a = blobs.AppendOwned(image.data.release(), size, [](void* p) { VQFreeBuffer(p); }))
-      return kStageBarcode | a;
+    // Every page but the last carries as many bytes and so makes an image
+    // of the first one's size: room for them all at once.
+    if (i == 0 && blobs.Reserve(pages.records.size() * (4 + image.size)))
+      return kStageBarcode | kCauseNoMemory;
+    // Each image is copied once, into the output, and released before the
+    // next is drawn, which then finds its memory already in use.
+    if (ReplyCode a = blobs.Append(image.view())) return kStageBarcode | a;
   }
-  if (!res.output.Allocate(blobs.SerialisedSize())) return kStageBarcode | kCauseNoMemory;
-  blobs.SerialiseInto(res.output.data());
+  size_t size = 0;
+  char* block = blobs.Release(size);
+  if (!block || !res.output.Adopt(block, size)) return kStageBarcode | kCauseNoMemory;
   res.reply.swap(reply.text());
   return 0;
 }
@@ -354,6 +359,14 @@ void OutputBlock::Shrink(size_t size) {
   if (!data_ || size >= size_) return;
   size_ = size;
   data_.get()[size] = '\0';
+}
+
+bool OutputBlock::Adopt(char* block, size_t size) {
+  data_.reset(block);
+  size_ = size;
+  if (size <= static_cast<size_t>(INT_MAX) - 1) return true;
+  Reset();
+  return false;
 }
 
 char* OutputBlock::Release() {

@@ -61,6 +61,9 @@ class OutputBlock {
   // int length.
   bool Allocate(size_t size);
   bool Assign(std::string_view bytes);
+  // Takes over a malloc block of `size` bytes with a zero byte after them;
+  // false (and the block released) beyond an int length.
+  bool Adopt(char* block, size_t size);
   char* data() { return data_.get(); }
   const char* data() const { return data_.get(); }
   size_t size() const { return size_; }

@@ -816,6 +816,7 @@ TEST_F(BarcodeIssueTest, PagesAreBoundedByTheOutputNotTheReply) {
       {"256 images", 1, 600, 256, false, true},
       {"5,447 images of 600 dots", 1, 600, 5447, false, false},
       {"1,425 images of the control's 1,200 dots", 1, 1200, 1425, true, false},
+      {"126 images of the widest matrix, the most that fit", 1, 4096, 126, false, true},
       {"127 images of the widest matrix", 1, 4096, 127, false, false},
   };
   const std::string data = RandomBytes(3000, 12);

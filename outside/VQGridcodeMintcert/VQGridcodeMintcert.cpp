@@ -48,6 +48,7 @@ int Write(const unsigned char* record, int length, const char* label, int page_i
   request.width_microns = width_microns;
   request.label_dots = label_dots;
   request.dpi = dpi;
+  request.bits_per_pixel = 1;  // black and white: an eighth of the bytes to draw, copy and print
   symboldraw::QrImage drawn;
   switch (symboldraw::DrawQrBitmap(request, &drawn)) {
     case symboldraw::DrawStatus::kOk: break;

@@ -1,5 +1,5 @@
 /* The barcode engine (libVQGridcodeMintcert.so): compresses a payload and
- * draws one page record as a 2-D symbol in a grey bitmap.
+ * draws one page record as a 2-D symbol in a black-and-white bitmap.
  *
  * Contract:
  * - Every call but VQspot2mm and VQFreeBuffer returns VQ_OK (0xFE00) on
@@ -10,9 +10,9 @@
  * - The symbol is a QR Code (ISO/IEC 18004) holding the record in byte mode,
  *   the smallest version that holds it at the error correction level asked
  *   for, always with mask pattern 000, with its 4-module quiet zone. It is drawn as large as the given
- *   width allows in whole printer dots per module (at least 2), into an 8-bit
- *   grey Windows bitmap at the given resolution (black modules 0, white
- *   255). A label strip under the symbol carries the label text and
+ *   width allows in whole printer dots per module (at least 2), into a 1-bit
+ *   Windows bitmap at the given resolution (palette entry 0 black, 1 white;
+ *   rows of 8 dots a byte, padded to 4 bytes). A label strip under the symbol carries the label text and
  *   "page/count" in a 5 x 7 dot font (characters it lacks show as "?").
  * - Up to 2331 record bytes fit at level M (15), 2953 at level L (7).
  */

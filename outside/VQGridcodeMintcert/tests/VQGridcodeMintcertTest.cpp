@@ -153,9 +153,9 @@ TEST(VQWriter, DecoderReadsTheRecordBack) {
   }
 }
 
-// What file and ImageMagick make of the bitmap: an 8-bit Windows bitmap of
-// the resolution asked for, no wider than the width given.
-TEST(VQWriter, BitmapIsAnEightBitWindowsBitmapOfTheGivenWidth) {
+// What file and ImageMagick make of the bitmap: a 1-bit Windows bitmap of
+// the resolution asked for, no wider than the width given, in two colours.
+TEST(VQWriter, BitmapIsAOneBitWindowsBitmapOfTheGivenWidth) {
   struct Case {
     const char* name;
     int spots;
@@ -178,8 +178,8 @@ TEST(VQWriter, BitmapIsAnEightBitWindowsBitmapOfTheGivenWidth) {
     const auto file = RunCommand("file -b " + ShellQuote(path));
     std::smatch m;
     ASSERT_TRUE(std::regex_search(file.output, m,
-                                  std::regex(R"(PC bitmap, Windows 3\.x format, (\d+) x (\d+) x 8, image size (\d+), )"
-                                             R"(resolution (\d+) x (\d+) px/m, cbSize (\d+), bits offset 1078)")))
+                                  std::regex(R"(PC bitmap, Windows 3\.x format, (\d+) x (\d+) x 1, image size (\d+), )"
+                                             R"(resolution (\d+) x (\d+) px/m, cbSize (\d+), bits offset 62)")))
         << file.output;
     const int width = std::stoi(m[1]);
     const int height = std::stoi(m[2]);
@@ -189,9 +189,10 @@ TEST(VQWriter, BitmapIsAnEightBitWindowsBitmapOfTheGivenWidth) {
     EXPECT_EQ(height, width + c.label_dots);  // square symbol over the strip
     EXPECT_EQ(std::stoul(m[4]), static_cast<unsigned long>(c.dpi / 0.0254 + 0.5));
     EXPECT_EQ(std::stoul(m[6]), image.bytes.size());
-    EXPECT_EQ(std::stoul(m[3]), image.bytes.size() - 1078);
+    EXPECT_EQ(std::stoul(m[3]), image.bytes.size() - 62);
+    EXPECT_EQ(std::stoul(m[3]), static_cast<unsigned long>((width + 31) / 32 * 4 * height));
     const auto magick = RunCommand("identify -format '%m %w %h %z %k' " + ShellQuote(path) + " 2>/dev/null");
-    EXPECT_EQ(magick.output, "BMP3 " + std::to_string(width) + " " + std::to_string(height) + " 8 2");
+    EXPECT_EQ(magick.output, "BMP3 " + std::to_string(width) + " " + std::to_string(height) + " 1 2");
     EXPECT_TRUE(symbol_reader::ReadQrCode(path).has_value());
   }
 }
@@ -231,7 +232,7 @@ TEST(VQWriter, NoStripWithoutLabelOrPage) {
   ASSERT_EQ(image.rc, VQ_OK);
   const auto file = RunCommand("file -b " + ShellQuote(SaveImage(image, "bare")));
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(file.output, m, std::regex(R"((\d+) x (\d+) x 8)")));
+  ASSERT_TRUE(std::regex_search(file.output, m, std::regex(R"((\d+) x (\d+) x 1)")));
   EXPECT_EQ(m[1], m[2]);
 }
 
