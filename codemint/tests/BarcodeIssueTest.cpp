@@ -927,9 +927,7 @@ TEST_F(BarcodeIssueTest, MatrixWidthBeyondTheEnginesIsRefusedBeforeDrawing) {
       EXPECT_NE(reply.find("MATRIXWRITE_WIDTH_OR_HEIGHT_PARAMETER_INVALID_ERROR"), std::string::npos) << reply;
       continue;
     }
-    ASSERT_GE(image.size(), 26u);
-    const auto* b = reinterpret_cast<const uint8_t*>(image.data());
-    const int64_t width = b[18] | b[19] << 8 | b[20] << 16 | static_cast<int64_t>(b[21]) << 24;
+    const int64_t width = BitmapWidth(image);
     EXPECT_LE(width, 4096);
     EXPECT_GT(width, 3072);
   }

@@ -244,9 +244,7 @@ TEST_F(ExecCreateBarcode, MatrixWidthIsBoundedWhenSet) {
     ASSERT_EQ(p.Take(&type, &value), 0);
     const std::vector<std::string> images = issued_pages::SplitBlobs(value);
     ASSERT_EQ(images.size(), 1u);
-    ASSERT_GE(images[0].size(), 26u);
-    const auto* b = reinterpret_cast<const uint8_t*>(images[0].data());
-    const int64_t width = b[18] | b[19] << 8 | b[20] << 16 | static_cast<int64_t>(b[21]) << 24;
+    const int64_t width = issued_pages::BitmapWidth(images[0]);
     EXPECT_LE(width, c.widest);
     EXPECT_GT(width, c.widest * 3 / 4);
     EXPECT_EQ(ReadPages(value, 1).size(), 1u);
