@@ -1,21 +1,14 @@
 #include "ShimCore.h"
 
 #include "CVAClient.h"
-#include "Cp949.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <string_view>
-#include <vector>
 
 namespace bridgeworks {
 namespace {
 
 char g_ownText[kOwnTextSize];
-
-// Detail texts longer than this are not taken in at all.
-constexpr int kLongestDetail = 1 << 24;
 
 int FieldAt(ShimString& text, int position, int n) {
   ShimString field;
@@ -23,27 +16,14 @@ int FieldAt(ShimString& text, int position, int n) {
   return std::atoi(field.CStr());
 }
 
-// The detail text of a failed request into the own text. One that does not
-// fit is cut rather than lost, so that the caller never reads the toolkit's
-// unrelated last text in its place.
+// The detail text of a failed request into the own text, when it fits with
+// its terminator. A longer one is not taken at all: the own text stays empty,
+// so the caller then reads the toolkit's text rather than a cut one.
 void TakeDetail(CVA_HANDLE handle) {
   std::memset(g_ownText, 0, sizeof g_ownText);
   if (!handle) return;
   int length = static_cast<int>(kOwnTextSize) - 1;
-  if (CVA_GetDetailErrorMsg(handle, g_ownText, &length) == 0) return;
-  try {
-    for (int size = 2 * static_cast<int>(kOwnTextSize); size <= kLongestDetail; size *= 2) {
-      std::vector<char> detail(static_cast<size_t>(size));
-      length = size;
-      if (CVA_GetDetailErrorMsg(handle, detail.data(), &length) != 0) continue;
-      const std::string_view text(detail.data(), static_cast<size_t>(length));
-      const size_t n = cp949::CutOnCharBoundary(text, kOwnTextSize - 1);
-      std::memcpy(g_ownText, text.data(), n);
-      return;
-    }
-  } catch (const std::bad_alloc&) {
-    // The text stays empty.
-  }
+  if (CVA_GetDetailErrorMsg(handle, g_ownText, &length) != 0) std::memset(g_ownText, 0, sizeof g_ownText);
 }
 
 int AskValidationServer(const char* host, int port, const BINSTR* cert, const char* dateText) {

@@ -15,6 +15,7 @@
 #include "CoreCalls.h"
 #include "DocumentPayload.h"
 #include "ProfileStore.h"
+#include "ReplyBuffer.h"
 #include "TraceLog.h"
 #include "VXTCore.h"
 
@@ -22,14 +23,16 @@ using namespace codemint;
 
 namespace {
 
+// Each export's own reply buffer: 2048 bytes, more when a reply of many pages
+// needs it.
 constexpr size_t kReplySize = 2048;
-char g_matrix_reply[kReplySize];
-char g_matrix2bin_reply[kReplySize];
-char g_matrix2bin64_reply[kReplySize];
-char g_matrix_jq_reply[kReplySize];
-char g_org_data_reply[kReplySize];
-char g_compressed_reply[kReplySize];
-char g_signed_data_reply[kReplySize];
+ReplyBuffer g_matrix_reply(kReplySize);
+ReplyBuffer g_matrix2bin_reply(kReplySize);
+ReplyBuffer g_matrix2bin64_reply(kReplySize);
+ReplyBuffer g_matrix_jq_reply(kReplySize);
+ReplyBuffer g_org_data_reply(kReplySize);
+ReplyBuffer g_compressed_reply(kReplySize);
+ReplyBuffer g_signed_data_reply(kReplySize);
 
 constexpr ReplyCode kBadMode = kStageGeneral | kCauseBadMode;
 constexpr ReplyCode kBadItems = kStagePayload;  // what the item reader answers for items it cannot read
@@ -43,30 +46,22 @@ bool Data(const void* data, int length, std::string_view& out) {
   return true;
 }
 
-const char* Put(char* buffer, size_t size, const std::string& text) {
-  std::snprintf(buffer, size, "%s", text.c_str());
-  return buffer;
-}
-
-const char* NotLoaded(char* buffer, size_t size) {
-  std::snprintf(buffer, size, "%s", Text(TextId::kReplyNotLoaded));
-  return buffer;
-}
+const char* NotLoaded(ReplyBuffer& reply) { return reply.Put(Text(TextId::kReplyNotLoaded)); }
 
 // The reply for a finished request, handing the output out when there is
 // one and both out-parameters are there.
 template <typename Out>
-const char* Finish(IssueResult& res, char* buffer, size_t size, Out** out, int* out_length) {
-  if (res.code != 0) return FormatReply(res.code, buffer, size);
+const char* Finish(IssueResult& res, ReplyBuffer& reply, Out** out, int* out_length) {
+  if (res.code != 0) return reply.Fail(res.code);
   if (!res.output.empty() && out && out_length) {
     *out_length = static_cast<int>(res.output.size());
     *out = reinterpret_cast<Out*>(res.output.Release());
   }
-  return Put(buffer, size, res.reply);
+  return reply.Put(res.reply);
 }
 
-const char* FinishWithoutOutput(IssueResult res, char* buffer, size_t size) {
-  return Finish<char>(res, buffer, size, nullptr, nullptr);
+const char* FinishWithoutOutput(IssueResult res, ReplyBuffer& reply) {
+  return Finish<char>(res, reply, nullptr, nullptr);
 }
 
 IssueRequest NewRequest(const void* handle, const char* serial, const char* doc_name, const char* page_names) {
@@ -81,33 +76,31 @@ IssueRequest NewRequest(const void* handle, const char* serial, const char* doc_
 
 // The work of CMX_CreateMatrix2Bin and its Base64 twin, up to the output:
 // null and the result, or the failure reply, composed in `reply`.
-const char* CreateMatrix2Bin(char* reply, void* handle, const char* serial, const char* doc_name,
+const char* CreateMatrix2Bin(ReplyBuffer& reply, void* handle, const char* serial, const char* doc_name,
                              const char* page_names, int output_mode, bool has_out, const char* out_files,
                              int input_mode, const char* doc_spec, const unsigned char* items, int items_length,
                              IssueResult& res) {
-  std::memset(reply, 0, kReplySize);
-  if (!IsRegistered(handle)) return NotLoaded(reply, kReplySize);
-  if (output_mode != 0 && output_mode != 1) return FormatReply(kBadMode, reply, kReplySize);
-  if (input_mode != 0 && input_mode != 1) return FormatReply(kBadMode, reply, kReplySize);
-  if (output_mode == 0 && !has_out) return FormatReply(kBadMode, reply, kReplySize);
+  if (!IsRegistered(handle)) return NotLoaded(reply);
+  if (output_mode != 0 && output_mode != 1) return reply.Fail(kBadMode);
+  if (input_mode != 0 && input_mode != 1) return reply.Fail(kBadMode);
+  if (output_mode == 0 && !has_out) return reply.Fail(kBadMode);
   IssueRequest r = NewRequest(handle, serial, doc_name, page_names);
   if (input_mode == 0) {
     r.input = IssueInput::kRawItems;
-    if (!Data(items, items_length, r.data)) return FormatReply(kBadItems, reply, kReplySize);
+    if (!Data(items, items_length, r.data)) return reply.Fail(kBadItems);
   } else {
     r.input = IssueInput::kSpecification;
     r.specification = Arg(doc_spec);
   }
   r.output = output_mode == 0 ? IssueOutput::kBytes : IssueOutput::kFiles;
   r.output_files = Arg(out_files);
-  r.reply_capacity = kReplySize;
   res = Issue(r);
-  return res.code ? FormatReply(res.code, reply, kReplySize) : nullptr;
+  return res.code ? reply.Fail(res.code) : nullptr;
 }
 
 // Files from a field list, signed: the three exports that differ only in where
 // the fields' values come from.
-const char* CreateFiles(char* buffer, size_t size, void* handle, const char* serial, const char* doc_name,
+const char* CreateFiles(ReplyBuffer& reply, void* handle, const char* serial, const char* doc_name,
                         const char* page_names, const char* doc_spec, IssueInput input, std::string_view data,
                         const char* out_files, IssueSigning signing, const char* init_path) {
   IssueRequest r = NewRequest(handle, serial, doc_name, page_names);
@@ -118,8 +111,7 @@ const char* CreateFiles(char* buffer, size_t size, void* handle, const char* ser
   r.batch_init_path = init_path;
   r.output = IssueOutput::kFiles;
   r.output_files = Arg(out_files);
-  r.reply_capacity = size;
-  return FinishWithoutOutput(Issue(r), buffer, size);
+  return FinishWithoutOutput(Issue(r), reply);
 }
 
 // Data that may begin with "CERTID%<id>$": the id, and the bytes after it.
@@ -146,26 +138,23 @@ extern "C" {
 
 const char* CMX_CreateMatrix(void* handle, const char* serial, const char* docName, const char* pageNames,
                              const char* docSpec, const char* outFiles) {
-  std::memset(g_matrix_reply, 0, sizeof g_matrix_reply);
-  if (!IsRegistered(handle)) return NotLoaded(g_matrix_reply, sizeof g_matrix_reply);
-  return CreateFiles(g_matrix_reply, sizeof g_matrix_reply, handle, serial, docName, pageNames, docSpec,
+  if (!IsRegistered(handle)) return NotLoaded(g_matrix_reply);
+  return CreateFiles(g_matrix_reply, handle, serial, docName, pageNames, docSpec,
                      IssueInput::kSpecification, {}, outFiles, IssueSigning::kStandard, nullptr);
 }
 
 const char* CMX_CreateMatrixForJQ(void* handle, const char* serial, const char* docName, const char* pageNames,
                                   const char* docSpec, const char* outFiles, const char* initPath) {
-  std::memset(g_matrix_jq_reply, 0, sizeof g_matrix_jq_reply);
-  if (!IsRegistered(handle)) return NotLoaded(g_matrix_jq_reply, sizeof g_matrix_jq_reply);
-  return CreateFiles(g_matrix_jq_reply, sizeof g_matrix_jq_reply, handle, serial, docName, pageNames, docSpec,
+  if (!IsRegistered(handle)) return NotLoaded(g_matrix_jq_reply);
+  return CreateFiles(g_matrix_jq_reply, handle, serial, docName, pageNames, docSpec,
                      IssueInput::kSpecification, {}, outFiles, IssueSigning::kBatch, initPath);
 }
 
 const char* CMX_CreateMatrix1_OrgDataByte(void* handle, const char* serial, const char* docName,
                                           const char* pageNames, const char* docSpec, const char* sourceText,
                                           const char* outFiles) {
-  std::memset(g_org_data_reply, 0, sizeof g_org_data_reply);
-  if (!IsRegistered(handle)) return NotLoaded(g_org_data_reply, sizeof g_org_data_reply);
-  return CreateFiles(g_org_data_reply, sizeof g_org_data_reply, handle, serial, docName, pageNames, docSpec,
+  if (!IsRegistered(handle)) return NotLoaded(g_org_data_reply);
+  return CreateFiles(g_org_data_reply, handle, serial, docName, pageNames, docSpec,
                      IssueInput::kSourceText, Arg(sourceText), outFiles, IssueSigning::kStandard, nullptr);
 }
 
@@ -177,13 +166,13 @@ const char* CMX_CreateMatrix2Bin(void* handle, const char* serial, const char* d
   if (const char* failed = CreateMatrix2Bin(g_matrix2bin_reply, handle, serial, docName, pageNames, outputMode,
                                             out && outLength, outFiles, inputMode, docSpec, items, itemsLength, res))
     return failed;
-  return Finish(res, g_matrix2bin_reply, kReplySize, out, outLength);
+  return Finish(res, g_matrix2bin_reply, out, outLength);
 }
 
 const char* CMX_CreateMatrix2Bin64B(void* handle, const char* serial, const char* docName, const char* pageNames,
                                     int outputMode, char** out, int* outLength, const char* outFiles, int inputMode,
                                     const char* docSpec, const unsigned char* items, int itemsLength) {
-  char* reply = g_matrix2bin64_reply;
+  ReplyBuffer& reply = g_matrix2bin64_reply;
   IssueResult res;
   if (const char* failed = CreateMatrix2Bin(reply, handle, serial, docName, pageNames, outputMode, out && outLength,
                                             outFiles, inputMode, docSpec, items, itemsLength, res))
@@ -192,19 +181,18 @@ const char* CMX_CreateMatrix2Bin64B(void* handle, const char* serial, const char
     // The crypto core's Base64, as the rest of the bundle writes it.
     OutputBlock text;
     if (const ReplyCode cause = CoreBase64Encode(std::string_view(res.output.data(), res.output.size()), text))
-      return FormatReply(kStageBase64 | cause, reply, kReplySize);
+      return reply.Fail(kStageBase64 | cause);
     res.output = std::move(text);
   }
-  return Finish(res, reply, kReplySize, out, outLength);
+  return Finish(res, reply, out, outLength);
 }
 
 const char* CMX_getCompressed2BinData(void* handle, const char* serial, const char* docName, const char* pageNames,
                                       const char* kind, const char* data, int length, char** out, int* outLength) {
-  char* reply = g_compressed_reply;
-  std::memset(reply, 0, kReplySize);
-  if (!IsRegistered(handle)) return NotLoaded(reply, kReplySize);
-  if (!out || !outLength) return FormatReply(kBadMode, reply, kReplySize);
-  if (length < 0 || (!data && length > 0)) return FormatReply(kBadItems, reply, kReplySize);
+  ReplyBuffer& reply = g_compressed_reply;
+  if (!IsRegistered(handle)) return NotLoaded(reply);
+  if (!out || !outLength) return reply.Fail(kBadMode);
+  if (length < 0 || (!data && length > 0)) return reply.Fail(kBadItems);
   IssueRequest r = NewRequest(handle, serial, docName, pageNames);
   std::string id;
   r.input = IssueInput::kSingleKind;
@@ -213,58 +201,56 @@ const char* CMX_getCompressed2BinData(void* handle, const char* serial, const ch
   r.cert_id = id;
   r.signing = IssueSigning::kStandard;
   r.output = IssueOutput::kCompressed;
-  r.reply_capacity = kReplySize;
   IssueResult res = Issue(r);
-  return Finish(res, reply, kReplySize, out, outLength);
+  return Finish(res, reply, out, outLength);
 }
 
 const char* CMX_CreateMatrixSignedOrgData(void* handle, const char* serial, const char* docName,
                                           const char* pageName, const unsigned char* signedData, int length,
                                           char** out, int* outLength, const char* kind) {
-  char* reply = g_signed_data_reply;
-  std::memset(reply, 0, kReplySize);
-  if (!IsRegistered(handle)) return NotLoaded(reply, kReplySize);
-  if (!out || !outLength) return FormatReply(kBadMode, reply, kReplySize);
+  ReplyBuffer& reply = g_signed_data_reply;
+  if (!IsRegistered(handle)) return NotLoaded(reply);
+  if (!out || !outLength) return reply.Fail(kBadMode);
   std::string_view data;
-  if (!Data(signedData, length, data)) return FormatReply(kBadItems, reply, kReplySize);
+  if (!Data(signedData, length, data)) return reply.Fail(kBadItems);
   IssueResult res = IssueSignedData(*static_cast<const mwxProfile*>(handle), Arg(serial), Arg(docName),
                                           Arg(pageName), data, Arg(kind));
-  return Finish(res, reply, kReplySize, out, outLength);
+  return Finish(res, reply, out, outLength);
 }
 
 const char* CreateMatrix1_OrgDataByte2BinFile(const char* serial, const char* docName, const char* pageNames,
                                               const char* docSpec, const unsigned char* data, int length,
                                               const char* outFiles) {
-  char reply[kFlatReplySize];
+  // Composed here and copied into the shared buffer, as every flat reply is.
+  static ReplyBuffer reply(kFlatReplySize);
   mwxProfile* profile = GlobalProfile();
-  if (!profile) return FlatReply(NotLoaded(reply, sizeof reply));
+  if (!profile) return FlatReply(NotLoaded(reply));
   std::string_view bytes;
-  if (!Data(data, length, bytes)) return FlatReply(FormatReply(kBadItems, reply, sizeof reply));
-  return FlatReply(CreateFiles(reply, sizeof reply, profile, serial, docName, pageNames, docSpec,
+  if (!Data(data, length, bytes)) return FlatReply(reply.Fail(kBadItems));
+  return FlatReply(CreateFiles(reply, profile, serial, docName, pageNames, docSpec,
                                IssueInput::kSourceBytes, bytes, outFiles, IssueSigning::kStandard, nullptr));
 }
 
 const char* CreateMatrix1_OrgDataByte2Bin(const char* serial, const char* docName, const char* pageNames,
                                           const char* kind, const unsigned char* data, int length, char** out,
                                           int* outLength) {
-  char reply[kFlatReplySize];
+  static ReplyBuffer reply(kFlatReplySize);
   mwxProfile* profile = GlobalProfile();
-  if (!profile) return FlatReply(NotLoaded(reply, sizeof reply));
-  if (!out || !outLength) return FlatReply(FormatReply(kBadMode, reply, sizeof reply));
+  if (!profile) return FlatReply(NotLoaded(reply));
+  if (!out || !outLength) return FlatReply(reply.Fail(kBadMode));
   IssueRequest r = NewRequest(profile, serial, docName, pageNames);
-  if (!Data(data, length, r.data)) return FlatReply(FormatReply(kBadItems, reply, sizeof reply));
+  if (!Data(data, length, r.data)) return FlatReply(reply.Fail(kBadItems));
   r.input = IssueInput::kSingleKind;
   r.specification = Arg(kind);
   r.signing = IssueSigning::kStandard;
   r.output = IssueOutput::kImages;
-  r.reply_capacity = sizeof reply;
   IssueResult res = Issue(r);
   if (res.compressed) {
     // Set once the payload is compressed, whatever the pages come to.
     *out = nullptr;
     *outLength = 0;
   }
-  return FlatReply(Finish(res, reply, sizeof reply, out, outLength));
+  return FlatReply(Finish(res, reply, out, outLength));
 }
 
 const char* CreateMatrix1(const char* serial, const char* docName, const char* pageNames, const char* docSpec,

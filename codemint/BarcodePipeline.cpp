@@ -25,26 +25,36 @@ constexpr int kLabelDots = 50;
 
 constexpr ReplyCode kRecordFailure = kStageGeneral | kCauseNoMemory;
 
-// The reply of a page output: "OK$", then each length and "$", as long as the
-// export's buffer holds it with its terminator.
+// The engine draws no symbol wider than this many dots. A page that asks for
+// more is refused before any page is drawn, with the engine's own number for
+// a width out of range, rather than after the pages before it.
+constexpr int32_t kWidestMatrixDots = 4096;
+constexpr ReplyCode kMatrixTooWide = kStageBarcode | kCauseBarcodeEngine | 0xFE14;
+
+// The reply of a page output: "OK$", then each length and "$". The export's
+// buffer grows to hold it, so only the output itself bounds the pages.
 class PageReply {
  public:
-  explicit PageReply(size_t capacity) : capacity_(capacity) {}
-  // Whether `pages` lengths of one digit each would fit: a longer list fails
-  // before any record is made for it.
-  static bool MayFit(size_t pages, size_t capacity) { return capacity >= 4 && pages <= (capacity - 4) / 2; }
-  bool Add(size_t length) {
-    const std::string item = std::to_string(length) + "$";
-    if (text_.size() + item.size() + 1 > capacity_) return false;
-    text_ += item;
-    return true;
-  }
+  void Add(size_t length) { text_ += std::to_string(length) + "$"; }
   std::string& text() { return text_; }
 
  private:
-  size_t capacity_;
   std::string text_ = "OK$";
 };
+
+// The page output is one block whose length the caller receives as an int.
+constexpr size_t kLargestOutput = static_cast<size_t>(INT_MAX) - 1;
+constexpr ReplyCode kOutputTooLarge = kStageBarcode | kCauseOutputTooLarge;
+
+// The most bytes the engine's image of a page can take: a symbol no wider
+// than the matrix width, over the label strip, at no more than a byte a dot
+// (rows padded to 4 bytes) behind a bitmap header and palette of 1078 bytes.
+// The real image is smaller; this bound lets a request that could never be
+// handed out be refused before the first page is drawn.
+size_t LargestImage(const mwxPage& page) {
+  const size_t width = static_cast<size_t>(page.matrix_width < 0 ? 0 : page.matrix_width) + 1;
+  return 1078 + (width + 3) / 4 * 4 * (width + static_cast<size_t>(kLabelDots));
+}
 
 ReplyCode ChooseCredentials(const mwxProfile& p, std::string_view id, const mwxCredentials*& chosen) {
   if (id.empty()) {
@@ -116,6 +126,8 @@ ReplyCode DrawImage(std::string_view record, const char* label, int index, int c
   return 0;
 }
 
+bool DrawableWidth(const mwxPage& page) { return page.matrix_width <= kWidestMatrixDots; }
+
 const mwxPage* FindPage(const mwxDoc* doc, std::string_view name) {
   for (const mwxPage* p = doc ? doc->first_page : nullptr; p; p = p->next)
     if (name == p->name) return p;
@@ -184,17 +196,25 @@ ReplyCode SplitPageNames(std::string_view text, std::vector<std::string>& names)
 ReplyCode PageBlobs(const IssueRequest& r, std::string_view compressed, bool labelled, IssueResult& res) {
   std::vector<std::string> names;
   if (ReplyCode e = SplitPageNames(r.page_names, names)) return e;
-  if (!PageReply::MayFit(names.size(), r.reply_capacity)) return kReplyTooLong;
   PageRecords pages;
   if (ReplyCode e = BuildPageRecords(r, names, compressed, pages)) return e;
   const bool images = r.profile->convert2img != 0;
+  // The output's length, exactly for records and at most for images, before
+  // any page is drawn.
+  size_t most = 0;
+  for (size_t i = 0; i < pages.records.size(); ++i) {
+    if (images && !DrawableWidth(*pages.pages[i])) return kMatrixTooWide;
+    most += 4 + (images ? LargestImage(*pages.pages[i]) : pages.records[i].size());
+    if (most > kLargestOutput) return kOutputTooLarge;
+  }
   const std::string label(r.serial);
   const int count = static_cast<int>(names.size());
   mwxBlobList blobs;
-  PageReply reply(r.reply_capacity);
+  if (!images && blobs.Reserve(most)) return kStageBarcode | kCauseNoMemory;
+  PageReply reply;
   for (size_t i = 0; i < pages.records.size(); ++i) {
     if (!images) {
-      if (!reply.Add(pages.records[i].size())) return kReplyTooLong;
+      reply.Add(pages.records[i].size());
       if (ReplyCode e = blobs.Append(pages.records[i])) return kStageBarcode | e;
       continue;
     }
@@ -203,14 +223,18 @@ ReplyCode PageBlobs(const IssueRequest& r, std::string_view compressed, bool lab
                                              *pages.pages[i], image)
                                  : DrawImage(pages.records[i], nullptr, 0, 0, *pages.pages[i], image);
     if (e) return kStageBarcode | e;
-    if (!reply.Add(image.size)) return kReplyTooLong;
-    // The images are copied once, into the output, and released there.
-    const size_t size = image.size;
-    if (ReplyCode a = blobs.AppendOwned(image.data.release(), size, [](void* p) { VQFreeBuffer(p); }))
-      return kStageBarcode | a;
+    reply.Add(image.size);
+    // Every page but the last carries as many bytes and so makes an image
+    // of the first one's size: room for them all at once.
+    if (i == 0 && blobs.Reserve(pages.records.size() * (4 + image.size)))
+      return kStageBarcode | kCauseNoMemory;
+    // Each image is copied once, into the output, and released before the
+    // next is drawn, which then finds its memory already in use.
+    if (ReplyCode a = blobs.Append(image.view())) return kStageBarcode | a;
   }
-  if (!res.output.Allocate(blobs.SerialisedSize())) return kStageBarcode | kCauseNoMemory;
-  blobs.SerialiseInto(res.output.data());
+  size_t size = 0;
+  char* block = blobs.Release(size);
+  if (!block || !res.output.Adopt(block, size)) return kStageBarcode | kCauseNoMemory;
   res.reply.swap(reply.text());
   return 0;
 }
@@ -224,12 +248,10 @@ ReplyCode PageFiles(const IssueRequest& r, std::string_view compressed, IssueRes
   if (ReplyCode e = SplitDollarList(r.output_files, files)) return kStagePages | e;
   if (names.empty() || names.size() != files.size()) return kStagePages | kCausePageList;
   if (r.profile->convert2img != 0) return kStageBarcode | kCauseBarcodeEngine;  // images are never written to files
-  if (!PageReply::MayFit(names.size(), r.reply_capacity)) return kReplyTooLong;
   PageRecords pages;
   if (ReplyCode e = BuildPageRecords(r, names, compressed, pages)) return e;
-  PageReply reply(r.reply_capacity);
-  for (const std::string& record : pages.records)
-    if (!reply.Add(record.size())) return kReplyTooLong;
+  PageReply reply;
+  for (const std::string& record : pages.records) reply.Add(record.size());
   for (size_t i = 0; i < files.size(); ++i)
     if (ReplyCode cause = WriteFileBytes(files[i].c_str(), pages.records[i])) return kStagePageFiles | cause;
   res.reply.swap(reply.text());
@@ -339,6 +361,14 @@ void OutputBlock::Shrink(size_t size) {
   data_.get()[size] = '\0';
 }
 
+bool OutputBlock::Adopt(char* block, size_t size) {
+  data_.reset(block);
+  size_ = size;
+  if (size <= static_cast<size_t>(INT_MAX) - 1) return true;
+  Reset();
+  return false;
+}
+
 char* OutputBlock::Release() {
   size_ = 0;
   return data_.release();
@@ -364,6 +394,7 @@ IssueResult IssueSignedData(const mwxProfile& profile, std::string_view serial, 
     if ((e = SplitDollarList(page_text, names))) return kStagePages | e;
     const mwxPage* page = names.empty() ? nullptr : FindPage(FindDoc(profile, doc_name), names[0]);
     if (!page) return kStageFormat | kCauseUnknownFormat;
+    if (!DrawableWidth(*page)) return kMatrixTooWide;
     mwxItemList list;
     std::string record;
     if ((e = StartRecords(list, profile, serial, doc_name, 1))) return e;

@@ -50,7 +50,6 @@ struct IssueRequest {
   const char* batch_init_path = nullptr;  // the core's configuration for kBatch
   IssueOutput output = IssueOutput::kBytes;
   std::string_view output_files;  // "$"-ended file names (kFiles)
-  size_t reply_capacity = 2048;   // the export's reply buffer, terminator included
   int64_t now = 0;                // seconds since 1970 for the time item
 };
 
@@ -62,6 +61,9 @@ class OutputBlock {
   // int length.
   bool Allocate(size_t size);
   bool Assign(std::string_view bytes);
+  // Takes over a malloc block of `size` bytes with a zero byte after them;
+  // false (and the block released) beyond an int length.
+  bool Adopt(char* block, size_t size);
   char* data() { return data_.get(); }
   const char* data() const { return data_.get(); }
   size_t size() const { return size_; }
@@ -85,9 +87,6 @@ struct IssueResult {
   OutputBlock output;       // the bytes to hand out, if any
   bool compressed = false;  // the payload got as far as compression
 };
-
-// The code of a reply that would not fit its export's buffer.
-constexpr ReplyCode kReplyTooLong = kStageGeneral | kCauseNoMemory;
 
 IssueResult Issue(const IssueRequest& request);
 

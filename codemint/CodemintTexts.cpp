@@ -45,6 +45,8 @@ constexpr Entry kTexts[] = {
      "구분자는 정확히 표기하였는지 확인하십시오."},
     {TextId::kCause14, "패러미터로 입력한 [문서 서식명], [페이지 서식명]이 설정파일에 등록되어 있지 않습니다"},
     {TextId::kCause15, "패러미터로 입력한 인증서 아이디가설정파일에 등록되어 있지 않습니다"},
+    // Ours: pages whose output cannot be handed out in one block.
+    {TextId::kCause17, "출력 데이터가 너무 커서 한 번에 생성할 수 없습니다. 페이지 수 또는 바코드 크기를 줄이십시오."},
     {TextId::kCause31, "생성된 2D 바코드의 높이가 설정 파일에 명시된 바코드 높이를 초과하였습니다"},
     {TextId::kCause41, "ldap 라이브러리 로딩에 실패하였습니다."},
     {TextId::kCause51, "해당 xml문서의 앨리먼트가 존재하지 않음"},

@@ -23,7 +23,7 @@ enum class TextId {
   kReplyOtherStage,
   // Cause texts.
   kCause01, kCause02, kCause03, kCause04, kCause05, kCause06, kCause07, kCause08, kCause09,
-  kCause11, kCause12, kCause13, kCause14, kCause15,
+  kCause11, kCause12, kCause13, kCause14, kCause15, kCause17,
   kCause31, kCause41,
   kCause51, kCause52, kCause53, kCause54, kCause55, kCause56,
   kCause80,

@@ -1,5 +1,7 @@
 #include "Items.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -109,39 +111,43 @@ uint32_t mwxItemList::Decode(std::string_view bytes) {
   });
 }
 
-uint32_t mwxBlobList::Append(std::string_view bytes) {
-  void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
-  if (!copy) return kCauseNoMemory;
-  if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
-  return AppendOwned(copy, bytes.size(), std::free);
+mwxBlobList::~mwxBlobList() { std::free(data_); }
+
+uint32_t mwxBlobList::Reserve(size_t bytes) {
+  if (bytes + 1 <= capacity_) return 0;
+  if (bytes >= SIZE_MAX - 1) return kCauseNoMemory;
+  // realloc moves a large block by remapping its pages, never by copying.
+  void* grown = std::realloc(data_, bytes + 1);
+  if (!grown) return kCauseNoMemory;
+  data_ = static_cast<char*>(grown);
+  capacity_ = bytes + 1;
+  return 0;
 }
 
-uint32_t mwxBlobList::AppendOwned(void* bytes, size_t size, Releaser release) {
-  Blob blob{std::unique_ptr<void, Releaser>(bytes, release), size};
-  return NoThrow([&] { blobs_.push_back(std::move(blob)); });
+uint32_t mwxBlobList::Append(std::string_view bytes) {
+  if (bytes.size() > UINT32_MAX || bytes.size() > SIZE_MAX / 2 - used_ - 5) return kCauseNoMemory;
+  const size_t need = used_ + 4 + bytes.size();
+  if (need + 1 > capacity_)
+    if (uint32_t e = Reserve(std::max(need, used_ + used_ / 2))) return e;
+  const std::string length = BigEndian32(static_cast<uint32_t>(bytes.size()));
+  std::memcpy(data_ + used_, length.data(), 4);
+  if (!bytes.empty()) std::memcpy(data_ + used_ + 4, bytes.data(), bytes.size());
+  used_ = need;
+  data_[used_] = '\0';
+  ++count_;
+  return 0;
 }
 
 uint32_t mwxBlobList::Serialise(std::string& out) const {
-  return NoThrow([&] {
-    std::string bytes(SerialisedSize(), '\0');
-    SerialiseInto(bytes.data());
-    out.swap(bytes);
-  });
+  return NoThrow([&] { out.assign(data_ ? data_ : "", used_); });
 }
 
-size_t mwxBlobList::SerialisedSize() const {
-  size_t total = 0;
-  for (const Blob& b : blobs_) total += 4 + b.size;
-  return total;
-}
-
-void mwxBlobList::SerialiseInto(char* out) const {
-  for (const Blob& b : blobs_) {
-    const std::string length = BigEndian32(static_cast<uint32_t>(b.size));
-    std::memcpy(out, length.data(), 4);
-    if (b.size > 0) std::memcpy(out + 4, b.data.get(), b.size);
-    out += 4 + b.size;
-  }
+char* mwxBlobList::Release(size_t& size) {
+  char* out = data_;
+  size = used_;
+  data_ = nullptr;
+  used_ = capacity_ = count_ = 0;
+  return out;
 }
 
 }  // namespace codemint

@@ -49,27 +49,33 @@ class mwxItemList {
   std::vector<mwxItem> items_;  // oldest first; the head is the back
 };
 
-// Length-prefixed blobs in insertion order.
+// Length-prefixed blobs in insertion order, kept serialised as they come:
+// each blob is copied once, into the one block that becomes the output, so
+// the caller can release its own copy (a page image) before making the next.
 class mwxBlobList {
  public:
-  using Releaser = void (*)(void*);
-  uint32_t Append(std::string_view bytes);  // a copy
-  // Takes over `size` bytes that `release` frees, without copying them; they
-  // are released also when this fails.
-  uint32_t AppendOwned(void* bytes, size_t size, Releaser release);
+  mwxBlobList() = default;
+  ~mwxBlobList();
+  mwxBlobList(const mwxBlobList&) = delete;
+  mwxBlobList& operator=(const mwxBlobList&) = delete;
+
+  // A 4-byte big-endian length and a copy of the bytes.
+  uint32_t Append(std::string_view bytes);
+  // Room for `bytes` serialised bytes in all, so that appending up to them
+  // moves nothing.
+  uint32_t Reserve(size_t bytes);
   // Each blob as a 4-byte big-endian length and its bytes.
   uint32_t Serialise(std::string& out) const;
-  // The same into a buffer of SerialisedSize() bytes.
-  size_t SerialisedSize() const;
-  void SerialiseInto(char* out) const;
-  size_t size() const { return blobs_.size(); }
+  // Hands out the serialised bytes as a malloc block with one zero byte after
+  // them (null when there are none yet); the list is empty afterwards.
+  char* Release(size_t& size);
+  size_t size() const { return count_; }
 
  private:
-  struct Blob {
-    std::unique_ptr<void, Releaser> data;
-    size_t size;
-  };
-  std::vector<Blob> blobs_;
+  char* data_ = nullptr;  // malloc, capacity_ bytes
+  size_t used_ = 0;
+  size_t capacity_ = 0;
+  size_t count_ = 0;
 };
 
 std::string BigEndian32(uint32_t v);

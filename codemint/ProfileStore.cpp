@@ -11,6 +11,7 @@
 
 #include "Codemint.h"
 #include "HostFile.h"
+#include "ReplyBuffer.h"
 #include "ReplyCode.h"
 #include "WinPath.h"
 
@@ -28,7 +29,7 @@ std::string* g_base64_text = nullptr;  // the flat family's last Base64 answer
 // Reply buffers: each export composes into its own, the flat family shares one.
 char g_load_reply[20480];
 char g_data_reply[20480];
-char g_flat_reply[kFlatReplySize];
+ReplyBuffer g_flat_reply(kFlatReplySize);  // grows for a reply of many pages
 char g_adtest_reply[2048];
 
 const char* Reply(char* buffer, size_t size, const char* text) {
@@ -116,10 +117,7 @@ void DropBase64Text() {
   g_base64_text = nullptr;
 }
 
-const char* FlatReply(const char* text) {
-  std::memset(g_flat_reply, 0, sizeof g_flat_reply);
-  return Reply(g_flat_reply, sizeof g_flat_reply, text ? text : "");
-}
+const char* FlatReply(const char* text) { return g_flat_reply.Put(text ? text : ""); }
 
 }  // namespace codemint
 
@@ -154,22 +152,20 @@ void CMX_Free(void* pointer) { std::free(pointer); }
 void* CMX_javaBate_javaBate(void* pointer) { return pointer; }
 
 const char* LoadProfile1(const char* path) {
-  std::memset(g_flat_reply, 0, sizeof g_flat_reply);
   if (g_global) CMX_FreeProfile(g_global);
   void* handle = nullptr;
   const char* reply = CMX_LoadProfile(path, &handle);
   g_global = static_cast<mwxProfile*>(handle);
-  return Reply(g_flat_reply, sizeof g_flat_reply, reply);
+  return g_flat_reply.Put(reply);
 }
 
 const char* LoadProfileData(const char* xml) {
-  std::memset(g_flat_reply, 0, sizeof g_flat_reply);
   if (g_global) CMX_FreeProfile(g_global);
   void* handle = nullptr;
   const char* reply = xml ? Finish(ParseProfile(xml, std::strlen(xml)), g_data_reply, sizeof g_data_reply, &handle)
                           : FormatReply(kStageGeneral, g_data_reply, sizeof g_data_reply);
   g_global = static_cast<mwxProfile*>(handle);
-  return Reply(g_flat_reply, sizeof g_flat_reply, reply);
+  return g_flat_reply.Put(reply);
 }
 
 int FreeProfile(void) {

@@ -31,7 +31,8 @@ uint32_t WriteFileBytes(const char* path, std::string_view bytes);
 const char* KeepBase64Text(std::string_view text);
 void DropBase64Text();
 
-// The flat exports' shared reply buffer, cleared and filled with `text`.
+// The flat exports' shared reply buffer (4096 bytes, more when a reply of
+// many pages needs it), cleared and filled with `text`.
 const char* FlatReply(const char* text);
 constexpr size_t kFlatReplySize = 4096;
 

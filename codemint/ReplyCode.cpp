@@ -15,9 +15,9 @@ constexpr CauseEntry kCauses[] = {
     {0x01, TextId::kCause01}, {0x02, TextId::kCause02}, {0x03, TextId::kCause03}, {0x04, TextId::kCause04},
     {0x05, TextId::kCause05}, {0x06, TextId::kCause06}, {0x07, TextId::kCause07}, {0x08, TextId::kCause08},
     {0x09, TextId::kCause09}, {0x11, TextId::kCause11}, {0x12, TextId::kCause12}, {0x13, TextId::kCause13},
-    {0x14, TextId::kCause14}, {0x15, TextId::kCause15}, {0x31, TextId::kCause31}, {0x41, TextId::kCause41},
-    {0x51, TextId::kCause51}, {0x52, TextId::kCause52}, {0x53, TextId::kCause53}, {0x54, TextId::kCause54},
-    {0x55, TextId::kCause55}, {0x56, TextId::kCause56}, {0x80, TextId::kCause80},
+    {0x14, TextId::kCause14}, {0x15, TextId::kCause15}, {0x17, TextId::kCause17}, {0x31, TextId::kCause31},
+    {0x41, TextId::kCause41}, {0x51, TextId::kCause51}, {0x52, TextId::kCause52}, {0x53, TextId::kCause53},
+    {0x54, TextId::kCause54}, {0x55, TextId::kCause55}, {0x56, TextId::kCause56}, {0x80, TextId::kCause80},
 };
 
 struct EngineEntry {

@@ -43,6 +43,7 @@ constexpr ReplyCode kCausePageList = 0x130000;
 constexpr ReplyCode kCauseUnknownFormat = 0x140000;
 constexpr ReplyCode kCauseUnknownCert = 0x150000;
 constexpr ReplyCode kCauseBadMode = 0x160000;
+constexpr ReplyCode kCauseOutputTooLarge = 0x170000;  // ours: more output than one block with an int length holds
 constexpr ReplyCode kCauseCryptoCore = 0x200000;
 constexpr ReplyCode kCauseBarcodeEngine = 0x300000;
 constexpr ReplyCode kCauseBarcodeTooHigh = 0x310000;

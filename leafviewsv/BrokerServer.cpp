@@ -1,5 +1,6 @@
 #include "BrokerServer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -127,8 +128,11 @@ std::string Answer(const Request& r, ipc::PipeConnection& c, const std::string& 
 }  // namespace
 
 void ServeRequests(ipc::PipeServer& server, const std::string& pipe_name, std::chrono::milliseconds client_time) {
+  const std::chrono::milliseconds first_bytes = std::min(client_time, kLongestFirstBytesTime);
   for (;;) {
-    auto c = server.Accept([](uid_t uid) { Trace(texts::kClientRefused, static_cast<unsigned>(uid)); });
+    auto c = server.AcceptSpeaking(
+        first_bytes, [](uid_t uid) { Trace(texts::kClientRefused, static_cast<unsigned>(uid)); },
+        [] { Trace(texts::kClientSilent); });
     if (!c) return;
     const ipc::Clock::time_point deadline = ipc::Clock::now() + client_time;
     std::string bytes;

@@ -1,6 +1,7 @@
-// The pipe server: one client at a time, one request per connection, until
+// The pipe server: one request at a time, one request per connection, until
 // "QUIT", a client that disconnects without a request, a failed read or a
-// failed GETDEV reply.
+// failed GETDEV reply. Clients that have not yet spoken wait side by side, so
+// that silent ones cost a speaking one at most their short first wait.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,9 @@ namespace leafviewsv {
 // to send its request and body before it is dropped.
 inline constexpr int32_t kLongestBody = 64 * 1024 * 1024;
 inline constexpr std::chrono::milliseconds kLongestClientTime{10000};
+// The longest a client may take to send its first bytes (the client time
+// when that is shorter).
+inline constexpr std::chrono::milliseconds kLongestFirstBytesTime{1000};
 
 // The reply to a body that is refused (negative, too long, or not all sent).
 inline constexpr char kBodyRefusedReply[] = "-1";

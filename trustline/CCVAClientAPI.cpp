@@ -12,9 +12,10 @@
 namespace {
 
 // The server writes its result code as decimal text: leading white space and
-// one sign are accepted and reading stops at the first byte that is not a
-// digit. Text without a digit, or a value beyond 32 bits, is no code at all;
-// reading it as 0 would report success for an answer nobody understood.
+// one sign are accepted, then digits up to the end of the item. Text without
+// a digit, with anything after the digits ("0abc"), or a value beyond 32 bits
+// is no code at all; reading it as 0 would report success for an answer
+// nobody understood.
 bool ReadResultCode(const ByteString& item, int* code) {
   const uint8_t* p = trustline_base::BytesOf(item);
   const size_t n = trustline_base::LengthOf(item);
@@ -28,7 +29,7 @@ bool ReadResultCode(const ByteString& item, int* code) {
     value = value * 10 + (p[i] - '0');
     if (value > static_cast<long long>(INT_MAX) + 1) return false;
   }
-  if (digits == 0) return false;
+  if (digits == 0 || i != n) return false;
   if (negative) value = -value;
   if (value < INT_MIN || value > INT_MAX) return false;
   *code = static_cast<int>(value);

@@ -316,13 +316,48 @@ TEST_F(Shim, OwnErrorTextLifecycle) {
   EXPECT_EQ(trace.Take().size(), 1u);
 }
 
-TEST_F(Shim, LongDetailTextIsCutNotLost) {
+// The own text holds 1023 bytes and its terminator: a detail text that fits
+// is kept whole, a longer one is not taken at all, and the caller then reads
+// the toolkit's text instead of a cut one.
+TEST_F(Shim, DetailTextIsKeptWholeOrNotAtAll) {
   Bin cert(ReadPath(PkiPath("expired/signCert.der")));
-  const std::string message(3000, 'd');
-  PeerProcess peer({"read frame:" + Answer(0, Items({"55", message}))});
-  ASSERT_EQ(SignVerify(cert.get(), peer.port(), "2024"), 55);
-  const std::string full = "CCVAClientAPI::API_Verify - ProcessMessage(55)\r\n" + message;
-  EXPECT_EQ(OwnText(), full.substr(0, 1023));
+  const std::string head = "CCVAClientAPI::API_Verify - ProcessMessage(55)\r\n";
+  struct Case {
+    const char* name;
+    size_t detail;  // bytes of the whole detail text
+    bool kept;
+  };
+  const Case cases[] = {
+      {"largest that fits", 1023, true},
+      {"one byte more", 1024, false},
+      {"far longer", 3000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A short failure first, so that a long one must empty the text itself.
+    {
+      PeerProcess peer({"read frame:" + Answer(0, Items({"54", "earlier"}))});
+      ASSERT_EQ(SignVerify(cert.get(), peer.port(), "2024"), 54);
+    }
+    ASSERT_FALSE(OwnText().empty());
+    const std::string message(c.detail - head.size(), 'd');
+    PeerProcess peer({"read frame:" + Answer(0, Items({"55", message}))});
+    ASSERT_EQ(SignVerify(cert.get(), peer.port(), "2024"), 55);
+    if (c.kept) {
+      EXPECT_EQ(OwnText(), head + message);
+      continue;
+    }
+    // Nothing of its own: the shim's answer is the toolkit's, the same
+    // arguments given to both.
+    char shim[64];
+    char toolkit[64];
+    std::memset(shim, 'X', sizeof shim);
+    std::memset(toolkit, 'X', sizeof toolkit);
+    EXPECT_EQ(NEW_WQTK_API_GetErrInfo(WQTK_ERR_URL, sizeof shim, shim),
+              WQTK_API_GetErrInfo(WQTK_ERR_URL, sizeof toolkit, toolkit));
+    EXPECT_EQ(std::string(shim, sizeof shim), std::string(toolkit, sizeof toolkit));
+    EXPECT_EQ(std::string(shim).find("ProcessMessage"), std::string::npos);
+  }
 }
 
 TEST_F(Shim, TokenGenerationTimesAreCorrectedBeforeThePivot) {

@@ -123,10 +123,11 @@ class BarcodeIssueTest : public ::testing::Test {
   }
   bool Exists(const std::string& windows_path) { return std::filesystem::exists(Host(windows_path)); }
 
-  void* Load(const ProfileOptions& o) {
+  void* Load(const ProfileOptions& o) { return LoadXml(ProfileXml(o)); }
+  void* LoadXml(const std::string& xml) {
     static int n = 0;
     const std::string path = "C:\\profiles\\p" + std::to_string(++n) + ".xml";
-    Put(path, ProfileXml(o));
+    Put(path, xml);
     void* handle = nullptr;
     const std::string reply = CMX_LoadProfile(path.c_str(), &handle);
     EXPECT_EQ(reply, "OK$");
@@ -792,22 +793,144 @@ TEST_F(BarcodeIssueTest, OutputFilesAreNotFollowedThroughLinks) {
   EXPECT_EQ(Get("C:\\f\\old.bin").size(), lengths[0]);
 }
 
-// A page list too long for the reply buffer fails whole instead of
-// overrunning it or answering a cut list.
-TEST_F(BarcodeIssueTest, ReplyThatWouldNotFitFails) {
-  ProfileOptions o;
-  o.convert2img = 0;
-  o.pages.clear();
-  for (int i = 1; i <= 700; ++i) o.pages.push_back("p" + std::to_string(i));
-  void* h = Load(o);
-  const Issued out = Matrix2Bin(h, PageList(700), 0, 0, ItemBytes(165, 17, "d"));
-  EXPECT_EQ(CodeOf(out.reply), 0x80800000u);
-  EXPECT_FALSE(out.handed_out);
-  // So long a list fails before a record is made for it.
-  EXPECT_EQ(CodeOf(Matrix2Bin(h, PageList(1100), 0, 0, ItemBytes(165, 17, "d")).reply), 0x80800000u);
-  const Issued fits = Matrix2Bin(h, PageList(300), 0, 0, ItemBytes(165, 17, "d"));
-  EXPECT_EQ(ReplyLengths(fits.reply).size(), 300u);
-  EXPECT_LT(fits.reply.size(), 2048u);
+// The reply grows with the pages (past the 2048-byte buffer of the handle
+// export and the 4096-byte one of the flat family); what bounds the pages is
+// the output the caller receives with an int length, checked before the
+// first page is drawn, each image counted at its most.
+TEST_F(BarcodeIssueTest, PagesAreBoundedByTheOutputNotTheReply) {
+  const std::string too_large = testing_support::Cp949(
+      "FAIL$바코드 생성이 실패하였습니다. 출력 데이터가 너무 커서 한 번에 생성할 수 없습니다. 페이지 수 또는 바코드 "
+      "크기를 줄이십시오. $0X09170000$");
+  struct Case {
+    const char* name;
+    int convert2img;
+    int matrix_width;
+    size_t pages;
+    bool flat;
+    bool issued;
+  };
+  const Case cases[] = {
+      {"255 records", 0, 600, 255, false, true},
+      {"256 records", 0, 600, 256, false, true},
+      {"700 records through the flat family", 0, 600, 700, true, true},
+      {"256 images", 1, 600, 256, false, true},
+      {"5,447 images of 600 dots", 1, 600, 5447, false, false},
+      {"1,425 images of the control's 1,200 dots", 1, 1200, 1425, true, false},
+      {"126 images of the widest matrix, the most that fit", 1, 4096, 126, false, true},
+      {"127 images of the widest matrix", 1, 4096, 127, false, false},
+  };
+  const std::string data = RandomBytes(3000, 12);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProfileOptions o;
+    o.convert2img = c.convert2img;
+    o.matrix_width = c.matrix_width;
+    o.pages = Names(c.pages);
+    Issued out;
+    const int64_t before = std::time(nullptr);
+    if (c.flat) {
+      ASSERT_STREQ(LoadProfileData(ProfileXml(o).c_str()), "OK$");
+      unsigned char* bytes = nullptr;
+      int length = -1;
+      const std::string items = ItemBytes(165, 17, data);
+      out.reply = CreateMatrix2Bin("SN-0001", "doc", PageList(c.pages).c_str(), 0, &bytes, &length, nullptr, 0, nullptr,
+                                   reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+      out.handed_out = bytes != nullptr;
+      if (bytes) out.output.assign(reinterpret_cast<char*>(bytes), static_cast<size_t>(length));
+      FreeCreateMatrix2Bin(reinterpret_cast<void**>(&bytes));
+    } else {
+      out = Matrix2Bin(Load(o), PageList(c.pages), 0, 0, ItemBytes(165, 17, data));
+    }
+    const int64_t after = std::time(nullptr);
+    if (!c.issued) {
+      EXPECT_EQ(out.reply, too_large);
+      EXPECT_FALSE(out.handed_out);
+      continue;
+    }
+    ASSERT_TRUE(out.handed_out) << out.reply.substr(0, 200);
+    const std::vector<std::string> blobs = SplitBlobs(out.output);
+    const std::vector<size_t> lengths = ReplyLengths(out.reply);
+    ASSERT_EQ(blobs.size(), c.pages);
+    ASSERT_EQ(lengths.size(), c.pages);
+    for (size_t i = 0; i < c.pages; ++i) EXPECT_EQ(blobs[i].size(), lengths[i]);
+    if (c.convert2img == 0) {
+      const auto slices = CheckPageRecords(blobs, {"SN-0001", "doc"}, Names(c.pages));
+      CheckRawPayload(Inflate(JoinSlices(slices)), data, before, after);
+      continue;
+    }
+    // The first and the last image read back as their pages' records.
+    const std::string dir = testing_support::ScratchDir("many");
+    for (size_t i : {size_t{0}, c.pages - 1}) {
+      const std::string path = dir + "/page" + std::to_string(i + 1) + ".bmp";
+      testing_support::WriteFile(path, blobs[i]);
+      const auto record = symbol_reader::ReadQrCode(path);
+      ASSERT_TRUE(record.has_value()) << "page " << i + 1;
+      const std::vector<Item> items = DecodeItems(*record);
+      ASSERT_GE(items.size(), 4u);
+      EXPECT_EQ(items[3].value, Int(static_cast<int32_t>(i + 1)));  // the page index, after slice, height, width
+    }
+  }
+}
+
+// A page whose matrix is wider than the engine draws is refused before any
+// page is drawn, with the engine's number for a width out of range; the
+// widest it draws issues.
+TEST_F(BarcodeIssueTest, MatrixWidthBeyondTheEnginesIsRefusedBeforeDrawing) {
+  struct Case {
+    const char* name;
+    std::vector<int> widths;  // per page
+    bool signed_data;         // through CMX_CreateMatrixSignedOrgData (first page)
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"widest the engine draws", {4096}, false, 0},
+      {"one dot wider", {4097}, false, 0x0930FE14},
+      {"only the last page too wide", {600, 600, 4097}, false, 0x0930FE14},
+      {"the 20,000 dots that asked for 800 MB", {20000}, false, 0x0930FE14},
+      {"signed data, widest", {4096}, true, 0},
+      {"signed data, one dot wider", {4097}, true, 0x0930FE14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProfileOptions o;
+    o.pages = Names(c.widths.size());
+    std::string xml = ProfileXml(o);
+    size_t at = 0;
+    for (int w : c.widths) {
+      const std::string from = "MatrixSize width=\"600\"";
+      at = xml.find(from, at);
+      ASSERT_NE(at, std::string::npos);
+      const std::string to = "MatrixSize width=\"" + std::to_string(w) + "\"";
+      xml.replace(at, from.size(), to);
+      at += to.size();
+    }
+    void* h = LoadXml(xml);
+    std::string reply;
+    std::string image;
+    const std::string data = RandomBytes(300, 11);
+    if (c.signed_data) {
+      char* out = nullptr;
+      int length = -1;
+      reply = CMX_CreateMatrixSignedOrgData(h, "SN", "doc", "p1$", reinterpret_cast<const unsigned char*>(data.data()),
+                                            static_cast<int>(data.size()), &out, &length, "SPDF");
+      EXPECT_EQ(out != nullptr, c.code == 0);
+      if (out) image.assign(out, static_cast<size_t>(length));
+      CMX_Free(out);
+    } else {
+      const Issued out = Matrix2Bin(h, PageList(c.widths.size()), 0, 0, ItemBytes(165, 17, data));
+      reply = out.reply;
+      EXPECT_EQ(out.handed_out, c.code == 0);
+      if (out.handed_out) image = SplitBlobs(out.output).at(0);
+    }
+    EXPECT_EQ(CodeOf(reply), c.code) << reply;
+    if (c.code != 0) {
+      EXPECT_NE(reply.find("MATRIXWRITE_WIDTH_OR_HEIGHT_PARAMETER_INVALID_ERROR"), std::string::npos) << reply;
+      continue;
+    }
+    const int64_t width = BitmapWidth(image);
+    EXPECT_LE(width, 4096);
+    EXPECT_GT(width, 3072);
+  }
 }
 
 }  // namespace

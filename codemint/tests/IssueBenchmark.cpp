@@ -1,13 +1,14 @@
-// Issuing a 10-page document the way the web control asks for it (images of
-// 1200-dot matrices at 450 dpi), beside the shares of zlib and libzint in
-// that work: zlib compressing the same payload, and libzint encoding ten
-// records of the same size.
+// Issuing a 100 KB document over 10 pages the way the web control asks for it
+// (images of 1200-dot matrices at 450 dpi), beside the shares of zlib and
+// libzint in that work: zlib compressing the same payload, and libzint
+// encoding ten records of the same size.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <zint.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,14 +19,32 @@
 namespace {
 
 constexpr int kPages = 10;
-constexpr size_t kDocumentBytes = 20000;  // what ten symbols at error correction M hold, with room for the records
-constexpr size_t kRecordBytes = 2100;     // a page record of that document
+constexpr size_t kDocumentBytes = 100000;
+constexpr size_t kRecordItemsBytes = 110;  // the items of a page record besides its slice
 
-std::string RandomBytes(size_t n) {
+// A ledger of issued documents as text: numbered lines of serials, names,
+// places, amounts and states. It compresses to about 19 KB, which ten symbols
+// at error correction M hold with their records.
+std::string Ledger() {
+  static const char* const kWords[] = {"SEOUL", "BUSAN", "DAEGU", "INCHEON", "GWANGJU", "DAEJEON", "ULSAN", "SEJONG",
+                                       "SUWON", "JEONJU", "KIM", "LEE", "PARK", "CHOI", "JUNG", "KANG"};
   std::mt19937 gen(42);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen());
-  return s;
+  const auto word = [&] { return kWords[gen() % 16]; };
+  std::string text;
+  char line[160];
+  for (int i = 1; text.size() < kDocumentBytes; ++i) {
+    const char* a = word();
+    const char* b = word();
+    const char* c = word();
+    const unsigned road = gen() % 100;
+    const unsigned amount = gen() % 100000 * 10;
+    const char* state = gen() % 2 ? "PAID" : "DUE";
+    std::snprintf(line, sizeof line, "%06d|ISSUE-2026-%08d|%s %s|%s-RO %u|AMOUNT %7u KRW|STATUS %s\n", i, 20000 + i, a,
+                  b, c, road, amount, state);
+    text += line;
+  }
+  text.resize(kDocumentBytes);
+  return text;
 }
 
 std::string ControlProfile() {
@@ -62,7 +81,7 @@ void BM_IssueTenPageDocument(benchmark::State& state) {
     state.SkipWithError("profile refused");
     return;
   }
-  const std::string item = RawItem(RandomBytes(kDocumentBytes));
+  const std::string item = RawItem(Ledger());
   std::string pages;
   for (int i = 1; i <= kPages; ++i) pages += "p" + std::to_string(i) + "$";
   size_t output = 0;
@@ -86,7 +105,7 @@ void BM_IssueTenPageDocument(benchmark::State& state) {
 BENCHMARK(BM_IssueTenPageDocument)->ArgName("warm_heap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ZlibShare(benchmark::State& state) {
-  const std::string payload = RawItem(RandomBytes(kDocumentBytes)) + std::string(10, '\0');  // with the time item
+  const std::string payload = RawItem(Ledger()) + std::string(10, '\0');  // with the time item
   std::vector<Bytef> out(compressBound(payload.size()));
   for (auto _ : state) {
     uLongf size = out.size();
@@ -97,7 +116,13 @@ void BM_ZlibShare(benchmark::State& state) {
 BENCHMARK(BM_ZlibShare)->Unit(benchmark::kMillisecond);
 
 void BM_ZintShare(benchmark::State& state) {
-  const std::string record = RandomBytes(kRecordBytes);
+  // Records as large as the document's: a tenth of its compressed payload
+  // with the other items, of bytes as random as compressed ones.
+  const std::string payload = RawItem(Ledger()) + std::string(10, '\0');
+  std::vector<Bytef> compressed(compressBound(payload.size()));
+  uLongf size = compressed.size();
+  compress2(compressed.data(), &size, reinterpret_cast<const Bytef*>(payload.data()), payload.size(), Z_BEST_COMPRESSION);
+  const std::string record(reinterpret_cast<const char*>(compressed.data()), size / kPages + kRecordItemsBytes);
   for (auto _ : state) {
     for (int i = 0; i < kPages; ++i) {
       zint_symbol* s = ZBarcode_Create();

@@ -95,6 +95,14 @@ inline std::string Inflate(const std::string& compressed) {
   return r.output;
 }
 
+// The width in dots of a Windows bitmap file (its information header's
+// width field, little-endian at offset 18); -1 when the file is too short.
+inline int64_t BitmapWidth(const std::string& file) {
+  if (file.size() < 26) return -1;
+  const auto* b = reinterpret_cast<const uint8_t*>(file.data());
+  return b[18] | b[19] << 8 | b[20] << 16 | static_cast<int64_t>(b[21]) << 24;
+}
+
 // The 4-byte big-endian length-prefixed blobs of a page output.
 inline std::vector<std::string> SplitBlobs(const std::string& bytes) {
   std::vector<std::string> blobs;

@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -254,19 +256,40 @@ TEST_F(Broker, RefusesBodiesThatAreNegativeTooLongOrShort) {
   EXPECT_EQ(Quit().exit_code, 0);
 }
 
-TEST_F(Broker, DropsAClientThatSaysNothingAndServesTheNext) {
-  setenv("LEAFVIEWSV_CLIENT_TIMEOUT_MS", "300", 1);
-  Start({"-VERBOSE"});
-  unsetenv("LEAFVIEWSV_CLIENT_TIMEOUT_MS");
-  auto silent = client_.Connect();
-  ASSERT_TRUE(silent);
-  // Queued behind the silent one; served once the broker gives up on it.
-  EXPECT_EQ(client_.Ask("PRNSET Nobody 1"), "0");
-  EXPECT_TRUE(BrokerClient::ReadToEnd(*silent, std::chrono::seconds(5)).empty());
-  const leafviewsv_test::Finished end = Quit();
-  EXPECT_EQ(end.exit_code, 0);
-  EXPECT_NE(end.out.find("InstanceThread: client sent nothing in time, dropped.\n<PRNSET Nobody 1\n"), std::string::npos)
-      << end.out;
+// Clients that say nothing do not hold up one that speaks: it is answered
+// while they still wait, and they are dropped after their first-bytes wait
+// of 1 second.
+TEST_F(Broker, SilentClientsDoNotHoldUpOneThatSpeaks) {
+  struct Case {
+    const char* name;
+    const char* client_time_ms;  // null: the built-in 10 seconds
+    size_t silent;
+  };
+  const Case cases[] = {
+      {"one silent client, shorter client time", "3000", 1},
+      {"five silent clients, built-in times", nullptr, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    broker_.reset();
+    env_.reset();
+    if (c.client_time_ms) setenv("LEAFVIEWSV_CLIENT_TIMEOUT_MS", c.client_time_ms, 1);
+    Start({"-VERBOSE"});
+    unsetenv("LEAFVIEWSV_CLIENT_TIMEOUT_MS");
+    std::vector<std::unique_ptr<ipc::PipeConnection>> silent;
+    for (size_t i = 0; i < c.silent; ++i) {
+      silent.push_back(client_.Connect());
+      ASSERT_TRUE(silent.back());
+    }
+    EXPECT_EQ(client_.Ask("PRNSET Nobody 1"), "0");
+    for (auto& s : silent) EXPECT_TRUE(BrokerClient::ReadToEnd(*s, std::chrono::seconds(5)).empty());
+    const leafviewsv_test::Finished end = Quit();
+    EXPECT_EQ(end.exit_code, 0);
+    const std::string dropped = "InstanceThread: client sent nothing in time, dropped.\n";
+    EXPECT_EQ(Count(end.out, dropped), c.silent) << end.out;
+    // Answered before any of them was given up on.
+    EXPECT_LT(end.out.find("<PRNSET Nobody 1\n"), end.out.find(dropped)) << end.out;
+  }
 }
 
 TEST_F(Broker, AClientThatLeavesWithoutAWordEndsTheServer) {

@@ -1,6 +1,7 @@
-// The Voxgrid engine: reads its inputs, draws each page with the shared QR
-// bitmap drawing, and hands the images out in one malloc block (the records
-// first, then the files), so that releasing needs no count.
+// The Voxgrid engine: reads its inputs, encodes each page with the shared QR
+// bitmap drawing, and draws the images straight into one malloc block (the
+// records first, then the files), so that releasing needs no count and no
+// image is copied.
 #include "GoVQMaker.h"
 
 #include <climits>
@@ -16,21 +17,13 @@
 
 namespace {
 
-struct Drawn {
-  symboldraw::QrImage image;
-  Drawn() = default;
-  Drawn(const Drawn&) = delete;
-  Drawn& operator=(const Drawn&) = delete;
-  Drawn(Drawn&& other) noexcept : image(other.image) { other.image.file = nullptr; }
-  ~Drawn() { std::free(image.file); }
-};
-
 int StatusCode(symboldraw::DrawStatus status) {
   switch (status) {
     case symboldraw::DrawStatus::kOk: return VOXGRID_OK;
     case symboldraw::DrawStatus::kCapacity: return VOXGRID_ERR_CAPACITY;
     case symboldraw::DrawStatus::kMemory: return VOXGRID_ERR_MEMORY;
     case symboldraw::DrawStatus::kSymbolSize: return VOXGRID_ERR_SYMBOL_SIZE;
+    case symboldraw::DrawStatus::kTooLarge: return VOXGRID_ERR_SETTINGS;
     case symboldraw::DrawStatus::kEncoder: break;
   }
   return VOXGRID_ERR_ENCODER;
@@ -50,7 +43,7 @@ int Create(const unsigned char* doc, int doc_length, const unsigned char* xml, i
   if (rc != VOXGRID_OK) return rc;
   if (input.pages.empty()) return VOXGRID_OK;
 
-  std::vector<Drawn> drawn(input.pages.size());
+  std::vector<symboldraw::QrDrawing> drawn(input.pages.size());
   size_t total = sizeof(_VQ_IMAGE_INFO) * input.pages.size();
   const std::string total_pages = std::to_string(input.pages.size());
   for (size_t i = 0; i < input.pages.size(); ++i) {
@@ -64,9 +57,9 @@ int Create(const unsigned char* doc, int doc_length, const unsigned char* xml, i
     request.level = symboldraw::QrLevelForShare(input.settings.ecc_percent);
     request.label_dots = input.settings.label_dots;
     request.dpi = input.settings.dpi;
-    rc = StatusCode(symboldraw::DrawQrBitmap(request, &drawn[i].image));
+    rc = StatusCode(drawn[i].Encode(request));
     if (rc != VOXGRID_OK) return rc;
-    total += static_cast<size_t>(drawn[i].image.length);
+    total += drawn[i].file_size();
     if (total > static_cast<size_t>(INT_MAX)) return VOXGRID_ERR_MEMORY;
   }
 
@@ -75,10 +68,10 @@ int Create(const unsigned char* doc, int doc_length, const unsigned char* xml, i
   auto* records = reinterpret_cast<_VQ_IMAGE_INFO*>(block);
   unsigned char* next = block + sizeof(_VQ_IMAGE_INFO) * drawn.size();
   for (size_t i = 0; i < drawn.size(); ++i) {
-    std::memcpy(next, drawn[i].image.file, static_cast<size_t>(drawn[i].image.length));
+    drawn[i].Draw(next);
     records[i].pImageData = next;
-    records[i].nImageLength = drawn[i].image.length;
-    next += drawn[i].image.length;
+    records[i].nImageLength = static_cast<int>(drawn[i].file_size());
+    next += drawn[i].file_size();
   }
   *list = records;
   *count = static_cast<int>(drawn.size());

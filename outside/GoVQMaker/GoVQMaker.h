@@ -10,7 +10,9 @@
  *   element "voxgrid" whose attributes, all optional, are
  *     dpi    the printer's resolution, 72 to 4800 (300)
  *     width  the widest a symbol with its quiet zone may be printed, in
- *            thousandths of a millimetre, 1 to 1000000 (50000)
+ *            thousandths of a millimetre, 1 to 1000000 (50000); a width
+ *            of more than 4096 dots at the resolution is refused when the
+ *            page is drawn (VOXGRID_ERR_SETTINGS)
  *     ecc    the error correction share in percent: 7, 15, 25 or 30 (15)
  *     label  the height of the label strip in dots, 0 to 4096 (40)
  *   as decimal digits. Anything else in the root element is ignored.

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kMinDpi = 72;
 constexpr int kMaxDpi = 4800;
-constexpr int kMaxLabelDots = 4096;
 
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
@@ -38,7 +37,7 @@ int Write(const unsigned char* record, int length, const char* label, int page_i
           int width_microns, int redundancy, int label_dots, int dpi, int* image_height, unsigned char** image,
           int* image_length) {
   if (!record || length <= 0 || !image || !image_length) return VQ_ERR_ARGUMENT;
-  if (dpi < kMinDpi || dpi > kMaxDpi || width_microns <= 0 || label_dots < 0 || label_dots > kMaxLabelDots)
+  if (dpi < kMinDpi || dpi > kMaxDpi || width_microns <= 0 || label_dots < 0 || label_dots > symboldraw::kMaxLabelDots)
     return VQ_ERR_WIDTH_HEIGHT;
   symboldraw::QrRequest request;
   request.level = symboldraw::QrLevelForShare(redundancy);
@@ -49,6 +48,7 @@ int Write(const unsigned char* record, int length, const char* label, int page_i
   request.width_microns = width_microns;
   request.label_dots = label_dots;
   request.dpi = dpi;
+  request.bits_per_pixel = 1;  // black and white: an eighth of the bytes to draw, copy and print
   symboldraw::QrImage drawn;
   switch (symboldraw::DrawQrBitmap(request, &drawn)) {
     case symboldraw::DrawStatus::kOk: break;
@@ -56,6 +56,7 @@ int Write(const unsigned char* record, int length, const char* label, int page_i
     case symboldraw::DrawStatus::kMemory: return VQ_ERR_MEMORY;
     case symboldraw::DrawStatus::kSymbolSize: return VQ_ERR_SYMBOL_SIZE;
     case symboldraw::DrawStatus::kEncoder: return VQ_ERR_ENCODER;
+    case symboldraw::DrawStatus::kTooLarge: return VQ_ERR_WIDTH_HEIGHT;
   }
   if (image_height) *image_height = drawn.height;
   *image_length = drawn.length;

@@ -1,5 +1,5 @@
 /* The barcode engine (libVQGridcodeMintcert.so): compresses a payload and
- * draws one page record as a 2-D symbol in a grey bitmap.
+ * draws one page record as a 2-D symbol in a black-and-white bitmap.
  *
  * Contract:
  * - Every call but VQspot2mm and VQFreeBuffer returns VQ_OK (0xFE00) on
@@ -10,9 +10,9 @@
  * - The symbol is a QR Code (ISO/IEC 18004) holding the record in byte mode,
  *   the smallest version that holds it at the error correction level asked
  *   for, always with mask pattern 000, with its 4-module quiet zone. It is drawn as large as the given
- *   width allows in whole printer dots per module (at least 2), into an 8-bit
- *   grey Windows bitmap at the given resolution (black modules 0, white
- *   255). A label strip under the symbol carries the label text and
+ *   width allows in whole printer dots per module (at least 2), into a 1-bit
+ *   Windows bitmap at the given resolution (palette entry 0 black, 1 white;
+ *   rows of 8 dots a byte, padded to 4 bytes). A label strip under the symbol carries the label text and
  *   "page/count" in a 5 x 7 dot font (characters it lacks show as "?").
  * - Up to 2331 record bytes fit at level M (15), 2953 at level L (7).
  */
@@ -53,11 +53,12 @@ BUNDLE_EXPORT int VQspot2mm(int spots, int dpi, int decimals);
  *     added when both are above 0; label may be null. Without either there
  *     is no strip.
  *   widthMicrons: the widest the symbol with its quiet zone may be printed,
- *     in thousandths of a millimetre (VQspot2mm with 3 decimals).
+ *     in thousandths of a millimetre (VQspot2mm with 3 decimals); at most
+ *     4096 dots at `dpi`, else VQ_ERR_WIDTH_HEIGHT before anything is drawn.
  *   redundancy: the error correction share in percent: 7 (L), 15 (M),
  *     25 (Q) or 30 (H).
- *   labelDots: height of the label strip in printer dots (0: no strip; at
- *     least 10 for the text to be drawn).
+ *   labelDots: height of the label strip in printer dots, 0 to 4096 (0: no
+ *     strip; at least 10 for the text to be drawn).
  *   dpi: the printer's resolution, 72 to 4800.
  *   imageHeight (may be null): receives the bitmap's height in dots.
  *   image, imageLength: the bitmap file. */

@@ -7,7 +7,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <strings.h>
 
@@ -17,7 +19,9 @@ namespace ipc {
 namespace {
 
 constexpr std::string_view kPipePrefix = "\\\\.\\pipe\\";
-constexpr int kBacklog = 16;
+// Clients beyond those waiting side by side (PipeServer::kMostWaiting) queue
+// here; a short queue keeps the wait of a client behind silent ones short.
+constexpr int kBacklog = 8;
 
 // The folder is reached through its open descriptor, so that the address
 // stays short whatever the folder's path and nothing resolves the path again.
@@ -65,6 +69,21 @@ struct PipeAddress {
   }
   bool ok() const { return length > 0; }
 };
+
+// The address a server binds: the socket's path, so that tools that list
+// sockets name it, when it fits; else the one through the open folder.
+void BindAddress(const PipeAddress& where, sockaddr_un& address, socklen_t& length) {
+  const std::string path = where.folder.path() + "/" + where.file;
+  if (path.size() >= sizeof address.sun_path) {
+    address = where.address;
+    length = where.length;
+    return;
+  }
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+}
 
 }  // namespace
 
@@ -142,8 +161,13 @@ std::unique_ptr<PipeServer> PipeServer::Create(std::string_view family, std::str
     }
     unlinkat(server->folder_fd_, server->file_.c_str(), 0);
   }
+  sockaddr_un address{};
+  socklen_t length = 0;
+  BindAddress(where, address, length);
+  // The mode is set through the open folder: a path that no longer led to it
+  // would leave no socket there, and the server would fail here.
   server->fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (server->fd_ < 0 || bind(server->fd_, reinterpret_cast<sockaddr*>(&where.address), where.length) != 0 ||
+  if (server->fd_ < 0 || bind(server->fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
       fchmodat(server->folder_fd_, server->file_.c_str(), 0600, 0) != 0 || listen(server->fd_, kBacklog) != 0) {
     error = where.folder.path() + "/" + server->file_ + ": " + std::strerror(errno);
     return nullptr;
@@ -152,6 +176,7 @@ std::unique_ptr<PipeServer> PipeServer::Create(std::string_view family, std::str
 }
 
 PipeServer::~PipeServer() {
+  for (const Waiting& w : waiting_) close(w.fd);
   if (fd_ >= 0) {
     close(fd_);
     unlinkat(folder_fd_, file_.c_str(), 0);
@@ -159,17 +184,73 @@ PipeServer::~PipeServer() {
   if (folder_fd_ >= 0) close(folder_fd_);
 }
 
+int PipeServer::AcceptOwn(const std::function<void(uid_t)>& refused, uid_t& uid, bool& failed) {
+  failed = false;
+  const int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) {
+    failed = errno != EINTR && errno != ECONNABORTED && errno != EAGAIN;
+    return -1;
+  }
+  uid = 0;
+  if (PeerUid(fd, uid) && uid == geteuid()) return fd;
+  close(fd);
+  if (refused) refused(uid);
+  return -1;
+}
+
 std::unique_ptr<PipeConnection> PipeServer::Accept(const std::function<void(uid_t)>& refused) {
   for (;;) {
-    const int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
+    uid_t uid = 0;
+    bool failed = false;
+    const int fd = AcceptOwn(refused, uid, failed);
+    if (fd >= 0) return std::make_unique<PipeConnection>(fd, uid);
+    if (failed) return nullptr;
+  }
+}
+
+std::unique_ptr<PipeConnection> PipeServer::AcceptSpeaking(std::chrono::milliseconds first_bytes,
+                                                           const std::function<void(uid_t)>& refused,
+                                                           const std::function<void()>& silent) {
+  std::vector<pollfd> polled;
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    Clock::time_point soonest = Clock::time_point::max();
+    for (size_t i = 0; i < waiting_.size();) {
+      if (waiting_[i].deadline <= now) {
+        close(waiting_[i].fd);
+        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (silent) silent();
+        continue;
+      }
+      soonest = std::min(soonest, waiting_[i].deadline);
+      ++i;
+    }
+    polled.clear();
+    for (const Waiting& w : waiting_) polled.push_back({w.fd, POLLIN, 0});
+    const bool room = waiting_.size() < kMostWaiting;
+    if (room) polled.push_back({fd_, POLLIN, 0});
+    const int n = poll(polled.data(), static_cast<nfds_t>(polled.size()),
+                       soonest == Clock::time_point::max() ? -1 : MillisecondsLeft(soonest));
+    if (n < 0) {
+      if (errno == EINTR) continue;
       return nullptr;
     }
-    uid_t uid = 0;
-    if (PeerUid(fd, uid) && uid == geteuid()) return std::make_unique<PipeConnection>(fd, uid);
-    close(fd);
-    if (refused) refused(uid);
+    // The first to have spoken, in order of arrival; a hang-up counts, so
+    // that the caller sees it.
+    for (size_t i = 0; i < waiting_.size(); ++i) {
+      if (polled[i].revents == 0) continue;
+      const Waiting w = waiting_[i];
+      waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+      return std::make_unique<PipeConnection>(w.fd, w.uid);
+    }
+    if (room && polled.back().revents != 0) {
+      if ((polled.back().revents & POLLIN) == 0) return nullptr;
+      uid_t uid = 0;
+      bool failed = false;
+      const int fd = AcceptOwn(refused, uid, failed);
+      if (failed) return nullptr;
+      if (fd >= 0) waiting_.push_back({fd, uid, Clock::now() + first_bytes});
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Named pipes as Unix-domain stream sockets. The pipe "\\.\pipe\<name>" of
 // a program family is the socket ObjectFileName(<name>) in the family's
-// ObjectFolder; the socket is 0600, and a server hands out only connections
+// ObjectFolder, bound by its path so that ss and lsof name it (by the open
+// folder when the path is too long for a socket address); the socket is 0600, and a server hands out only connections
 // whose peer runs under the server's own user id (SO_PEERCRED). Both ends
 // derive the same path from the same pipe name.
 //
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ipc {
 
@@ -75,15 +77,34 @@ class PipeServer {
   // disconnected at once and reported to `refused`; waiting goes on. Null
   // only when the pipe itself failed.
   std::unique_ptr<PipeConnection> Accept(const std::function<void(uid_t)>& refused = {});
+  // Waits for the next client of this user that has sent something (or hung
+  // up), so that clients who say nothing cannot hold up one who does: up to
+  // kMostWaiting accepted clients wait side by side, each for at most
+  // `first_bytes` from its arrival; one that stays silent that long is
+  // disconnected and reported to `silent`. Further clients wait in the
+  // pipe's short queue. Null only when the pipe itself failed.
+  std::unique_ptr<PipeConnection> AcceptSpeaking(std::chrono::milliseconds first_bytes,
+                                                 const std::function<void(uid_t)>& refused = {},
+                                                 const std::function<void()>& silent = {});
+  static constexpr size_t kMostWaiting = 8;
   // True when a client is waiting to be accepted before the deadline, so a
   // server can stop serving when it has been idle long enough.
   bool WaitForClient(Clock::time_point deadline);
 
  private:
+  struct Waiting {
+    int fd;
+    uid_t uid;
+    Clock::time_point deadline;
+  };
   PipeServer() = default;
+  // A client of this user taken from the queue: its descriptor, or -1 when
+  // none could be (`failed` tells whether the pipe itself failed).
+  int AcceptOwn(const std::function<void(uid_t)>& refused, uid_t& uid, bool& failed);
   int folder_fd_ = -1;
   int fd_ = -1;
   std::string file_;
+  std::vector<Waiting> waiting_;  // accepted, nothing heard yet; in arrival order
 };
 
 // Connects to the family's pipe. Null on failure, with the reason in `error`.

@@ -117,6 +117,9 @@ std::optional<FailureReply> ParseFailureReply(std::string_view reply) {
 
 int32_t CWebAgentCtrl::SetCreateBarcodeOption(int32_t matrix_size, int32_t page_width, int32_t page_height,
                                               int32_t vertical) {
+  // Refused here, where the page sets it, rather than after the library has
+  // loaded a profile and compressed the document.
+  if (matrix_size > kBarcodeMatrixMax) return Fail(ctl_err::kBarcodeOption);
   matrix_size_ = matrix_size;
   page_width_ = page_width;
   page_height_ = page_height;

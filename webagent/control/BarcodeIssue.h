@@ -13,6 +13,9 @@
 constexpr size_t kBarcodeNameMax = 127;
 // The longest page-name list they hold.
 constexpr size_t kBarcodePageListMax = 65534;
+// The widest matrix a page may ask for, in printer dots: the barcode engine
+// draws no wider symbol, and a wider one would only cost memory.
+constexpr int32_t kBarcodeMatrixMax = 4096;
 
 struct BarcodePageOptions {
   int32_t page_width = 0, page_height = 0, matrix_size = 0;  // 0 or below: the built-in values

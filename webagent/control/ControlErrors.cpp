@@ -28,6 +28,7 @@ const std::string& Text(int32_t code) {
     case kDownload: return KS("다운로드에 실패하였습니다.");
     case kNoCoreService: return KS("Core 서비스 획득에 실패하였습니다.");
     case kNoCertData: return KS("인증서 데이터가 없습니다.");
+    case kBarcodeOption: return KS("바코드 크기가 허용 범위를 벗어났습니다.");
     case kFileRead: return KS("파일 읽기에 실패하였습니다.");
     case kFileMissing: return KS("파일 읽기에 실패하였습니다.");
     case kBadArgument: return KS("입력값이 올바르지 않습니다.");

@@ -29,6 +29,7 @@ constexpr int32_t kPrinterRestore = 54;
 constexpr int32_t kDownload = 55;
 constexpr int32_t kNoCoreService = 56;
 constexpr int32_t kNoCertData = 57;
+constexpr int32_t kBarcodeOption = 58;  // a barcode matrix wider than the engine draws
 constexpr int32_t kFileRead = 0x4005;
 constexpr int32_t kFileMissing = 0x4006;
 constexpr int32_t kBadArgument = 0x7003;

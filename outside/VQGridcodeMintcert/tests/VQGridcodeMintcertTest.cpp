@@ -153,9 +153,9 @@ TEST(VQWriter, DecoderReadsTheRecordBack) {
   }
 }
 
-// What file and ImageMagick make of the bitmap: an 8-bit Windows bitmap of
-// the resolution asked for, no wider than the width given.
-TEST(VQWriter, BitmapIsAnEightBitWindowsBitmapOfTheGivenWidth) {
+// What file and ImageMagick make of the bitmap: a 1-bit Windows bitmap of
+// the resolution asked for, no wider than the width given, in two colours.
+TEST(VQWriter, BitmapIsAOneBitWindowsBitmapOfTheGivenWidth) {
   struct Case {
     const char* name;
     int spots;
@@ -178,8 +178,8 @@ TEST(VQWriter, BitmapIsAnEightBitWindowsBitmapOfTheGivenWidth) {
     const auto file = RunCommand("file -b " + ShellQuote(path));
     std::smatch m;
     ASSERT_TRUE(std::regex_search(file.output, m,
-                                  std::regex(R"(PC bitmap, Windows 3\.x format, (\d+) x (\d+) x 8, image size (\d+), )"
-                                             R"(resolution (\d+) x (\d+) px/m, cbSize (\d+), bits offset 1078)")))
+                                  std::regex(R"(PC bitmap, Windows 3\.x format, (\d+) x (\d+) x 1, image size (\d+), )"
+                                             R"(resolution (\d+) x (\d+) px/m, cbSize (\d+), bits offset 62)")))
         << file.output;
     const int width = std::stoi(m[1]);
     const int height = std::stoi(m[2]);
@@ -189,9 +189,10 @@ TEST(VQWriter, BitmapIsAnEightBitWindowsBitmapOfTheGivenWidth) {
     EXPECT_EQ(height, width + c.label_dots);  // square symbol over the strip
     EXPECT_EQ(std::stoul(m[4]), static_cast<unsigned long>(c.dpi / 0.0254 + 0.5));
     EXPECT_EQ(std::stoul(m[6]), image.bytes.size());
-    EXPECT_EQ(std::stoul(m[3]), image.bytes.size() - 1078);
+    EXPECT_EQ(std::stoul(m[3]), image.bytes.size() - 62);
+    EXPECT_EQ(std::stoul(m[3]), static_cast<unsigned long>((width + 31) / 32 * 4 * height));
     const auto magick = RunCommand("identify -format '%m %w %h %z %k' " + ShellQuote(path) + " 2>/dev/null");
-    EXPECT_EQ(magick.output, "BMP3 " + std::to_string(width) + " " + std::to_string(height) + " 8 2");
+    EXPECT_EQ(magick.output, "BMP3 " + std::to_string(width) + " " + std::to_string(height) + " 1 2");
     EXPECT_TRUE(symbol_reader::ReadQrCode(path).has_value());
   }
 }
@@ -231,8 +232,47 @@ TEST(VQWriter, NoStripWithoutLabelOrPage) {
   ASSERT_EQ(image.rc, VQ_OK);
   const auto file = RunCommand("file -b " + ShellQuote(SaveImage(image, "bare")));
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(file.output, m, std::regex(R"((\d+) x (\d+) x 8)")));
+  ASSERT_TRUE(std::regex_search(file.output, m, std::regex(R"((\d+) x (\d+) x 1)")));
   EXPECT_EQ(m[1], m[2]);
+}
+
+// A width or strip beyond 4096 dots is refused before anything is drawn, at
+// any resolution; the largest accepted ones give an image no wider than the
+// width and no higher than the symbol over the strip.
+TEST(VQWriter, LargestWidthAndStripAreDrawnOneMoreIsRefused) {
+  const Bytes record = RandomBytes(2331, 8);  // the largest symbol at M
+  struct Case {
+    const char* name;
+    int spots;
+    int label_dots;
+    int dpi;
+    int expected;
+  };
+  const Case cases[] = {
+      {"widest at 450 dpi", 4096, 50, 450, VQ_OK},
+      {"one dot wider at 450 dpi", 4097, 50, 450, VQ_ERR_WIDTH_HEIGHT},
+      {"widest at 4800 dpi", 4096, 0, 4800, VQ_OK},
+      {"one dot wider at 4800 dpi", 4097, 0, 4800, VQ_ERR_WIDTH_HEIGHT},
+      {"the page of 20,000 dots that asked for 800 MB", 20000, 50, 450, VQ_ERR_WIDTH_HEIGHT},
+      {"highest strip", 1200, 4096, 450, VQ_OK},
+      {"one dot higher strip", 1200, 4097, 450, VQ_ERR_WIDTH_HEIGHT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Image image = Draw(record, "A1", 1, 2, VQspot2mm(c.spots, c.dpi, 3), 15, c.label_dots, c.dpi);
+    ASSERT_EQ(image.rc, c.expected);
+    if (c.expected != VQ_OK) continue;
+    ASSERT_GE(image.bytes.size(), 26u);
+    const auto le32 = [&](size_t at) {
+      return static_cast<int64_t>(image.bytes[at]) | static_cast<int64_t>(image.bytes[at + 1]) << 8 |
+             static_cast<int64_t>(image.bytes[at + 2]) << 16 | static_cast<int64_t>(image.bytes[at + 3]) << 24;
+    };
+    const int64_t width = le32(18);
+    EXPECT_LE(width, c.spots);
+    EXPECT_GT(width, c.spots * 3 / 4);
+    EXPECT_EQ(le32(22), width + c.label_dots);
+    EXPECT_EQ(le32(2), static_cast<int64_t>(image.bytes.size()));
+  }
 }
 
 TEST(VQWriter, RefusalsLeaveTheOutputsAlone) {

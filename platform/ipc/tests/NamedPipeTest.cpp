@@ -227,4 +227,92 @@ TEST(NamedPipe, ServerRefusesAPeerOfAnotherUser) {
   EXPECT_EQ(std::string(buf, got), "x");   // the next client's bytes, nothing of the refused one
 }
 
+// The kernel's list of Unix sockets names the listening socket by its path,
+// as ss and lsof show it; a path too long for a socket address is reached
+// through the open folder instead.
+TEST(NamedPipe, TheSocketIsBoundByItsPath) {
+  struct Case {
+    const char* name;
+    std::string pipe_name;
+    size_t folder_padding;  // bytes added to the runtime folder's path
+    bool by_path;
+  };
+  const Case cases[] = {
+      {"broker pipe", "\\\\.\\pipe\\_504331_leaf_broker_", 0, true},
+      {"longest file name", std::string(120, 'n'), 0, true},
+      {"path too long for an address", std::string(120, 'L'), 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string top = ipc_test::ShortTempDir();
+    {
+      ipc_test::RuntimeDir runtime(c.folder_padding ? top + "/" + std::string(c.folder_padding, 'd') : top);
+      std::string error;
+      auto server = ipc::PipeServer::Create(kFamily, c.pipe_name, error);
+      ASSERT_TRUE(server) << error;
+      const std::string file = PythonShortName(ipc::PipeObjectName(c.pipe_name));
+      const std::string path = runtime.path() + "/" + kFamily + "/" + file;
+      const auto listed = testing_support::ReadFile("/proc/net/unix");
+      const std::string table(listed.begin(), listed.end());
+      EXPECT_EQ(table.find(" " + path + "\n") != std::string::npos, c.by_path) << path;
+      if (!c.by_path) {
+        EXPECT_NE(table.find("/" + file + "\n"), std::string::npos);
+      }
+      EXPECT_TRUE(ipc::ConnectPipe(kFamily, c.pipe_name, error)) << error;
+    }
+    fs::remove_all(top);
+  }
+}
+
+// Clients that say nothing do not hold up one that speaks after them; they
+// are dropped, each reported once, when their first-bytes wait is over.
+TEST(NamedPipe, AcceptSpeakingServesWhoeverSpeaksFirst) {
+  ipc_test::RuntimeDir runtime(ipc_test::ShortTempDir());
+  std::string error;
+  auto server = ipc::PipeServer::Create(kFamily, "speak", error);
+  ASSERT_TRUE(server) << error;
+  std::vector<std::unique_ptr<ipc::PipeConnection>> silent;
+  for (int i = 0; i < 5; ++i) {
+    silent.push_back(ipc::ConnectPipe(kFamily, "speak", error));
+    ASSERT_TRUE(silent.back()) << error;
+  }
+  auto speaker = ipc::ConnectPipe(kFamily, "speak", error);
+  ASSERT_TRUE(speaker) << error;
+  ASSERT_TRUE(speaker->Write("first", 5));
+  size_t dropped = 0;
+  const auto count = [&] { ++dropped; };
+  const auto wait = std::chrono::milliseconds(1500);
+  char buf[8];
+  size_t got = 0;
+  {
+    auto served = server->AcceptSpeaking(wait, {}, count);
+    ASSERT_TRUE(served);
+    ASSERT_EQ(served->Read(buf, sizeof buf, got, ipc::Clock::now() + kSoon), IoStatus::kOk);
+    EXPECT_EQ(std::string(buf, got), "first");
+    EXPECT_EQ(dropped, 0u);
+  }
+  // A late client speaks only once every silent one has been disconnected.
+  std::thread late([&] {
+    for (auto& s : silent) {
+      size_t n = 0;
+      EXPECT_EQ(s->Read(buf, sizeof buf, n, ipc::Clock::now() + std::chrono::seconds(30)), IoStatus::kClosed);
+    }
+    std::string e;
+    auto c = ipc::ConnectPipe(kFamily, "speak", e);
+    ASSERT_TRUE(c) << e;
+    ASSERT_TRUE(c->Write("late", 4));
+    c->ShutdownWrite();
+    size_t n = 0;
+    c->Read(buf, sizeof buf, n, ipc::Clock::now() + std::chrono::seconds(30));
+  });
+  auto served = server->AcceptSpeaking(wait, {}, count);
+  ASSERT_TRUE(served);
+  char late_buf[8];
+  ASSERT_EQ(served->Read(late_buf, sizeof late_buf, got, ipc::Clock::now() + kSoon), IoStatus::kOk);
+  EXPECT_EQ(std::string(late_buf, got), "late");
+  EXPECT_EQ(dropped, 5u);
+  served.reset();
+  late.join();
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BarcodeIssue.h"
 #include "ControlErrors.h"
 #include "Cp949.h"
 #include "IssuedPages.h"
@@ -208,6 +209,101 @@ TEST_F(ExecCreateBarcode, ArgumentsTheControlRefuses) {
   std::string value;
   EXPECT_EQ(q.Take(&type, &value), -1);
   EXPECT_EQ(q.ErrCode(), ctl_err::kNoOutput);
+}
+
+// The matrix width is bounded where the page sets it: the widest the engine
+// draws is taken and issues; one dot more (or the 20,000 dots that once asked
+// for 800 MB) is refused at once and leaves the earlier options in place.
+TEST_F(ExecCreateBarcode, MatrixWidthIsBoundedWhenSet) {
+  struct Case {
+    const char* name;
+    int32_t matrix;
+    int32_t result;
+    int32_t error;
+    int64_t widest;  // the page image's width at most, in dots
+  };
+  const Case cases[] = {
+      {"widest the engine draws", kBarcodeMatrixMax, 0, 0, kBarcodeMatrixMax},
+      {"one dot wider", kBarcodeMatrixMax + 1, -1, ctl_err::kBarcodeOption, 600},
+      {"twenty thousand dots", 20000, -1, ctl_err::kBarcodeOption, 600},
+      {"zero takes the built-in width", 0, 0, 0, 1200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p;
+    ASSERT_EQ(p.Run("SetCreateBarcodeOption", {Num(600), Num(0), Num(0), Num(1)}).Long(), 0);
+    EXPECT_EQ(p.Run("SetCreateBarcodeOption", {Num(c.matrix), Num(0), Num(0), Num(1)}).Long(), c.result);
+    EXPECT_EQ(p.ErrCode(), c.error);
+    if (c.error) {
+      EXPECT_EQ(p.ErrText(), ctl_err::Text(c.error));
+    }
+    ASSERT_EQ(p.SetData("document"), 0);
+    ASSERT_EQ(p.Issue(2, "SN", "doc", "p$", "SPDF%$"), 0) << p.ErrCode() << " " << p.ErrText();
+    int32_t type = 0;
+    std::string value;
+    ASSERT_EQ(p.Take(&type, &value), 0);
+    const std::vector<std::string> images = issued_pages::SplitBlobs(value);
+    ASSERT_EQ(images.size(), 1u);
+    const int64_t width = issued_pages::BitmapWidth(images[0]);
+    EXPECT_LE(width, c.widest);
+    EXPECT_GT(width, c.widest * 3 / 4);
+    EXPECT_EQ(ReadPages(value, 1).size(), 1u);
+  }
+}
+
+// A document of 10 MB issues when its pages can be handed out: here one that
+// compresses to about 1.25 MB, over 620 pages. One that does not compress
+// would need some 4,800 pages of the built-in width, more than one output can
+// hold; it is refused before any page is drawn, and the page is told why.
+TEST_F(ExecCreateBarcode, TenMegabyteDocuments) {
+  const std::string too_large = testing_support::Cp949(
+      "바코드 생성이 실패하였습니다. 출력 데이터가 너무 커서 한 번에 생성할 수 없습니다. 페이지 수 또는 바코드 크기를 "
+      "줄이십시오. ");
+  const size_t kTenMegabytes = size_t{10} << 20;
+  std::string compressible = RandomBytes(1250000, 31);
+  compressible.resize(kTenMegabytes, '\0');
+  struct Case {
+    const char* name;
+    std::string data;
+    size_t pages;
+    int32_t matrix;  // 0: the built-in 1,200 dots
+    bool issued;
+  };
+  const Case cases[] = {
+      {"compresses to 1.25 MB", compressible, 620, 600, true},
+      {"does not compress", RandomBytes(kTenMegabytes, 32), 4800, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pages;
+    for (size_t i = 1; i <= c.pages; ++i) pages += "p" + std::to_string(i) + "$";
+    Page p;
+    ASSERT_EQ(p.Run("SetCreateBarcodeOption", {Num(c.matrix), Num(0), Num(0), Num(1)}).Long(), 0);
+    ASSERT_EQ(p.SetData(c.data), 0);
+    if (!c.issued) {
+      EXPECT_EQ(p.Issue(2, "SN", "doc", pages, "SPDF%$"), -1);
+      EXPECT_EQ(p.ErrCode(), 0);  // the low 16 bits of 0X09170000
+      EXPECT_EQ(p.ErrText(), too_large);
+      continue;
+    }
+    ASSERT_EQ(p.Issue(2, "SN", "doc", pages, "SPDF%$"), 0) << p.ErrCode() << " " << p.ErrText();
+    int32_t type = 0;
+    std::string value;
+    ASSERT_EQ(p.Take(&type, &value), 0);
+    const std::vector<std::string> images = issued_pages::SplitBlobs(value);
+    ASSERT_EQ(images.size(), c.pages);
+    for (const std::string& image : images) ASSERT_EQ(image.compare(0, 2, "BM"), 0);
+    // The first and the last page read back as their records.
+    std::vector<std::string> ends = {images.front(), images.back()};
+    std::string framed;
+    for (const std::string& image : ends) framed += issued_pages::Int(static_cast<int32_t>(image.size())) + image;
+    const std::vector<std::string> records = ReadPages(framed, 2);
+    for (size_t i = 0; i < records.size(); ++i) {
+      const auto items = issued_pages::DecodeItems(records[i]);
+      ASSERT_GE(items.size(), 4u);
+      EXPECT_EQ(items[3].value, issued_pages::Int(i == 0 ? 1 : static_cast<int32_t>(c.pages)));
+    }
+  }
 }
 
 // Codemint's refusals reach the page with Codemint's texts.
