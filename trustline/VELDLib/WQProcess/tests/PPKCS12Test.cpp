@@ -1,0 +1,1 @@
+#include "PPKCS12.h"

@@ -1,0 +1,1 @@
+#include "PPKCS8.h"
