@@ -113,6 +113,18 @@ const RC2Variant kRC2Variants[] = {
 
 const char* TraceOf(RObject& record) { return record.getErrorMessage().getString(); }
 
+// The record decoder takes any outer tag as an implicit tagging of the
+// SEQUENCE (a record may sit under a tag inside its container), so a
+// plaintext such as D6 81 87 ... would pass and come back re-encoded under
+// another tag. A PrivateKeyInfo standing alone is a universal SEQUENCE.
+int DecodePrivateKeyInfo(RPrivateKeyInfo& record, const ByteString& der) {
+  if (der.getLength() < 1 || der.getBytes()[0] != 0x30) {
+    record.SET_ERROR(kClass, "DecodePrivateKeyInfo", "der", 1, "The PrivateKeyInfo is not a universal SEQUENCE.");
+    return 1;
+  }
+  return record.fromASN1Object(der);
+}
+
 }  // namespace
 
 PPKCS8::PPKCS8()
@@ -164,7 +176,7 @@ int PPKCS8::setData(const ByteString& data) {
 
 int PPKCS8::setPrivateKeyInfo(const ByteString& privateKeyInfo) {
   RPrivateKeyInfo record;
-  if (record.fromASN1Object(privateKeyInfo) != 0) {
+  if (DecodePrivateKeyInfo(record, privateKeyInfo) != 0) {
     SET_ERROR(kClass, "setPrivateKeyInfo", "privateKeyInfo", 1, TraceOf(record));
     return 1;
   }
@@ -589,7 +601,7 @@ int PPKCS8::decryptPkcs12(const ByteString& oid, const ByteString& encryptedData
   }
   if (needPrivateKeyInfo) {
     RPrivateKeyInfo check;
-    if (check.fromASN1Object(plain) != 0) {
+    if (DecodePrivateKeyInfo(check, plain) != 0) {
       SET_ERROR(kClass, "decryptData", "privateKeyInfo", POBJECT_PKCS8_DECRYPT, TraceOf(check));
       return POBJECT_PKCS8_DECRYPT;
     }
@@ -691,12 +703,17 @@ int PPKCS8::getPrivateKeyInfo(const ByteString& encrypted, ByteString& out) {
     return result;
   }
   RPrivateKeyInfo privateKeyInfo;
-  if (privateKeyInfo.fromASN1Object(plain) != 0) {
+  if (DecodePrivateKeyInfo(privateKeyInfo, plain) != 0) {
     SET_ERROR(kClass, "getPrivateKeyInfo", "privateKeyInfo", POBJECT_PKCS8_DECRYPT, TraceOf(privateKeyInfo));
     out = plain;
     return POBJECT_PKCS8_DECRYPT;
   }
   ByteString& der = privateKeyInfo.toASN1Object();
+  if (privateKeyInfo.getError() != 0) {
+    SET_ERROR(kClass, "getPrivateKeyInfo", "privateKeyInfo", POBJECT_PKCS8_DECRYPT, TraceOf(privateKeyInfo));
+    out = plain;
+    return POBJECT_PKCS8_DECRYPT;
+  }
   out = der;
   return 0;
 }

@@ -360,6 +360,56 @@ TEST(PPKCS8, DataThatIsNoPrivateKeyInfo) {
   EXPECT_EQ(text(out), "plain bytes");
   PPKCS8 noPassword;
   EXPECT_EQ(noPassword.decryptData(encrypted, out), 1);
+
+  // A PrivateKeyInfo under another outer tag (the fuzz target's find: the
+  // record reads any tag as an implicit one) is no PrivateKeyInfo.
+  std::string retagged = hex(PrivateKeyInfo());
+  retagged.replace(0, 2, "d6");
+  PPKCS8 tagWriter;
+  tagWriter.setPassword("pw");
+  EXPECT_EQ(tagWriter.setPrivateKeyInfo(FromHex(retagged)), 1);
+  tagWriter.setData(FromHex(retagged));
+  ASSERT_EQ(tagWriter.getPKCS8Data(encrypted), 0);
+  PPKCS8 tagReader;
+  tagReader.setPassword("pw");
+  EXPECT_EQ(tagReader.getPrivateKeyInfo(encrypted, out), POBJECT_PKCS8_DECRYPT);
+  EXPECT_EQ(hex(out), retagged);
+}
+
+}  // namespace
+
+namespace {
+
+// Looks at what an operation leaves of its derived key and IV.
+class SecretsProbe : public PPKCS8 {
+ public:
+  bool keyCleared() const {
+    for (int i = 0; i < m_bsDerivedKey.getLength(); ++i) {
+      if (m_bsDerivedKey.getBytes()[i] != 0) return false;
+    }
+    return true;
+  }
+  bool ivDropped() const { return m_bsIV.getLength() == 0; }
+};
+
+TEST(PPKCS8, NoDerivedKeyOrIVOutlivesAnOperation) {
+  for (int type : {5, 7, 24}) {
+    SCOPED_TRACE(type);
+    SecretsProbe writer;
+    writer.setPBEAlgorithm(type);
+    writer.setPassword("pw");
+    ASSERT_EQ(writer.setPrivateKeyInfo(PrivateKeyInfo()), 0);
+    ByteString encrypted;
+    ASSERT_EQ(writer.getPKCS8Data(encrypted), 0);
+    EXPECT_TRUE(writer.keyCleared());
+    EXPECT_TRUE(writer.ivDropped());
+    SecretsProbe reader;
+    reader.setPassword("pw");
+    ByteString out;
+    ASSERT_EQ(reader.getPrivateKeyInfo(encrypted, out), 0);
+    EXPECT_TRUE(reader.keyCleared());
+    EXPECT_TRUE(reader.ivDropped());
+  }
 }
 
 }  // namespace
