@@ -60,11 +60,6 @@ void AddToBlocks(SecretBytes& i, const ByteString& a) {
   }
 }
 
-// The cipher call's mode: RC4 has none, and the cipher layer wants one that
-// it then ignores.
-int CallMode(int encMode) { return encMode == 0 ? ENCMODE_ECB : encMode; }
-int CallPadding(int algId) { return algId == ALGID_RC4 ? PADDING_NONE : PADDING_PKCS5; }
-
 }  // namespace
 
 PPKCS12::PPKCS12() = default;
@@ -72,15 +67,14 @@ PPKCS12::PPKCS12() = default;
 PPKCS12::~PPKCS12() = default;
 
 int PPKCS12::asc2uniWithByteString(const ByteString& password, ByteString& out) {
+  int status = ByteString::kNoMemory;
   try {
     SecretBytes uni(size_t(password.getLength()) * 2 + 2);
     for (int k = 0; k < password.getLength(); ++k) uni.data()[2 * k + 1] = password.getBytes()[k];
-    out.setData(uni.data(), int(uni.size()));
+    status = out.setData(uni.data(), int(uni.size()));
   } catch (const std::bad_alloc&) {
-    SET_ERROR(kClass, "asc2uniWithByteString", "ucUni", 1, "new failed.");
-    return 1;
   }
-  if (out.getLastError() == ByteString::kNoMemory) {
+  if (status != 0) {
     SET_ERROR(kClass, "asc2uniWithByteString", "ucUni", 1, "new failed.");
     return 1;
   }
@@ -139,16 +133,17 @@ int PPKCS12::getAlgorithm(const ByteString& oid, int& algId, int& encMode, int& 
   return 7;
 }
 
-int PPKCS12::deriveCipher(const char* method, const ByteString& oid, const ByteString& password,
-                          const ByteString& salt, int iterations, int& algId, int& encMode, ByteString& key,
-                          ByteString& iv) {
-  int keyLength = 0;
+int PPKCS12::runCipher(bool decrypt, const ByteString& oid, const ByteString& password, const ByteString& salt,
+                       int iterations, const ByteString& input, ByteString& output) {
+  const char* method = decrypt ? "decrypt" : "encrypt";
+  int algId = 0, encMode = 0, keyLength = 0;
   if (getAlgorithm(oid, algId, encMode, keyLength) != 0) {
     ByteString text;
     text.format("bsAlgorithm(%s) is unknown algorithm.", oid.getString());
     SET_ERROR(kClass, method, "getAlgorithm", 1, text.getString());
     return 1;
   }
+  ByteString key, iv;
   if (keyGenAsc(password, salt, kKeyMaterial, iterations, keyLength, key) != 0) {
     SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString());
     return 2;
@@ -158,6 +153,21 @@ int PPKCS12::deriveCipher(const char* method, const ByteString& oid, const ByteS
     SET_ERROR(kClass, method, "this", 3, m_bsErrorMsg.getString());
     return 3;
   }
+  // RC4 has no mode, and the cipher layer wants one that it then ignores;
+  // nor does it pad.
+  const int mode = encMode == 0 ? ENCMODE_ECB : encMode;
+  const int padding = algId == ALGID_RC4 ? PADDING_NONE : PADDING_PKCS5;
+  WQEncrypt encrypt;
+  ByteString out;
+  const int result = decrypt ? encrypt.DecryptData(algId, mode, key, iv, input, out, padding)
+                             : encrypt.EncryptData(algId, mode, key, iv, input, out, padding);
+  if (result != 0) {
+    const int code = decrypt ? int(POBJECT_PKCS12_DECRYPT) : 4;
+    SET_ERROR(kClass, method, decrypt ? "encrypt->DecryptData" : "encrypt->EncryptData", code,
+              encrypt.getErrorMessage().getString());
+    return code;
+  }
+  output = out;
   return 0;
 }
 
@@ -171,19 +181,9 @@ int PPKCS12::encrypt(const ByteString& oid, const ByteString& password, int iter
     SET_ERROR(kClass, "encrypt", "random.GenerateRandom", 5, random.getErrorMessage().getString());
     return 5;
   }
-  int algId = 0, encMode = 0;
-  ByteString key, iv;
-  const int derived = deriveCipher("encrypt", oid, password, freshSalt, iterations, algId, encMode, key, iv);
-  if (derived != 0) return derived;
-  WQEncrypt cipherObject;
-  ByteString out;
-  if (cipherObject.EncryptData(algId, CallMode(encMode), key, iv, plain, out, CallPadding(algId)) != 0) {
-    SET_ERROR(kClass, "encrypt", "encrypt->EncryptData", 4, cipherObject.getErrorMessage().getString());
-    return 4;
-  }
-  cipher = out;
-  salt = freshSalt;
-  return 0;
+  const int result = runCipher(false, oid, password, freshSalt, iterations, plain, cipher);
+  if (result == 0) salt = freshSalt;
+  return result;
 }
 
 int PPKCS12::decrypt(const ByteString& oid, const ByteString& password, const ByteString& salt, int iterations,
@@ -194,19 +194,7 @@ int PPKCS12::decrypt(const ByteString& oid, const ByteString& password, const By
     SET_ERROR(kClass, "decrypt", "nIterations", 5, text.getString());
     return 5;
   }
-  int algId = 0, encMode = 0;
-  ByteString key, iv;
-  const int derived = deriveCipher("decrypt", oid, password, salt, iterations, algId, encMode, key, iv);
-  if (derived != 0) return derived;
-  WQEncrypt cipherObject;
-  ByteString out;
-  if (cipherObject.DecryptData(algId, CallMode(encMode), key, iv, cipher, out, CallPadding(algId)) != 0) {
-    SET_ERROR(kClass, "decrypt", "encrypt->DecryptData", POBJECT_PKCS12_DECRYPT,
-              cipherObject.getErrorMessage().getString());
-    return POBJECT_PKCS12_DECRYPT;
-  }
-  plain = out;
-  return 0;
+  return runCipher(true, oid, password, salt, iterations, cipher, plain);
 }
 
 int PPKCS12::makeMac(const ByteString& password, int iterations, ByteString& data, ByteString& mac,

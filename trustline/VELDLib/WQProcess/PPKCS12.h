@@ -44,7 +44,8 @@ class PPKCS12 : public PObject {
                 const ByteString& mac);
 
  private:
-  // getAlgorithm, then key and IV for the identifier; codes as encrypt's.
-  int deriveCipher(const char* method, const ByteString& oid, const ByteString& password, const ByteString& salt,
-                   int iterations, int& algId, int& encMode, ByteString& key, ByteString& iv);
+  // getAlgorithm, key and IV for the identifier, and the cipher call;
+  // codes as encrypt's and decrypt's.
+  int runCipher(bool decrypt, const ByteString& oid, const ByteString& password, const ByteString& salt,
+                int iterations, const ByteString& input, ByteString& output);
 };

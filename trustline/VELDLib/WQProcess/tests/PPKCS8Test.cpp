@@ -3,6 +3,7 @@
 // ways; the national SEED and ARIA schemes are checked against an oracle
 // built here from Python's hashlib (rhash for HAS-160) and `openssl enc`;
 // and one table shows each deliberate decision and failure code.
+#include "ASN1OctetString.h"
 #include "PPKCS8.h"
 #include "PasswordTestUtil.h"
 #include "RAlgorithmIdentifier.h"
@@ -10,6 +11,7 @@
 #include "RPBEParameter.h"
 #include "RPBES2_params.h"
 #include "RPBKDF2_params.h"
+#include "RRC2_CBC_Parameter.h"
 
 #include <gtest/gtest.h>
 
@@ -82,20 +84,29 @@ ByteString WithPbeIterations(const ByteString& der, int count) {
   });
 }
 
-// The PBKDF2-params edited.
-ByteString WithPbkdf2(const ByteString& der, const std::function<void(RPBKDF2_params&)>& edit) {
-  return EditAlgorithm(der, [&edit](RAlgorithmIdentifier& a) {
+// The PBES2 parameters edited: the PBKDF2-params, then the encryption
+// scheme.
+ByteString WithPbes2(const ByteString& der, const std::function<void(RPBKDF2_params&)>& editKdf,
+                     const std::function<void(RAlgorithmIdentifier&)>& editScheme) {
+  return EditAlgorithm(der, [&](RAlgorithmIdentifier& a) {
     RPBES2_params pbes2;
     EXPECT_EQ(pbes2.fromASN1Object(a.getParameters()), 0);
-    RAlgorithmIdentifier kdf;
+    RAlgorithmIdentifier kdf, scheme;
     EXPECT_EQ(kdf.fromASN1Object(pbes2.getKeyDerivationFunc().toASN1Object()), 0);
+    EXPECT_EQ(scheme.fromASN1Object(pbes2.getEncryptionScheme().toASN1Object()), 0);
     RPBKDF2_params params;
     EXPECT_EQ(params.fromASN1Object(kdf.getParameters()), 0);
-    edit(params);
+    editKdf(params);
+    editScheme(scheme);
     kdf.setParameters(params.toASN1Object());
     pbes2.setKeyDerivationFunc(kdf);
+    pbes2.setEncryptionScheme(scheme);
     a.setParameters(pbes2.toASN1Object());
   });
+}
+
+ByteString WithPbkdf2(const ByteString& der, const std::function<void(RPBKDF2_params&)>& edit) {
+  return WithPbes2(der, edit, [](RAlgorithmIdentifier&) {});
 }
 
 TEST(PPKCS8, EveryTypeRoundTripsAndOpensslAgrees) {
@@ -409,6 +420,143 @@ TEST(PPKCS8, NoDerivedKeyOrIVOutlivesAnOperation) {
     ASSERT_EQ(reader.getPrivateKeyInfo(encrypted, out), 0);
     EXPECT_TRUE(reader.keyCleared());
     EXPECT_TRUE(reader.ivDropped());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PPKCS8, WrittenParametersFollowTheTypeTable) {
+  struct Case {
+    int type;
+    const char* oid;  // outer identifier (PBES1 style) or encryption scheme (PBES2)
+    int keyLength;    // PBKDF2 keyLength, -1 when absent
+    int rc2Version;   // -1 when the scheme is no RC2
+    int ivLength;     // PBES2: the IV in the parameters
+  } cases[] = {
+      {3, "1 2 840 113549 1 5 3", 0, 0, 0},
+      {4, "1 2 840 113549 1 5 6", 0, 0, 0},
+      {5, "1 2 840 113549 1 5 10", 0, 0, 0},
+      {6, "1 2 840 113549 1 5 11", 0, 0, 0},
+      {7, "1 2 410 200004 1 15", 0, 0, 0},
+      {11, "1 2 410 200004 5 100 2 2", 0, 0, 0},
+      {12, "1 2 410 200004 5 100 2 3", 0, 0, 0},
+      {14, "1 3 14 3 2 7", -1, -1, 8},
+      {15, "1 2 840 113549 3 7", -1, -1, 8},
+      {16, "1 2 840 113549 3 2", 5, 160, 8},
+      {17, "1 2 840 113549 3 2", 8, 120, 8},
+      {18, "1 2 840 113549 3 2", 16, 58, 8},
+      {19, "1 2 840 113549 3 2", 32, 256, 8},
+      {24, "1 2 410 200004 1 4", -1, -1, 16},
+      {26, "1 2 410 200004 5 100 2 1", -1, -1, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    REncryptedPrivateKeyInfo info;
+    ASSERT_EQ(info.fromASN1Object(Protect(c.type, "pw", 1000, PrivateKeyInfo())), 0);
+    RAlgorithmIdentifier& outer = info.getEncryptionAlgorithm();
+    if (c.type < 14) {
+      EXPECT_EQ(text(outer.getAlgorithm()), c.oid);
+      RPBEParameter parameter;
+      ASSERT_EQ(parameter.fromASN1Object(outer.getParameters()), 0);
+      EXPECT_EQ(parameter.getSalt().getLength(), 8);
+      EXPECT_EQ(parameter.getIterationCount(), 1000);
+      continue;
+    }
+    EXPECT_EQ(text(outer.getAlgorithm()), "1 2 840 113549 1 5 13");
+    RPBES2_params pbes2;
+    ASSERT_EQ(pbes2.fromASN1Object(outer.getParameters()), 0);
+    EXPECT_EQ(text(pbes2.getKeyDerivationFunc().getAlgorithm()), "1 2 840 113549 1 5 12");
+    RPBKDF2_params kdf;
+    ASSERT_EQ(kdf.fromASN1Object(pbes2.getKeyDerivationFunc().getParameters()), 0);
+    EXPECT_EQ(kdf.getSpecified().getLength(), 8);
+    EXPECT_EQ(kdf.getIterationCount(), 1000);
+    EXPECT_EQ(kdf.getBitMask() & RPBKDF2_params::kPRF, 0);
+    EXPECT_EQ((kdf.getBitMask() & RPBKDF2_params::kKeyLength) ? kdf.getKeyLength() : -1, c.keyLength);
+    RAlgorithmIdentifier& scheme = pbes2.getEncryptionScheme();
+    EXPECT_EQ(text(scheme.getAlgorithm()), c.oid);
+    if (c.rc2Version >= 0) {
+      RRC2_CBC_Parameter rc2;
+      ASSERT_EQ(rc2.fromASN1Object(scheme.getParameters()), 0);
+      EXPECT_EQ(rc2.getRC2ParameterVersion(), c.rc2Version);
+      EXPECT_EQ(rc2.getIV().getLength(), c.ivLength);
+    } else {
+      ASN1OctetString iv;
+      ASSERT_EQ(iv.fromASN1Object(scheme.getParameters()), 0);
+      EXPECT_EQ(iv.getValue().getLength(), c.ivLength);
+    }
+  }
+}
+
+TEST(PPKCS8, ReadingEncryptionSchemes) {
+  const ByteString& key = PrivateKeyInfo();
+  const ByteString rc2 = Protect(18, "pw", 8, key);
+  // The RC2 parameters again, without their version.
+  const auto withoutVersion = [](RAlgorithmIdentifier& scheme) {
+    RRC2_CBC_Parameter old, fresh;
+    EXPECT_EQ(old.fromASN1Object(scheme.getParameters()), 0);
+    fresh.setIV(old.getIV());
+    scheme.setParameters(fresh.toASN1Object());
+  };
+  const auto version = [](int v) {
+    return [v](RAlgorithmIdentifier& scheme) {
+      RRC2_CBC_Parameter p;
+      EXPECT_EQ(p.fromASN1Object(scheme.getParameters()), 0);
+      p.setRC2ParameterVersion(v);
+      scheme.setParameters(p.toASN1Object());
+    };
+  };
+  const auto keep = [](RPBKDF2_params&) {};
+  const auto keyLength = [](int n) { return [n](RPBKDF2_params& p) { p.setKeyLength(n); }; };
+  const auto withoutKeyLength = [](RPBKDF2_params& p) {
+    RPBKDF2_params fresh;
+    fresh.setSpecified(p.getSpecified());
+    fresh.setIterationCount(p.getIterationCount());
+    p.fromASN1Object(fresh.toASN1Object());
+  };
+
+  // SEED under PBES2 with empty scheme parameters: the IV is the tail of
+  // the 32 derived bytes (made here with hashlib and openssl enc).
+  const ByteString seed = Protect(24, "pw", 8, key);
+  std::string salt;
+  WithPbes2(seed, [&salt](RPBKDF2_params& p) { salt = hex(p.getSpecified()); }, [](RAlgorithmIdentifier&) {});
+  const std::string derived = testing_support::Python(
+      "import hashlib,sys;print(hashlib.pbkdf2_hmac('sha1',b'pw',bytes.fromhex(sys.argv[1]),8,32).hex())", {salt});
+  const std::string cipher = testing_support::RunCommand(
+      "openssl enc -seed-cbc -provider legacy -provider default -K " + derived.substr(0, 32) + " -iv " +
+          derived.substr(32),
+      std::string_view(reinterpret_cast<const char*>(key.getBytes()), size_t(key.getLength()))).output;
+  REncryptedPrivateKeyInfo derivedIV;
+  ASSERT_EQ(derivedIV.fromASN1Object(
+                WithPbes2(seed, keep, [](RAlgorithmIdentifier& s) { s.setAlgorithm("1 2 410 200004 1 4", true); })),
+            0);
+  derivedIV.setEncryptedData(ByteString(cipher.data(), int(cipher.size())));
+
+  struct Case {
+    const char* name;
+    ByteString input;
+    int code;
+    const char* traceHas;
+  } cases[] = {
+      {"RC2 without version, keyLength 16", WithPbes2(rc2, keep, withoutVersion), 0, ""},
+      {"RC2 with neither version nor keyLength", WithPbes2(rc2, withoutKeyLength, withoutVersion), 7,
+       "GetAlgorithm-m_nKeyInfo & m_nKeyLength(1),Key information does not enough."},
+      {"RC2 version unknown", WithPbes2(rc2, keep, version(99)), 7, "RC2ParameterVersion(99) is not supported."},
+      {"RC2 keyLength unknown", WithPbes2(rc2, keyLength(7), withoutVersion), 7,
+       "RC2KeyLength(7) is not supported."},
+      {"RC5", WithPbes2(rc2, keep, [](RAlgorithmIdentifier& s) { s.setAlgorithm("1 2 840 113549 3 9", false); }), 7,
+       "The RC5 algorithm is not supported."},
+      {"IV derived when the scheme has no parameters", derivedIV.toASN1Object(), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Recovered r = Recover("pw", c.input);
+    EXPECT_EQ(r.code, c.code) << r.trace;
+    EXPECT_NE(r.trace.find(c.traceHas), std::string::npos) << r.trace;
+    if (c.code == 0) {
+      EXPECT_EQ(hex(r.key), hex(key));
+    }
   }
 }
 

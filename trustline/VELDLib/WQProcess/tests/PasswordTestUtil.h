@@ -5,11 +5,11 @@
 
 #include "ByteString.h"
 #include "RecordTestUtil.h"
+#include "ScopedSetting.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace pbetest {
@@ -60,35 +60,6 @@ inline ByteString Openssl(const std::string& args, const ByteString& input, cons
   return Load(dir + "/out.der");
 }
 
-// An environment setting for the life of the object; the old value comes
-// back after.
-class ScopedSetting {
- public:
-  ScopedSetting(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedSetting() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedSetting(const ScopedSetting&) = delete;
-  ScopedSetting& operator=(const ScopedSetting&) = delete;
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using testing_support::ScopedSetting;
 
 }  // namespace pbetest
