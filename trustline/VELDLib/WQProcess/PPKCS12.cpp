@@ -171,16 +171,29 @@ int PPKCS12::runCipher(bool decrypt, const ByteString& oid, const ByteString& pa
   return 0;
 }
 
+int PPKCS12::drawSalt(const char* method, int length, int code, ByteString& salt) {
+  WQRandom random;
+  if (random.GenerateRandom(ALGID_RANDOM_SHA1, length, salt) != 0) {
+    SET_ERROR(kClass, method, "random.GenerateRandom", code, random.getErrorMessage().getString());
+    return code;
+  }
+  return 0;
+}
+
+int PPKCS12::refuseIterations(const char* method, int iterations, int code) {
+  if (wqprocess_internal::IterationCountAccepted(iterations)) return 0;
+  ByteString text;
+  text.format("The iteration count(%d) is out of range.", iterations);
+  SET_ERROR(kClass, method, "nIterations", code, text.getString());
+  return code;
+}
+
 int PPKCS12::encrypt(const ByteString& oid, const ByteString& password, int iterations, const ByteString& plain,
                      ByteString& cipher, ByteString& salt) {
   // A salt derived from the plaintext would give the same ciphertext for the
   // same key every time and fingerprint it; a fresh one per bag does not.
   ByteString freshSalt;
-  WQRandom random;
-  if (random.GenerateRandom(ALGID_RANDOM_SHA1, kBagSaltLength, freshSalt) != 0) {
-    SET_ERROR(kClass, "encrypt", "random.GenerateRandom", 5, random.getErrorMessage().getString());
-    return 5;
-  }
+  if (drawSalt("encrypt", kBagSaltLength, 5, freshSalt) != 0) return 5;
   const int result = runCipher(false, oid, password, freshSalt, iterations, plain, cipher);
   if (result == 0) salt = freshSalt;
   return result;
@@ -188,23 +201,14 @@ int PPKCS12::encrypt(const ByteString& oid, const ByteString& password, int iter
 
 int PPKCS12::decrypt(const ByteString& oid, const ByteString& password, const ByteString& salt, int iterations,
                      const ByteString& cipher, ByteString& plain) {
-  if (!wqprocess_internal::IterationCountAccepted(iterations)) {
-    ByteString text;
-    text.format("The iteration count(%d) is out of range.", iterations);
-    SET_ERROR(kClass, "decrypt", "nIterations", 5, text.getString());
-    return 5;
-  }
+  if (refuseIterations("decrypt", iterations, 5) != 0) return 5;
   return runCipher(true, oid, password, salt, iterations, cipher, plain);
 }
 
 int PPKCS12::makeMac(const ByteString& password, int iterations, ByteString& data, ByteString& mac,
                      ByteString& macSalt) {
   ByteString freshSalt;
-  WQRandom random;
-  if (random.GenerateRandom(ALGID_RANDOM_SHA1, kMacSaltLength, freshSalt) != 0) {
-    SET_ERROR(kClass, "makeMac", "random.GenerateRandom", 3, random.getErrorMessage().getString());
-    return 3;
-  }
+  if (drawSalt("makeMac", kMacSaltLength, 3, freshSalt) != 0) return 3;
   ByteString key;
   if (keyGenAsc(password, freshSalt, kMacMaterial, iterations, kHashLength, key) != 0) {
     SET_ERROR(kClass, "makeMac", "this", 1, m_bsErrorMsg.getString());
@@ -223,12 +227,7 @@ int PPKCS12::makeMac(const ByteString& password, int iterations, ByteString& dat
 
 int PPKCS12::verifyMac(const ByteString& password, const ByteString& macSalt, int iterations, ByteString& data,
                        const ByteString& mac) {
-  if (!wqprocess_internal::IterationCountAccepted(iterations)) {
-    ByteString text;
-    text.format("The iteration count(%d) is out of range.", iterations);
-    SET_ERROR(kClass, "verifyMac", "nIterations", 3, text.getString());
-    return 3;
-  }
+  if (refuseIterations("verifyMac", iterations, 3) != 0) return 3;
   ByteString key;
   if (keyGenAsc(password, macSalt, kMacMaterial, iterations, kHashLength, key) != 0) {
     SET_ERROR(kClass, "verifyMac", "this", 1, m_bsErrorMsg.getString());

@@ -44,6 +44,10 @@ class PPKCS12 : public PObject {
                 const ByteString& mac);
 
  private:
+  // A fresh salt of `length` bytes, or `code` with the generator's trace.
+  int drawSalt(const char* method, int length, int code, ByteString& salt);
+  // 0 for a count in 1..the library's bound, else `code` with a trace.
+  int refuseIterations(const char* method, int iterations, int code);
   // getAlgorithm, key and IV for the identifier, and the cipher call;
   // codes as encrypt's and decrypt's.
   int runCipher(bool decrypt, const ByteString& oid, const ByteString& password, const ByteString& salt,
