@@ -17,6 +17,7 @@
 #include "FIPS186Random.h"
 #include "OracleCommands.h"
 #include "RandomGenerators.h"
+#include "ScopedSetting.h"
 #include "SeededRandomTest.h"
 #include "internal/RandomState.h"
 
@@ -26,6 +27,7 @@ using primitives_tests::Bytes;
 using primitives_tests::FromHex;
 using primitives_tests::ToHex;
 using testing_support::Python;
+using testing_support::ScopedSetting;
 using rng_internal::RandPool;
 
 std::string Text(const BigInt& a) {
@@ -33,33 +35,6 @@ std::string Text(const BigInt& a) {
   BigInt_ToBytes(b.data(), &a);
   return b.empty() ? "00" : ToHex(b);
 }
-
-class ScopedSetting {
- public:
-  ScopedSetting(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedSetting() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 // Installs a reproducible entropy source and starts from a fresh shared
 // state; counts what the generators take.

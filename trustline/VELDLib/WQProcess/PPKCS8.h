@@ -1,0 +1,93 @@
+// A PKCS#8 PrivateKeyInfo under a password, and back: PBES1 (MD5 or SHA-1
+// with DES or 40-bit RC2), the national SEED and ARIA schemes that derive
+// their keys the PBES1 way, PBES2 with PBKDF2 over HMAC-SHA1, and on reading
+// the PKCS#12 triple-DES identifiers. A scheme is chosen by a small number,
+// the PBE type (see the table in PPKCS8.cpp).
+//
+// Writing draws a fresh salt (8 octets) and, for PBES2, a fresh IV carried in
+// the parameters. Readers refuse iteration counts below 1 or above the
+// library's bound (TRUSTLINE_PBE_MAX_ITERATIONS). Derived keys and IVs are
+// wiped once an operation ends; the password when the object goes.
+//
+// Codes beyond the common ones: getPKCS8Data 14 a PBE type outside the
+// table; decryptData 13 a PBEParameter iteration count out of range;
+// parseKeyDerivationFunc 5 a PBKDF2 iteration count out of range;
+// PBE_Initialize 1 PBKDF2, 2 no random salt or IV, 3 PBKDF1 (MD2, a digest
+// too short for key and IV, a digest failure), 4 the fixed SEED IV is not
+// set; PBKDF1 1 MD2, 2 digest failure, 3 digest too short.
+#pragma once
+
+#include "ByteString.h"
+#include "PObject.h"
+#include "RAlgorithmIdentifier.h"
+
+class PPKCS8 : public PObject {
+ public:
+  // Bits of m_ucFlags.
+  enum : unsigned char { kPasswordSet = 0x01, kPrivateKeyInfoSet = 0x02, kDataSet = 0x04 };
+
+  PPKCS8();
+  ~PPKCS8() override;
+  PPKCS8(const PPKCS8&) = delete;
+  PPKCS8& operator=(const PPKCS8&) = delete;
+
+  void setPassword(const char* password);
+  void setPassword(const ByteString& password);
+  // A type outside the table is stored and changes nothing else;
+  // getPKCS8Data then refuses it.
+  void setPBEAlgorithm(int type);
+  int setData(const ByteString& data);
+  // 1 when the bytes are no PrivateKeyInfo (nothing is stored).
+  int setPrivateKeyInfo(const ByteString& privateKeyInfo);
+  // 0 or less stores 1.
+  void setIterationCount(int count);
+
+  int getPKCS8Data(ByteString& out);
+  // 4103 with the plaintext in `out` when it decrypts to no PrivateKeyInfo.
+  int getPrivateKeyInfo(const ByteString& encrypted, ByteString& out);
+  int decryptData(const ByteString& encrypted, ByteString& out);
+
+  int GetAlgorithm(const ByteString& oid, int& type);
+  // A non-empty `data` means writing: fresh salt (and PBES2 IV) first.
+  int PBE_Initialize(const ByteString& data);
+  int PBKDF1();
+  int PBKDF2();
+  int PBKDF2_F(int block, ByteString& out);
+  int Encrypt(const ByteString& input, ByteString& output);
+  int Decrypt(const ByteString& input, ByteString& output);
+  int makeKeyDerivationFunc(RAlgorithmIdentifier& kdf);
+  int makeEncryptionScheme(RAlgorithmIdentifier& scheme);
+  int parseKeyDerivationFunc(RAlgorithmIdentifier& kdf);
+  int parseEncryptionScheme(RAlgorithmIdentifier& scheme);
+
+ protected:
+  // Derived classes (the tests among them) may set up a derivation step by
+  // hand through the fields below.
+  int cipher(bool decrypt, const ByteString& input, ByteString& output);
+  // The PKCS#12 reading of the two PKCS#12 outer identifiers; 0 when it gave
+  // a plaintext that `accept` allows, else the PKCS#12 code.
+  int decryptPkcs12(const ByteString& oid, const ByteString& encryptedData, bool needPrivateKeyInfo,
+                    ByteString& out);
+  // Wipes the derived key and drops the IV: nothing of one operation's
+  // secrets outlives it.
+  void forgetSecrets();
+
+  unsigned char m_ucFlags;
+  int m_nPBEType;
+  int m_nHashAlgID;
+  int m_nEncAlgID;
+  int m_nKeyLen;
+  int m_nIVLen;
+  int m_nHashLen;
+  int m_nKeyInfo;
+  int m_nKeyLength;
+  ByteString m_bsPassword;
+  ByteString m_bsData;
+  ByteString m_bsAlgOID;
+  ByteString m_bsSalt;
+  int m_nIterationCount;
+  ByteString m_bsDerivedKey;
+  ByteString m_bsIV;
+  int m_nFixedIV;
+  unsigned char m_bDerivedIV;
+};
