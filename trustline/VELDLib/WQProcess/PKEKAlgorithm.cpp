@@ -129,8 +129,8 @@ int PKEKAlgorithm::wrapPasses(const char* method, int algId, const ByteString& p
   return 0;
 }
 
-int PKEKAlgorithm::unwrapOuter(const char* method, int algId, const ByteString& wrapped, ByteString& iv,
-                               ByteString& inner) {
+int PKEKAlgorithm::unwrapPasses(const char* method, int algId, const ByteString& wrapped, int innerCode,
+                                const char* innerText, ByteString& plain) {
   WQEncrypt cipher;
   ByteString outer;
   if (cipher.DecryptData(algId, ENCMODE_CBC, m_bsKEK, secondIv(), wrapped, outer, PADDING_NONE) != 0) {
@@ -138,8 +138,13 @@ int PKEKAlgorithm::unwrapOuter(const char* method, int algId, const ByteString& 
     return 2;
   }
   const ByteString inOrder = reversed(outer);
-  iv = inOrder.subString(0, kBlock);
-  inner = inOrder.subString(kBlock, inOrder.getLength() - kBlock);
+  const ByteString iv = inOrder.subString(0, kBlock);
+  const ByteString inner = inOrder.subString(kBlock, inOrder.getLength() - kBlock);
+  if (cipher.DecryptData(algId, ENCMODE_CBC, m_bsKEK, iv, inner, plain, PADDING_NONE) != 0) {
+    SET_ERROR(kClass, method, "decrypt", innerCode,
+              innerText != nullptr ? innerText : cipher.getErrorMessage().getString());
+    return innerCode;
+  }
   return 0;
 }
 
@@ -165,14 +170,8 @@ int PKEKAlgorithm::unwrapTripleDESKey(const ByteString& wrapped, ByteString& cek
     SET_ERROR(kClass, kMethod, "bsTBDKey", 1, "Encrypted Key length is not 40.");
     return 1;
   }
-  ByteString iv, inner;
-  if (int code = unwrapOuter(kMethod, ALGID_DES_EDE3, wrapped, iv, inner)) return code;
-  WQEncrypt cipher;
   ByteString keyAndIcv;
-  if (cipher.DecryptData(ALGID_DES_EDE3, ENCMODE_CBC, m_bsKEK, iv, inner, keyAndIcv, PADDING_NONE) != 0) {
-    SET_ERROR(kClass, kMethod, "decrypt", 2, cipher.getErrorMessage().getString());
-    return 2;
-  }
+  if (int code = unwrapPasses(kMethod, ALGID_DES_EDE3, wrapped, 2, nullptr, keyAndIcv)) return code;
   const ByteString key = keyAndIcv.subString(0, kTripleDesKey);
   const ByteString received = keyAndIcv.subString(kTripleDesKey, keyAndIcv.getLength() - kTripleDesKey);
   ByteString icv;
@@ -223,14 +222,8 @@ int PKEKAlgorithm::unwrapRC2Key(const ByteString& wrapped, int rc2AlgId, ByteStr
     SET_ERROR(kClass, kMethod, "bsTBDKey", 1, "Wrapped content-encryption key is shorter than 24 octets.");
     return 1;
   }
-  ByteString iv, inner;
-  if (int code = unwrapOuter(kMethod, rc2AlgId, wrapped, iv, inner)) return code;
-  WQEncrypt cipher;
   ByteString paddedAndIcv;
-  if (cipher.DecryptData(rc2AlgId, ENCMODE_CBC, m_bsKEK, iv, inner, paddedAndIcv, PADDING_NONE) != 0) {
-    SET_ERROR(kClass, kMethod, "decrypt", 3, "Data decryption failed.");
-    return 3;
-  }
+  if (int code = unwrapPasses(kMethod, rc2AlgId, wrapped, 3, "Data decryption failed.", paddedAndIcv)) return code;
   const int paddedLength = paddedAndIcv.getLength() - kBlock;
   const ByteString padded = paddedAndIcv.subString(0, paddedLength);
   const ByteString received = paddedAndIcv.subString(paddedLength, kBlock);

@@ -40,9 +40,11 @@ class PKEKAlgorithm : public PObject {
   // pass under a random IV, the IV put in front, the order reversed and the
   // second pass under the fixed IV.
   int wrapPasses(const char* method, int algId, const ByteString& plain, ByteString& wrapped);
-  // The first two steps of both unwraps: the second pass undone and the
-  // order reversed, giving the first pass's IV and ciphertext.
-  int unwrapOuter(const char* method, int algId, const ByteString& wrapped, ByteString& iv, ByteString& inner);
+  // Both unwraps' passes: the second pass undone (2), the order reversed,
+  // and the first pass undone under the IV found (innerCode, with
+  // innerText or else the cipher's text), leaving the checked plaintext.
+  int unwrapPasses(const char* method, int algId, const ByteString& wrapped, int innerCode, const char* innerText,
+                   ByteString& plain);
   // The 8-octet checksum (the start of the SHA-1 digest).
   int checksum(const char* method, int code, const ByteString& data, ByteString& icv);
   int random(const char* method, int length, ByteString& out);
