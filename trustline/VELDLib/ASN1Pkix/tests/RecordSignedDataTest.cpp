@@ -7,13 +7,21 @@
 // codes, labels and fixed texts; small inputs show the choices this code
 // base made where the published modules leave room.
 #include "RAttributes.h"
+#include "RCertificateChoices.h"
+#include "RCertificateList.h"
 #include "RContentInfo.h"
+#include "RESSCertID.h"
+#include "RSignedData.h"
+#include "RSigningCertificate.h"
 #include "RecordMalformedCase.h"
 #include "RecordTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +147,198 @@ TEST(RecordAttributes, UncheckedElementsAndTheConstructorFromDer) {
   EXPECT_EQ(empty.getError(), 0);
   EXPECT_EQ(empty.getCount(), 0);
   EXPECT_EQ(hex(empty.toASN1Object()), "3100");
+}
+
+// --- Signed messages from the openssl command line ---
+
+// The oracle's blocks: the file, its DER and its facts in order.
+struct SignedItem {
+  std::string name;
+  std::string der;
+  std::string expected;  // the DER the records write, when not `der` itself
+  std::vector<std::pair<std::string, std::string>> facts;
+
+  std::string fact(const std::string& key) const {
+    for (const auto& f : facts) {
+      if (f.first == key) return f.second;
+    }
+    return "?";
+  }
+  std::vector<std::string> all(const std::string& key) const {
+    std::vector<std::string> out;
+    for (const auto& f : facts) {
+      if (f.first == key) out.push_back(f.second);
+    }
+    return out;
+  }
+};
+
+const std::vector<SignedItem>& signedFixtures() {
+  static const std::vector<SignedItem> items = [] {
+    const auto run = testing_support::RunCommand(
+        testing_support::OraclePython() + " " + testing_support::ShellQuote(rectest::oracleScript()) +
+        " --signed " + testing_support::ShellQuote(rectest::fixtures() + "/signed"));
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    std::vector<SignedItem> out;
+    std::istringstream in(run.output);
+    std::string line;
+    SignedItem current;
+    while (std::getline(in, line)) {
+      const size_t blank = line.find(' ');
+      const std::string key = line.substr(0, blank);
+      const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
+      if (key == "item") {
+        current = SignedItem();
+        current.name = value;
+      } else if (key == "der") {
+        current.der = value;
+      } else if (key == "expected") {
+        current.expected = value;
+      } else if (key == "end") {
+        out.push_back(current);
+      } else {
+        current.facts.emplace_back(key, value);
+      }
+    }
+    return out;
+  }();
+  return items;
+}
+
+std::string blankOid(std::string dotted) {
+  for (char& c : dotted) c = c == '.' ? ' ' : c;
+  return dotted;
+}
+
+std::string withoutLeadingZeros(const std::string& hexText) {
+  const size_t at = hexText.find_first_not_of('0');
+  return at == std::string::npos ? "" : hexText.substr(at);
+}
+
+std::string oidOf(const ByteString& algorithmDer) {
+  RAlgorithmIdentifier alg(algorithmDer);
+  EXPECT_EQ(alg.getError(), 0);
+  return text(alg.getAlgorithm());
+}
+
+// Decodes the hex into a record of class R, expects success and the same
+// bytes written again.
+template <class R>
+void roundTrip(R& record, const std::string& der, const std::string& what) {
+  SCOPED_TRACE(what);
+  ASSERT_EQ(record.fromASN1Object(bs(der)), 0) << chain(record.getErrorMessage());
+  EXPECT_EQ(hex(record.toASN1Object()), der);
+  EXPECT_EQ(record.getError(), 0);
+}
+
+// One signer against the oracle's "signer" line and its "attr" lines.
+void checkSigner(const SignedItem& item, int index, const std::string& der) {
+  SCOPED_TRACE("signer " + std::to_string(index));
+  RSignerInfo signer;
+  roundTrip(signer, der, "SignerInfo");
+  std::istringstream facts(item.all("signer").at(static_cast<size_t>(index)));
+  std::string version, kind, who, digest, signedCount, sigAlg, signature, unsignedCount;
+  facts >> version >> kind >> who >> digest >> signedCount >> sigAlg >> signature >> unsignedCount;
+  EXPECT_EQ(std::to_string(signer.getVersion()), version);
+  RSignerIdentifier& sid = signer.getSid();
+  if (kind == "ski") {
+    EXPECT_EQ(sid.getBitMask(), RSignerIdentifier::kSubjectKeyIdentifier);
+    EXPECT_EQ(hex(sid.getSubjectKeyIdentifier()), who);
+  } else {
+    EXPECT_EQ(sid.getBitMask(), RSignerIdentifier::kIssuerAndSerialNumber);
+    EXPECT_EQ(withoutLeadingZeros(hex(sid.getIssuerAndSerialNumber().getSerialNumber())), withoutLeadingZeros(who));
+  }
+  EXPECT_EQ(text(signer.getDigestAlgorithm().getAlgorithm()), blankOid(digest));
+  EXPECT_EQ(text(signer.getSignatureAlgorithm().getAlgorithm()), blankOid(sigAlg));
+  EXPECT_EQ(hex(signer.getSignature()), signature);
+  EXPECT_EQ((signer.getBitMask() & RSignerInfo::kSignedAttrs) != 0, signedCount != "-1");
+  EXPECT_EQ((signer.getBitMask() & RSignerInfo::kUnsignedAttrs) != 0, unsignedCount != "-1");
+  if (signedCount == "-1") return;
+  RAttributes& attrs = signer.getSignedAttrs();
+  ASSERT_EQ(std::to_string(attrs.getCount()), signedCount);
+  std::vector<std::string> types;
+  for (const std::string& a : item.all("attr")) {
+    if (a.compare(0, a.find(' '), std::to_string(index)) == 0) types.push_back(a.substr(a.find(' ') + 1));
+  }
+  ASSERT_EQ(types.size(), static_cast<size_t>(attrs.getCount()));
+  for (int j = 0; j < attrs.getCount(); ++j) {
+    RAttribute attr;
+    roundTrip(attr, hex(attrs.get(j)), "attribute");
+    EXPECT_EQ(text(attr.getAttrType()), blankOid(types[static_cast<size_t>(j)]));
+    if (types[static_cast<size_t>(j)] != "1.2.840.113549.1.9.16.2.12") continue;
+    // The time-stamp authority's ESS signing certificate.
+    RSigningCertificate signing;
+    roundTrip(signing, hex(attr.getAttrValue(0)), "SigningCertificate");
+    EXPECT_EQ(signing.getBitMask(), 0);
+    ASSERT_EQ(signing.getESSCertIDCount(), 1);
+    RESSCertID id;
+    roundTrip(id, hex(signing.getESSCertID(0)), "ESSCertID");
+    EXPECT_EQ(hex(id.getCertHash()), item.fact("esscert"));
+    // openssl names the certificate by its hash alone.
+    EXPECT_EQ(id.getBitMask(), 0);
+  }
+  // The signed attributes go out under A0 again.
+  const std::string written = hex(signer.toASN1Object());
+  EXPECT_NE(written.find("a0" + hex(attrs.toASN1Object()).substr(2)), std::string::npos);
+}
+
+TEST(RecordSignedData, MessagesFromOpensslAgainstPyasn1) {
+  const std::vector<SignedItem>& items = signedFixtures();
+  ASSERT_EQ(items.size(), 12u) << "the fixture script makes twelve signed messages";
+  for (const SignedItem& item : items) {
+    SCOPED_TRACE(item.name);
+    RContentInfo info(bs(item.der));
+    ASSERT_EQ(info.getError(), 0) << chain(info.getErrorMessage());
+    EXPECT_EQ(text(info.getContentType()), blankOid(item.fact("contenttype")));
+    // Byte for byte. The ContentInfo holds its content as it came; the
+    // SignedData of a streamed message comes out as the DER openssl writes
+    // for it.
+    if (item.expected.empty()) {
+      EXPECT_EQ(hex(info.toASN1Object()), item.der);
+    }
+    RSignedData data(info.getContent());
+    ASSERT_EQ(data.getError(), 0) << chain(data.getErrorMessage());
+    RContentInfo der(bs(item.expected.empty() ? item.der : item.expected));
+    EXPECT_EQ(hex(data.toASN1Object()), hex(der.getContent()));
+    EXPECT_EQ(std::to_string(data.getVersion()), item.fact("version"));
+    EXPECT_EQ(data.isContentInfo(), 0);
+    std::string digests;
+    for (int i = 0; i < data.getDigestAlgorithms().getCount(); ++i) {
+      digests += (i ? " " : "") + oidOf(data.getDigestAlgorithms().getDigestAlgorithmIdentifier(i));
+    }
+    EXPECT_EQ(digests, blankOid(item.fact("digestalgs")));
+    REncapsulatedContentInfo& encap = data.getEncapContentInfo();
+    EXPECT_EQ(text(encap.getContentType()), blankOid(item.fact("econtenttype")));
+    const std::string content = item.fact("econtent");
+    EXPECT_EQ(encap.getBitMask(), content == "-" ? 0 : REncapsulatedContentInfo::kEContent);
+    if (content != "-") {
+      EXPECT_EQ(hex(encap.getContent()), content);
+    }
+    const std::string certs = item.fact("certs");
+    EXPECT_EQ((data.getBitMask() & RSignedData::kCertificates) != 0, certs != "-1");
+    if (certs != "-1") {
+      RCertificateSet& set = data.getCertificates();
+      ASSERT_EQ(std::to_string(set.getCount()), certs);
+      for (int i = 0; i < set.getCount(); ++i) {
+        RCertificateChoices choice;
+        roundTrip(choice, hex(set.getCertificateChoices(i)), "certificate choice");
+        EXPECT_EQ(choice.getBitMask(), RCertificateChoices::kCertificate);
+        RCertificate cert;
+        roundTrip(cert, hex(choice.getCertificate()), "certificate");
+      }
+    }
+    const std::string crls = item.fact("crls");
+    EXPECT_EQ((data.getBitMask() & RSignedData::kCrls) != 0, crls != "-1");
+    if (crls != "-1") {
+      RCertificateRevocationLists& list = data.getCrls();
+      ASSERT_EQ(std::to_string(list.getCount()), crls);
+      RCertificateList crl;
+      roundTrip(crl, hex(list.getCertificateRevocationList(0)), "CRL");
+    }
+    RSignerInfos& signers = data.getSignerInfos();
+    ASSERT_EQ(static_cast<size_t>(signers.getCount()), item.all("signer").size());
+    for (int i = 0; i < signers.getCount(); ++i) checkSigner(item, i, hex(signers.getSignerInfo(i)));
+  }
 }
 
 }  // namespace
