@@ -5,10 +5,6 @@
 
 using namespace veld::record;
 
-namespace {
-constexpr const char kClass[] = "RCertificateChoices";
-}  // namespace
-
 // The table serves the setters (tags and labels). Decoding is by hand: an
 // untagged element of any type is a certificate, which the runner's choice
 // by universal tag cannot say.
@@ -35,20 +31,13 @@ int RCertificateChoices::fromASN1Object(const ByteString& der) {
   return decodeWhole(*this, [&](RCertificateChoices& self) {
     const ChoiceLayout& layout = choices();
     ASN1Object element;
-    if (element.fromASN1Object(der) != 0) {
-      self.setError(layout.file, layout.line, kClass, "fromASN1Object", "asnObj", 1,
-                    element.getErrorMessage().getString());
-      return 1;
-    }
+    if (int code = readHeldElement(self, layout, element, der)) return code;
     unsigned char choice = kCertificate;
     if (element.getTaggedType() != ASN1_UNTAGGED) {
       const int tagNo = element.getTagClass() == 0x80 ? element.getOptionTagNo() : -1;
       choice = tagNo == 0 ? kExtendedCertificate : tagNo == 1 ? kCertificates : 0;
     }
-    if (choice == 0) {
-      self.setError(layout.file, layout.line, kClass, "fromASN1Object", "asnObj", 2, layout.unknownText);
-      return 2;
-    }
+    if (choice == 0) return failHeldChoice(self, layout, "asnObj", 2, layout.unknownText);
     self.m_ucBitMask = choice;
     self.m_bsEncoded = der;
     return 0;

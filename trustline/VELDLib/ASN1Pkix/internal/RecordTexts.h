@@ -58,5 +58,11 @@ constexpr const char kUnknownComponentType[] = "Unknown component type.";
 constexpr const char kNoCertificateSet[] = "Any certificate does not setting.";
 constexpr const char kSerialIsNegative[] = "SerialNumber is negative.";
 
+// Enveloped-data and key-agreement records.
+constexpr const char kAtLeast3Is[] = "At least 3 components is required.";
+constexpr const char kNot4[] = "The number of components is not 4.";
+constexpr const char kOriginatorNotExplicit0[] = "originator component is not [0] Explicit.";
+constexpr const char kNotChosenOrUnknown[] = "Any component is not chosen. (or Unknown component is contained.)";
+
 }  // namespace rtext
 }  // namespace veld

@@ -322,3 +322,44 @@ CNF
   rm -rf "$dir/work"
 }
 signed_fixtures "$PWD/signed"
+
+# Envelopes for the enveloped-data records, in enveloped/, every one a
+# ContentInfo from `openssl cms`: key transport to one RSA recipient by
+# issuer and serial number (AES-128, triple DES), by key identifier, to two
+# recipients, streamed (BER, segmented content; <name>.expected holds the
+# DER openssl writes for it), and an EncryptedData under a secret key. The
+# refused_ files carry kekri and kari in the IMPLICIT tags of the published
+# module, which the records refuse.
+enveloped_fixtures() {
+  local dir=$1
+  mkdir -p "$dir/work"
+  (
+    cd "$dir/work"
+    printf '[req]\ndistinguished_name = dn\n[dn]\n[recip]\nsubjectKeyIdentifier = hash\n' > recip.cnf
+    "$OPENSSL" req -x509 -newkey rsa:2048 -nodes -keyout r1.key -subj "/CN=recipient one" -days 30 \
+      -config recip.cnf -extensions recip -out r1.pem 2>/dev/null
+    "$OPENSSL" req -x509 -newkey rsa:1024 -nodes -keyout r2.key -subj "/CN=recipient two" -days 30 \
+      -config recip.cnf -extensions recip -out r2.pem 2>/dev/null
+    "$OPENSSL" ecparam -name prime256v1 -out p256.param
+    "$OPENSSL" req -x509 -newkey ec:p256.param -nodes -keyout ec.key -subj "/CN=ec recipient" -days 30 \
+      -config recip.cnf -extensions recip -out ec.pem 2>/dev/null
+    head -c 2000 /dev/zero | tr '\0' 'e' > content.txt
+    enc() {  # enc <output> [openssl cms options...]
+      local output=$1
+      shift
+      "$OPENSSL" cms -encrypt -binary -in content.txt -outform DER -out "../$output" "$@"
+    }
+    enc ktri_aes128.der -aes128 r1.pem
+    enc ktri_des3.der -des3 r1.pem
+    enc ktri_keyid.der -aes128 -keyid r1.pem
+    enc ktri_two.der -aes256 r1.pem r2.pem
+    enc ktri_stream.der -aes128 -stream r1.pem
+    "$OPENSSL" cms -cmsout -inform DER -in ../ktri_stream.der -outform DER -out ../ktri_stream.expected
+    "$OPENSSL" cms -EncryptedData_encrypt -binary -in content.txt -aes128 \
+      -secretkey 000102030405060708090a0b0c0d0e0f -outform DER -out ../encrypted_data.der
+    enc refused_kekri.der -aes128 -secretkey 000102030405060708090a0b0c0d0e0f -secretkeyid 0a0b0c0d
+    enc refused_kari.der -aes128 ec.pem
+  )
+  rm -rf "$dir/work"
+}
+enveloped_fixtures "$PWD/enveloped"

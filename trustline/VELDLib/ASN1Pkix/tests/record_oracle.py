@@ -51,6 +51,8 @@ CERT_LABELS = {b"CERTIFICATE", b"X509 CERTIFICATE", b"TRUSTED CERTIFICATE"}
 SKIPPED_FOLDERS = {"ocsp", "requests", "pkcs12", "smime", "certpairs", "keys", "dsa_ec_keys"}
 # The fixture script's signed messages (read with --signed).
 SKIPPED_FOLDERS |= {"signed"}
+# The fixture script's envelopes (read with --enveloped).
+SKIPPED_FOLDERS |= {"enveloped"}
 
 
 def seconds(dt):
@@ -381,10 +383,65 @@ def signed_main(folder):
         print("end")
 
 
+# Envelopes: with "--enveloped <folder>", what pyasn1 reads from every
+# ContentInfo there whose name does not begin with "refused_":
+#   der <hex> / expected <hex>   as for --signed
+#   contenttype <dotted>
+#   version <n>
+#   recipient ktri <version> <issuer serial hex|ski hex> <key alg> <encrypted key hex>
+#   enccontenttype <dotted> / encalg <dotted> / enccontent <hex>
+
+
+def enveloped_facts(der):
+    from pyasn1.codec.ber import decoder as ber_decoder
+    from pyasn1_modules import rfc5652
+    info, _ = ber_decoder.decode(der, asn1Spec=rfc5652.ContentInfo())
+    facts = ["contenttype %s" % info["contentType"]]
+    if info["contentType"] == rfc5652.id_encryptedData:
+        data, _ = ber_decoder.decode(bytes(info["content"]), asn1Spec=rfc5652.EncryptedData())
+    else:
+        data, _ = ber_decoder.decode(bytes(info["content"]), asn1Spec=rfc5652.EnvelopedData())
+        for ri in data["recipientInfos"]:
+            ktri = ri["ktri"]
+            rid = ktri["rid"]
+            if rid.getName() == "subjectKeyIdentifier":
+                who = "ski " + bytes(rid["subjectKeyIdentifier"]).hex()
+            else:
+                who = "issuer %x" % int(rid["issuerAndSerialNumber"]["serialNumber"])
+            facts.append("recipient ktri %d %s %s %s" % (int(ktri["version"]), who,
+                                                        ktri["keyEncryptionAlgorithm"]["algorithm"],
+                                                        bytes(ktri["encryptedKey"]).hex()))
+    facts.append("version %d" % int(data["version"]))
+    eci = data["encryptedContentInfo"]
+    facts.append("enccontenttype %s" % eci["contentType"])
+    facts.append("encalg %s" % eci["contentEncryptionAlgorithm"]["algorithm"])
+    facts.append("enccontent %s" % bytes(eci["encryptedContent"]).hex())
+    return facts
+
+
+def enveloped_main(folder):
+    warnings.simplefilter("ignore")
+    for f in sorted(os.listdir(folder)):
+        if not f.endswith(".der") or f.startswith("refused_"):
+            continue
+        der = open(os.path.join(folder, f), "rb").read()
+        print("item %s" % f)
+        print("der %s" % der.hex())
+        expected = os.path.join(folder, f[:-len(".der")] + ".expected")
+        if os.path.exists(expected):
+            der = open(expected, "rb").read()
+            print("expected %s" % der.hex())
+        for line in enveloped_facts(der):
+            print(line)
+        print("end")
+
+
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--keys"]:
         key_main(sys.argv[2])
     elif sys.argv[1:2] == ["--signed"]:
         signed_main(sys.argv[2])
+    elif sys.argv[1:2] == ["--enveloped"]:
+        enveloped_main(sys.argv[2])
     else:
         main(sys.argv[1:])
