@@ -257,7 +257,8 @@ int readHeldElement(RObject& self, const ChoiceLayout& layout, ASN1Object& eleme
 
 int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* label, int code, RObject& probe,
                          const ByteString& der) {
-  if (probe.fromASN1Object(der) == 0) return 0;
+  // The probe is a fresh record: a failure need not put anything back.
+  if (decodeFresh(probe, der) == 0) return 0;
   return failHeldChoice(self, layout, label, code, probe.getErrorMessage().getString());
 }
 

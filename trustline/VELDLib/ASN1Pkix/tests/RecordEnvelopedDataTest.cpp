@@ -218,64 +218,11 @@ TEST(RecordKeyDerivationMalformed, Table) {
 
 // --- Envelopes from the openssl command line ---
 
-struct EnvelopeItem {
-  std::string name;
-  std::string der;
-  std::string expected;
-  std::vector<std::pair<std::string, std::string>> facts;
-  std::string fact(const std::string& key) const {
-    for (const auto& f : facts) {
-      if (f.first == key) return f.second;
-    }
-    return "?";
-  }
-  std::vector<std::string> all(const std::string& key) const {
-    std::vector<std::string> out;
-    for (const auto& f : facts) {
-      if (f.first == key) out.push_back(f.second);
-    }
-    return out;
-  }
-};
+using rectest::blankOid;
+using rectest::withoutLeadingZeros;
+using EnvelopeItem = rectest::OracleItem;
 
-std::vector<EnvelopeItem> envelopeFixtures() {
-  const auto run = testing_support::RunCommand(
-      testing_support::OraclePython() + " " + testing_support::ShellQuote(rectest::oracleScript()) +
-      " --enveloped " + testing_support::ShellQuote(rectest::fixtures() + "/enveloped"));
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  std::vector<EnvelopeItem> out;
-  std::istringstream in(run.output);
-  std::string line;
-  EnvelopeItem current;
-  while (std::getline(in, line)) {
-    const size_t blank = line.find(' ');
-    const std::string key = line.substr(0, blank);
-    const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
-    if (key == "item") {
-      current = EnvelopeItem();
-      current.name = value;
-    } else if (key == "der") {
-      current.der = value;
-    } else if (key == "expected") {
-      current.expected = value;
-    } else if (key == "end") {
-      out.push_back(current);
-    } else {
-      current.facts.emplace_back(key, value);
-    }
-  }
-  return out;
-}
-
-std::string blankOid(std::string dotted) {
-  for (char& c : dotted) c = c == '.' ? ' ' : c;
-  return dotted;
-}
-
-std::string withoutLeadingZeros(const std::string& hexText) {
-  const size_t at = hexText.find_first_not_of('0');
-  return at == std::string::npos ? "" : hexText.substr(at);
-}
+std::vector<EnvelopeItem> envelopeFixtures() { return rectest::oracleItems("--enveloped", "enveloped"); }
 
 void checkEncryptedContent(const EnvelopeItem& item, REncryptedContentInfo& eci) {
   EXPECT_EQ(text(eci.getContentType()), blankOid(item.fact("enccontenttype")));

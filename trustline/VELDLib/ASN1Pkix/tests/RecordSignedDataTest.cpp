@@ -153,68 +153,13 @@ TEST(RecordAttributes, UncheckedElementsAndTheConstructorFromDer) {
 
 // --- Signed messages from the openssl command line ---
 
-// The oracle's blocks: the file, its DER and its facts in order.
-struct SignedItem {
-  std::string name;
-  std::string der;
-  std::string expected;  // the DER the records write, when not `der` itself
-  std::vector<std::pair<std::string, std::string>> facts;
-
-  std::string fact(const std::string& key) const {
-    for (const auto& f : facts) {
-      if (f.first == key) return f.second;
-    }
-    return "?";
-  }
-  std::vector<std::string> all(const std::string& key) const {
-    std::vector<std::string> out;
-    for (const auto& f : facts) {
-      if (f.first == key) out.push_back(f.second);
-    }
-    return out;
-  }
-};
+using rectest::blankOid;
+using rectest::withoutLeadingZeros;
+using SignedItem = rectest::OracleItem;
 
 const std::vector<SignedItem>& signedFixtures() {
-  static const std::vector<SignedItem> items = [] {
-    const auto run = testing_support::RunCommand(
-        testing_support::OraclePython() + " " + testing_support::ShellQuote(rectest::oracleScript()) +
-        " --signed " + testing_support::ShellQuote(rectest::fixtures() + "/signed"));
-    EXPECT_EQ(run.exit_code, 0) << run.output;
-    std::vector<SignedItem> out;
-    std::istringstream in(run.output);
-    std::string line;
-    SignedItem current;
-    while (std::getline(in, line)) {
-      const size_t blank = line.find(' ');
-      const std::string key = line.substr(0, blank);
-      const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
-      if (key == "item") {
-        current = SignedItem();
-        current.name = value;
-      } else if (key == "der") {
-        current.der = value;
-      } else if (key == "expected") {
-        current.expected = value;
-      } else if (key == "end") {
-        out.push_back(current);
-      } else {
-        current.facts.emplace_back(key, value);
-      }
-    }
-    return out;
-  }();
+  static const std::vector<SignedItem> items = rectest::oracleItems("--signed", "signed");
   return items;
-}
-
-std::string blankOid(std::string dotted) {
-  for (char& c : dotted) c = c == '.' ? ' ' : c;
-  return dotted;
-}
-
-std::string withoutLeadingZeros(const std::string& hexText) {
-  const size_t at = hexText.find_first_not_of('0');
-  return at == std::string::npos ? "" : hexText.substr(at);
 }
 
 std::string oidOf(const ByteString& algorithmDer) {

@@ -364,10 +364,11 @@ def signed_facts(der):
     return facts
 
 
-def signed_main(folder):
+def message_main(folder, facts_of, skip_prefix=None):
+    """The item blocks of every <name>.der in the folder, facts by facts_of."""
     warnings.simplefilter("ignore")
     for f in sorted(os.listdir(folder)):
-        if not f.endswith(".der"):
+        if not f.endswith(".der") or (skip_prefix and f.startswith(skip_prefix)):
             continue
         der = open(os.path.join(folder, f), "rb").read()
         print("item %s" % f)
@@ -376,9 +377,9 @@ def signed_main(folder):
         # message: its facts are read from the DER form beside it.
         expected = os.path.join(folder, f[:-len(".der")] + ".expected")
         if os.path.exists(expected):
-            print("expected %s" % open(expected, "rb").read().hex())
             der = open(expected, "rb").read()
-        for line in signed_facts(der):
+            print("expected %s" % der.hex())
+        for line in facts_of(der):
             print(line)
         print("end")
 
@@ -419,29 +420,12 @@ def enveloped_facts(der):
     return facts
 
 
-def enveloped_main(folder):
-    warnings.simplefilter("ignore")
-    for f in sorted(os.listdir(folder)):
-        if not f.endswith(".der") or f.startswith("refused_"):
-            continue
-        der = open(os.path.join(folder, f), "rb").read()
-        print("item %s" % f)
-        print("der %s" % der.hex())
-        expected = os.path.join(folder, f[:-len(".der")] + ".expected")
-        if os.path.exists(expected):
-            der = open(expected, "rb").read()
-            print("expected %s" % der.hex())
-        for line in enveloped_facts(der):
-            print(line)
-        print("end")
-
-
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--keys"]:
         key_main(sys.argv[2])
     elif sys.argv[1:2] == ["--signed"]:
-        signed_main(sys.argv[2])
+        message_main(sys.argv[2], signed_facts)
     elif sys.argv[1:2] == ["--enveloped"]:
-        enveloped_main(sys.argv[2])
+        message_main(sys.argv[2], enveloped_facts, "refused_")
     else:
         main(sys.argv[1:])
