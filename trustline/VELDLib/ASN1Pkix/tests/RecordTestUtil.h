@@ -8,7 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rectest {
 
@@ -131,6 +134,71 @@ inline bool caVerifies(const ByteString& bytes, const std::string& signatureHex)
 
 inline std::string oracleScript() {
   return testing_support::SourceDir() + "/trustline/VELDLib/ASN1Pkix/tests/record_oracle.py";
+}
+
+// One block of the oracle's "item ... end" output for a message folder
+// (--signed, --enveloped): the file, its DER, the DER the records write when
+// that is not the file itself, and its facts in order.
+struct OracleItem {
+  std::string name;
+  std::string der;
+  std::string expected;
+  std::vector<std::pair<std::string, std::string>> facts;
+
+  std::string fact(const std::string& key) const {
+    for (const auto& f : facts) {
+      if (f.first == key) return f.second;
+    }
+    return "?";
+  }
+  std::vector<std::string> all(const std::string& key) const {
+    std::vector<std::string> out;
+    for (const auto& f : facts) {
+      if (f.first == key) out.push_back(f.second);
+    }
+    return out;
+  }
+};
+
+// Runs the oracle with `mode` over the fixture folder `folder` and reads its blocks.
+inline std::vector<OracleItem> oracleItems(const std::string& mode, const std::string& folder) {
+  const auto run = testing_support::RunCommand(testing_support::OraclePython() + " " +
+                                               testing_support::ShellQuote(oracleScript()) + " " + mode + " " +
+                                               testing_support::ShellQuote(fixtures() + "/" + folder));
+  std::vector<OracleItem> out;
+  if (run.exit_code != 0) return out;
+  std::istringstream in(run.output);
+  std::string line;
+  OracleItem current;
+  while (std::getline(in, line)) {
+    const size_t blank = line.find(' ');
+    const std::string key = line.substr(0, blank);
+    const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
+    if (key == "item") {
+      current = OracleItem();
+      current.name = value;
+    } else if (key == "der") {
+      current.der = value;
+    } else if (key == "expected") {
+      current.expected = value;
+    } else if (key == "end") {
+      out.push_back(current);
+    } else {
+      current.facts.emplace_back(key, value);
+    }
+  }
+  return out;
+}
+
+// A dotted identifier in the library's blank-separated text form.
+inline std::string blankOid(std::string dotted) {
+  for (char& c : dotted) c = c == '.' ? ' ' : c;
+  return dotted;
+}
+
+inline std::string withoutLeadingZeros(const std::string& hexText) {
+  const size_t at = hexText.find_first_not_of('0');
+  return at == std::string::npos ? "" : hexText.substr(at);
 }
 
 }  // namespace rectest
