@@ -27,21 +27,11 @@ int readBagValue(Decoder& d, const BagValueTexts& texts, ByteString& value) {
 }
 
 void writeBagValue(Encoder& e, const BagValueTexts& texts, const ByteString& value) {
-  // The value as the one component of a SEQUENCE tagged [0] IMPLICIT: 0xA0,
-  // the length, the value.
-  ASN1Sequence wrapper;
-  int code = wrapper.addComponent(value, -1);
-  if (code == 0) {
-    wrapper.setImplicit(0, 0x80);
-    const ByteString& der = wrapper.toASN1Object();
-    code = wrapper.getError();
-    if (code == 0) {
-      e.skipSites(1);
-      e.addEncoded(der);
-      return;
-    }
-  }
-  e.fail(texts.line, texts.label, wrapper.getErrorMessage().getString());
+  // 0xA0, the length, the value: nothing here can fail but the encoder's
+  // own SEQUENCE, whose site comes later.
+  static_cast<void>(texts);
+  e.skipSites(1);
+  e.addEncoded(wrapConstructed(0x80, 0, value));
 }
 
 int decodeBag(RObject& self, uint32_t* bits, const Layout& layout, const BagValueTexts& texts,

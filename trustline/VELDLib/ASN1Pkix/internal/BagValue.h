@@ -23,9 +23,8 @@ struct BagValueTexts {
 // (third site), whose whole encoding becomes `value`. Uses four sites.
 int readBagValue(Decoder& d, const BagValueTexts& texts, ByteString& value);
 
-// Writes the value as the next component, 0xA0 around the held encoding;
-// a value that cannot be placed fails at the encoder's running site under
-// the texts' label. Uses one site.
+// Writes the value as the next component, 0xA0 around the held encoding.
+// Uses one site (the bag's own label's), which cannot fail.
 void writeBagValue(Encoder& e, const BagValueTexts& texts, const ByteString& value);
 
 // A whole bag whose table holds its identifier first and the members after

@@ -63,6 +63,7 @@ constexpr const char kEncryptedVidOption[] = "encryptedVID component's OptionNo 
 constexpr const char kAtLeast1Plural[] = "At least 1 components are required.";
 constexpr const char kAtLeast5[] = "At least 5 components are required.";
 constexpr const char kVersionNot1[] = "version is not 1.";
+constexpr const char kStatusNotInteger[] = "status component is not ASN1_TAG_INTEGER.";
 constexpr const char kIdnNotPrintable[] = "The identification number holds a character a PrintableString cannot.";
 
 }  // namespace rtext
