@@ -46,6 +46,18 @@ constexpr const char kIvLength8[] = "iv's length must be 8.";
 constexpr const char kFirstNotOid[] = "First component is not ASN1_TAG_OID.";
 constexpr const char kOtherPrimeInfosNotSequence[] = "otherPrimeInfos component is not ASN1_TAG_SEQUENCE.";
 
+// Signed-data, signer-info and content-info records.
+constexpr const char kContentNotTagged0[] = "content option number is not 0.";
+constexpr const char kContentNotOne[] = "asnSeqContent does not have 1 component.";
+constexpr const char kAtLeast4[] = "At least 4 components are required.";
+constexpr const char kAtLeast5[] = "At least 5 components are required.";
+constexpr const char kAtLeast1Plural[] = "At least 1 components are required.";
+constexpr const char kAtLeast2Singular[] = "At least 2 component is required.";
+constexpr const char kEContentNotTagged0[] = "eContent option number is not 0.";
+constexpr const char kUnknownComponentType[] = "Unknown component type.";
+constexpr const char kNoCertificateSet[] = "Any certificate does not setting.";
+constexpr const char kSerialIsNegative[] = "SerialNumber is negative.";
+
 // PKCS#12, identity-verification and time-stamp records.
 constexpr const char kPfxAtLeast2[] = "At least 2 components are requried.";
 constexpr const char kBagValueOptionWrong[] = "bagValue component's option number is wrong.";
@@ -60,8 +72,6 @@ constexpr const char kVidHashAlgOption[] = "vidHashAlg component's OptionNo is n
 constexpr const char kVidEncAlgOption[] = "vidEncAlg component's OptionNo is not 2.";
 constexpr const char kCertIdOption[] = "certID component's OptionNo is not 3.";
 constexpr const char kEncryptedVidOption[] = "encryptedVID component's OptionNo is not 4.";
-constexpr const char kAtLeast1Plural[] = "At least 1 components are required.";
-constexpr const char kAtLeast5[] = "At least 5 components are required.";
 constexpr const char kVersionNot1[] = "version is not 1.";
 constexpr const char kStatusNotInteger[] = "status component is not ASN1_TAG_INTEGER.";
 constexpr const char kIdnNotPrintable[] = "The identification number holds a character a PrintableString cannot.";
