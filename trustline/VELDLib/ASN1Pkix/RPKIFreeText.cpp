@@ -37,8 +37,12 @@ ByteString& RPKIFreeText::get(int index, int flag) {
   const ByteString element = listGet(*this, kInfo, site.method, "m_SEQ", m_SEQ, index);
   if (m_nErrorCode != 0) return m_bsResult;
   ASN1UTF8String s;
-  if (s.fromASN1Object(element) != 0) {
+  // Only a UTF8String (primitive or constructed): the string decoder would
+  // take another string type's octets as they are.
+  const unsigned char tag = element.getLength() > 0 ? element.getBytes()[0] : 0;
+  if ((tag & 0xDF) != ASN1_TAG_UTF8STRING || s.fromASN1Object(element) != 0) {
     m_nErrorCode = 2;
+    m_bsResult.clear();
     setError(site.file, site.line, kClass, site.method, kLabel, 2, s.getErrorMessage().getString());
     return m_bsResult;
   }

@@ -58,7 +58,9 @@ int RPKIStatusInfo::setPKIFailureInfo(int failInfo) {
   const uint32_t f = static_cast<uint32_t>(failInfo);
   const unsigned char octets[4] = {static_cast<unsigned char>(f >> 24), static_cast<unsigned char>(f >> 16),
                                    static_cast<unsigned char>(f >> 8), static_cast<unsigned char>(f)};
-  return setPrimitive(*this, layout(), R_SITE, m_failInfo, m_failInfo.setBitString(octets, 4, 1), &m_ucBitMask);
+  // No bit set: a BIT STRING without bits (03 01 00), which the trimming
+  // setter would refuse.
+  return setPrimitive(*this, layout(), R_SITE, m_failInfo, m_failInfo.setBitString(octets, f == 0 ? 0 : 4, 1), &m_ucBitMask);
 }
 
 int RPKIStatusInfo::getPKIStatus() { return intValue(*this, m_status); }
