@@ -25,8 +25,13 @@ RIdentifyData::RIdentifyData() : m_ucBitMask(0) {}
 
 R_SEQUENCE_RECORD_WITH_BITS(RIdentifyData);
 
+// Through a fresh string: the string empties itself before it converts, and
+// a refused name must leave the one held.
 int RIdentifyData::setRealName(const ByteString& ucs2) {
-  return setPrimitive(*this, layout(), R_SITE, m_realName, m_realName.setUnicode(ucs2));
+  ASN1UTF8String converted;
+  const int code = converted.setUnicode(ucs2);
+  if (code == 0) m_realName.setValue(converted.getValue());
+  return setPrimitive(*this, layout(), R_SITE, m_realName, code);
 }
 
 int RIdentifyData::addUserInfo(RAttributeTypeAndValue& info) {
