@@ -43,7 +43,7 @@ const std::string kBagId = "060b2a864886f70d010c0a0103";  // certBag
 
 const std::vector<rectest::OracleItem>& pfxFixtures() {
   static const std::vector<rectest::OracleItem> items =
-      rectest::oracleItems("--pfx-tsp", rectest::fixtures() + "/pfx_tsp");
+      rectest::oracleItems("--pfx-tsp", "pfx_tsp");
   return items;
 }
 

@@ -42,7 +42,7 @@ using rectest::blankOid;
 using rectest::roundTrip;
 
 const std::vector<KeyItem>& keyFixtures() {
-  static const std::vector<KeyItem> items = rectest::oracleItems("--keys", rectest::fixtures() + "/keys");
+  static const std::vector<KeyItem> items = rectest::oracleItems("--keys", "keys");
   return items;
 }
 
@@ -103,7 +103,7 @@ void checkPkcs8(const KeyItem& item) {
   EXPECT_EQ(hex(info.getPrivateKey()), item.fact("key"));
   EXPECT_EQ(info.getBitMask(), 0);
   checkPrivateKey(item, "rsa", hex(info.getPrivateKey()));
-  if (item.facts.count("psshash") == 0) return;
+  if (!item.has("psshash")) return;
   RRSASSA_PSS_params pss;
   roundTrip(pss, params, "PSS parameters");
   expectPssOrOaep(item, "pss", pss.getHashAlgorithm(), pss.getMaskGenAlgorithm(), pss.getBitMask());
@@ -118,7 +118,7 @@ void checkEncrypted(const KeyItem& item) {
   EXPECT_EQ(text(alg.getAlgorithm()), blankOid(item.fact("alg")));
   EXPECT_EQ(hex(alg.getParameters()), item.fact("algparams"));
   EXPECT_EQ(hex(info.getEncryptedData()), item.fact("data"));
-  if (item.facts.count("kdf") == 0) {
+  if (!item.has("kdf")) {
     RPBEParameter pbe;
     roundTrip(pbe, hex(alg.getParameters()), "PBEParameter");
     EXPECT_EQ(hex(pbe.getSalt()), item.fact("salt"));
@@ -141,7 +141,7 @@ void checkEncrypted(const KeyItem& item) {
   EXPECT_EQ(text(kdf.getPRF().getAlgorithm()), blankOid(item.fact("prf")));
   RAlgorithmIdentifier& scheme = pbes2.getEncryptionScheme();
   EXPECT_EQ(text(scheme.getAlgorithm()), blankOid(item.fact("enc")));
-  if (item.facts.count("rc2version") != 0) {
+  if (item.has("rc2version")) {
     RRC2_CBC_Parameter rc2;
     roundTrip(rc2, hex(scheme.getParameters()), "RC2-CBC-Parameter");
     EXPECT_EQ(rc2.getBitMask(), RRC2_CBC_Parameter::kRC2ParameterVersion);

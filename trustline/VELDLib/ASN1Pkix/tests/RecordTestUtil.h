@@ -6,6 +6,8 @@
 #include "ByteString.h"
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -136,11 +138,13 @@ inline std::string oracleScript() {
   return testing_support::SourceDir() + "/trustline/VELDLib/ASN1Pkix/tests/record_oracle.py";
 }
 
-// One block of the oracle's "item ... end" output for a message folder
-// (--signed, --enveloped): the file, its DER, the DER the records write when
-// that is not the file itself, and its facts in order.
+// One block of the oracle's "item ... end" output for a folder of fixture
+// files (--keys, --signed, --enveloped, --pfx-tsp): the file, its kind, its
+// DER, the DER the records write when that is not the file itself, and its
+// facts in order (a name that comes more than once keeps every value).
 struct OracleItem {
   std::string name;
+  std::string kind;
   std::string der;
   std::string expected;
   std::vector<std::pair<std::string, std::string>> facts;
@@ -151,6 +155,12 @@ struct OracleItem {
     }
     return "?";
   }
+  bool has(const std::string& key) const {
+    for (const auto& f : facts) {
+      if (f.first == key) return true;
+    }
+    return false;
+  }
   std::vector<std::string> all(const std::string& key) const {
     std::vector<std::string> out;
     for (const auto& f : facts) {
@@ -160,11 +170,13 @@ struct OracleItem {
   }
 };
 
-// Runs the oracle with `mode` over the fixture folder `folder` and reads its blocks.
+// Runs the oracle with `mode` over the fixture folder `folder` (below the
+// fixture root) and reads its blocks.
 inline std::vector<OracleItem> oracleItems(const std::string& mode, const std::string& folder) {
   const auto run = testing_support::RunCommand(testing_support::OraclePython() + " " +
                                                testing_support::ShellQuote(oracleScript()) + " " + mode + " " +
                                                testing_support::ShellQuote(fixtures() + "/" + folder));
+  EXPECT_EQ(run.exit_code, 0) << "the oracle needs python3-pyasn1-modules: " << run.output;
   std::vector<OracleItem> out;
   if (run.exit_code != 0) return out;
   std::istringstream in(run.output);
@@ -177,6 +189,8 @@ inline std::vector<OracleItem> oracleItems(const std::string& mode, const std::s
     if (key == "item") {
       current = OracleItem();
       current.name = value;
+    } else if (key == "kind") {
+      current.kind = value;
     } else if (key == "der") {
       current.der = value;
     } else if (key == "expected") {

@@ -45,7 +45,7 @@ const std::string kExtensions = element("a1", seq("0603550420" "0402" "3000"));
 
 const std::vector<rectest::OracleItem>& tspFixtures() {
   static const std::vector<rectest::OracleItem> items =
-      rectest::oracleItems("--pfx-tsp", rectest::fixtures() + "/pfx_tsp");
+      rectest::oracleItems("--pfx-tsp", "pfx_tsp");
   return items;
 }
 
