@@ -57,6 +57,31 @@ inline RSAKey DecodePrivate(const Bytes& der) {
   return key;
 }
 
+// The fields a one-bit corruption of a private key may hit, and the key
+// with bit `bit` (counted from the top of the value, so that every field's
+// high, middle and low bits are reached) of one of them flipped.
+enum class KeyField { kP, kQ, kD, kDP, kDQ, kQInv };
+
+inline BigInt* FieldOf(RSAKey* key, KeyField f) {
+  switch (f) {
+    case KeyField::kP: return &key->p;
+    case KeyField::kQ: return &key->q;
+    case KeyField::kD: return &key->d;
+    case KeyField::kDP: return &key->dP;
+    case KeyField::kDQ: return &key->dQ;
+    default: return &key->qInv;
+  }
+}
+
+inline RSAKey WithBitFlipped(const RSAKey& key, KeyField f, int fromTop) {
+  RSAKey out = key;
+  BigInt* v = FieldOf(&out, f);
+  const int bit = BigInt_BitLength(v) - 1 - fromTop;
+  v->magnitude[bit / 32] ^= 1u << (bit % 32);
+  while (v->length > 0 && v->magnitude[v->length - 1] == 0) --v->length;
+  return out;
+}
+
 // The public half of a key, as a peer holds it.
 inline RSAKey PublicHalf(const RSAKey& key) {
   RSAKey pub;
