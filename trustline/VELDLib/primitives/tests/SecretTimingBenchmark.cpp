@@ -1,0 +1,293 @@
+// Two questions in one run, on the same machine and under the same load:
+//
+// - Does the time of a private operation follow its secret? RSA-2048's
+//   CRT half (a 1024-bit power modulo a prime), ECDSA signing on each curve
+//   and KCDSA-2048 signing, each with a secret of weight two, a random one
+//   and one of all ones (below the group order). The medians of the three
+//   must agree within a few per cent; the old variable-time code differed by
+//   up to a factor of three.
+// - How fast are RSA-2048, ECDSA and KCDSA-2048 beside OpenSSL's RSA-2048,
+//   ECDSA on the same curves and DSA-2048? Run with
+//   --benchmark_repetitions=N --benchmark_report_aggregates_only=true and
+//   compare the medians.
+//
+// OpenSSL is the yardstick only; the library never links it.
+#include <benchmark/benchmark.h>
+#include <openssl/core_names.h>
+#include <openssl/dsa.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "BigIntModular.h"
+#include "ECDSA.h"
+#include "KCDSA.h"
+#include "RSA.h"
+#include "internal/SignatureNonce.h"
+
+namespace {
+
+const uint8_t kDigest[20] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+// ---- Secrets ----
+
+enum Secret { kLowWeight = 0, kRandom = 1, kAllOnes = 2 };
+
+// A secret below `bound` (at least 2^8): two bits set (the top one of
+// bound's length less one and bit 0), random bits of that length, or all
+// of them ones.
+BigInt SecretBelow(const BigInt& bound, int kind) {
+  const int bits = BigInt_BitLength(&bound) - 1;
+  BigInt v{};
+  v.length = uint32_t((bits + 31) / 32);
+  for (uint32_t i = 0; i < v.length; ++i) {
+    v.magnitude[i] = kind == kAllOnes ? ~0u : kind == kRandom ? uint32_t(std::rand()) ^ uint32_t(std::rand()) << 16 : 0;
+  }
+  if (bits % 32) v.magnitude[v.length - 1] &= (1u << (bits % 32)) - 1;
+  if (kind == kLowWeight) {
+    v.magnitude[0] = 1;
+    v.magnitude[(bits - 1) / 32] |= 1u << ((bits - 1) % 32);
+  }
+  while (v.length > 0 && v.magnitude[v.length - 1] == 0) --v.length;
+  return v;
+}
+
+// ---- RSA ----
+
+struct RsaFixture {
+  RSAKey key;
+  std::vector<uint8_t> info, digest, signature;
+  EVP_PKEY* pkey = nullptr;
+
+  RsaFixture() {
+    if (RSA_GenerateKey(&key, 2048, 65537) != 1) std::abort();
+    static const uint8_t kPrefix[] = {0x30, 0x31, 0x30, 0x0d, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01,
+                                      0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20};
+    digest.assign(32, 0x5C);
+    info.assign(kPrefix, kPrefix + sizeof kPrefix);
+    info.insert(info.end(), digest.begin(), digest.end());
+    signature.resize(256);
+    int length = 0;
+    if (RSA_SignPKCS1(&key, signature.data(), &length, info.data(), int(info.size())) != 1) std::abort();
+    std::vector<uint8_t> der(static_cast<size_t>(RSA_PrivateKeyBlobSize(&key)));
+    RSA_EncodePrivateKey(&key, der.data());
+    const unsigned char* p = der.data();
+    pkey = d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &p, long(der.size()));
+    if (pkey == nullptr) std::abort();
+  }
+};
+
+RsaFixture& Rsa() {
+  static RsaFixture f;
+  return f;
+}
+
+// One CRT half: a power modulo the 1024-bit prime p with an exponent of
+// p's length, as the private operation runs it.
+void RsaCrtHalf(benchmark::State& state) {
+  RsaFixture& f = Rsa();
+  const BigInt exponent = SecretBelow(f.key.p, int(state.range(0)));
+  BigInt base, out;
+  BigInt_SubWord(&base, &f.key.p, 777);
+  for (auto _ : state) {
+    BigInt_ModExpSecret(&out, &base, &exponent, &f.key.p, BigInt_BitLength(&f.key.p));
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void RsaSign(benchmark::State& state) {
+  RsaFixture& f = Rsa();
+  uint8_t sig[256];
+  int length = 0;
+  for (auto _ : state) {
+    if (RSA_SignPKCS1(&f.key, sig, &length, f.info.data(), int(f.info.size())) != 1) std::abort();
+    benchmark::DoNotOptimize(sig);
+  }
+}
+
+void RsaVerify(benchmark::State& state) {
+  RsaFixture& f = Rsa();
+  RSAKey pub;
+  RSA_ClearKey(&pub);
+  pub.n = f.key.n;
+  pub.e = f.key.e;
+  for (auto _ : state) {
+    if (RSA_VerifyPKCS1(&pub, f.info.data(), int(f.info.size()), f.signature.data(), 256) != 1) std::abort();
+  }
+}
+
+// ---- ECDSA ----
+
+struct Curve {
+  ECCurve curve;
+  ECKey key{};
+  BigInt r, s;
+  EVP_PKEY* pkey = nullptr;
+  std::vector<uint8_t> opensslSignature;
+};
+
+const char* const kOpensslCurve[3] = {"secp160r1", "sect163k1", "c2pnb163v1"};
+
+Curve& CurveOf(int which) {
+  static Curve curves[3];
+  static bool made[3] = {false, false, false};
+  Curve& c = curves[which];
+  if (!made[which]) {
+    if (which == 0) ECCurve_InitSecp160r1(&c.curve);
+    if (which == 1) ECCurve_InitSect163k1(&c.curve);
+    if (which == 2) ECCurve_InitC2pnb163v1(&c.curve);
+    ECDSA_GenerateKey(&c.curve, &c.key);
+    ECDSA_Sign(&c.curve, &c.key.d, &c.r, &c.s, kDigest, 20);
+    c.pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", kOpensslCurve[which]);
+    if (c.pkey == nullptr) std::abort();
+    made[which] = true;
+  }
+  return c;
+}
+
+// Signing with the nonce of the given kind (which the library draws itself
+// when it signs for real).
+void EcdsaSignNonce(benchmark::State& state) {
+  Curve& c = CurveOf(int(state.range(0)));
+  const BigInt k = SecretBelow(c.curve.order, int(state.range(1)));
+  BigInt r, s;
+  for (auto _ : state) {
+    if (signature_nonce::ECDSASignWith(&c.curve, &c.key.d, &k, &r, &s, kDigest, 20) != 1) std::abort();
+  }
+}
+
+void EcdsaSign(benchmark::State& state) {
+  Curve& c = CurveOf(int(state.range(0)));
+  BigInt r, s;
+  for (auto _ : state) {
+    ECDSA_Sign(&c.curve, &c.key.d, &r, &s, kDigest, 20);
+    benchmark::DoNotOptimize(s);
+  }
+}
+
+void EcdsaVerify(benchmark::State& state) {
+  Curve& c = CurveOf(int(state.range(0)));
+  for (auto _ : state) {
+    if (ECDSA_Verify(&c.curve, &c.key, kDigest, 20, &c.r, &c.s) != 1) std::abort();
+  }
+}
+
+// ---- KCDSA ----
+
+const KCDSAKey& Kcdsa2048() {
+  static KCDSAKey key{};
+  static bool made = false;
+  if (!made) made = KCDSA_GenerateKeyAndParameters(&key, 2048, 256) == 1;
+  if (!made) std::abort();
+  return key;
+}
+
+void KcdsaSignNonce(benchmark::State& state) {
+  const KCDSAKey& key = Kcdsa2048();
+  const BigInt k = SecretBelow(key.q, int(state.range(0)));
+  BigInt r, s;
+  for (auto _ : state) {
+    if (signature_nonce::KCDSASignWith(&key, KCDSA_HASH_SHA1, &k, &r, &s, kDigest, 20, false) != 1) std::abort();
+  }
+}
+
+void KcdsaSign(benchmark::State& state) {
+  const KCDSAKey& key = Kcdsa2048();
+  BigInt r, s;
+  for (auto _ : state) {
+    if (KCDSA_Sign(&key, KCDSA_HASH_SHA1, &r, &s, kDigest, 20) != 1) std::abort();
+  }
+}
+
+// ---- OpenSSL ----
+
+EVP_PKEY_CTX* SignContext(EVP_PKEY* pkey, bool sign, bool rsa) {
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, pkey, nullptr);
+  if (ctx == nullptr || (sign ? EVP_PKEY_sign_init(ctx) : EVP_PKEY_verify_init(ctx)) <= 0) std::abort();
+  if (rsa && (EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) <= 0 ||
+              EVP_PKEY_CTX_set_signature_md(ctx, EVP_sha256()) <= 0)) {
+    std::abort();
+  }
+  return ctx;
+}
+
+void SignLoop(benchmark::State& state, EVP_PKEY* pkey, const uint8_t* digest, size_t digestLength, bool rsa) {
+  EVP_PKEY_CTX* ctx = SignContext(pkey, true, rsa);
+  uint8_t sig[512];
+  for (auto _ : state) {
+    size_t length = sizeof sig;
+    if (EVP_PKEY_sign(ctx, sig, &length, digest, digestLength) != 1) std::abort();
+    benchmark::DoNotOptimize(sig);
+  }
+  EVP_PKEY_CTX_free(ctx);
+}
+
+void VerifyLoop(benchmark::State& state, EVP_PKEY* pkey, const uint8_t* digest, size_t digestLength, bool rsa) {
+  EVP_PKEY_CTX* ctx = SignContext(pkey, true, rsa);
+  uint8_t sig[512];
+  size_t length = sizeof sig;
+  if (EVP_PKEY_sign(ctx, sig, &length, digest, digestLength) != 1) std::abort();
+  EVP_PKEY_CTX_free(ctx);
+  ctx = SignContext(pkey, false, rsa);
+  for (auto _ : state) {
+    if (EVP_PKEY_verify(ctx, sig, length, digest, digestLength) != 1) std::abort();
+  }
+  EVP_PKEY_CTX_free(ctx);
+}
+
+void OpensslRsaSign(benchmark::State& state) {
+  SignLoop(state, Rsa().pkey, Rsa().digest.data(), Rsa().digest.size(), true);
+}
+void OpensslRsaVerify(benchmark::State& state) {
+  VerifyLoop(state, Rsa().pkey, Rsa().digest.data(), Rsa().digest.size(), true);
+}
+void OpensslEcdsaSign(benchmark::State& state) {
+  SignLoop(state, CurveOf(int(state.range(0))).pkey, kDigest, 20, false);
+}
+void OpensslEcdsaVerify(benchmark::State& state) {
+  VerifyLoop(state, CurveOf(int(state.range(0))).pkey, kDigest, 20, false);
+}
+
+EVP_PKEY* Dsa2048() {
+  static EVP_PKEY* key = [] {
+    EVP_PKEY_CTX* pctx = EVP_PKEY_CTX_new_from_name(nullptr, "DSA", nullptr);
+    EVP_PKEY* params = nullptr;
+    if (pctx == nullptr || EVP_PKEY_paramgen_init(pctx) <= 0 || EVP_PKEY_CTX_set_dsa_paramgen_bits(pctx, 2048) <= 0 ||
+        EVP_PKEY_CTX_set_dsa_paramgen_q_bits(pctx, 256) <= 0 || EVP_PKEY_paramgen(pctx, &params) <= 0) {
+      std::abort();
+    }
+    EVP_PKEY_CTX_free(pctx);
+    EVP_PKEY_CTX* kctx = EVP_PKEY_CTX_new_from_pkey(nullptr, params, nullptr);
+    EVP_PKEY* made = nullptr;
+    if (kctx == nullptr || EVP_PKEY_keygen_init(kctx) <= 0 || EVP_PKEY_keygen(kctx, &made) <= 0) std::abort();
+    EVP_PKEY_CTX_free(kctx);
+    EVP_PKEY_free(params);
+    return made;
+  }();
+  return key;
+}
+
+void OpensslDsaSign(benchmark::State& state) { SignLoop(state, Dsa2048(), kDigest, 20, false); }
+
+}  // namespace
+
+// Secret kinds: 0 weight two, 1 random, 2 all ones. Curves: 0 secp160r1,
+// 1 sect163k1, 2 c2pnb163v1.
+BENCHMARK(RsaCrtHalf)->Arg(kLowWeight)->Arg(kRandom)->Arg(kAllOnes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EcdsaSignNonce)->ArgsProduct({{0, 1, 2}, {kLowWeight, kRandom, kAllOnes}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(KcdsaSignNonce)->Arg(kLowWeight)->Arg(kRandom)->Arg(kAllOnes)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(RsaSign)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpensslRsaSign)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RsaVerify)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpensslRsaVerify)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EcdsaSign)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpensslEcdsaSign)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EcdsaVerify)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpensslEcdsaVerify)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KcdsaSign)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpensslDsaSign)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
