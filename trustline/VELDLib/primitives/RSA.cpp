@@ -599,20 +599,23 @@ int RSA_GenerateMultiPrimeKey(RSAKey* key, int bits, uint32_t exponent, int coun
 namespace {
 
 // Draws of a blinding value before the private operation gives up; a
-// random value below n shares a factor with it with a chance near 2^-1000.
+// random value shares a factor with n with a chance near 2^-500.
 constexpr int kBlindingDraws = 8;
+// Random bytes of u: 128 bits keep c u^e (a full-length value, since u^e
+// far exceeds n) out of an attacker's reach, and Euclid inverts a u that
+// short in a few microseconds where a u as long as n takes hundreds.
+constexpr int kBlindingBytes = 16;
 
-// A random u below n with its inverse: *blind := u^e, *unblind := u^-1.
+// A random u with its inverse: *blind := u^e mod n, *unblind := u^-1 mod n.
 // The private operation then works on c u^e, whose power is m u, so its
 // timing and its intermediate values have nothing to do with c.
 bool DrawBlinding(const RSAKey* key, BigInt* blind, BigInt* unblind) {
-  const int k = RSA_ModulusBytes(key);
-  WipedBytes<kMaxK> bytes;
+  WipedBytes<kBlindingBytes> bytes;
   WipedInt u;
   for (int draw = 0; draw < kBlindingDraws; ++draw) {
     // A fresh pool of its own: the blinding takes nothing from the stream
     // that padding and salts are drawn from.
-    if (!localpool_bytes_sha1(bytes.v, k) || !BigInt_FromBytes(&u, bytes.v, size_t(k)) ||
+    if (!localpool_bytes_sha1(bytes.v, kBlindingBytes) || !BigInt_FromBytes(&u, bytes.v, kBlindingBytes) ||
         !BigInt_Mod(&u, &u, &key->n)) {
       return false;
     }

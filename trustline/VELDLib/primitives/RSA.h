@@ -125,9 +125,9 @@ int RSA_GenerateKeySafePrimes(RSAKey* key, int bits, uint32_t e);
 // a public exponent that is even or below 3, or no blinding value drawn),
 // or RSA_RESULT_UNCHECKED (-2) when out^e mod n is not c mod n: a key whose
 // fields disagree or a fault during the computation; out is then left as it
-// was. The input is blinded by u^e for a fresh random u, and the powers run
-// through BigInt_ModExpSecret, so the time taken does not follow the
-// private values.
+// was. The input is blinded by u^e for a fresh random 128-bit u, and the
+// powers run through BigInt_ModExpSecret, so the time taken does not follow
+// the private values.
 int RSA_PrivateCRT(const RSAKey* key, BigInt* out, const BigInt* c);
 
 // ---- PKCS#1 v1.5 ----

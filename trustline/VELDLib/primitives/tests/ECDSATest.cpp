@@ -35,8 +35,7 @@ struct FixtureKey {
 };
 
 std::string FixtureDir() {
-  const char* dir = std::getenv("ECDSA_KEY_FIXTURES");
-  return dir != nullptr ? dir : "";
+  return testing_support::TestSetting("ECDSA_KEY_FIXTURES");
 }
 
 // "<curve>-<a|b>" -> the key openssl made.

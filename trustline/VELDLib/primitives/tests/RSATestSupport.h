@@ -117,9 +117,9 @@ inline const char* OpensslName(Hash h) { return h == Hash::kMd5 ? "md5" : h == H
 // The keys openssl made for this run (make_rsa_keys.sh): "1024-2",
 // "1024-3", "2048-2", "2048-4".
 inline std::string FixturePath(const std::string& name, const char* suffix = ".der") {
-  const char* dir = std::getenv("RSA_KEY_FIXTURES");
-  EXPECT_NE(dir, nullptr) << "RSA_KEY_FIXTURES is not set";
-  return std::string(dir ? dir : ".") + "/rsa" + name + suffix;
+  const std::string dir = testing_support::TestSetting("RSA_KEY_FIXTURES");
+  EXPECT_NE(dir, "") << "RSA_KEY_FIXTURES is not set";
+  return (dir.empty() ? std::string(".") : dir) + "/rsa" + name + suffix;
 }
 
 inline RSAKey FixtureKey(const std::string& name) {

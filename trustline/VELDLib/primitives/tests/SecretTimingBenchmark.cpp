@@ -3,9 +3,13 @@
 // - Does the time of a private operation follow its secret? RSA-2048's
 //   CRT half (a 1024-bit power modulo a prime), ECDSA signing on each curve
 //   and KCDSA-2048 signing, each with a secret of weight two, a random one
-//   and one of all ones (below the group order). The medians of the three
-//   must agree within a few per cent; the old variable-time code differed by
-//   up to a factor of three.
+//   and one of all ones (below the group order). The three kinds take turns
+//   inside one loop, each call timed on the thread's CPU clock, so that a
+//   shared machine's changing load falls on all three alike (as dudect
+//   interleaves its classes); the counters low_us, random_us and ones_us
+//   are the medians of each kind and spread their largest relative gap,
+//   which must stay within a few per cent. The variable-time code they
+//   replace differed by up to a factor of three.
 // - How fast are RSA-2048, ECDSA and KCDSA-2048 beside OpenSSL's RSA-2048,
 //   ECDSA on the same curves and DSA-2048? Run with
 //   --benchmark_repetitions=N --benchmark_report_aggregates_only=true and
@@ -18,7 +22,9 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "BigIntModular.h"
@@ -52,6 +58,39 @@ BigInt SecretBelow(const BigInt& bound, int kind) {
   }
   while (v.length > 0 && v.magnitude[v.length - 1] == 0) --v.length;
   return v;
+}
+
+// Runs op(kind) for the three kinds in turn (the order rotating every
+// round) and reports each kind's median CPU time per call and their spread.
+template <typename Op>
+void Interleaved(benchmark::State& state, Op op) {
+  auto now = [] {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+  };
+  std::vector<double> samples[3];
+  int round = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 3; ++i) {
+      const int kind = (i + round) % 3;
+      const double t0 = now();
+      op(kind);
+      samples[kind].push_back(now() - t0);
+    }
+    ++round;
+  }
+  double median[3];
+  for (int kind = 0; kind < 3; ++kind) {
+    std::vector<double>& v = samples[kind];
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    median[kind] = v.empty() ? 0 : v[v.size() / 2];
+  }
+  const double low = *std::min_element(median, median + 3), high = *std::max_element(median, median + 3);
+  state.counters["low_us"] = median[kLowWeight];
+  state.counters["random_us"] = median[kRandom];
+  state.counters["ones_us"] = median[kAllOnes];
+  state.counters["spread"] = low > 0 ? high / low - 1 : 0;
 }
 
 // ---- RSA ----
@@ -88,13 +127,14 @@ RsaFixture& Rsa() {
 // p's length, as the private operation runs it.
 void RsaCrtHalf(benchmark::State& state) {
   RsaFixture& f = Rsa();
-  const BigInt exponent = SecretBelow(f.key.p, int(state.range(0)));
+  BigInt exponents[3];
+  for (int kind = 0; kind < 3; ++kind) exponents[kind] = SecretBelow(f.key.p, kind);
   BigInt base, out;
   BigInt_SubWord(&base, &f.key.p, 777);
-  for (auto _ : state) {
-    BigInt_ModExpSecret(&out, &base, &exponent, &f.key.p, BigInt_BitLength(&f.key.p));
+  Interleaved(state, [&](int kind) {
+    BigInt_ModExpSecret(&out, &base, &exponents[kind], &f.key.p, BigInt_BitLength(&f.key.p));
     benchmark::DoNotOptimize(out);
-  }
+  });
 }
 
 void RsaSign(benchmark::State& state) {
@@ -151,11 +191,12 @@ Curve& CurveOf(int which) {
 // when it signs for real).
 void EcdsaSignNonce(benchmark::State& state) {
   Curve& c = CurveOf(int(state.range(0)));
-  const BigInt k = SecretBelow(c.curve.order, int(state.range(1)));
+  BigInt k[3];
+  for (int kind = 0; kind < 3; ++kind) k[kind] = SecretBelow(c.curve.order, kind);
   BigInt r, s;
-  for (auto _ : state) {
-    if (signature_nonce::ECDSASignWith(&c.curve, &c.key.d, &k, &r, &s, kDigest, 20) != 1) std::abort();
-  }
+  Interleaved(state, [&](int kind) {
+    if (signature_nonce::ECDSASignWith(&c.curve, &c.key.d, &k[kind], &r, &s, kDigest, 20) != 1) std::abort();
+  });
 }
 
 void EcdsaSign(benchmark::State& state) {
@@ -186,11 +227,14 @@ const KCDSAKey& Kcdsa2048() {
 
 void KcdsaSignNonce(benchmark::State& state) {
   const KCDSAKey& key = Kcdsa2048();
-  const BigInt k = SecretBelow(key.q, int(state.range(0)));
+  BigInt k[3];
+  for (int kind = 0; kind < 3; ++kind) k[kind] = SecretBelow(key.q, kind);
   BigInt r, s;
-  for (auto _ : state) {
-    if (signature_nonce::KCDSASignWith(&key, KCDSA_HASH_SHA1, &k, &r, &s, kDigest, 20, false) != 1) std::abort();
-  }
+  Interleaved(state, [&](int kind) {
+    if (signature_nonce::KCDSASignWith(&key, KCDSA_HASH_SHA1, &k[kind], &r, &s, kDigest, 20, false) != 1) {
+      std::abort();
+    }
+  });
 }
 
 void KcdsaSign(benchmark::State& state) {
@@ -273,11 +317,10 @@ void OpensslDsaSign(benchmark::State& state) { SignLoop(state, Dsa2048(), kDiges
 
 }  // namespace
 
-// Secret kinds: 0 weight two, 1 random, 2 all ones. Curves: 0 secp160r1,
-// 1 sect163k1, 2 c2pnb163v1.
-BENCHMARK(RsaCrtHalf)->Arg(kLowWeight)->Arg(kRandom)->Arg(kAllOnes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(EcdsaSignNonce)->ArgsProduct({{0, 1, 2}, {kLowWeight, kRandom, kAllOnes}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(KcdsaSignNonce)->Arg(kLowWeight)->Arg(kRandom)->Arg(kAllOnes)->Unit(benchmark::kMicrosecond);
+// Curves: 0 secp160r1, 1 sect163k1, 2 c2pnb163v1.
+BENCHMARK(RsaCrtHalf)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EcdsaSignNonce)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KcdsaSignNonce)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(RsaSign)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpensslRsaSign)->Unit(benchmark::kMicrosecond);
