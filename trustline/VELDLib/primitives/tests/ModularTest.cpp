@@ -188,6 +188,22 @@ BigInt RandomValue(std::mt19937& gen, int bits, bool top = false) {
   return v;
 }
 
+// GMP's base^e mod m, and a value of ours, as text.
+std::string GmpPower(const BigInt& base, const BigInt& e, const BigInt& m) {
+  Mpz gm, gb, ge, want;
+  ToMpz(gm.v, m);
+  ToMpz(gb.v, base);
+  ToMpz(ge.v, e);
+  mpz_powm(want.v, gb.v, ge.v, gm.v);
+  return MpzText(want.v);
+}
+
+std::string OurText(const BigInt& v) {
+  Mpz g;
+  ToMpz(g.v, v);
+  return MpzText(g.v);
+}
+
 TEST(Modular, ExponentiationAndInverseMatchGmpAcrossSizes) {
   std::mt19937 gen(4711);
   const int sizes[] = {2, 31, 32, 33, 64, 95, 96, 160, 161, 512, 1024, 1056, 1536, 2047, 2048, 2400};
@@ -198,15 +214,12 @@ TEST(Modular, ExponentiationAndInverseMatchGmpAcrossSizes) {
       if (round % 2 == 0) m.magnitude[0] |= 1;  // odd moduli take Montgomery when whole words
       const BigInt base = RandomValue(gen, int(gen() % (bits + 64)) + 1);
       const BigInt e = RandomValue(gen, int(gen() % bits) + 1);
-      Mpz gm, gb, ge, want, got;
-      ToMpz(gm.v, m);
-      ToMpz(gb.v, base);
-      ToMpz(ge.v, e);
-      mpz_powm(want.v, gb.v, ge.v, gm.v);
       BigInt r;
       ASSERT_EQ(BigInt_ModExp(&r, &base, &e, &m), 1);
-      ToMpz(got.v, r);
-      EXPECT_EQ(MpzText(got.v), MpzText(want.v)) << "modexp";
+      EXPECT_EQ(OurText(r), GmpPower(base, e, m)) << "modexp";
+      Mpz gm, gb, want, got;
+      ToMpz(gm.v, m);
+      ToMpz(gb.v, base);
 
       const int invertible = mpz_invert(want.v, gb.v, gm.v);
       const int rc = BigInt_ModInverse(&r, &base, &m);
@@ -254,15 +267,9 @@ TEST(Modular, SecretExponentiationAndInverseMatchGmp) {
         for (uint32_t i = 0; i < e.length; ++i) e.magnitude[i] = ~0u;  // all ones
         if (c.exponentBits % 32) e.magnitude[e.length - 1] &= (1u << (c.exponentBits % 32)) - 1;
       }
-      Mpz gm, gb, ge, want, got;
-      ToMpz(gm.v, m);
-      ToMpz(gb.v, base);
-      ToMpz(ge.v, e);
-      mpz_powm(want.v, gb.v, ge.v, gm.v);
       BigInt r;
       ASSERT_EQ(BigInt_ModExpSecret(&r, &base, &e, &m, c.cover), 1);
-      ToMpz(got.v, r);
-      EXPECT_EQ(MpzText(got.v), MpzText(want.v));
+      EXPECT_EQ(OurText(r), GmpPower(base, e, m));
     }
   }
   BigInt one, r, x;

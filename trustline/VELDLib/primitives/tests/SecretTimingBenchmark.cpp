@@ -30,7 +30,7 @@
 #include "BigIntModular.h"
 #include "ECDSA.h"
 #include "KCDSA.h"
-#include "RSA.h"
+#include "RSABenchmarkFixture.h"
 #include "internal/SignatureNonce.h"
 
 namespace {
@@ -95,38 +95,15 @@ void Interleaved(benchmark::State& state, Op op) {
 
 // ---- RSA ----
 
-struct RsaFixture {
-  RSAKey key;
-  std::vector<uint8_t> info, digest, signature;
-  EVP_PKEY* pkey = nullptr;
-
-  RsaFixture() {
-    if (RSA_GenerateKey(&key, 2048, 65537) != 1) std::abort();
-    static const uint8_t kPrefix[] = {0x30, 0x31, 0x30, 0x0d, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01,
-                                      0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20};
-    digest.assign(32, 0x5C);
-    info.assign(kPrefix, kPrefix + sizeof kPrefix);
-    info.insert(info.end(), digest.begin(), digest.end());
-    signature.resize(256);
-    int length = 0;
-    if (RSA_SignPKCS1(&key, signature.data(), &length, info.data(), int(info.size())) != 1) std::abort();
-    std::vector<uint8_t> der(static_cast<size_t>(RSA_PrivateKeyBlobSize(&key)));
-    RSA_EncodePrivateKey(&key, der.data());
-    const unsigned char* p = der.data();
-    pkey = d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &p, long(der.size()));
-    if (pkey == nullptr) std::abort();
-  }
-};
-
-RsaFixture& Rsa() {
-  static RsaFixture f;
+RsaBenchmarkFixture& Rsa() {
+  static RsaBenchmarkFixture f;
   return f;
 }
 
 // One CRT half: a power modulo the 1024-bit prime p with an exponent of
 // p's length, as the private operation runs it.
 void RsaCrtHalf(benchmark::State& state) {
-  RsaFixture& f = Rsa();
+  RsaBenchmarkFixture& f = Rsa();
   BigInt exponents[3];
   for (int kind = 0; kind < 3; ++kind) exponents[kind] = SecretBelow(f.key.p, kind);
   BigInt base, out;
@@ -137,26 +114,9 @@ void RsaCrtHalf(benchmark::State& state) {
   });
 }
 
-void RsaSign(benchmark::State& state) {
-  RsaFixture& f = Rsa();
-  uint8_t sig[256];
-  int length = 0;
-  for (auto _ : state) {
-    if (RSA_SignPKCS1(&f.key, sig, &length, f.info.data(), int(f.info.size())) != 1) std::abort();
-    benchmark::DoNotOptimize(sig);
-  }
-}
+void RsaSign(benchmark::State& state) { RsaSignLoop(state, Rsa()); }
 
-void RsaVerify(benchmark::State& state) {
-  RsaFixture& f = Rsa();
-  RSAKey pub;
-  RSA_ClearKey(&pub);
-  pub.n = f.key.n;
-  pub.e = f.key.e;
-  for (auto _ : state) {
-    if (RSA_VerifyPKCS1(&pub, f.info.data(), int(f.info.size()), f.signature.data(), 256) != 1) std::abort();
-  }
-}
+void RsaVerify(benchmark::State& state) { RsaVerifyLoop(state, Rsa()); }
 
 // ---- ECDSA ----
 
