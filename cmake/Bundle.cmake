@@ -16,6 +16,12 @@ function(bundle_test name)
   target_compile_definitions(${name} PRIVATE
     BUNDLE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     BUNDLE_CRYPTOGRAPHY_VECTORS="${CRYPTOGRAPHY_VECTORS_DIR}")
+  # The ENV settings are built in as well ("VAR=VALUE|..."), for
+  # testing_support::TestSetting: a fixture folder is found without CTest.
+  if(T_ENV)
+    list(JOIN T_ENV "|" env_defaults)
+    target_compile_definitions(${name} PRIVATE BUNDLE_TEST_ENV_DEFAULTS="${env_defaults}")
+  endif()
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${work})
   # Tests run through `env` with their variables: a list-valued ENVIRONMENT

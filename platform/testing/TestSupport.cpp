@@ -79,6 +79,19 @@ std::string FixturePath(const char* variable, const char* fallback, const std::s
   return std::string(dir ? dir : fallback) + "/" + relative;
 }
 
+std::string TestSetting(const char* variable, const char* defaults) {
+  if (const char* v = std::getenv(variable)) return v;
+  const std::string name = std::string(variable) + "=";
+  std::string_view rest = defaults != nullptr ? defaults : "";
+  while (!rest.empty()) {
+    const size_t bar = rest.find('|');
+    const std::string_view entry = rest.substr(0, bar);
+    if (entry.substr(0, name.size()) == name) return std::string(entry.substr(name.size()));
+    rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+  }
+  return "";
+}
+
 std::string BinDir() {
   const char* v = std::getenv("BUNDLE_BIN_DIR");
   if (v) return v;

@@ -48,6 +48,19 @@ std::string SourceDir();
 // folder, then "/" and `relative`.
 std::string FixturePath(const char* variable, const char* fallback, const std::string& relative);
 
+// A setting of the test: the environment's value when it is set, else the
+// one `defaults` ("VAR=VALUE|VAR=VALUE") gives, else "".
+std::string TestSetting(const char* variable, const char* defaults);
+// The defaults are the test's ENV settings in its bundle_test entry, built
+// into the program: it finds its generated fixtures when run on its own
+// (once CTest has made them) as it does under CTest. A program without ENV
+// settings has none.
+#ifdef BUNDLE_TEST_ENV_DEFAULTS
+inline std::string TestSetting(const char* variable) { return TestSetting(variable, BUNDLE_TEST_ENV_DEFAULTS); }
+#else
+inline std::string TestSetting(const char* variable) { return TestSetting(variable, ""); }
+#endif
+
 Bytes ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const void* data, size_t size);
 inline void WriteFile(const std::string& path, std::string_view data) {

@@ -73,6 +73,21 @@ int BigInt_ModExpReduced(BigInt* out, const BigInt* base, const BigInt* e, const
 int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m);
 int BigInt_ModExpPlain(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m);
 
+// For secret exponents and bases (private keys, nonces): out := base^e mod
+// m with the same sequence of products and the same memory reads for every
+// e below 2^max(exponentBits, bitlength(e)) and every base: fixed windows
+// over that many bits, each product taken whether its window is zero or
+// not, each table entry read whichever one is needed. Any odd modulus goes
+// through Montgomery reduction (an even one through BigInt_ModExp). 1, or 0
+// as for BigInt_ModExp.
+int BigInt_ModExpSecret(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m, int exponentBits);
+// out := a^-1 mod p for a prime p, as a^(p - 2) through BigInt_ModExpSecret,
+// so that the time does not depend on a (extended Euclid's steps follow
+// the value). 1; -1 with out := 0 when a is a multiple of p; 0 when p is
+// not positive and odd or the modulus is refused. The result is wrong for
+// a p that is not prime: callers pass a group order they know to be prime.
+int BigInt_ModInverseSecret(BigInt* out, const BigInt* a, const BigInt* p);
+
 // Montgomery arithmetic modulo an odd N whose bit length is a multiple of
 // 32, with R = 2^bits. Rebuilt for every exponentiation, never kept.
 struct MontgomeryContext {

@@ -660,3 +660,29 @@ void der_buffer_free(DerBuffer* b) {
   Release(b->data, b->capacity);
   *b = DerBuffer{};
 }
+
+namespace {
+
+bool UniversalForm(ByteCursor c, int depth) {
+  while (!c.empty()) {
+    const uint8_t identifier = *c.current();
+    Header h;
+    ByteCursor after;
+    if (!ReadHeader(c, &h, &after) || h.indefinite() || h.size < 2) return false;
+    // Bits 8-7 give the class (universal: 00), bit 6 the constructed form;
+    // tag numbers from 31 up take more identifier octets.
+    const bool constructed = h.tag == DER_SEQUENCE || h.tag == DER_SET;
+    if ((identifier & 0xC0) != 0 || (identifier & 0x1F) == 0x1F || h.constructed() != constructed) return false;
+    ByteCursor content(after.current(), h.length);
+    if (constructed && (depth == DER_MAX_NESTING || !UniversalForm(content, depth + 1))) return false;
+    c = ByteCursor(after.current() + h.length, after.remaining() - h.length);
+  }
+  return true;
+}
+
+}  // namespace
+
+int der_check_universal_form(const uint8_t* p, long length) {
+  if (p == nullptr || length <= 0) return 0;
+  return UniversalForm(ByteCursor(p, size_t(length)), 0) ? 1 : 0;
+}

@@ -180,6 +180,14 @@ int der_write_string(DerString* s, uint8_t** cursor, int tag, int tagClass);
 // joined contents of a constructed one. Type := tag; cursor past the
 // element. The string, or null.
 DerString* der_read_string(DerString** holder, const uint8_t** cursor, long avail, int tag, int tagClass);
+// 1 when the `length` bytes at p are elements in the one form DER gives a
+// value of the universal types: universal class, a one-octet identifier,
+// definite lengths, the constructed bit set on SEQUENCE and SET and clear
+// on every other type, and the content of each SEQUENCE and SET itself such
+// elements (nested to DER_MAX_NESTING), the whole filling `length` exactly.
+// Else 0. The readers above go by tag number alone; callers that take a
+// value in one form only (signature values) check it with this first.
+int der_check_universal_form(const uint8_t* p, long length);
 // Joins the contents of the elements inside the constructed string that
 // ctx has opened (of ctx's tag, nested to DER_MAX_NESTING) into s, then
 // closes it with der_finish. 1 ok, 0 error.

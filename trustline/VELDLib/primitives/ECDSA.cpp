@@ -39,6 +39,18 @@ bool PublicPoint(const ECCurve* curve, const ECKey* key, ECPoint* Q) {
   return !(IsBinary(curve) && IsZero(&Q->x));
 }
 
+// A verification key must lie in the subgroup of prime order n (n Q is
+// infinity). On a curve with cofactor 2, Q + T for the point T of order two
+// is on the curve too, and u1 G + u2 (Q + T) equals u1 G + u2 Q whenever u2
+// is even: half of Q's signatures would pass under a key that is not Q.
+// Agreement needs no such check: the cofactor it multiplies by clears T.
+bool InPrimeOrderSubgroup(const ECCurve* curve, const ECPoint* Q) {
+  if (curve->cofactor <= 1) return true;
+  ECPoint nQ;
+  curve->scalarMul(curve, &nQ, &curve->order, Q);
+  return IsInfinity(&nQ);
+}
+
 // e: the digest as one big-endian number, neither truncated nor reduced.
 bool DigestNumber(BigInt* e, const uint8_t* digest, int digestLength) {
   if (digestLength < 0 || (digestLength > 0 && digest == nullptr)) return false;
@@ -63,7 +75,9 @@ int ECDSASignWith(const ECCurve* curve, const BigInt* d, const BigInt* k, BigInt
   x.sign = 0;
   BigInt_Mod(r, &x, &curve->order);
   if (IsZero(r)) return 0;
-  if (!BigInt_ModInverse(&kInv, k, &curve->order)) return 0;
+  // The order is prime: k^(n - 2) through the fixed-window power, whose
+  // steps do not follow k as Euclid's do.
+  if (BigInt_ModInverseSecret(&kInv, k, &curve->order) != 1) return 0;
   BigInt_Mul(&t, d, r);
   BigInt_Add(&t, &t, &e);
   BigInt_Mod(&t, &t, &curve->order);
@@ -107,7 +121,7 @@ int ECDSA_EncodePublicKey(const ECKey* key, uint8_t* out) {
 }
 
 int ECDSA_DecodePublicKey(ECKey* key, const uint8_t* blob, long length) {
-  if (key == nullptr || blob == nullptr || length <= 0) return -1;
+  if (key == nullptr || blob == nullptr || length <= 0 || der_check_universal_form(blob, length) != 1) return -1;
   const uint8_t* cursor = blob;
   StringOwner holder;
   if (der_read_bit_string(&holder.s, &cursor, length) == nullptr || !UsedUp(cursor, blob, length)) return -1;
@@ -178,7 +192,7 @@ int ECDSA_Verify(const ECCurve* curve, const ECKey* key, const uint8_t* digest, 
   if (IsZero(r) || IsZero(s) || r->sign != 0 || s->sign != 0) return -1;
   if (BigInt_GreaterOrEqual(r, n) || BigInt_GreaterOrEqual(s, n)) return -1;
   ECPoint Q;
-  if (!PublicPoint(curve, key, &Q)) return -1;
+  if (!PublicPoint(curve, key, &Q) || !InPrimeOrderSubgroup(curve, &Q)) return -1;
   BigInt e, w, u1, u2;
   if (!DigestNumber(&e, digest, digestLength)) return -1;
   if (!BigInt_ModInverse(&w, s, n)) return -1;
@@ -204,6 +218,9 @@ int ECDSA_EncodeSignature(BigInt* const* values, int count, uint8_t* out) {
 
 int ECDSA_DecodeSignature(BigInt* const* values, int count, const uint8_t* blob, long length) {
   if (values == nullptr || count <= 0) return -1;
+  // One form only: a value that verifies under a changed class or
+  // constructed bit would be a second signature of the same message.
+  if (der_check_universal_form(blob, length) != 1) return -1;
   SequenceReader reader(blob, length);
   if (!reader.Open()) return -1;
   for (int i = 0; i < count; ++i) {

@@ -41,6 +41,8 @@ int ECDSA_PublicKeyBlobSize(const ECKey* key);
 // Writes the blob when out is given; its length either way, 0 for a null
 // key or an empty point.
 int ECDSA_EncodePublicKey(const ECKey* key, uint8_t* out);
+// The BIT STRING of a point, primitive and of the universal class; 1, or
+// -1.
 int ECDSA_DecodePublicKey(ECKey* key, const uint8_t* blob, long length);
 // A capacity for the private blob: one more than the encoder writes when
 // the bit length of d is a multiple of 8.
@@ -60,7 +62,9 @@ int ECDSA_Verify(const ECCurve* curve, const ECKey* key, const uint8_t* digest, 
 
 // SEQUENCE { INTEGER ... } of the listed non-negative values.
 int ECDSA_EncodeSignature(BigInt* const* values, int count, uint8_t* out);
-// Reads exactly `count` INTEGERs of a SEQUENCE filling the whole length.
+// Reads exactly `count` INTEGERs of a SEQUENCE filling the whole length;
+// 1, or -1. The blob must be in its one DER form (universal tags, the
+// SEQUENCE constructed and the INTEGERs primitive, definite lengths).
 int ECDSA_DecodeSignature(BigInt* const* values, int count, const uint8_t* blob, long length);
 // SEQUENCE { INTEGER value } of a 32-bit value.
 int ECDSA_WordSequenceSize(uint32_t value);

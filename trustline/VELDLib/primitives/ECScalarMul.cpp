@@ -87,27 +87,33 @@ void ConditionalSwap(Gf2* a, Gf2* b, uint64_t swap) {
   }
 }
 
+// Steps of the ladder whatever the scalar: one more than the field's
+// degree covers every scalar below h n (h = 2) and the group's exponent.
+constexpr int kLadderBits = 164;
+
 // López and Dahab's x-only ladder: (X1, Z1) = j P and (X2, Z2) = (j+1) P,
-// with x(j P) = X1 / Z1, through the bits of k below its top bit.
+// with x(j P) = X1 / Z1, through kLadderBits bits of k (more for a longer
+// k), from (X1, Z1) = infinity = (1, 0) and (X2, Z2) = P: the number of
+// steps and their operations do not depend on the scalar's length or bits.
+// Infinity needs no case of its own: doubling (1, 0) gives (1, 0) again,
+// and the sum of (1, 0) and (X, Z) with difference P comes out (x Z^2, Z^2).
 void BinaryLadder(const ECCurve* curve, Gf2Poly poly, ECPoint* R, const BigInt* k, const ECPoint* P) {
   const BinaryCurve C = LoadBinaryCurve(curve, poly);
   const Gf2Field& f = C.f;
   Gf2 x, y;
   Gf2FromBigInt(f, &x, &P->x);
   Gf2FromBigInt(f, &y, &P->y);
-  const int bits = BigInt_BitLength(k);
-  if (bits == 0) return SetInfinity(R);
+  const int kBits = BigInt_BitLength(k);
+  const int bits = kBits > kLadderBits ? kBits : kLadderBits;
+  if (kBits == 0) return SetInfinity(R);
   if (Gf2IsZero(&x)) {
     // (0, sqrt b) has order 2 (and (0, 0) stands for infinity): odd
     // multiples are the point itself.
     if (!Bit(k, 0)) return SetInfinity(R);
     return StoreAffine(R, &x, &y);
   }
-  Gf2 X1 = x, Z1 = Gf2Word(1), X2, Z2, A, B, t;
-  Gf2Sqr(f, &Z2, &x);
-  Gf2Sqr(f, &X2, &Z2);
-  Gf2Add(&X2, &X2, &C.b);
-  for (int i = bits - 1; i-- > 0;) {
+  Gf2 X1 = Gf2Word(1), Z1 = Gf2Word(0), X2 = x, Z2 = Gf2Word(1), A, B, t;
+  for (int i = bits; i-- > 0;) {
     const uint64_t swap = Bit(k, i) ? 0 : 1;
     ConditionalSwap(&X1, &X2, swap);
     ConditionalSwap(&Z1, &Z2, swap);
@@ -173,8 +179,8 @@ class BinaryComb {
   // Q := 2 Q: Z3 = X^2 Z^2, X3 = X^4 + b Z^4,
   // Y3 = b Z^4 Z3 + X3 (a Z3 + Y^2 + b Z^4).
   void Double() {
+    // Infinity (Z = 0) needs no case: Z3 = X^2 Z^2 stays 0.
     const Gf2Field& f = C_.f;
-    if (Gf2IsZero(&Q_.Z)) return;
     Gf2 Z2, X2, bZ4, t, u;
     Gf2Sqr(f, &Z2, &Q_.Z);
     Gf2Sqr(f, &X2, &Q_.X);
@@ -202,7 +208,7 @@ class BinaryComb {
       Q_ = LdPoint{*x2, *y2, Gf2Word(1)};
       return;
     }
-    Gf2 Z2, A, B, Cc, D, E, t;
+    Gf2 Z2, A, B;
     Gf2Sqr(f, &Z2, &Q_.Z);
     Gf2Mul(f, &A, y2, &Z2);
     Gf2Add(&A, &A, &Q_.Y);
@@ -218,31 +224,71 @@ class BinaryComb {
       }
       return;
     }
-    Gf2Mul(f, &Cc, &Q_.Z, &B);
+    const LdPoint old = Q_;
+    AddGeneric(&Q_, old, *x2, *y2, Z2, A, B);
+  }
+
+  // *R := P + (x2, y2) from Z2 = Z^2, A and B, for B != 0.
+  void AddGeneric(LdPoint* R, const LdPoint& P, const Gf2& x2, const Gf2& y2, const Gf2& Z2, const Gf2& A,
+                  const Gf2& B) const {
+    const Gf2Field& f = C_.f;
+    Gf2 Cc, D, E, t;
+    Gf2Mul(f, &Cc, &P.Z, &B);
     MulCoefficient(C_, &t, &C_.a, C_.aIsZero, C_.aIsOne, &Z2);
     Gf2Add(&t, &t, &Cc);
     Gf2Sqr(f, &D, &B);
     Gf2Mul(f, &D, &D, &t);
-    Gf2Sqr(f, &Q_.Z, &Cc);
+    Gf2Sqr(f, &R->Z, &Cc);
     Gf2Mul(f, &E, &A, &Cc);
-    Gf2Sqr(f, &Q_.X, &A);
-    Gf2Add(&Q_.X, &Q_.X, &D);
-    Gf2Add(&Q_.X, &Q_.X, &E);
-    Gf2Mul(f, &t, x2, &Q_.Z);
-    Gf2Add(&t, &t, &Q_.X);  // F
-    Gf2Add(&E, &E, &Q_.Z);
+    Gf2Sqr(f, &R->X, &A);
+    Gf2Add(&R->X, &R->X, &D);
+    Gf2Add(&R->X, &R->X, &E);
+    Gf2Mul(f, &t, &x2, &R->Z);
+    Gf2Add(&t, &t, &R->X);  // F
+    Gf2Add(&E, &E, &R->Z);
     Gf2Mul(f, &E, &E, &t);  // (E + Z3) F
-    Gf2Add(&t, x2, y2);
-    Gf2Sqr(f, &D, &Q_.Z);
+    Gf2Add(&t, &x2, &y2);
+    Gf2Sqr(f, &D, &R->Z);
     Gf2Mul(f, &t, &t, &D);  // G
-    Gf2Add(&Q_.Y, &E, &t);
+    Gf2Add(&R->Y, &E, &t);
   }
 
-  void AddEntry(const uint32_t* words) {
-    Gf2 x, y;
-    LoadWords(&x, words);
-    LoadWords(&y, words + 6);
-    AddAffine(&x, &y);
+  // *r := mask ? a : b, word by word.
+  static void Select(LdPoint* r, const LdPoint& a, const LdPoint& b, uint64_t mask) {
+    for (int i = 0; i < 3; ++i) {
+      r->X.w[i] = (a.X.w[i] & mask) | (b.X.w[i] & ~mask);
+      r->Y.w[i] = (a.Y.w[i] & mask) | (b.Y.w[i] & ~mask);
+      r->Z.w[i] = (a.Z.w[i] & mask) | (b.Z.w[i] & ~mask);
+    }
+  }
+
+  // Q := Q + (x2, y2) when use is all ones, Q unchanged when it is zero,
+  // by the same operations either way and whether Q is infinity or not:
+  // the sum is formed, then kept or dropped by masks. Only a sum of a point
+  // with itself or its negative (the same abscissa, which random scalars
+  // meet with a chance near 2^-160) takes the general path.
+  void AddEntry(const uint32_t* words, uint64_t use) {
+    const Gf2Field& f = C_.f;
+    Gf2 x2, y2;
+    LoadWords(&x2, words);
+    LoadWords(&y2, words + 6);
+    const LdPoint old = Q_;
+    const uint64_t atInfinity = 0 - uint64_t(Gf2IsZero(&old.Z));
+    Gf2 Z2, A, B;
+    Gf2Sqr(f, &Z2, &old.Z);
+    Gf2Mul(f, &A, &y2, &Z2);
+    Gf2Add(&A, &A, &old.Y);
+    Gf2Mul(f, &B, &x2, &old.Z);
+    Gf2Add(&B, &B, &old.X);
+    if (Gf2IsZero(&B) && !atInfinity && use) {
+      AddAffine(&x2, &y2);
+      return;
+    }
+    LdPoint sum;
+    AddGeneric(&sum, old, x2, y2, Z2, A, B);
+    const LdPoint entry{x2, y2, Gf2Word(1)};
+    Select(&sum, entry, sum, atInfinity);
+    Select(&Q_, sum, old, use);
   }
 
   void Store(ECPoint* R) const {
@@ -300,7 +346,7 @@ void JStore(ECPoint* R, const JPoint& P) {
 // Z3 = (Y + Z)^2 - gamma - delta, Y3 = alpha (4 beta - X3) - 8 gamma^2.
 // A point with Y = 0 doubles to Z3 = 0.
 void JDouble(JPoint* P) {
-  if (JIsInfinity(*P)) return;
+  // Infinity (Z = 0) needs no case: Z3 = (Y + Z)^2 - gamma - delta = 0.
   Fp delta, gamma, beta, alpha, t, u;
   FpSqr(&delta, &P->Z);
   FpSqr(&gamma, &P->Y);
@@ -332,8 +378,7 @@ void JDouble(JPoint* P) {
 // H = U2 - U1 and r = 2 (S2 - S1): I = (2H)^2, J = H I, V = U1 I,
 // X3 = r^2 - J - 2V, Y3 = r (V - X3) - 2 S1 J. Returns false (nothing
 // written) when H = 0: the points share their abscissa.
-bool JAddTail(JPoint* R, const Fp& U1, const Fp& S1, const Fp& H, const Fp& r) {
-  if (FpIsZero(&H)) return false;
+void JAddTailAlways(JPoint* R, const Fp& U1, const Fp& S1, const Fp& H, const Fp& r) {
   Fp I, J, V, t;
   FpAdd(&I, &H, &H);
   FpSqr(&I, &I);
@@ -348,7 +393,21 @@ bool JAddTail(JPoint* R, const Fp& U1, const Fp& S1, const Fp& H, const Fp& r) {
   FpMul(&V, &S1, &J);
   FpAdd(&V, &V, &V);
   FpSub(&R->Y, &t, &V);
+}
+
+bool JAddTail(JPoint* R, const Fp& U1, const Fp& S1, const Fp& H, const Fp& r) {
+  if (FpIsZero(&H)) return false;
+  JAddTailAlways(R, U1, S1, H, r);
   return true;
+}
+
+// *r := mask ? a : b, word by word.
+void JSelect(JPoint* r, const JPoint& a, const JPoint& b, uint64_t mask) {
+  for (int i = 0; i < 3; ++i) {
+    r->X.w[i] = (a.X.w[i] & mask) | (b.X.w[i] & ~mask);
+    r->Y.w[i] = (a.Y.w[i] & mask) | (b.Y.w[i] & ~mask);
+    r->Z.w[i] = (a.Z.w[i] & mask) | (b.Z.w[i] & ~mask);
+  }
 }
 
 // P := P + Q for any two Jacobian points.
@@ -386,33 +445,36 @@ void JAdd(JPoint* P, const JPoint& Q) {
   FpMul(&P->Z, &Zs, &H);
 }
 
-// P := P + (x2, y2), an affine point other than infinity.
-void JAddAffine(JPoint* P, const Fp& x2, const Fp& y2) {
-  if (JIsInfinity(*P)) {
-    *P = JPoint{x2, y2, {{1, 0, 0}}};
-    return;
-  }
-  Fp Z1Z1, U2, S2, H, r, Zs;
-  FpSqr(&Z1Z1, &P->Z);
-  FpMul(&U2, &x2, &Z1Z1);
-  FpMul(&S2, &y2, &P->Z);
+// P := P + Q (Q not infinity) when use is all ones, P unchanged when it is
+// zero, by the same operations either way and whether P is infinity or
+// not: the sum is formed, then kept or dropped by masks. Only a sum of a
+// point with itself or its negative (a chance near 2^-160 for random
+// scalars) takes the general path.
+void JAddMasked(JPoint* P, const JPoint& Q, uint64_t use) {
+  const JPoint old = *P;
+  const uint64_t atInfinity = 0 - uint64_t(JIsInfinity(old));
+  Fp Z1Z1, Z2Z2, U1, U2, S1, S2, H, r, Zs;
+  FpSqr(&Z1Z1, &old.Z);
+  FpSqr(&Z2Z2, &Q.Z);
+  FpMul(&U1, &old.X, &Z2Z2);
+  FpMul(&U2, &Q.X, &Z1Z1);
+  FpMul(&S1, &old.Y, &Q.Z);
+  FpMul(&S1, &S1, &Z2Z2);
+  FpMul(&S2, &Q.Y, &old.Z);
   FpMul(&S2, &S2, &Z1Z1);
-  FpSub(&H, &U2, &P->X);
-  FpSub(&r, &S2, &P->Y);
+  FpSub(&H, &U2, &U1);
+  FpSub(&r, &S2, &S1);
   FpAdd(&r, &r, &r);
-  // Z3 = 2 Z1 H, the same as (Z1 + H)^2 - Z1Z1 - H^2
-  FpMul(&Zs, &P->Z, &H);
-  FpAdd(&Zs, &Zs, &Zs);
-  const Fp X1 = P->X, Y1 = P->Y;
-  if (!JAddTail(P, X1, Y1, H, r)) {
-    if (FpIsZero(&r)) {
-      JDouble(P);
-    } else {
-      *P = JInfinity();
-    }
-    return;
-  }
-  P->Z = Zs;
+  if (FpIsZero(&H) && !atInfinity && use) return JAdd(P, Q);
+  FpAdd(&Zs, &old.Z, &Q.Z);
+  FpSqr(&Zs, &Zs);
+  FpSub(&Zs, &Zs, &Z1Z1);
+  FpSub(&Zs, &Zs, &Z2Z2);
+  JPoint sum;
+  JAddTailAlways(&sum, U1, S1, H, r);
+  FpMul(&sum.Z, &Zs, &H);
+  JSelect(&sum, Q, sum, atInfinity);
+  JSelect(P, sum, old, use);
 }
 
 // The comb's accumulator on the prime curve.
@@ -420,10 +482,11 @@ class PrimeComb {
  public:
   PrimeComb() : Q_(JInfinity()) {}
   void Double() { JDouble(&Q_); }
-  void AddEntry(const uint32_t* w) {
-    const Fp x = {{w[0] | uint64_t(w[1]) << 32, w[2] | uint64_t(w[3]) << 32, w[4]}};
-    const Fp y = {{w[5] | uint64_t(w[6]) << 32, w[7] | uint64_t(w[8]) << 32, w[9]}};
-    JAddAffine(&Q_, x, y);
+  void AddEntry(const uint32_t* w, uint64_t use) {
+    const JPoint T{{{w[0] | uint64_t(w[1]) << 32, w[2] | uint64_t(w[3]) << 32, w[4]}},
+                   {{w[5] | uint64_t(w[6]) << 32, w[7] | uint64_t(w[8]) << 32, w[9]}},
+                   {{1, 0, 0}}};
+    JAddMasked(&Q_, T, use);
   }
   void Store(ECPoint* R) const { JStore(R, Q_); }
 
@@ -434,13 +497,28 @@ class PrimeComb {
 // Lim and Lee's comb with eight teeth: k is cut into eight pieces of d
 // bits; column j (from d - 1 down) picks entry m = sum of bit j of piece i
 // times 2^i, and the accumulator is doubled and the entry added.
+//
+// Every column doubles and adds: a zero column adds entry 1 and drops the
+// sum. The entry is gathered from the whole table, every word of every
+// entry read and masked, so that neither the order of operations nor the
+// memory touched follows the scalar.
 template <class Comb>
 void CombLoop(Comb& comb, const BigInt* k, int d, const uint32_t* table, int wordsPerCoordinate) {
+  const int entryWords = 2 * wordsPerCoordinate;
+  uint32_t entry[12];
   for (int j = d - 1; j >= 0; --j) {
-    int m = 0;
-    for (int i = 0; i < 8; ++i) m |= int(Bit(k, i * d + j)) << i;
+    uint32_t m = 0;
+    for (int i = 0; i < 8; ++i) m |= uint32_t(Bit(k, i * d + j)) << i;
+    const uint32_t isZero = uint32_t((uint64_t(m) - 1) >> 63);  // 1 when m == 0
+    const uint32_t wanted = m | isZero;
+    for (int w = 0; w < entryWords; ++w) entry[w] = 0;
+    for (uint32_t e = 1; e < 256; ++e) {
+      const uint32_t mask = 0u - uint32_t((uint64_t(e ^ wanted) - 1) >> 63);
+      const uint32_t* words = table + size_t(e) * size_t(entryWords);
+      for (int w = 0; w < entryWords; ++w) entry[w] |= words[w] & mask;
+    }
     comb.Double();
-    if (m != 0) comb.AddEntry(table + size_t(m) * 2 * wordsPerCoordinate);
+    comb.AddEntry(entry, uint64_t(isZero) - 1);
   }
 }
 
@@ -459,39 +537,37 @@ void EC2m_ScalarMul(const ECCurve* curve, ECPoint* R, const BigInt* k, const ECP
   }
 }
 
-// Sliding window of width 5 over the odd multiples P, 3P, ..., 31P.
+// Fixed windows of width 4 over 0P, P, ..., 15P, through at least
+// kWindowBits bits (one more than the field's 160, so every scalar below
+// the order n takes the same steps): each window doubles four times and
+// adds the entry it names, gathered from the whole table; a zero window
+// adds P and drops the sum.
+constexpr int kWindowBits = 164;
+
 void ECp_ScalarMul(const ECCurve* curve, ECPoint* R, const BigInt* k, const ECPoint* P) {
   if (FastFieldOf(curve) != FastField::kP160) return DoubleAndAdd(curve, R, k, P);
-  int t = BigInt_BitLength(k) - 1;
-  if (t < 0) return SetInfinity(R);
-  JPoint odd[16];
-  odd[0] = JFromAffine(P);
-  JPoint twice = odd[0];
-  JDouble(&twice);
-  for (int i = 1; i < 16; ++i) {
-    odd[i] = odd[i - 1];
-    JAdd(&odd[i], twice);
+  const int kBits = BigInt_BitLength(k);
+  if (kBits == 0 || IsInfinity(P)) return SetInfinity(R);
+  const int windows = ((kBits > kWindowBits ? kBits : kWindowBits) + 3) / 4;
+  JPoint table[16];
+  table[1] = JFromAffine(P);
+  table[0] = table[1];
+  for (int i = 2; i < 16; ++i) {
+    table[i] = table[i - 1];
+    JAdd(&table[i], table[1]);
   }
-  JPoint acc = JInfinity();
-  bool started = false;
-  while (t >= 0) {
-    if (!Bit(k, t)) {
-      if (started) JDouble(&acc);
-      --t;
-      continue;
+  JPoint acc = JInfinity(), entry;
+  for (int window = windows - 1; window >= 0; --window) {
+    uint32_t digit = 0;
+    for (int j = 3; j >= 0; --j) digit = digit << 1 | uint32_t(Bit(k, 4 * window + j));
+    for (int j = 0; j < 4; ++j) JDouble(&acc);
+    const uint64_t use = 0 - uint64_t(digit != 0);
+    entry = JInfinity();
+    for (uint32_t e = 0; e < 16; ++e) {
+      const uint64_t mask = 0 - uint64_t((uint64_t(e ^ digit) - 1) >> 63);
+      JSelect(&entry, table[e], entry, mask);
     }
-    int j = t - 4 > 0 ? t - 4 : 0;
-    while (!Bit(k, j)) ++j;
-    int e = 0;
-    for (int i = t; i >= j; --i) e = (e << 1) | int(Bit(k, i));
-    if (!started) {
-      acc = odd[e >> 1];
-      started = true;
-    } else {
-      for (int i = 0; i < t - j + 1; ++i) JDouble(&acc);
-      JAdd(&acc, odd[e >> 1]);
-    }
-    t = j - 1;
+    JAddMasked(&acc, entry, use);
   }
   JStore(R, acc);
 }

@@ -113,8 +113,10 @@ int NewKeyPair(KCDSAKey* key) {
   WipedInt xInv;
   for (int i = 0; i < kMaxDraws; ++i) {
     if (!DrawBelow(&key->x, &key->q)) return 0;
-    if (BigInt_ModInverse(&xInv, &key->x, &key->q) == 1 && !IsZero(&xInv)) {
-      return BigInt_ModExp(&key->y, &key->g, &xInv, &key->p) == 1 ? 1 : 0;
+    // q is prime (the parameters were checked): x^(q - 2) and the power of
+    // g through the constant-time paths.
+    if (BigInt_ModInverseSecret(&xInv, &key->x, &key->q) == 1 && !IsZero(&xInv)) {
+      return BigInt_ModExpSecret(&key->y, &key->g, &xInv, &key->p, BigInt_BitLength(&key->q)) == 1 ? 1 : 0;
     }
   }
   return 0;
@@ -145,7 +147,9 @@ int KCDSASignWith(const KCDSAKey* key, int hash, const BigInt* k, BigInt* r, Big
     return -1;
   }
   WipedInt W, e, t;
-  if (!BigInt_ModExp(&W, &key->g, k, &key->p)) return -1;
+  // The nonce is as secret as the key (s and k give x): its power runs in
+  // fixed windows over the length of q whatever k's length and bits.
+  if (!BigInt_ModExpSecret(&W, &key->g, k, &key->p, BigInt_BitLength(&key->q))) return -1;
   WipedBytes<kMaxPrimeBytes> w;
   const int n = WBytes(&W, &key->p, fullLength, w.v);
   if (fullLength && n != (BigInt_BitLength(&key->p) + 7) / 8) return 0;
@@ -243,6 +247,9 @@ int KCDSA_EncodeSignature(const KCDSASignature* signature, uint8_t* out) {
 
 int KCDSA_DecodeSignature(BigInt* r, BigInt* s, const uint8_t* blob, long length) {
   if (r == nullptr || s == nullptr) return -1;
+  // One form only: a value that verifies under a changed class or
+  // constructed bit would be a second signature of the same message.
+  if (der_check_universal_form(blob, length) != 1) return -1;
   SequenceReader reader(blob, length);
   if (!reader.Open()) return -1;
   DerSeqContext* seq = reader.Sequence();

@@ -60,7 +60,9 @@ int KCDSA_EncodePublicKey(const KCDSAKey* key, uint8_t* out);
 // whole length; anything else is read as the SEQUENCE.
 int KCDSA_DecodePublicKey(KCDSAKey* key, const uint8_t* blob, long length);
 int KCDSA_EncodeSignature(const KCDSASignature* signature, uint8_t* out);
-// r as the integer of the BIT STRING's octets, s non-negative.
+// r as the integer of the BIT STRING's octets, s non-negative; 1, or -1.
+// The blob must be in its one DER form (universal tags, the SEQUENCE
+// constructed, the BIT STRING and the INTEGER primitive, definite lengths).
 int KCDSA_DecodeSignature(BigInt* r, BigInt* s, const uint8_t* blob, long length);
 
 // ---- Parameters and keys ----

@@ -244,8 +244,10 @@ struct MontRing64 {
       diff[j] = uint64_t(d);
       borrow = uint64_t(d >> 64) & 1;
     }
-    const bool keep = top == 0 && borrow != 0;  // t < N
-    std::memcpy(r, keep ? t : diff, len * sizeof(uint64_t));
+    // Chosen by a mask, not a branch: whether the subtraction was needed
+    // says something about the operands, which may be secret.
+    const uint64_t keep = 0 - uint64_t((top == 0) & (borrow != 0));  // t < N
+    for (uint32_t j = 0; j < len; ++j) r[j] = (t[j] & keep) | (diff[j] & ~keep);
   }
 
   // r := t x R^-1 mod N for the 2 len-limb product t (< N R): round i
@@ -301,6 +303,59 @@ struct MontRing64 {
   }
 };
 
+// ---- The fixed window, for secret exponents ----
+
+// Width of the fixed window: 16 or 32 table entries.
+int FixedWindowWidth(int bits) { return bits >= 256 ? 5 : 4; }
+
+constexpr int kMaxFixedTable = 32;
+
+// *out := the entry `index` of table[0..size), read so that every entry is
+// loaded and combined the same way whatever the index: the memory access
+// pattern does not follow the exponent. `limbs` counts the words compared.
+template <typename Value>
+void SelectEntry(Value* out, const Value* table, int size, int index, uint32_t limbs) {
+  std::memset(out, 0, sizeof *out);
+  for (int i = 0; i < size; ++i) {
+    const uint64_t mask = 0 - uint64_t(((uint32_t(i ^ index) - 1u) >> 31) & 1u);  // all ones when i == index
+    for (uint32_t j = 0; j < limbs; ++j) out->v[j] |= table[i].v[j] & mask;
+  }
+}
+
+// out := base^e in the Montgomery ring with the same sequence of products
+// for every exponent below 2^bits: bits rounded up to whole windows, each
+// window w squarings and one product with the entry it names (entry 0
+// being one), the entry read by SelectEntry.
+template <typename Ring>
+bool FixedWindow(const Ring& ring, Limbs* out, const Limbs& base, const BigInt* e, int bits) {
+  const int w = FixedWindowWidth(bits);
+  const int size = 1 << w;
+  const int windows = (bits + w - 1) / w;
+  Limbs table[kMaxFixedTable];
+  ring.One(&table[0]);
+  table[1] = base;
+  for (int i = 2; i < size; ++i) {
+    if (i % 2 == 0) {
+      ring.Square(&table[i], table[i / 2]);
+    } else {
+      ring.Mul(&table[i], table[i - 1], base);
+    }
+  }
+  Limbs acc = table[0], entry;
+  for (int window = windows - 1; window >= 0; --window) {
+    int digit = 0;
+    for (int j = w - 1; j >= 0; --j) digit = digit << 1 | BigInt_TestBit(e, window * w + j);
+    for (int j = 0; j < w; ++j) ring.Square(&acc, acc);
+    SelectEntry(&entry, table, size, digit, ring.len);
+    ring.Mul(&acc, acc, entry);
+  }
+  *out = acc;
+  SecureWipe(table, sizeof table);
+  SecureWipe(&acc, sizeof acc);
+  SecureWipe(&entry, sizeof entry);
+  return true;
+}
+
 bool IsWholeWordsOdd(const BigInt* m) {
   const int bits = BigInt_BitLength(m);
   return bits > 0 && bits % 32 == 0 && BigInt_TestBit(m, 0);
@@ -350,7 +405,67 @@ bool MontgomeryWalk(BigInt* out, const BigInt* b, const BigInt* exponent, const 
   return ok;
 }
 
+template <class Row>
+bool SecretWalk(BigInt* out, const BigInt* b, const BigInt* exponent, const BigInt* m, int bits) {
+  MontRing64<Row> ring;
+  if (!ring.Setup(m)) return false;
+  Limbs x, result;
+  ToLimbs(&x, b, ring.len);
+  ring.Mul(&x, x, ring.rr);
+  FixedWindow(ring, &result, x, exponent, bits);
+  Limbs one{};
+  one.v[0] = 1;
+  ring.Mul(&result, result, one);
+  FromLimbs(out, result, ring.len);
+  SecureWipe(&x, sizeof x);
+  SecureWipe(&result, sizeof result);
+  return true;
+}
+
 }  // namespace
+
+int BigInt_ModExpSecret(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m, int exponentBits) {
+  if (!ModulusFits(m)) return 0;
+  // An even modulus has no Montgomery form: no secret exponent here works
+  // modulo one, so it takes the general path.
+  if (!BigInt_TestBit(m, 0)) return BigInt_ModExp(out, base, e, m);
+  if (IsOne(m)) {
+    BigInt_SetWord(out, 0);
+    return 1;
+  }
+  const int eBits = BigInt_BitLength(e);
+  const int bits = eBits > exponentBits ? eBits : exponentBits;
+  if (bits == 0) {
+    BigInt_SetWord(out, 1);
+    return 1;
+  }
+  BigInt b, exponent;
+  BigInt_Copy(&exponent, e);
+  if (!ReducedBase(&b, base, m)) return 0;
+#ifdef MODEXP_MULX_ROWS
+  const bool ok = HasMulx() ? SecretWalk<MulxRow>(out, &b, &exponent, m, bits)
+                            : SecretWalk<PortableRow>(out, &b, &exponent, m, bits);
+#else
+  const bool ok = SecretWalk<PortableRow>(out, &b, &exponent, m, bits);
+#endif
+  SecureWipe(&b, sizeof b);
+  SecureWipe(&exponent, sizeof exponent);
+  return ok ? 1 : 0;
+}
+
+int BigInt_ModInverseSecret(BigInt* out, const BigInt* a, const BigInt* p) {
+  BigInt pm2, r;
+  if (!IsPositive(p) || !BigInt_TestBit(p, 0) || BigInt_BitLength(p) < 2) return 0;
+  BigInt_SubWord(&pm2, p, 2);
+  if (!BigInt_ModExpSecret(&r, a, &pm2, p, BigInt_BitLength(p))) return 0;
+  if (IsZero(&r)) {
+    BigInt_SetWord(out, 0);
+    return -1;
+  }
+  BigInt_Copy(out, &r);
+  SecureWipe(&r, sizeof r);
+  return 1;
+}
 
 int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
   if (!IsWholeWordsOdd(m)) return 0;

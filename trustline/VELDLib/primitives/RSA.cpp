@@ -115,8 +115,15 @@ int OperationBytes(const RSAKey* key) {
 // modulo n under a second encoding (s + n passing for s).
 bool BelowModulus(const RSAKey* key, const BigInt* x) { return BigInt_Greater(&key->n, x) == 1; }
 
+// e = 1 makes the public operation the identity (every padded block its
+// own signature) and e = 0 a constant; an even e has no inverse modulo
+// (p - 1)(q - 1), so no private key belongs to it.
+bool UsableExponent(const BigInt* e) {
+  return e->sign == 0 && BigInt_TestBit(e, 0) && BigInt_BitLength(e) >= 2;
+}
+
 bool PublicOperation(const RSAKey* key, BigInt* out, const BigInt* in) {
-  return BelowModulus(key, in) && BigInt_ModExp(out, in, &key->e, &key->n) == 1;
+  return UsableExponent(&key->e) && BelowModulus(key, in) && BigInt_ModExp(out, in, &key->e, &key->n) == 1;
 }
 
 bool PrivateOperation(const RSAKey* key, BigInt* out, const BigInt* in) {
@@ -247,6 +254,49 @@ PrivateLayout LayoutPrivate(const RSAKey* key, IntegerWriter* w) {
 // A public exponent that needs more bits than the modulus cannot belong to
 // it.
 bool ExponentFits(const RSAKey* key) { return BigInt_BitLength(&key->e) <= BigInt_BitLength(&key->n); }
+
+bool EqualValues(const BigInt* a, const BigInt* b) { return BigInt_EqualMagnitude(a, b) != 0; }
+
+// x == d mod (prime - 1).
+bool ExponentMatches(const BigInt* x, const BigInt* d, const BigInt* prime) {
+  WipedInt pm1, r;
+  BigInt_SubWord(&pm1, prime, 1);
+  return !IsZero(&pm1) && BigInt_Mod(&r, d, &pm1) && EqualValues(&r, x);
+}
+
+// c x product == 1 mod prime.
+bool CoefficientMatches(const BigInt* c, const BigInt* product, const BigInt* prime) {
+  WipedInt r;
+  return BigInt_ModMul(&r, c, product, prime) && bigint_modular::IsOne(&r);
+}
+
+// The fields of a key with its primes agree with each other: the primes
+// multiply to n, every CRT exponent is d modulo its prime less one and every
+// coefficient inverts the product of the primes before it. A key with one
+// wrong field would sign wrongly through that prime alone, and such a
+// signature gives the modulus' factors away; a key without a coefficient
+// uses n and d and is checked by its results alone.
+bool FieldsAgree(const RSAKey* key) {
+  if (IsZero(&key->qInv)) return true;
+  WipedInt product;
+  bool ok = BigInt_Mul(&product, &key->p, &key->q) && ExponentMatches(&key->dP, &key->d, &key->p) &&
+            ExponentMatches(&key->dQ, &key->d, &key->q) && CoefficientMatches(&key->qInv, &key->q, &key->p);
+  for (int i = 0; ok && i < OtherPrimes(key); ++i) {
+    const BigInt* r = &key->otherPrime[i];
+    ok = ExponentMatches(&key->otherExponent[i], &key->d, r) &&
+         CoefficientMatches(&key->otherCoefficient[i], &product, r) && BigInt_Mul(&product, &product, r);
+  }
+  return ok && EqualValues(&product, &key->n);
+}
+
+// What a decoded blob's values allow: 1, or the decoders' refusal codes for
+// keys that read well but cannot serve.
+int UsableKey(const RSAKey* key, bool withPrivate) {
+  if (!UsableExponent(&key->e)) return RSA_KEY_WEAK_EXPONENT;
+  if (BigInt_BitLength(&key->n) > 8 * kMaxK) return RSA_KEY_TOO_LONG;
+  if (withPrivate && !FieldsAgree(key)) return RSA_KEY_INCONSISTENT;
+  return 1;
+}
 
 bool ReadOtherPrimes(DerSeqContext* outer, DerString** holder, RSAKey* key) {
   DerSeqContext list;
@@ -449,7 +499,7 @@ int RSA_DecodePublicKey(RSAKey* key, const uint8_t* der, long length) {
   if (key == nullptr) return -1;
   SequenceReader r(der, length);
   if (!r.Open() || !r.Read(&key->n) || !r.Read(&key->e) || !r.Finish() || !ExponentFits(key)) return -1;
-  return 1;
+  return UsableKey(key, false);
 }
 
 int RSA_DecodePrivateKey(RSAKey* key, const uint8_t* der, long length) {
@@ -471,7 +521,7 @@ int RSA_DecodePrivateKey(RSAKey* key, const uint8_t* der, long length) {
   key->numPrimes = 2;
   if (multi && !ReadOtherPrimes(seq, holder, key)) return -1;
   if (!r.Finish() || !ExponentFits(key)) return -1;
-  return 1;
+  return UsableKey(key, true);
 }
 
 int RSA_ParseKeyGenParameters(uint32_t* exponent, const uint8_t* parameters, int length) {
@@ -546,20 +596,78 @@ int RSA_GenerateMultiPrimeKey(RSAKey* key, int bits, uint32_t exponent, int coun
 
 // ---- Raw private operation ----
 
-int RSA_PrivateCRT(const RSAKey* key, BigInt* out, const BigInt* c) {
-  if (key == nullptr || out == nullptr || c == nullptr) return -1;
-  if (IsZero(&key->qInv)) return BigInt_ModExp(out, c, &key->d, &key->n) == 1 ? 1 : -1;
-  WipedInt m1, m2, h, m, r, t;
-  bool ok = BigInt_ModExpReduced(&m1, c, &key->dP, &key->p) && BigInt_ModExpReduced(&m2, c, &key->dQ, &key->q) &&
-            BigInt_ModSub(&h, &m1, &m2, &key->p) && BigInt_ModMul(&h, &h, &key->qInv, &key->p) &&
-            BigInt_Mul(&t, &h, &key->q) && BigInt_Add(&m, &m2, &t) && BigInt_Mul(&r, &key->p, &key->q);
+namespace {
+
+// Draws of a blinding value before the private operation gives up; a
+// random value shares a factor with n with a chance near 2^-500.
+constexpr int kBlindingDraws = 8;
+// Random bytes of u: 128 bits keep c u^e (a full-length value, since u^e
+// far exceeds n) out of an attacker's reach, and Euclid inverts a u that
+// short in a few microseconds where a u as long as n takes hundreds.
+constexpr int kBlindingBytes = 16;
+
+// A random u with its inverse: *blind := u^e mod n, *unblind := u^-1 mod n.
+// The private operation then works on c u^e, whose power is m u, so its
+// timing and its intermediate values have nothing to do with c.
+bool DrawBlinding(const RSAKey* key, BigInt* blind, BigInt* unblind) {
+  WipedBytes<kBlindingBytes> bytes;
+  WipedInt u;
+  for (int draw = 0; draw < kBlindingDraws; ++draw) {
+    // A fresh pool of its own: the blinding takes nothing from the stream
+    // that padding and salts are drawn from.
+    if (!localpool_bytes_sha1(bytes.v, kBlindingBytes) || !BigInt_FromBytes(&u, bytes.v, kBlindingBytes) ||
+        !BigInt_Mod(&u, &u, &key->n)) {
+      return false;
+    }
+    if (BigInt_BitLength(&u) < 2) continue;
+    if (BigInt_ModInverse(unblind, &u, &key->n) == 1) return BigInt_ModExp(blind, &u, &key->e, &key->n) == 1;
+  }
+  return false;
+}
+
+// out := x^d mod n: through the primes when the key has its coefficient,
+// each power with the fixed-window exponentiation over the length of its
+// prime (the CRT exponents' own lengths and bits do not show), or with d
+// over the length of n.
+bool SecretPower(const RSAKey* key, BigInt* out, const BigInt* x) {
+  if (IsZero(&key->qInv)) return BigInt_ModExpSecret(out, x, &key->d, &key->n, BigInt_BitLength(&key->n)) == 1;
+  WipedInt m1, m2, h, m, r, t, xr;
+  auto power = [&](BigInt* y, const BigInt* exponent, const BigInt* prime) {
+    return BigInt_Mod(&xr, x, prime) && BigInt_ModExpSecret(y, &xr, exponent, prime, BigInt_BitLength(prime)) == 1;
+  };
+  bool ok = power(&m1, &key->dP, &key->p) && power(&m2, &key->dQ, &key->q) && BigInt_ModSub(&h, &m1, &m2, &key->p) &&
+            BigInt_ModMul(&h, &h, &key->qInv, &key->p) && BigInt_Mul(&t, &h, &key->q) && BigInt_Add(&m, &m2, &t) &&
+            BigInt_Mul(&r, &key->p, &key->q);
   for (int i = 0; ok && i < OtherPrimes(key); ++i) {
     const BigInt* ri = &key->otherPrime[i];
-    ok = BigInt_ModExpReduced(&m1, c, &key->otherExponent[i], ri) && BigInt_ModSub(&h, &m1, &m, ri) &&
+    ok = power(&m1, &key->otherExponent[i], ri) && BigInt_ModSub(&h, &m1, &m, ri) &&
          BigInt_ModMul(&h, &h, &key->otherCoefficient[i], ri) && BigInt_Mul(&t, &r, &h) && BigInt_Add(&m, &m, &t) &&
          BigInt_Mul(&r, &r, ri);
   }
-  if (!ok) return -1;
+  // A key whose fields disagree may leave m at or above n; the check after
+  // the power refuses it.
+  ok = ok && BigInt_Mod(&m, &m, &key->n);
+  if (ok) BigInt_Copy(out, &m);
+  return ok;
+}
+
+}  // namespace
+
+int RSA_PrivateCRT(const RSAKey* key, BigInt* out, const BigInt* c) {
+  if (key == nullptr || out == nullptr || c == nullptr) return -1;
+  if (!UsableExponent(&key->e) || !bigint_modular::IsPositive(&key->n)) return -1;
+  WipedInt blind, unblind, x, m;
+  if (!DrawBlinding(key, &blind, &unblind) || !BigInt_ModMul(&x, c, &blind, &key->n)) return -1;
+  if (!SecretPower(key, &m, &x) || !BigInt_ModMul(&m, &m, &unblind, &key->n)) return -1;
+  // The result goes out only when the public exponent takes it back to the
+  // input: a wrong field or a fault in one half would otherwise release a
+  // value congruent to the answer modulo one prime only, and the gcd of
+  // its difference with n is that prime.
+  WipedInt check, reduced;
+  if (!BigInt_Mod(&reduced, c, &key->n) || BigInt_ModExp(&check, &m, &key->e, &key->n) != 1 ||
+      !EqualValues(&check, &reduced)) {
+    return RSA_RESULT_UNCHECKED;
+  }
   BigInt_Copy(out, &m);
   return 1;
 }
@@ -593,6 +701,8 @@ int RSA_SignPKCS1(const RSAKey* key, uint8_t* signature, int* signatureLength, c
 int RSA_VerifyPKCS1(const RSAKey* key, const uint8_t* expected, int expectedLength, const uint8_t* signature,
                     int signatureLength) {
   if (expected == nullptr || expectedLength < 0) return -1;
+  // A key no operation can serve is not a forged signature.
+  if (key == nullptr || OperationBytes(key) == 0 || !UsableExponent(&key->e)) return RSA_KEY_UNUSABLE;
   uint8_t message[kMaxK];
   const int got = RSA_PublicDecryptPKCS1(key, message, signature, signatureLength);
   if (got < 0) return -1;

@@ -29,6 +29,25 @@ enum : int {
   RSA_MAX_MODULUS_BYTES = 300,
 };
 
+// Refusals of keys that read well but cannot serve, given by the blob
+// decoders, and of results that do not check.
+enum : int {
+  // The public exponent is even or below 3.
+  RSA_KEY_WEAK_EXPONENT = -2,
+  // The modulus is longer than RSA_MAX_MODULUS_BYTES.
+  RSA_KEY_TOO_LONG = -3,
+  // The private fields disagree: the primes do not multiply to n, a CRT
+  // exponent is not d modulo its prime less one, or a coefficient is not
+  // the inverse it stands for.
+  RSA_KEY_INCONSISTENT = -4,
+  // RSA_VerifyPKCS1 given a key no operation serves (null, zero or
+  // oversized modulus, weak exponent), apart from -1 for a signature that
+  // does not verify.
+  RSA_KEY_UNUSABLE = -2,
+  // RSA_PrivateCRT: the result did not give the input back under e.
+  RSA_RESULT_UNCHECKED = -2,
+};
+
 struct RSAKey {
   BigInt n;     // modulus
   BigInt e;     // public exponent
@@ -67,7 +86,13 @@ int RSA_EncodePublicKey(const RSAKey* key, uint8_t* out);
 // into the fields it carries; the caller clears the record first. 1, or -1
 // for a missing, malformed, negative or oversized element, an e longer than
 // n, other primes in a version-0 blob, more than two further primes or
-// bytes left inside the outer SEQUENCE.
+// bytes left inside the outer SEQUENCE. A key that reads well but cannot
+// serve is refused with its own code (the fields stay filled):
+// RSA_KEY_WEAK_EXPONENT (-2) for an e that is even or below 3,
+// RSA_KEY_TOO_LONG (-3) for a modulus over RSA_MAX_MODULUS_BYTES and, from
+// the private decoder, RSA_KEY_INCONSISTENT (-4) when a key with its CRT
+// coefficient has fields that disagree (p q r3 r4 = n, dP = d mod (p - 1),
+// dQ = d mod (q - 1), qInv q = 1 mod p and likewise for further primes).
 int RSA_DecodePrivateKey(RSAKey* key, const uint8_t* der, long length);
 int RSA_DecodePublicKey(RSAKey* key, const uint8_t* der, long length);
 
@@ -96,7 +121,13 @@ int RSA_GenerateKeySafePrimes(RSAKey* key, int bits, uint32_t e);
 // ---- The raw operations ----
 
 // out := c^d mod n through the primes (n and d when qInv is zero). 1, or -1
-// when the key's values cannot serve (a zero or oversized prime or modulus).
+// when the key's values cannot serve (a zero or oversized prime or modulus,
+// a public exponent that is even or below 3, or no blinding value drawn),
+// or RSA_RESULT_UNCHECKED (-2) when out^e mod n is not c mod n: a key whose
+// fields disagree or a fault during the computation; out is then left as it
+// was. The input is blinded by u^e for a fresh random 128-bit u, and the
+// powers run through BigInt_ModExpSecret, so the time taken does not follow
+// the private values.
 int RSA_PrivateCRT(const RSAKey* key, BigInt* out, const BigInt* c);
 
 // ---- PKCS#1 v1.5 ----
@@ -116,7 +147,7 @@ int RSA_PrivateDecryptPKCS1(const RSAKey* key, uint8_t* out, const uint8_t* in, 
 int RSA_SignPKCS1(const RSAKey* key, uint8_t* signature, int* signatureLength, const uint8_t* data, int length);
 // 1 when the signature's block type 1 carries exactly the expected bytes, or
 // exactly the bare digest inside them (the expected bytes being a
-// DigestInfo); else -1.
+// DigestInfo); RSA_KEY_UNUSABLE (-2) for a key no operation serves; else -1.
 int RSA_VerifyPKCS1(const RSAKey* key, const uint8_t* expected, int expectedLength, const uint8_t* signature,
                     int signatureLength);
 

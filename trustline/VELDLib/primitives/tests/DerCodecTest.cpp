@@ -591,8 +591,8 @@ TEST(DerCodec, SequencesEndExactlyWithinTheirInput) {
 // RSA private keys of two and three primes made by openssl, read element by
 // element as the key decoders will, with the real blob length.
 TEST(DerCodec, ReadsOpensslRsaKeys) {
-  const char* dir = std::getenv("KEY_BLOB_FIXTURES");
-  ASSERT_NE(dir, nullptr) << "the key-blob fixtures are made by make_key_blobs.sh";
+  const std::string dir = testing_support::TestSetting("KEY_BLOB_FIXTURES");
+  ASSERT_NE(dir, "") << "the key-blob fixtures are made by make_key_blobs.sh";
   for (const char* name : {"rsa2", "rsa3"}) {
     SCOPED_TRACE(name);
     const Bytes blob = testing_support::ReadFile(std::string(dir) + "/" + name + ".der");

@@ -35,8 +35,7 @@ struct FixtureKey {
 };
 
 std::string FixtureDir() {
-  const char* dir = std::getenv("ECDSA_KEY_FIXTURES");
-  return dir != nullptr ? dir : "";
+  return testing_support::TestSetting("ECDSA_KEY_FIXTURES");
 }
 
 // "<curve>-<a|b>" -> the key openssl made.
@@ -229,6 +228,17 @@ TEST(ECDSABlobs, SignatureDecoderRefusesWhatIsNoSignature) {
       {"r longer than any curve order", "301b0217010000000000000000000000000000000000000000000000020101", -1},
       {"sequence longer than the input", "3008020101020102", -1},
       {"not a sequence", "3106020101020102", -1},
+      // One bit of an identifier changed: the class or the constructed
+      // form of an element; the tag number stays.
+      {"r constructed (02 -> 22)", "3006220101020102", -1},
+      {"r application class (02 -> 42)", "3006420101020102", -1},
+      {"r context class (02 -> 82)", "3006820101020102", -1},
+      {"s constructed (02 -> 22)", "3006020101220102", -1},
+      {"s context class (02 -> 82)", "3006020101820102", -1},
+      {"sequence primitive (30 -> 10)", "1006020101020102", -1},
+      {"sequence application class (30 -> 70)", "7006020101020102", -1},
+      {"sequence private class (30 -> f0)", "f006020101020102", -1},
+      {"indefinite sequence", "3080020101020102" "0000", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -261,6 +271,8 @@ TEST(ECDSABlobs, PublicKeyDecoderRefusesMalformedPoints) {
       {"short of its length", "0305000201", -1},
       {"trailing byte", "03040002010200", -1},
       {"octet string", "040400020102", -1},
+      {"constructed (03 -> 23)", "230400020102", -1},
+      {"context class (03 -> 83)", "830400020102", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,6 +345,46 @@ TEST_F(ECDSATest, AgreementAndVerificationRefuseBadPeerPoints) {
     BigInt zero = ec_tests::Word(0);
     ECPoint R;
     EXPECT_EQ(ECDH_SharedSecret(&curve, &zero, &peer, &R), -1) << "d = 0 gives the point at infinity";
+  }
+}
+
+// On the binary curves (cofactor 2) the key Q + T, T = (0, sqrt b) of
+// order two, is on the curve but outside the subgroup of prime order. A
+// signature by Q whose u2 = r / s mod n is even would verify under it
+// (u2 T is infinity); verification refuses the key instead. Agreement
+// multiplies by the cofactor, which clears T: its secret stays Q's.
+TEST_F(ECDSATest, VerificationRefusesKeysOutsideThePrimeOrderSubgroup) {
+  for (const NamedCurve& c : Curves()) {
+    if (!c.binary) continue;
+    SCOPED_TRACE(c.openssl);
+    ECCurve curve = MakeCurve(c);
+    ECKey key{};
+    ECDSA_GenerateKey(&curve, &key);
+    ECPoint T, moved;
+    BigInt_SetWord(&T.x, 0);
+    BigInt_Copy(&T.y, &curve.sqrtB);
+    curve.add(&curve, &moved, &key.Q, &T);
+    ECKey outside{};
+    curve.encodePoint(&curve, &outside.encoded, &moved);
+    ASSERT_FALSE(Same(outside.encoded, key.encoded));
+    int evenFound = 0;
+    for (int i = 0; i < 64 && evenFound < 2; ++i) {
+      const Bytes digest = Sha1(Bytes{uint8_t(i), 1, 2});
+      BigInt r, s, w, u2;
+      ECDSA_Sign(&curve, &key.d, &r, &s, digest.data(), 20);
+      ASSERT_EQ(BigInt_ModInverse(&w, &s, &curve.order), 1);
+      ASSERT_EQ(BigInt_ModMul(&u2, &r, &w, &curve.order), 1);
+      ASSERT_EQ(ECDSA_Verify(&curve, &key, digest.data(), 20, &r, &s), 1);
+      EXPECT_EQ(ECDSA_Verify(&curve, &outside, digest.data(), 20, &r, &s), -1) << "signature " << i;
+      if (!BigInt_TestBit(&u2, 0)) ++evenFound;
+    }
+    EXPECT_EQ(evenFound, 2) << "signatures with an even u2 were among those tried";
+    ECKey peer{};
+    ECDH_GenerateKey(&curve, &peer);
+    ECPoint a, b;
+    ASSERT_EQ(ECDH_SharedSecret(&curve, &peer.d, &key, &a), 1);
+    ASSERT_EQ(ECDH_SharedSecret(&curve, &peer.d, &outside, &b), 1);
+    EXPECT_TRUE(Same(a.x, b.x));
   }
 }
 

@@ -333,9 +333,9 @@ TEST(Points, CombTablesFollowTheRule) {
 // openssl's uncompressed encoding; its compressed form decodes to the same
 // point.
 TEST(Points, OpensslKeys) {
-  const char* folder = std::getenv("EC_KEY_FIXTURES");
-  ASSERT_NE(folder, nullptr);
-  std::ifstream in(std::string(folder) + "/ec_keys.txt");
+  const std::string folder = testing_support::TestSetting("EC_KEY_FIXTURES");
+  ASSERT_NE(folder, "");
+  std::ifstream in(folder + "/ec_keys.txt");
   ASSERT_TRUE(in) << "the key fixture is missing";
   int keys = 0;
   for (std::string line; std::getline(in, line);) {

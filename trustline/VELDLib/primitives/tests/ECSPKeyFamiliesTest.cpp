@@ -130,9 +130,9 @@ struct FixtureKey {
 };
 
 std::vector<FixtureKey> FixtureKeys() {
-  const char* dir = std::getenv("ECDSA_KEY_FIXTURES");
+  const std::string dir = testing_support::TestSetting("ECDSA_KEY_FIXTURES");
   std::vector<FixtureKey> keys;
-  std::ifstream in(std::string(dir != nullptr ? dir : "") + "/keys.txt");
+  std::ifstream in(dir + "/keys.txt");
   std::string curve, name, d, point;
   while (in >> curve >> name >> d >> point) {
     if (name == "a") keys.push_back({curve, d, point, std::string(dir) + "/" + curve + "-a.pub.pem"});

@@ -302,12 +302,24 @@ TEST(KCDSABlobs, SignatureValueKeepsTwentyOctetsOfR) {
     const char* what;
     const char* der;
   } bad[] = {
-      {"negative s", "300603020001020180"},
-      {"unused bits in r", "300603020101020101"},
+      {"negative s", "300703020001020180"},
+      {"unused bits in r", "300703020101020101"},
       {"r an INTEGER", "3006020101020101"},
       {"s missing", "300403020001"},
-      {"bytes after the value", "30060302000102010100"},
+      {"bytes after the value", "30070302000102010100"},
+      // One bit of an identifier changed: the class or the constructed
+      // form of an element; the tag number stays.
+      {"r constructed (03 -> 23)", "300723020001020101"},
+      {"r context class (03 -> 83)", "300783020001020101"},
+      {"s constructed (02 -> 22)", "300703020001220101"},
+      {"s application class (02 -> 42)", "300703020001420101"},
+      {"s context class (02 -> 82)", "300703020001820101"},
+      {"sequence primitive (30 -> 10)", "100703020001020101"},
+      {"sequence application class (30 -> 70)", "700703020001020101"},
   };
+  // The same value in its one form reads.
+  Bytes good = FromHex("300703020001020101");
+  EXPECT_EQ(KCDSA_DecodeSignature(&rr, &ss, good.data(), long(good.size())), 1);
   for (const Case& c : bad) {
     SCOPED_TRACE(c.what);
     Bytes b = FromHex(c.der);

@@ -188,6 +188,22 @@ BigInt RandomValue(std::mt19937& gen, int bits, bool top = false) {
   return v;
 }
 
+// GMP's base^e mod m, and a value of ours, as text.
+std::string GmpPower(const BigInt& base, const BigInt& e, const BigInt& m) {
+  Mpz gm, gb, ge, want;
+  ToMpz(gm.v, m);
+  ToMpz(gb.v, base);
+  ToMpz(ge.v, e);
+  mpz_powm(want.v, gb.v, ge.v, gm.v);
+  return MpzText(want.v);
+}
+
+std::string OurText(const BigInt& v) {
+  Mpz g;
+  ToMpz(g.v, v);
+  return MpzText(g.v);
+}
+
 TEST(Modular, ExponentiationAndInverseMatchGmpAcrossSizes) {
   std::mt19937 gen(4711);
   const int sizes[] = {2, 31, 32, 33, 64, 95, 96, 160, 161, 512, 1024, 1056, 1536, 2047, 2048, 2400};
@@ -198,15 +214,12 @@ TEST(Modular, ExponentiationAndInverseMatchGmpAcrossSizes) {
       if (round % 2 == 0) m.magnitude[0] |= 1;  // odd moduli take Montgomery when whole words
       const BigInt base = RandomValue(gen, int(gen() % (bits + 64)) + 1);
       const BigInt e = RandomValue(gen, int(gen() % bits) + 1);
-      Mpz gm, gb, ge, want, got;
-      ToMpz(gm.v, m);
-      ToMpz(gb.v, base);
-      ToMpz(ge.v, e);
-      mpz_powm(want.v, gb.v, ge.v, gm.v);
       BigInt r;
       ASSERT_EQ(BigInt_ModExp(&r, &base, &e, &m), 1);
-      ToMpz(got.v, r);
-      EXPECT_EQ(MpzText(got.v), MpzText(want.v)) << "modexp";
+      EXPECT_EQ(OurText(r), GmpPower(base, e, m)) << "modexp";
+      Mpz gm, gb, want, got;
+      ToMpz(gm.v, m);
+      ToMpz(gb.v, base);
 
       const int invertible = mpz_invert(want.v, gb.v, gm.v);
       const int rc = BigInt_ModInverse(&r, &base, &m);
@@ -216,6 +229,84 @@ TEST(Modular, ExponentiationAndInverseMatchGmpAcrossSizes) {
         EXPECT_EQ(MpzText(got.v), MpzText(want.v)) << "inverse";
       }
     }
+  }
+}
+
+// The fixed-window power for secret exponents gives GMP's result for odd
+// moduli of any length (Montgomery reduction beyond whole words), exponents
+// shorter and longer than the length it is told to cover, bases at or
+// above the modulus, and the edge values; the prime-order inverse by
+// Fermat gives GMP's inverse.
+TEST(Modular, SecretExponentiationAndInverseMatchGmp) {
+  std::mt19937 gen(9001);
+  struct Case {
+    int bits;          // of the modulus
+    int exponentBits;  // of the exponent; 0: zero
+    int cover;         // the length passed to the power
+    bool even;         // an even modulus (handed to the general path)
+  };
+  const Case cases[] = {
+      {2, 1, 2, false},         {33, 33, 33, false},    {160, 160, 160, false},   {161, 161, 161, false},
+      {163, 40, 163, false},    {163, 163, 16, false},  {511, 300, 511, false},   {1024, 1024, 1024, false},
+      {1024, 160, 224, false},  {1056, 1056, 2, false}, {2048, 256, 256, false},  {2048, 2048, 2048, false},
+      {2400, 2400, 2400, false}, {1024, 0, 1024, false}, {512, 512, 512, true},  {96, 500, 96, false},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE("modulus of " + std::to_string(c.bits) + " bits, exponent of " + std::to_string(c.exponentBits) +
+                   ", round " + std::to_string(round));
+      BigInt m = RandomValue(gen, c.bits, true);
+      if (c.even) {
+        m.magnitude[0] &= ~1u;
+      } else {
+        m.magnitude[0] |= 1;
+      }
+      const BigInt base = RandomValue(gen, round == 2 ? c.bits + 40 : c.bits);
+      BigInt e = RandomValue(gen, c.exponentBits, c.exponentBits > 0);
+      if (round == 1 && c.exponentBits > 0) {
+        for (uint32_t i = 0; i < e.length; ++i) e.magnitude[i] = ~0u;  // all ones
+        if (c.exponentBits % 32) e.magnitude[e.length - 1] &= (1u << (c.exponentBits % 32)) - 1;
+      }
+      BigInt r;
+      ASSERT_EQ(BigInt_ModExpSecret(&r, &base, &e, &m, c.cover), 1);
+      EXPECT_EQ(OurText(r), GmpPower(base, e, m));
+    }
+  }
+  BigInt one, r, x;
+  BigInt_SetWord(&one, 1);
+  BigInt_SetWord(&x, 5);
+  ASSERT_EQ(BigInt_ModExpSecret(&r, &x, &x, &one, 8), 1);
+  EXPECT_EQ(BigInt_BitLength(&r), 0) << "anything modulo 1 is 0";
+
+  // Inverses modulo the prime orders of sect163k1 and secp160r1 and a
+  // 2048-bit prime, of values from 1 up to n - 1; a multiple of n has none.
+  Mpz big;
+  const BigInt seed = RandomValue(gen, 2048, true);
+  ToMpz(big.v, seed);
+  mpz_nextprime(big.v, big.v);
+  const std::string primes[] = {"4000000000000000000020108a2e0cc0d99f8a5ef",
+                                "100000000000000000001f4c8f927aed3ca752257", MpzText(big.v)};
+  for (const std::string& hex : primes) {
+    SCOPED_TRACE(hex);
+    Mpz gn;
+    ASSERT_EQ(mpz_set_str(gn.v, hex.c_str() + (hex.rfind("0x", 0) == 0 ? 2 : 0), 16), 0);
+    ASSERT_NE(mpz_probab_prime_p(gn.v, 30), 0);
+    BigInt n{};
+    n.length = uint32_t((mpz_sizeinbase(gn.v, 2) + 31) / 32);
+    mpz_export(n.magnitude, nullptr, -1, sizeof(uint32_t), 0, 0, gn.v);
+    for (int round = 0; round < 8; ++round) {
+      // 1, 2 or 3, then values of up to the prime's length.
+      BigInt a = RandomValue(gen, round == 0 ? 1 : round == 1 ? 2 : int(mpz_sizeinbase(gn.v, 2)) - 1, round < 2);
+      Mpz ga, want, got;
+      ToMpz(ga.v, a);
+      mpz_mod(ga.v, ga.v, gn.v);
+      ASSERT_NE(mpz_invert(want.v, ga.v, gn.v), 0);
+      ASSERT_EQ(BigInt_ModInverseSecret(&r, &a, &n), 1);
+      ToMpz(got.v, r);
+      EXPECT_EQ(MpzText(got.v), MpzText(want.v)) << round;
+    }
+    EXPECT_EQ(BigInt_ModInverseSecret(&r, &n, &n), -1);
+    EXPECT_EQ(BigInt_BitLength(&r), 0);
   }
 }
 

@@ -178,7 +178,11 @@ TEST(Rsa, OpensslKeysDecodeReencodeAndSignAlike) {
                        Case{"4096-4", 4, false}}) {
     SCOPED_TRACE(c.name);
     const Bytes der = testing_support::ReadFile(FixturePath(c.name));
-    const RSAKey key = DecodePrivate(der);
+    // A modulus beyond the limit is read whole but refused with its own
+    // code, apart from a malformed blob.
+    RSAKey key;
+    RSA_ClearKey(&key);
+    EXPECT_EQ(RSA_DecodePrivateKey(&key, der.data(), long(der.size())), c.usable ? 1 : RSA_KEY_TOO_LONG);
     EXPECT_EQ(key.numPrimes, c.primes);
     // openssl writes minimal DER as we do: the same key gives the same bytes.
     EXPECT_EQ(ToHex(EncodePrivate(key)), ToHex(der));

@@ -3,6 +3,7 @@
 // outside input (blobs, ciphertexts, signatures) and the exponent rules.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -469,6 +470,119 @@ Bytes Sequence(const std::vector<Bytes>& parts) {
   return Element(0x30, content);
 }
 
+// A private key with one bit of one field flipped is refused when its blob
+// is read, and a record corrupted after reading (a fault in memory) makes
+// the private operation refuse rather than release a value that is right
+// modulo one prime only. d is not used by the CRT, so a record with a wrong
+// d and its coefficient still computes the right power.
+TEST(Rsa, OneBitCorruptedPrivateKeysAreRefused) {
+  struct Case {
+    const char* key;
+    KeyField field;
+    const char* name;
+    int crtResult;  // of RSA_PrivateCRT on the corrupted record
+  };
+  const Case cases[] = {
+      {"2048-2", KeyField::kDP, "dP", RSA_RESULT_UNCHECKED}, {"2048-2", KeyField::kDQ, "dQ", RSA_RESULT_UNCHECKED},
+      {"2048-2", KeyField::kQInv, "qInv", RSA_RESULT_UNCHECKED}, {"2048-2", KeyField::kP, "p", RSA_RESULT_UNCHECKED},
+      {"2048-2", KeyField::kQ, "q", RSA_RESULT_UNCHECKED},       {"2048-2", KeyField::kD, "d", 1},
+      {"1024-3", KeyField::kDP, "dP", RSA_RESULT_UNCHECKED},     {"1024-3", KeyField::kQ, "q", RSA_RESULT_UNCHECKED},
+      {"1024-3", KeyField::kQInv, "qInv", RSA_RESULT_UNCHECKED},
+  };
+  const std::map<std::string, RSAKey> keys = {{"2048-2", FixtureKey("2048-2")}, {"1024-3", FixtureKey("1024-3")}};
+  for (const Case& c : cases) {
+    const RSAKey& good = keys.at(c.key);
+    BigInt x, want, y;
+    BigInt_SubWord(&x, &good.n, 12345);
+    ASSERT_EQ(BigInt_ModExp(&want, &x, &good.d, &good.n), 1);
+    for (const int fromTop : {1, 200, BigInt_BitLength(FieldOf(const_cast<RSAKey*>(&good), c.field)) - 1}) {
+      SCOPED_TRACE(std::string(c.key) + " " + c.name + " bit " + std::to_string(fromTop) + " from the top");
+      const RSAKey bad = WithBitFlipped(good, c.field, fromTop);
+      const Bytes blob = EncodePrivate(bad);
+      RSAKey read;
+      RSA_ClearKey(&read);
+      EXPECT_EQ(RSA_DecodePrivateKey(&read, blob.data(), long(blob.size())), RSA_KEY_INCONSISTENT);
+      BigInt_SetWord(&y, 77);
+      const int got = RSA_PrivateCRT(&bad, &y, &x);
+      EXPECT_EQ(got, c.crtResult);
+      if (got == 1) {
+        EXPECT_EQ(BigInt_Compare(&y, &want), 0);
+      } else {
+        BigInt untouched;
+        BigInt_SetWord(&untouched, 77);
+        EXPECT_EQ(BigInt_Compare(&y, &untouched), 0) << "nothing is released";
+      }
+      if (c.field == KeyField::kD) {
+        // Without the coefficient the operation runs on n and d alone.
+        RSAKey plain = bad;
+        BigInt_SetWord(&plain.qInv, 0);
+        EXPECT_EQ(RSA_PrivateCRT(&plain, &y, &x), RSA_RESULT_UNCHECKED);
+      }
+      uint8_t signature[RSA_MAX_MODULUS_BYTES];
+      int signatureLength = 0;
+      const uint8_t digest[20] = {1, 2, 3};
+      EXPECT_EQ(RSA_SignPKCS1(&bad, signature, &signatureLength, digest, 20), c.crtResult == 1 ? 1 : -1);
+    }
+  }
+}
+
+// Public keys that read well but serve no one are refused with their own
+// codes, and a verification with such a key is not reported as a forgery.
+TEST(Rsa, WeakAndOversizedPublicKeys) {
+  const RSAKey good = FixtureKey("1024-2");
+  struct Case {
+    const char* name;
+    uint32_t e;
+    int decoded;
+  };
+  const Case cases[] = {
+      {"e = 0", 0, RSA_KEY_WEAK_EXPONENT}, {"e = 1", 1, RSA_KEY_WEAK_EXPONENT},
+      {"e = 2", 2, RSA_KEY_WEAK_EXPONENT}, {"e = 65536", 65536, RSA_KEY_WEAK_EXPONENT},
+      {"e = 3", 3, 1},                     {"e = 65537", 65537, 1},
+  };
+  const Bytes digest(20, 0x5A);
+  const Bytes info = DigestInfo(Hash::kSha1, digest);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RSAKey pub = PublicHalf(good);
+    BigInt_SetWord(&pub.e, c.e);
+    const Bytes blob = EncodePublic(pub);
+    RSAKey read;
+    RSA_ClearKey(&read);
+    EXPECT_EQ(RSA_DecodePublicKey(&read, blob.data(), long(blob.size())), c.decoded);
+    uint8_t out[128];
+    EXPECT_EQ(RSA_PublicEncryptPKCS1(&pub, out, info.data(), int(info.size())), c.decoded == 1 ? 128 : -1);
+    // With e = 1 the padded block is its own signature.
+    Bytes block(128, 0xFF);
+    block[0] = 0;
+    block[1] = 1;
+    block[128 - info.size() - 1] = 0;
+    std::copy(info.begin(), info.end(), block.end() - long(info.size()));
+    EXPECT_EQ(RSA_VerifyPKCS1(&pub, info.data(), int(info.size()), block.data(), 128),
+              c.decoded == 1 ? -1 : RSA_KEY_UNUSABLE);
+    // The private half with such an exponent does not serve either.
+    RSAKey priv = good;
+    BigInt_SetWord(&priv.e, c.e);
+    BigInt x, y;
+    BigInt_SetWord(&x, 2);
+    if (c.e != 3) {
+      EXPECT_EQ(RSA_PrivateCRT(&priv, &y, &x), c.decoded == 1 ? 1 : -1);
+    }
+  }
+  const Bytes der = testing_support::ReadFile(FixturePath("4096-4"));
+  RSAKey big;
+  RSA_ClearKey(&big);
+  ASSERT_EQ(RSA_DecodePrivateKey(&big, der.data(), long(der.size())), RSA_KEY_TOO_LONG);
+  const RSAKey bigPublic = PublicHalf(big);
+  const Bytes blob = EncodePublic(bigPublic);
+  RSAKey read;
+  RSA_ClearKey(&read);
+  EXPECT_EQ(RSA_DecodePublicKey(&read, blob.data(), long(blob.size())), RSA_KEY_TOO_LONG);
+  const Bytes signature(512, 0x01);
+  EXPECT_EQ(RSA_VerifyPKCS1(&bigPublic, info.data(), int(info.size()), signature.data(), 512), RSA_KEY_UNUSABLE);
+  EXPECT_EQ(RSA_VerifyPKCS1(&good, info.data(), int(info.size()), signature.data(), 128), -1) << "a forgery";
+}
+
 TEST(Rsa, BlobDecodersRefuseMalformedInput) {
   const RSAKey key = FixtureKey("1024-2");
   const Bytes n = IntBytes(key.n), e = IntBytes(key.e), d = IntBytes(key.d), p = IntBytes(key.p),
@@ -501,7 +615,9 @@ TEST(Rsa, BlobDecodersRefuseMalformedInput) {
       {"private, version 0 with other primes", priv({0}, {Sequence({entry})}), true, -1},
       {"private, version 1 without other primes", priv({1}, {}), true, -1},
       {"private, version 1 with an empty list", priv({1}, {Sequence({})}), true, -1},
-      {"private, version 1 with one prime", priv({1}, {Sequence({entry})}), true, 1},
+      // Well formed, but the further prime repeats p: the primes no longer
+      // multiply to n.
+      {"private, version 1 with one prime", priv({1}, {Sequence({entry})}), true, RSA_KEY_INCONSISTENT},
       {"private, version 1 with three primes", priv({1}, {Sequence({entry, entry, entry})}), true, -1},
       {"private, entry of two INTEGERs", priv({1}, {Sequence({Sequence({Integer(p), Integer(dp)})})}), true, -1},
       {"private, INTEGER beyond the record", Sequence({Integer({0}), Integer(n), Integer(e), Integer(oversized)}), true,

@@ -57,6 +57,31 @@ inline RSAKey DecodePrivate(const Bytes& der) {
   return key;
 }
 
+// The fields a one-bit corruption of a private key may hit, and the key
+// with bit `bit` (counted from the top of the value, so that every field's
+// high, middle and low bits are reached) of one of them flipped.
+enum class KeyField { kP, kQ, kD, kDP, kDQ, kQInv };
+
+inline BigInt* FieldOf(RSAKey* key, KeyField f) {
+  switch (f) {
+    case KeyField::kP: return &key->p;
+    case KeyField::kQ: return &key->q;
+    case KeyField::kD: return &key->d;
+    case KeyField::kDP: return &key->dP;
+    case KeyField::kDQ: return &key->dQ;
+    default: return &key->qInv;
+  }
+}
+
+inline RSAKey WithBitFlipped(const RSAKey& key, KeyField f, int fromTop) {
+  RSAKey out = key;
+  BigInt* v = FieldOf(&out, f);
+  const int bit = BigInt_BitLength(v) - 1 - fromTop;
+  v->magnitude[bit / 32] ^= 1u << (bit % 32);
+  while (v->length > 0 && v->magnitude[v->length - 1] == 0) --v->length;
+  return out;
+}
+
 // The public half of a key, as a peer holds it.
 inline RSAKey PublicHalf(const RSAKey& key) {
   RSAKey pub;
@@ -92,9 +117,9 @@ inline const char* OpensslName(Hash h) { return h == Hash::kMd5 ? "md5" : h == H
 // The keys openssl made for this run (make_rsa_keys.sh): "1024-2",
 // "1024-3", "2048-2", "2048-4".
 inline std::string FixturePath(const std::string& name, const char* suffix = ".der") {
-  const char* dir = std::getenv("RSA_KEY_FIXTURES");
-  EXPECT_NE(dir, nullptr) << "RSA_KEY_FIXTURES is not set";
-  return std::string(dir ? dir : ".") + "/rsa" + name + suffix;
+  const std::string dir = testing_support::TestSetting("RSA_KEY_FIXTURES");
+  EXPECT_NE(dir, "") << "RSA_KEY_FIXTURES is not set";
+  return (dir.empty() ? std::string(".") : dir) + "/rsa" + name + suffix;
 }
 
 inline RSAKey FixtureKey(const std::string& name) {
