@@ -44,6 +44,16 @@ bool ReadValue(std::istream& in, const char* key, size_t width, std::string& out
 
 }  // namespace
 
+TraceConfig ParseTraceConfig(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  TraceConfig c;
+  // The three lines come in this order; whatever is missing stays empty.
+  if (ReadValue(in, "logcreate", 3, c.logcreate) && ReadValue(in, "Server", 35, c.server))
+    ReadValue(in, "logPath", 127, c.log_path);
+  c.loaded = true;
+  return c;
+}
+
 const TraceConfig& CurrentTraceConfig() { return g_config; }
 void ResetTraceConfig() { g_config = TraceConfig{}; }
 
@@ -66,12 +76,7 @@ extern "C" int initLogFilePath(void) {
     }
   }
   if (!found) return -1;
-  std::istringstream in(text);
-  codemint::TraceConfig c;
-  // The three lines come in this order; whatever is missing stays empty.
-  if (codemint::ReadValue(in, "logcreate", 3, c.logcreate) && codemint::ReadValue(in, "Server", 35, c.server))
-    codemint::ReadValue(in, "logPath", 127, c.log_path);
-  c.loaded = true;
+  const codemint::TraceConfig c = codemint::ParseTraceConfig(text);
   g_config = c;
   return 0;
 }
