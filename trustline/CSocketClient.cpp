@@ -1,6 +1,7 @@
 #include "CSocketClient.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -21,6 +23,8 @@
 #include "internal/ClientTexts.h"
 
 namespace {
+
+std::atomic<CSocketClient::ConnectSeam> g_connectSeam{nullptr};
 
 // The system's text for the error of a call that failed. A timed-out wait
 // says so rather than "try again", which is what the socket reports.
@@ -170,6 +174,14 @@ int CSocketClient::SocketConnect(const ByteString& host, int port) {
     CL_TRACE(cltext::kSocketConnect, cltext::kStepConnectFail, kConnectFail, detail.getString());
     return kConnectFail;
   };
+  if (const ConnectSeam seam = g_connectSeam.load()) {
+    const int fd = seam(name, port);
+    if (fd < 0) return connectFailed(ECONNREFUSED);
+    CloseSocket();
+    m_nSocket = fd;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return 0;
+  }
   switch (Resolve(name, &address.sin_addr, [this] { return MillisecondsLeft(); })) {
     case Lookup::kFound:
       break;
@@ -306,6 +318,8 @@ int CSocketClient::Recv() {
   resultCode = m_bsResponse.setData(buffer.data(), static_cast<int>(length));
   return resultCode;
 }
+
+void CSocketClient::SetConnectSeamForTesting(ConnectSeam seam) { g_connectSeam.store(seam); }
 
 int CSocketClient::CloseSocket() {
   if (m_nSocket >= 0) close(m_nSocket);
