@@ -1,6 +1,6 @@
 // Large page data through the control's setters and the string cipher: 100 MB
 // of bytes as Base64 text, as hex text and as a byte array, and 100 MB of text
-// through ExecEncrypt and back. Each figure is bytes of data a second; the
+// through ExecEncrypt and ExecDecrypt (PAGE_DATA_MB sets another size). Each figure is bytes of data a second; the
 // peak resident size of the process is reported beside them so that the
 // memory a conversion needs shows as well (run one benchmark at a time with
 // --benchmark_filter for a peak of its own).
@@ -133,23 +133,43 @@ void BM_SetDataBin(benchmark::State& state) {
   Finish(state, data.size(), base);
 }
 
-void BM_ExecEncryptDecrypt(benchmark::State& state) {
-  auto data = RandomBytes(DataBytes());
+// The string cipher: 100 MB of text to Base64 cipher text and back.
+BSTR LetterText(size_t n) {
+  auto data = RandomBytes(n);
   for (auto& b : data) b = static_cast<uint8_t>('A' + b % 26);
-  BSTR plain = BstrFromAnsi(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  return BstrFromAnsi(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+void BM_ExecEncrypt(benchmark::State& state) {
+  BSTR plain = LetterText(DataBytes());
   BSTR key = BstrFromAnsi("page key");
   Control c;
   const double base = ResetPeak();
   for (auto _ : state) {
     BSTR cipher = c.ctl->ExecEncrypt(key, plain);
-    BSTR back = c.ctl->ExecDecrypt(key, cipher);
-    if (SysStringLen(back) != data.size()) state.SkipWithError("the text did not come back");
+    if (SysStringLen(cipher) == 0) state.SkipWithError("ExecEncrypt failed");
     SysFreeString(cipher);
-    SysFreeString(back);
   }
+  Finish(state, SysStringLen(plain), base);
   SysFreeString(plain);
   SysFreeString(key);
-  Finish(state, data.size(), base);
+}
+
+void BM_ExecDecrypt(benchmark::State& state) {
+  BSTR plain = LetterText(DataBytes());
+  BSTR key = BstrFromAnsi("page key");
+  Control c;
+  BSTR cipher = c.ctl->ExecEncrypt(key, plain);
+  const double base = ResetPeak();
+  for (auto _ : state) {
+    BSTR back = c.ctl->ExecDecrypt(key, cipher);
+    if (SysStringLen(back) != SysStringLen(plain)) state.SkipWithError("the text did not come back");
+    SysFreeString(back);
+  }
+  Finish(state, SysStringLen(plain), base);
+  SysFreeString(cipher);
+  SysFreeString(plain);
+  SysFreeString(key);
 }
 
 // The conversions themselves, into memory already in use: what they cost
@@ -200,7 +220,8 @@ BENCHMARK(BM_SetDataBase64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Base64Encode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SetCertDataHex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SetDataBin)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ExecEncryptDecrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExecEncrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExecDecrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
