@@ -303,17 +303,23 @@ int CSocketClient::Recv() {
     CL_TRACE(cltext::kSocketRecv, cltext::kStepCallocFail, kBufferFail, detail.getString());
     return kBufferFail;
   }
+  // The buffer grows with the bytes that arrive, doubling from 64 KB, rather
+  // than being cleared to the announced length first: a peer that announces
+  // 16 MB and sends a few bytes costs the client a few bytes.
   std::vector<uint8_t> buffer;
-  try {
-    buffer.assign(length, 0);
-  } catch (const std::bad_alloc&) {
-    CL_TRACE(cltext::kSocketRecv, cltext::kStepCallocFail, kBufferFail, nullptr);
-    return kBufferFail;
-  }
   got = 0;
-  if (receive(buffer.data(), length, &got) != Received::kBytes) {
-    CL_TRACE(cltext::kSocketRecv, cltext::kStepRecvFail, kRecvFail, nullptr);
-    return kRecvFail;
+  for (size_t want = std::min<size_t>(length, size_t{64} * 1024);; want = std::min<size_t>(length, want * 2)) {
+    try {
+      buffer.resize(want);
+    } catch (const std::bad_alloc&) {
+      CL_TRACE(cltext::kSocketRecv, cltext::kStepCallocFail, kBufferFail, nullptr);
+      return kBufferFail;
+    }
+    if (receive(buffer.data(), want, &got) != Received::kBytes) {
+      CL_TRACE(cltext::kSocketRecv, cltext::kStepRecvFail, kRecvFail, nullptr);
+      return kRecvFail;
+    }
+    if (want == length) break;
   }
   resultCode = m_bsResponse.setData(buffer.data(), static_cast<int>(length));
   return resultCode;
