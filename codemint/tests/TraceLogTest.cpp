@@ -70,7 +70,7 @@ TEST_F(TraceLogTest, FirstPlaceWins) {
 // once, as a name that cannot be opened is: the caller neither waits for a
 // writer nor reads without end, and a real file at the other name still counts.
 TEST_F(TraceLogTest, FifoOrEndlessDeviceAtEitherNameIsPassedOver) {
-  enum class Trap { kFifo, kDevZeroLink };
+  using Trap = testing_support::ReadTrap;
   struct Case {
     const char* name;
     Trap trap;
@@ -98,21 +98,12 @@ TEST_F(TraceLogTest, FifoOrEndlessDeviceAtEitherNameIsPassedOver) {
     if (c.other_file)
       WriteConfig(codemint::kTraceConfigPaths[1 - c.at],
                   std::string("logcreate=yes\nServer=") + (c.at == 0 ? "second" : "first") + "\nlogPath=p\n");
-    std::unique_ptr<testing_support::BlockingFifo> fifo;
-    if (c.trap == Trap::kFifo) {
-      fifo = std::make_unique<testing_support::BlockingFifo>(trap);
-      ASSERT_TRUE(fifo->made());
-    } else {
-      ASSERT_EQ(symlink("/dev/zero", trap.c_str()), 0);
-    }
+    testing_support::PlantedReadTrap planted(trap, c.trap);
+    ASSERT_TRUE(planted.planted());
     EXPECT_EQ(initLogFilePath(), c.result);
     EXPECT_EQ(codemint::CurrentTraceConfig().loaded, c.result == 0);
     EXPECT_EQ(codemint::CurrentTraceConfig().server, c.server);
-    if (fifo) {
-      EXPECT_FALSE(fifo->reader_waited());
-    }
-    fifo.reset();
-    fs::remove(trap);
+    EXPECT_FALSE(planted.reader_waited());
   }
 }
 

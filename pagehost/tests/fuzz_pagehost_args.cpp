@@ -1,9 +1,9 @@
 // The page host's command line from arbitrary bytes: NUL separates the
 // arguments. An accepted line names exactly one page, which is no option,
 // and every value the options took is one of the arguments given.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
   pagehost::Options o;
   const bool ok = pagehost::ParseArguments(static_cast<int>(args.size()), argv.data(), &o);
-  const std::set<std::string> given(args.begin() + 1, args.end());
+  const auto given = [&](const std::string& v) { return std::find(args.begin() + 1, args.end(), v) != args.end(); };
   if (ok && (o.script.empty() || o.script[0] == '-')) __builtin_trap();
-  if (!o.script.empty() && !given.count(o.script)) __builtin_trap();
-  if (!o.out.empty() && !given.count(o.out)) __builtin_trap();
-  if (!o.root.empty() && !given.count(o.root)) __builtin_trap();
+  if (!o.script.empty() && !given(o.script)) __builtin_trap();
+  if (!o.out.empty() && !given(o.out)) __builtin_trap();
+  if (!o.root.empty() && !given(o.root)) __builtin_trap();
   for (const std::string& c : o.controls)
-    if (!given.count(c)) __builtin_trap();
+    if (!given(c)) __builtin_trap();
   if (o.controls.size() > args.size() / 2) __builtin_trap();
   return 0;
 }

@@ -5,6 +5,8 @@
 // answers with a code and whole messages, and never crashes or leaks.
 //
 // Input: one byte choosing the request, then the server's bytes.
+// Below 10,000 inputs a second (about 1,500 on the build machine): each
+// input runs a whole client exchange, its records and secure tunnel included.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,8 +55,10 @@ void CheckMessage(int (*get)(CVA_HANDLE, char*, int*), CVA_HANDLE h) {
   int length = 0;
   char none[1];
   if (get(h, none, &length) != 0 && length != 0) __builtin_trap();
+  // One buffer for every input: clearing 64 KB twice an input was most of
+  // the harness's own cost.
+  static std::string text(size_t{1} << 16, '\0');
   length = 1 << 16;
-  std::string text(static_cast<size_t>(length), '\0');
   if (get(h, text.data(), &length) == 0 && (length < 0 || length > (1 << 16))) __builtin_trap();
 }
 

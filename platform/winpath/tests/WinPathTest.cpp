@@ -469,7 +469,7 @@ TEST(WinPath, DriveTableOfThePersonAddsDrives) {
 // without waiting or reading, the machine keeps its own drives, and a real
 // table put there afterwards is read.
 TEST(WinPath, DriveTableThatIsNoRegularFileIsRefusedAtOnce) {
-  enum class Trap { kFifo, kDevZeroLink };
+  using Trap = testing_support::ReadTrap;
   const struct {
     const char* name;
     Trap trap;
@@ -479,21 +479,13 @@ TEST(WinPath, DriveTableThatIsNoRegularFileIsRefusedAtOnce) {
     FakeMachine m(std::string("drivetable-trap-") + (c.trap == Trap::kFifo ? "fifo" : "zero"));
     const std::string mine = ScratchDir("drivetable-trap-mine");
     const std::string table = m.root + "/drives.txt";
-    std::unique_ptr<testing_support::BlockingFifo> fifo;
-    if (c.trap == Trap::kFifo) {
-      fifo = std::make_unique<testing_support::BlockingFifo>(table);
-      ASSERT_TRUE(fifo->made());
-    } else {
-      ASSERT_EQ(symlink("/dev/zero", table.c_str()), 0);
-    }
+    auto planted = std::make_unique<testing_support::PlantedReadTrap>(table, c.trap);
+    ASSERT_TRUE(planted->planted());
     winpath::ScopedMachine scoped(m.machine);
     EXPECT_EQ(winpath::ToHost("H:\\a.txt"), "");
     EXPECT_EQ(winpath::ToHost("E:\\x"), m.stick + "/x");
-    if (fifo) {
-      EXPECT_FALSE(fifo->reader_waited());
-    }
-    fifo.reset();
-    fs::remove(table);
+    EXPECT_FALSE(planted->reader_waited());
+    planted.reset();
     WriteFile(table, "H: fixed " + mine + "\n");
     EXPECT_EQ(winpath::ToHost("H:\\a.txt"), mine + "/a.txt");
   }

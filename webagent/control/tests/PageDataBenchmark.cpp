@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ComTypes.h"
@@ -74,20 +75,25 @@ struct Control {
   ~Control() { ctl->Release(); }
 };
 
-void BM_SetDataBase64(benchmark::State& state) {
-  const auto data = RandomBytes(DataBytes());
-  std::string text;
-  crypto_core::Base64Encode(data.data(), static_cast<int>(data.size()), &text);
+// A text setter given the page's text for `bytes` bytes of data.
+void RunTextSetter(benchmark::State& state, int32_t (CWebAgentCtrl::*setter)(BSTR), std::string text, size_t bytes) {
   BSTR bstr = BstrFromAnsi(text);
   text.clear();
   text.shrink_to_fit();
   Control c;
   const double base = ResetPeak();
   for (auto _ : state) {
-    if (c.ctl->SetDataBase64(bstr) != 0) state.SkipWithError("SetDataBase64 failed");
+    if ((c.ctl->*setter)(bstr) != 0) state.SkipWithError("the setter failed");
   }
   SysFreeString(bstr);
-  Finish(state, data.size(), base);
+  Finish(state, bytes, base);
+}
+
+void BM_SetDataBase64(benchmark::State& state) {
+  const auto data = RandomBytes(DataBytes());
+  std::string text;
+  crypto_core::Base64Encode(data.data(), static_cast<int>(data.size()), &text);
+  RunTextSetter(state, &CWebAgentCtrl::SetDataBase64, std::move(text), data.size());
 }
 
 void BM_Base64Encode(benchmark::State& state) {
@@ -104,21 +110,7 @@ void BM_Base64Encode(benchmark::State& state) {
 
 void BM_SetCertDataHex(benchmark::State& state) {
   const auto data = RandomBytes(DataBytes());
-  std::string text(2 * data.size(), '0');
-  for (size_t i = 0; i < data.size(); ++i) {
-    text[2 * i] = hexdigits::Upper(data[i] >> 4);
-    text[2 * i + 1] = hexdigits::Upper(data[i]);
-  }
-  BSTR bstr = BstrFromAnsi(text);
-  text.clear();
-  text.shrink_to_fit();
-  Control c;
-  const double base = ResetPeak();
-  for (auto _ : state) {
-    if (c.ctl->SetCertDataHex(bstr) != 0) state.SkipWithError("SetCertDataHex failed");
-  }
-  SysFreeString(bstr);
-  Finish(state, data.size(), base);
+  RunTextSetter(state, &CWebAgentCtrl::SetCertDataHex, hexdigits::UpperText(data.data(), data.size()), data.size());
 }
 
 void BM_SetDataBin(benchmark::State& state) {
