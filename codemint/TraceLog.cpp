@@ -5,9 +5,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
 #include "HexDigits.h"
+#include "HostFile.h"
 #include "WinPath.h"
 
 namespace codemint {
@@ -21,6 +22,10 @@ const char* const kTraceLogPath = "c:\\MintworkCore.log";
 namespace {
 
 TraceConfig g_config;
+
+// Three short lines; a file larger than this is no configuration and is passed
+// over like one that cannot be opened.
+constexpr size_t kTraceConfigMax = 64 * 1024;
 
 // Reads "key=value" where the value runs to the first blank or line end; a
 // value longer than its field is cut to the field.
@@ -39,6 +44,16 @@ bool ReadValue(std::istream& in, const char* key, size_t width, std::string& out
 
 }  // namespace
 
+TraceConfig ParseTraceConfig(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  TraceConfig c;
+  // The three lines come in this order; whatever is missing stays empty.
+  if (ReadValue(in, "logcreate", 3, c.logcreate) && ReadValue(in, "Server", 35, c.server))
+    ReadValue(in, "logPath", 127, c.log_path);
+  c.loaded = true;
+  return c;
+}
+
 const TraceConfig& CurrentTraceConfig() { return g_config; }
 void ResetTraceConfig() { g_config = TraceConfig{}; }
 
@@ -48,20 +63,20 @@ using codemint::g_config;
 
 extern "C" int initLogFilePath(void) {
   if (g_config.loaded) return 0;
-  std::ifstream in;
+  // Through the bounded reader: a FIFO or a device under either name is
+  // passed over at once instead of holding the caller up or filling memory.
+  std::string text;
+  bool found = false;
   for (const char* p : codemint::kTraceConfigPaths) {
     const std::string host = winpath::ToHost(p);
     if (host.empty()) continue;
-    in.open(host);
-    if (in) break;
-    in.clear();
+    if (hostfile::ReadRegularFile(host, text, codemint::kTraceConfigMax) == hostfile::ReadStatus::kOk) {
+      found = true;
+      break;
+    }
   }
-  if (!in.is_open()) return -1;
-  codemint::TraceConfig c;
-  // The three lines come in this order; whatever is missing stays empty.
-  if (codemint::ReadValue(in, "logcreate", 3, c.logcreate) && codemint::ReadValue(in, "Server", 35, c.server))
-    codemint::ReadValue(in, "logPath", 127, c.log_path);
-  c.loaded = true;
+  if (!found) return -1;
+  const codemint::TraceConfig c = codemint::ParseTraceConfig(text);
   g_config = c;
   return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace codemint {
 
@@ -13,6 +14,9 @@ struct TraceConfig {
   std::string log_path;   // at most 127
   bool loaded = false;
 };
+
+// The values of a configuration file's text (loaded set).
+TraceConfig ParseTraceConfig(std::string_view text);
 
 // The configuration as read so far.
 const TraceConfig& CurrentTraceConfig();

@@ -31,6 +31,7 @@
 #include <duktape.h>
 
 #include "AnswerScript.h"
+#include "CommandLine.h"
 #include "ComRegistry.h"
 #include "Cp949.h"
 #include "Dialog.h"
@@ -40,32 +41,8 @@
 
 namespace {
 
-struct Options {
-  std::string script;
-  std::string out;
-  std::string root;
-  std::vector<std::string> controls;
-};
-
 void Usage() {
   std::fprintf(stderr, "usage: pagehost <page.js> [--out <dir>] [--root <machine root>] [--control <lib.so>]...\n");
-}
-
-bool ParseArguments(int argc, char** argv, Options* o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if ((a == "--out" || a == "--root" || a == "--control") && i + 1 < argc) {
-      const std::string v = argv[++i];
-      if (a == "--out") o->out = v;
-      else if (a == "--root") o->root = v;
-      else o->controls.push_back(v);
-    } else if (!a.empty() && a[0] != '-' && o->script.empty()) {
-      o->script = a;
-    } else {
-      return false;
-    }
-  }
-  return !o->script.empty();
 }
 
 std::string HostFolder() {
@@ -116,8 +93,8 @@ int main(int argc, char** argv) {
   // A file size limit reached makes the write fail, reported to the page,
   // instead of ending the host.
   std::signal(SIGXFSZ, SIG_IGN);
-  Options o;
-  if (!ParseArguments(argc, argv, &o)) {
+  pagehost::Options o;
+  if (!pagehost::ParseArguments(argc, argv, &o)) {
     Usage();
     return 2;
   }

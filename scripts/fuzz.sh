@@ -10,8 +10,10 @@
 # there makes the seeds that must not be committed, such as keys). Each
 # target works in build/fuzz/fuzzwork/<target>/: its corpus grows there from
 # run to run, and findings (crashes, leaks, time-outs, sanitizer reports)
-# land in findings/ beside its log. The exit status is 1 when anything was
-# found.
+# land in findings/ beside its log. The executions of every run are added up
+# in its "executions" file (total, runs, seconds), so that the count carries
+# from run to run with the corpus; the table shows the sum beside this run's
+# figures. The exit status is 1 when anything was found.
 set -euo pipefail
 
 minutes=${1:-10}
@@ -61,12 +63,18 @@ run_one() {
   # that flushing them to the disk does not set the pace.
   local tmp="$dir/scratch"
   [ -d /dev/shm ] && [ -w /dev/shm ] && tmp=$(mktemp -d "/dev/shm/$t.XXXXXX")
-  local status=0
+  local status=0 began
+  began=$(date +%s)
   (cd "$dir/scratch" && export TMPDIR="$tmp" &&
     "$root/build/fuzz/bin/$t" -max_total_time=$((minutes * 60)) -timeout=30 -close_fd_mask=1 -print_final_stats=1 \
       -artifact_prefix="$dir/findings/" "${extra[@]}" "$dir/corpus" "${sources[@]}" >"$dir/log" 2>&1) || status=$?
   [ "$tmp" != "$dir/scratch" ] && rm -rf "$tmp"
   echo "$status" >"$dir/status"
+  # This run's executions and time added to the target's running sums.
+  local runs total=0 count=0 seconds=0
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -n 1)
+  [ -s "$dir/executions" ] && read -r total count seconds <"$dir/executions"
+  echo "$((total + ${runs:-0})) $((count + 1)) $((seconds + $(date +%s) - began))" >"$dir/executions"
   echo "fuzz.sh: $t done (exit $status)"
 }
 export -f run_one seeds_of
@@ -79,7 +87,7 @@ elapsed=$(( $(date +%s) - start ))
 # The table: a target's runs and rate from its final statistics, its
 # coverage from the last status line, and its findings.
 found=0
-printf '\n%-28s %12s %9s %8s %8s %7s %s\n' target executions "per sec" cov features corpus findings
+printf '\n%-28s %12s %9s %8s %8s %7s %14s %s\n' target executions "per sec" cov features corpus "all runs" findings
 for t in "${targets[@]}"; do
   dir="$work/$t"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -n 1)
@@ -89,12 +97,13 @@ for t in "${targets[@]}"; do
   corpus=$(find "$dir/corpus" -type f | wc -l)
   findings=$(find "$dir/findings" -type f | wc -l)
   status=$(cat "$dir/status" 2>/dev/null || echo "?")
+  total=$(cut -d' ' -f1 "$dir/executions" 2>/dev/null || echo "?")
   note=$findings
   if [ "$findings" != 0 ] || [ "$status" != 0 ]; then
     found=1
     note="$findings (exit $status, see $dir/log)"
   fi
-  printf '%-28s %12s %9s %8s %8s %7s %s\n' "$t" "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$corpus" "$note"
+  printf '%-28s %12s %9s %8s %8s %7s %14s %s\n' "$t" "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$corpus" "$total" "$note"
 done
 echo "fuzz.sh: ${#targets[@]} targets, ${minutes} min each, ${jobs} at once, ${elapsed} s in all"
 exit $found

@@ -1,6 +1,7 @@
 #include "CSocketClient.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -21,6 +23,8 @@
 #include "internal/ClientTexts.h"
 
 namespace {
+
+std::atomic<CSocketClient::ConnectSeam> g_connectSeam{nullptr};
 
 // The system's text for the error of a call that failed. A timed-out wait
 // says so rather than "try again", which is what the socket reports.
@@ -170,6 +174,14 @@ int CSocketClient::SocketConnect(const ByteString& host, int port) {
     CL_TRACE(cltext::kSocketConnect, cltext::kStepConnectFail, kConnectFail, detail.getString());
     return kConnectFail;
   };
+  if (const ConnectSeam seam = g_connectSeam.load()) {
+    const int fd = seam(name, port);
+    if (fd < 0) return connectFailed(ECONNREFUSED);
+    CloseSocket();
+    m_nSocket = fd;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return 0;
+  }
   switch (Resolve(name, &address.sin_addr, [this] { return MillisecondsLeft(); })) {
     case Lookup::kFound:
       break;
@@ -291,21 +303,29 @@ int CSocketClient::Recv() {
     CL_TRACE(cltext::kSocketRecv, cltext::kStepCallocFail, kBufferFail, detail.getString());
     return kBufferFail;
   }
+  // The buffer grows with the bytes that arrive, doubling from 64 KB, rather
+  // than being cleared to the announced length first: a peer that announces
+  // 16 MB and sends a few bytes costs the client a few bytes.
   std::vector<uint8_t> buffer;
-  try {
-    buffer.assign(length, 0);
-  } catch (const std::bad_alloc&) {
-    CL_TRACE(cltext::kSocketRecv, cltext::kStepCallocFail, kBufferFail, nullptr);
-    return kBufferFail;
-  }
   got = 0;
-  if (receive(buffer.data(), length, &got) != Received::kBytes) {
-    CL_TRACE(cltext::kSocketRecv, cltext::kStepRecvFail, kRecvFail, nullptr);
-    return kRecvFail;
+  for (size_t want = std::min<size_t>(length, size_t{64} * 1024);; want = std::min<size_t>(length, want * 2)) {
+    try {
+      buffer.resize(want);
+    } catch (const std::bad_alloc&) {
+      CL_TRACE(cltext::kSocketRecv, cltext::kStepCallocFail, kBufferFail, nullptr);
+      return kBufferFail;
+    }
+    if (receive(buffer.data(), want, &got) != Received::kBytes) {
+      CL_TRACE(cltext::kSocketRecv, cltext::kStepRecvFail, kRecvFail, nullptr);
+      return kRecvFail;
+    }
+    if (want == length) break;
   }
   resultCode = m_bsResponse.setData(buffer.data(), static_cast<int>(length));
   return resultCode;
 }
+
+void CSocketClient::SetConnectSeamForTesting(ConnectSeam seam) { g_connectSeam.store(seam); }
 
 int CSocketClient::CloseSocket() {
   if (m_nSocket >= 0) close(m_nSocket);

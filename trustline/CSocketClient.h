@@ -49,6 +49,12 @@ class CSocketClient : public CLErrorBase {
   int Recv();                           // 0; kRecvFail; kBufferFail; 2
   int CloseSocket();
 
+  // Test seam: when set, SocketConnect takes its connected descriptor from
+  // here instead of making a TCP connection (the fuzz target runs whole
+  // exchanges over an in-memory socket pair this way); -1 fails the connect.
+  using ConnectSeam = int (*)(const char* host, int port);
+  static void SetConnectSeamForTesting(ConnectSeam seam);
+
   ByteString& GetResponse() { return m_bsResponse; }
   int& GetSocket() { return m_nSocket; }
 

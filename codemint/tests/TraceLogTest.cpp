@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
+#include "FileTraps.h"
 #include "TestSupport.h"
 #include "WinPath.h"
 
@@ -62,6 +64,47 @@ TEST_F(TraceLogTest, FirstPlaceWins) {
   WriteConfig(codemint::kTraceConfigPaths[1], "logcreate=yes\nServer=x\nlogPath=y\n");
   ASSERT_EQ(initLogFilePath(), 0);
   EXPECT_EQ(codemint::CurrentTraceConfig().logcreate, "no");
+}
+
+// A FIFO or a link to an endless device at either name is passed over at
+// once, as a name that cannot be opened is: the caller neither waits for a
+// writer nor reads without end, and a real file at the other name still counts.
+TEST_F(TraceLogTest, FifoOrEndlessDeviceAtEitherNameIsPassedOver) {
+  using Trap = testing_support::ReadTrap;
+  struct Case {
+    const char* name;
+    Trap trap;
+    int at;           // which of the two names holds the trap
+    bool other_file;  // a real configuration at the other name
+    int result;
+    const char* server;
+  };
+  const Case cases[] = {
+      {"fifo first, file second", Trap::kFifo, 0, true, 0, "second"},
+      {"fifo second, file first", Trap::kFifo, 1, true, 0, "first"},
+      {"fifo first alone", Trap::kFifo, 0, false, -1, ""},
+      {"fifo second alone", Trap::kFifo, 1, false, -1, ""},
+      {"/dev/zero first, file second", Trap::kDevZeroLink, 0, true, 0, "second"},
+      {"/dev/zero second, file first", Trap::kDevZeroLink, 1, true, 0, "first"},
+      {"/dev/zero first alone", Trap::kDevZeroLink, 0, false, -1, ""},
+      {"/dev/zero second alone", Trap::kDevZeroLink, 1, false, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    codemint::ResetTraceConfig();
+    for (const char* p : codemint::kTraceConfigPaths) fs::remove(Host(p));
+    const std::string trap = Host(codemint::kTraceConfigPaths[c.at]);
+    fs::create_directories(fs::path(trap).parent_path());
+    if (c.other_file)
+      WriteConfig(codemint::kTraceConfigPaths[1 - c.at],
+                  std::string("logcreate=yes\nServer=") + (c.at == 0 ? "second" : "first") + "\nlogPath=p\n");
+    testing_support::PlantedReadTrap planted(trap, c.trap);
+    ASSERT_TRUE(planted.planted());
+    EXPECT_EQ(initLogFilePath(), c.result);
+    EXPECT_EQ(codemint::CurrentTraceConfig().loaded, c.result == 0);
+    EXPECT_EQ(codemint::CurrentTraceConfig().server, c.server);
+    EXPECT_FALSE(planted.reader_waited());
+  }
 }
 
 TEST_F(TraceLogTest, TraceCreatesAPrivateLogAndWritesNothing) {

@@ -72,16 +72,16 @@ BUNDLE_EXPORT int QXBase64Encode(const unsigned char* data, int length, char* te
   return Guard([&] {
     if ((!data && length != 0) || length < 0 || !text || !textLength || *textLength < 0)
       return Fail(QX_ERR_ARGUMENT);
-    const std::string encoded = Base64Encode(data, static_cast<size_t>(length));
-    if (encoded.size() > static_cast<size_t>(INT_MAX) - 1) return Fail(QX_ERR_BUFFER_TOO_SMALL);
+    const size_t size = (static_cast<size_t>(length) + 2) / 3 * 4;
+    if (size > static_cast<size_t>(INT_MAX) - 1) return Fail(QX_ERR_BUFFER_TOO_SMALL);
     // A given capacity must hold the text; the terminator is written only
     // where the capacity is known to have room for it, since callers that
     // pass 0 sized their buffer for the text alone.
     const size_t capacity = static_cast<size_t>(*textLength);
-    if (capacity > 0 && capacity < encoded.size()) return Fail(QX_ERR_BUFFER_TOO_SMALL);
-    std::memcpy(text, encoded.data(), encoded.size());
-    if (capacity > encoded.size()) text[encoded.size()] = '\0';
-    *textLength = static_cast<int>(encoded.size());
+    if (capacity > 0 && capacity < size) return Fail(QX_ERR_BUFFER_TOO_SMALL);
+    Base64EncodeInto(data, static_cast<size_t>(length), text);
+    if (capacity > size) text[size] = '\0';
+    *textLength = static_cast<int>(size);
     return 0;
   });
 }
@@ -89,11 +89,14 @@ BUNDLE_EXPORT int QXBase64Encode(const unsigned char* data, int length, char* te
 BUNDLE_EXPORT int QXBase64Decode(const char* text, int length, unsigned char* data, int* dataLength) {
   return Guard([&] {
     if (!text || length < 0 || !data || !dataLength || *dataLength < 0) return Fail(QX_ERR_ARGUMENT);
-    pki::Bytes decoded;
-    if (!Base64Decode(std::string_view(text, static_cast<size_t>(length)), decoded)) return Fail(QX_ERR_BASE64);
-    if (*dataLength > 0 && static_cast<size_t>(*dataLength) < decoded.size()) return Fail(QX_ERR_BUFFER_TOO_SMALL);
-    if (!decoded.empty()) std::memcpy(data, decoded.data(), decoded.size());
-    *dataLength = static_cast<int>(decoded.size());
+    // Checked whole first, so that the caller's buffer is written only with
+    // a text that decodes, and then decoded straight into it.
+    const std::string_view view(text, static_cast<size_t>(length));
+    const auto decoded = Base64DecodedLength(view);
+    if (!decoded) return Fail(QX_ERR_BASE64);
+    if (*dataLength > 0 && static_cast<size_t>(*dataLength) < *decoded) return Fail(QX_ERR_BUFFER_TOO_SMALL);
+    Base64DecodeChecked(view, data);
+    *dataLength = static_cast<int>(*decoded);
     return 0;
   });
 }

@@ -1,5 +1,6 @@
 #include "ComTypes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -112,7 +113,16 @@ std::u16string_view ViewOf(BSTR text) { return std::u16string_view(text ? text :
 
 }  // namespace
 
-BSTR BstrFromAnsi(std::string_view cp949) { return FromU16(cp949::ToUtf16(cp949)); }
+BSTR BstrFromAnsi(std::string_view cp949) {
+  // ASCII text (Base64 results of 100 MB and more) goes straight into the
+  // string, without a converted copy first.
+  const bool ascii = std::all_of(cp949.begin(), cp949.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+  if (!ascii || cp949.size() > UINT32_MAX / 4) return FromU16(cp949::ToUtf16(cp949));
+  BSTR out = SysAllocStringLen(nullptr, static_cast<uint32_t>(cp949.size()));
+  if (!out) return nullptr;
+  for (size_t i = 0; i < cp949.size(); ++i) out[i] = static_cast<OLECHAR>(cp949[i]);
+  return out;
+}
 std::string AnsiFromBstr(BSTR text) { return cp949::FromUtf16(ViewOf(text)); }
 BSTR BstrFromUtf8(std::string_view utf8) { return FromU16(cp949::Utf8ToUtf16(utf8)); }
 std::string Utf8FromBstr(BSTR text) { return cp949::Utf16ToUtf8(ViewOf(text)); }

@@ -1,4 +1,5 @@
 #include "LocalCall.h"
+#include "LocalFrames.h"
 
 #include <cstring>
 
@@ -172,6 +173,29 @@ std::optional<Reply> DecodeReply(const uint8_t* body, size_t size) {
     if (!r.I32(v)) return std::nullopt;
   if (!r.Done()) return std::nullopt;
   return out;
+}
+
+namespace {
+
+bool ReadExactly(ipc::PipeConnection& c, uint8_t* out, size_t n, std::chrono::steady_clock::time_point deadline) {
+  size_t done = 0;
+  while (done < n) {
+    size_t got = 0;
+    if (c.Read(out + done, n - done, got, deadline) != ipc::IoStatus::kOk || got == 0) return false;
+    done += got;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadFrame(ipc::PipeConnection& c, std::vector<uint8_t>* body, std::chrono::steady_clock::time_point deadline) {
+  uint8_t header[4];
+  if (!ReadExactly(c, header, 4, deadline)) return false;
+  const auto size = FrameBodySize(header);
+  if (!size) return false;
+  body->assign(*size, 0);
+  return ReadExactly(c, body->data(), *size, deadline);
 }
 
 }  // namespace local_call

@@ -19,6 +19,7 @@ extern char** environ;
 #include "ComRegistry.h"
 #include "Cp949.h"
 #include "GlobalMutex.h"
+#include "LocalFrames.h"
 #include "NamedPipe.h"
 #include "Registry.h"
 #include "WinPath.h"
@@ -29,6 +30,7 @@ namespace reg = winpath::registry;
 using winpath::Hive;
 using local_call::Reply;
 using local_call::Request;
+using local_call::ReadFrame;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kFamily[] = "com";
@@ -52,26 +54,6 @@ std::optional<std::string> AsciiName(const OLECHAR* name) {
     out.push_back(static_cast<char>(name[i]));
   }
   return out;
-}
-
-bool ReadExactly(ipc::PipeConnection& c, uint8_t* out, size_t n, Clock::time_point deadline) {
-  size_t done = 0;
-  while (done < n) {
-    size_t got = 0;
-    if (c.Read(out + done, n - done, got, deadline) != ipc::IoStatus::kOk || got == 0) return false;
-    done += got;
-  }
-  return true;
-}
-
-// One frame's body; false on a closed, late or oversized frame.
-bool ReadFrame(ipc::PipeConnection& c, std::vector<uint8_t>* body, Clock::time_point deadline) {
-  uint8_t header[4];
-  if (!ReadExactly(c, header, 4, deadline)) return false;
-  const auto size = local_call::FrameBodySize(header);
-  if (!size) return false;
-  body->assign(*size, 0);
-  return ReadExactly(c, body->data(), *size, deadline);
 }
 
 // Starts the server program detached from this process (it outlives no

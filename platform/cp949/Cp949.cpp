@@ -112,17 +112,27 @@ size_t EncodeChar(char16_t ch, uint8_t out[2]) {
   return 2;
 }
 
+// Large page data (Base64 and hex text of 100 MB and more) is ASCII: both
+// directions copy the ASCII run at the start a unit at a time into a buffer
+// sized once, and look the table up only from the first other character on.
 std::u16string ToUtf16(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) out.push_back(NextCp949(s, i));
+  std::u16string out(s.size(), u'\0');
+  size_t i = 0;
+  for (; i < s.size() && static_cast<uint8_t>(s[i]) < 0x80; ++i) out[i] = static_cast<char16_t>(s[i]);
+  if (i == s.size()) return out;
+  out.resize(i);
+  for (; i < s.size();) out.push_back(NextCp949(s, i));
   return out;
 }
 
 std::string FromUtf16(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size() * 2);
-  for (char16_t ch : s) AppendCp949(out, ch);
+  std::string out(s.size(), '\0');
+  size_t i = 0;
+  for (; i < s.size() && s[i] < 0x80; ++i) out[i] = static_cast<char>(s[i]);
+  if (i == s.size()) return out;
+  out.resize(i);
+  out.reserve(i + (s.size() - i) * 2);
+  for (; i < s.size(); ++i) AppendCp949(out, s[i]);
   return out;
 }
 

@@ -3,6 +3,7 @@
 // exported libraries take it in without one more archive on their link line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,17 @@ constexpr int Value(char c) {
   return -1;
 }
 
+// The value of a text unit of any width (a byte, a UTF-16 unit) as a digit,
+// through a table: the loop of hex texts of 100 MB and more.
+inline int UnitValue(uint32_t unit) {
+  static constexpr std::array<int8_t, 128> kTable = [] {
+    std::array<int8_t, 128> t{};
+    for (int c = 0; c < 128; ++c) t[static_cast<size_t>(c)] = static_cast<int8_t>(Value(static_cast<char>(c)));
+    return t;
+  }();
+  return unit < 128 ? kTable[unit] : -1;
+}
+
 // The byte two digits spell, high digit first; -1 when either is no digit.
 constexpr int ByteValue(char high, char low) {
   const int h = Value(high), l = Value(low);
@@ -29,11 +41,10 @@ constexpr char Lower(unsigned nibble) { return "0123456789abcdef"[nibble & 15]; 
 
 // Two digits a byte, no separators, in the case `digit` writes.
 inline std::string Text(const uint8_t* data, size_t size, char (*digit)(unsigned)) {
-  std::string out;
-  out.reserve(2 * size);
+  std::string out(2 * size, '\0');
   for (size_t i = 0; i < size; ++i) {
-    out += digit(data[i] >> 4);
-    out += digit(data[i]);
+    out[2 * i] = digit(data[i] >> 4);
+    out[2 * i + 1] = digit(data[i]);
   }
   return out;
 }

@@ -1,13 +1,18 @@
 #include "HostFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <new>
+#include <random>
 #include <stdexcept>
 
 namespace hostfile {
@@ -17,9 +22,18 @@ bool IsNoSpace(int error) { return error == ENOSPC || error == EDQUOT || error =
 
 WriteStatus WriteFailure(int error) { return IsNoSpace(error) ? WriteStatus::kNoSpace : WriteStatus::kWriteFailed; }
 
-// Every byte, or the errno of the write that failed.
-int WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
+std::atomic<StepHook> g_step_hook{nullptr};
+
+void Step(const char* name) {
+  if (const StepHook hook = g_step_hook.load()) hook(name);
+}
+
+// Every byte, or the errno of the write that failed; `written` says how many
+// went out before it did.
+int WriteAll(int fd, std::string_view bytes, size_t* written = nullptr) {
+  size_t ignored = 0;
+  size_t& done = written ? *written : ignored;
+  done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -72,6 +86,86 @@ ReadStatus ReadPath(const std::string& path, Buffer& out, size_t limit) {
   Fd fd(OpenRegularFile(path, &status));
   if (fd.get() < 0) return status;
   return ReadInto(fd.get(), out, limit);
+}
+
+// Temporaries are ".<name cut to 200>.XXXXXX" beside the target: the cut keeps
+// the name within a name's length.
+std::string TempPrefix(const std::string& base) { return "." + base.substr(0, 200) + "."; }
+
+bool IsTempOf(const std::string& entry, const std::string& prefix) {
+  return entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Six letters and digits for a temporary's name.
+std::string RandomSuffix() {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 engine{std::random_device{}() ^ (static_cast<uint64_t>(getpid()) << 32)};
+  std::string s(6, 'x');
+  for (char& c : s) c = kChars[engine() % (sizeof kChars - 1)];
+  return s;
+}
+
+// A writer holds an exclusive lock on its temporary from the moment it has a
+// name until it is renamed into place, and the lock goes with the process:
+// a temporary whose lock can be had belongs to a writer that was killed, and
+// the next writer of the same name removes it. Only a temporary that still
+// is the file that was locked is removed.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  const int dfd = dirfd(d);
+  while (const dirent* e = readdir(d)) {
+    const std::string entry = e->d_name;
+    if (!IsTempOf(entry, prefix)) continue;
+    Fd fd(openat(dfd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.ok() || flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    struct stat held, named;
+    if (fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
+    if (fstatat(dfd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (held.st_dev != named.st_dev || held.st_ino != named.st_ino) continue;
+    unlinkat(dfd, entry.c_str(), 0);
+  }
+  closedir(d);
+}
+
+// The new file's descriptor, locked, and its name (empty while it has none):
+// a file without a name where the file system allows one (nothing to leave
+// behind until it is linked), else a named temporary.
+int CreateTemporary(const std::string& dir, const std::string& prefix, mode_t mode, std::string& name) {
+  name.clear();
+  int fd;
+  do {
+    fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    std::string temp = (dir == "/" ? "" : dir) + "/" + prefix + "XXXXXX";
+    do {
+      fd = mkostemp(temp.data(), O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) name = temp;
+  }
+  if (fd < 0) return -1;
+  // Taken before anyone else could see the name of a named temporary but
+  // for the moment between its creation and this call; a sweep in that
+  // moment makes this writer's rename fail, which is reported.
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  return fd;
+}
+
+// Gives the nameless file a temporary name beside the target.
+bool NameTemporary(int fd, const std::string& dir, const std::string& prefix, std::string& name) {
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp = (dir == "/" ? "" : dir) + "/" + prefix + RandomSuffix();
+    if (linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      name = temp;
+      return true;
+    }
+    if (errno != EEXIST && errno != EINTR) return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -158,39 +252,63 @@ WriteStatus ReplaceFile(const std::string& path, std::string_view bytes, const W
     return WriteStatus::kCreateFailed;
   }
 
-  // Beside the target, so that the rename stays on one file system. The
-  // name is cut so that the temporary name stays within a name's length.
-  std::string temp = (dir == "/" ? "" : dir) + "/." + base.substr(0, 200) + ".XXXXXX";
-  int raw;
-  do {
-    raw = mkostemp(temp.data(), O_CLOEXEC);
-  } while (raw < 0 && errno == EINTR);
+  // Beside the target, so that the rename stays on one file system. The new
+  // file has no name until it is whole, and a temporary that a killed writer
+  // left is removed before a new one is made.
+  const std::string prefix = TempPrefix(base);
+  RemoveStaleTemporaries(dir, prefix);
+  std::string temp;
+  const int raw = CreateTemporary(dir, prefix, mode, temp);
   if (raw < 0) return IsNoSpace(errno) ? WriteStatus::kNoSpace : WriteStatus::kCreateFailed;
   Fd fd(raw);
+  Step("created");
   WriteStatus status = WriteStatus::kOk;
-  if (mode != 0600 && fchmod(fd.get(), mode) != 0) status = WriteStatus::kCreateFailed;
+  // The mode asked for, whatever the umask took away at creation.
+  if (fchmod(fd.get(), mode) != 0) status = WriteStatus::kCreateFailed;
   if (status == WriteStatus::kOk) {
     if (const int error = WriteAll(fd.get(), bytes)) status = WriteFailure(error);
   }
+  Step("written");
   if (status == WriteStatus::kOk && fsync(fd.get()) != 0) status = WriteFailure(errno);
+  Step("flushed");
+  if (status == WriteStatus::kOk && temp.empty() && !NameTemporary(fd.get(), dir, prefix, temp))
+    status = IsNoSpace(errno) ? WriteStatus::kNoSpace : WriteStatus::kCreateFailed;
+  Step("named");
+  // The close is checked before the rename, as the last place a delayed write
+  // error shows; a second descriptor keeps the lock until the file is in
+  // place, so that a sweep meanwhile sees a writer alive.
+  Fd keeps_lock(fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  if (status == WriteStatus::kOk && !keeps_lock.ok()) status = WriteStatus::kWriteFailed;
   if (status == WriteStatus::kOk && !fd.CloseChecked()) status = WriteFailure(errno);
-  if (status == WriteStatus::kOk && rename(temp.c_str(), path.c_str()) != 0)
-    status = WriteStatus::kReplaceFailed;
-  if (status != WriteStatus::kOk) unlink(temp.c_str());
+  if (status == WriteStatus::kOk && rename(temp.c_str(), path.c_str()) != 0) status = WriteStatus::kReplaceFailed;
+  Step("renamed");
+  if (status != WriteStatus::kOk && !temp.empty()) unlink(temp.c_str());
   return status;
 }
 
 WriteStatus AppendToFile(const std::string& path, std::string_view bytes) {
   if (path.empty() || path.back() == '/') return WriteStatus::kRefused;
   int raw = -1;
+  bool created = false;
+  bool link_replaced = false;
+  // Opened without creating first, so that this call knows whether the file
+  // is its own to take away again; the two kinds of open take turns while
+  // another appender creates or removes the file meanwhile.
   for (int attempt = 0; raw < 0; ++attempt) {
-    raw = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    if (raw >= 0) break;
-    if (errno == EINTR) continue;
-    if (errno == ELOOP && attempt == 0) {
+    if (attempt >= 16) return WriteStatus::kCreateFailed;
+    const int create = attempt % 2 == 0 ? 0 : O_CREAT | O_EXCL;
+    raw = open(path.c_str(), O_WRONLY | O_APPEND | create | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (raw >= 0) {
+      created = create != 0;
+      break;
+    }
+    if (errno == EINTR || errno == EEXIST || (errno == ENOENT && create == 0)) continue;
+    if (errno == ELOOP && !link_replaced) {
       // A link at the name: the log starts again in a file of its own.
       const WriteStatus replaced = ReplaceFile(path, {});
       if (replaced != WriteStatus::kOk) return replaced;
+      link_replaced = true;
+      attempt = -1;
       continue;
     }
     if (errno == EISDIR || errno == ENXIO) return WriteStatus::kRefused;
@@ -199,10 +317,26 @@ WriteStatus AppendToFile(const std::string& path, std::string_view bytes) {
   Fd fd(raw);
   struct stat st;
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return WriteStatus::kRefused;
-  if (const int error = WriteAll(fd.get(), bytes)) return WriteFailure(error);
+  size_t written = 0;
+  if (const int error = WriteAll(fd.get(), bytes, &written)) {
+    // Taken back when nobody else appended meanwhile: a full disk leaves the
+    // log as it was, not with half a line or as an empty new file.
+    struct stat now;
+    if (fstat(fd.get(), &now) == 0 && now.st_size == st.st_size + static_cast<off_t>(written)) {
+      if (ftruncate(fd.get(), st.st_size) == 0 && created && st.st_size == 0) {
+        struct stat named;
+        if (lstat(path.c_str(), &named) == 0 && named.st_ino == now.st_ino && named.st_dev == now.st_dev &&
+            named.st_size == 0)
+          unlink(path.c_str());
+      }
+    }
+    return WriteFailure(error);
+  }
   if (!fd.CloseChecked()) return WriteFailure(errno);
   return WriteStatus::kOk;
 }
+
+void SetReplaceStepHook(StepHook hook) { g_step_hook.store(hook); }
 
 const char* Describe(ReadStatus status) {
   switch (status) {

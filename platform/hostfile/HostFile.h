@@ -11,9 +11,12 @@
 // reading through a person's own link harms nobody.
 //
 // Replacing (ReplaceFile): the bytes go to a new file beside the target
-// (created exclusively, mode 0600 unless asked otherwise), which is written,
-// flushed to the disk and closed, every step checked, and only then renamed
-// over the name. A link planted at the name is replaced, never followed; a
+// (mode 0600 unless asked otherwise; nameless where the file system allows,
+// so a writer killed part-way leaves nothing), which is written, flushed to
+// the disk and closed, every step checked, and only then given a temporary
+// name and renamed over the name. A writer holds a lock on its temporary
+// until it is in place; temporaries whose lock is free were left by a killed
+// writer and are removed by the next writer of the name. A link planted at the name is replaced, never followed; a
 // failure (a full disk among others) leaves the old file whole and removes
 // the new one. A folder, or an existing file that its owner may not write
 // (Windows' read-only file), is refused and left alone.
@@ -21,7 +24,8 @@
 // Appending (AppendToFile), for logs: the bytes are added to the end of the
 // regular file at the name, which is created (0600) when missing; a link
 // planted at the name is first replaced by an empty file. Every byte and the
-// close are checked.
+// close are checked; a failed append (a full disk) is taken back, so the
+// file keeps its old length, and a file this call created goes again.
 //
 // Paths here are host paths; Windows paths are mapped by the caller through
 // WinPath.h first.
@@ -96,6 +100,13 @@ struct WriteOptions {
 WriteStatus ReplaceFile(const std::string& path, std::string_view bytes, const WriteOptions& options = {});
 
 WriteStatus AppendToFile(const std::string& path, std::string_view bytes);
+
+// Test seam: called with the name of each step ReplaceFile reaches
+// ("created", "written", "flushed", "named", "renamed"), so that a test can
+// stop a writer there (a child process that kills itself) and see what a
+// crash at that point leaves. Null (the default) calls nothing.
+using StepHook = void (*)(const char* step);
+void SetReplaceStepHook(StepHook hook);
 
 // A short English text for a status, for messages.
 const char* Describe(ReadStatus status);

@@ -23,6 +23,20 @@ BlockingFifo::~BlockingFifo() {
   if (watch_.joinable()) watch_.join();
 }
 
+PlantedReadTrap::PlantedReadTrap(const std::string& path, ReadTrap trap) : path_(path) {
+  if (trap == ReadTrap::kFifo) {
+    fifo_ = std::make_unique<BlockingFifo>(path);
+    planted_ = fifo_->made();
+  } else {
+    planted_ = symlink("/dev/zero", path.c_str()) == 0;
+  }
+}
+
+PlantedReadTrap::~PlantedReadTrap() {
+  fifo_.reset();
+  if (planted_) unlink(path_.c_str());
+}
+
 void BlockingFifo::Watch(int patience_ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (stop_cv_.wait_for(lock, std::chrono::milliseconds(patience_ms), [this] { return stop_; })) return;

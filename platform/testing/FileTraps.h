@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,6 +40,29 @@ class BlockingFifo {
   std::condition_variable stop_cv_;
   bool stop_ = false;
   std::thread watch_;
+};
+
+// What a bounded reader must refuse at once: a FIFO nobody writes to, and a
+// link to /dev/zero, which never ends.
+enum class ReadTrap { kFifo, kDevZeroLink };
+
+// Plants a read trap at `path` for the life of the object and removes the
+// name afterwards.
+class PlantedReadTrap {
+ public:
+  PlantedReadTrap(const std::string& path, ReadTrap trap);
+  ~PlantedReadTrap();
+  PlantedReadTrap(const PlantedReadTrap&) = delete;
+  PlantedReadTrap& operator=(const PlantedReadTrap&) = delete;
+
+  bool planted() const { return planted_; }
+  // True when some reader was found waiting on the FIFO.
+  bool reader_waited() const { return fifo_ && fifo_->reader_waited(); }
+
+ private:
+  std::string path_;
+  std::unique_ptr<BlockingFifo> fifo_;
+  bool planted_ = false;
 };
 
 // Limits the size of the files this process (and the programs it starts)

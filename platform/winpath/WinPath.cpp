@@ -12,12 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 
 #include "Cp949.h"
+#include "HostFile.h"
 #include "internal/Lines.h"
 
 namespace winpath {
@@ -146,28 +145,33 @@ bool ParseDriveType(std::string_view word, DriveType& type) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Reads <root>/drives.txt when it changed since the last look.
+// Reads <root>/drives.txt when it changed since the last look. The table is
+// opened first and its identity taken from that descriptor, so the bytes read
+// are those of the file that was checked; a FIFO or a device under the name is
+// refused without waiting and without reading, and only its identity (stat
+// does not block) tells whether it was reported already.
 void RefreshDriveTable(RootState& state) {
   const std::string file = state.path + "/" + kDriveTableFile;
-  struct stat st;
-  if (stat(file.c_str(), &st) != 0) {
+  hostfile::ReadStatus opened = hostfile::ReadStatus::kOk;
+  hostfile::Fd fd(hostfile::OpenRegularFile(file, &opened));
+  struct stat st {};
+  if (fd.ok() ? fstat(fd.get(), &st) != 0 : stat(file.c_str(), &st) != 0) {
     state.table_drives.clear();
     state.table_seen = false;
     return;
   }
-  if (state.table_seen && st.st_ino == state.table_stat.st_ino && st.st_size == state.table_stat.st_size &&
-      st.st_mtim.tv_sec == state.table_stat.st_mtim.tv_sec &&
+  if (state.table_seen && st.st_ino == state.table_stat.st_ino && st.st_dev == state.table_stat.st_dev &&
+      st.st_size == state.table_stat.st_size && st.st_mtim.tv_sec == state.table_stat.st_mtim.tv_sec &&
       st.st_mtim.tv_nsec == state.table_stat.st_mtim.tv_nsec)
     return;
   state.table_seen = true;
   state.table_stat = st;
   state.table_drives.clear();
-  if (!S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) > kDriveTableMax) {
+  std::string text;
+  if (!fd.ok() || hostfile::ReadOpenFile(fd.get(), text, kDriveTableMax) != hostfile::ReadStatus::kOk) {
     Report("the drive table " + file + " is not a small regular file: ignored");
     return;
   }
-  std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (auto drives = ParseDriveTable(text)) {
     state.table_drives = std::move(*drives);
   } else {

@@ -192,6 +192,8 @@ TEST_F(CvaExports, AnswersGiveCodesAndMessages) {
        longRoaming},
       {"frame cut short", "read raw:0000000a14010000", 0, 150,
        RecvChain(150, Line("CSocketClient::Recv", "recv fail", 150)), ""},
+      {"long frame cut short past the first 64 KB", "read raw:000186a0" + std::string(2 * 70000, 'a'), 0, 150,
+       RecvChain(150, Line("CSocketClient::Recv", "recv fail", 150)), ""},
       {"length field cut short", "read raw:0000", 0, 150,
        RecvChain(150, Line("CSocketClient::Recv", "recv fail", 150)), ""},
       {"length field in two pieces", "read raw:0000 sleep:100 raw:001e sleep:50 raw:" + success, 0, 0, "", ""},

@@ -145,7 +145,9 @@ int SeedCbcDecrypt(int form, const unsigned char* key, int key_length, const uns
     return 2;
   }
   const size_t n = static_cast<size_t>(cipher_length);
-  auto* plain = static_cast<unsigned char*>(std::calloc(n, 1));
+  // Bytes decoded from Base64 are already a buffer of ours: they are
+  // deciphered where they lie rather than into a second buffer as large.
+  auto* plain = form == kFormBase64 ? cipher : static_cast<unsigned char*>(std::calloc(n, 1));
   if (!plain) {
     FreeInputForm(form, cipher);
     return 4;
@@ -154,7 +156,7 @@ int SeedCbcDecrypt(int form, const unsigned char* key, int key_length, const uns
     const RoundKeys rk(key);
     SeedCbcDecryptBlocks(cipher, plain, rk.words, n, kControlIv);
   }
-  FreeInputForm(form, cipher);
+  if (plain != cipher) FreeInputForm(form, cipher);
   const unsigned pad = plain[n - 1];
   bool padding_ok = pad <= 16;
   for (size_t i = 1; padding_ok && i < pad; ++i) padding_ok = plain[n - 1 - i] == pad;

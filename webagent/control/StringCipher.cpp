@@ -69,21 +69,41 @@ bool BuildSessionKey(int selector, unsigned char key[16]) {
   return true;
 }
 
+namespace {
+
+// A text the string cipher deciphered, as the cipher routine handed it out;
+// wiped and released with its holder. The text runs to its first NUL.
+struct Deciphered {
+  unsigned char* bytes = nullptr;
+  int length = 0;
+  Deciphered() = default;
+  Deciphered(const Deciphered&) = delete;
+  Deciphered& operator=(const Deciphered&) = delete;
+  ~Deciphered() {
+    if (!bytes) return;
+    SecureWipe(bytes, static_cast<size_t>(length));
+    FreeCipherBuffer(bytes);
+  }
+  std::string_view text() const {
+    const std::string_view all(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    return all.substr(0, all.find('\0'));
+  }
+};
+
+bool Decipher(std::string_view key_text, std::string_view cipher_text, Deciphered* plain) {
+  Key16 key;
+  if (cipher_text.size() > INT_MAX || !StringCipherKey(key_text, key.bytes)) return false;
+  return SeedCbcDecrypt(kFormBase64, key.bytes, 16, reinterpret_cast<const unsigned char*>(cipher_text.data()),
+                        static_cast<int>(cipher_text.size()), &plain->bytes, &plain->length) == 0;
+}
+
+}  // namespace
+
 std::optional<std::string> CWebAgentCtrl::DecryptString(std::string_view key_text,
                                                         std::string_view cipher_text) const {
-  Key16 key;
-  if (cipher_text.size() > INT_MAX || !StringCipherKey(key_text, key.bytes)) return std::nullopt;
-  unsigned char* out = nullptr;
-  int out_length = 0;
-  if (SeedCbcDecrypt(kFormBase64, key.bytes, 16, reinterpret_cast<const unsigned char*>(cipher_text.data()),
-                     static_cast<int>(cipher_text.size()), &out, &out_length) != 0)
-    return std::nullopt;
-  std::string plain(reinterpret_cast<const char*>(out), static_cast<size_t>(out_length));
-  SecureWipe(out, static_cast<size_t>(out_length));
-  FreeCipherBuffer(out);
-  const size_t stop = plain.find('\0');
-  if (stop != std::string::npos) plain.resize(stop);
-  return plain;
+  Deciphered plain;
+  if (!Decipher(key_text, cipher_text, &plain)) return std::nullopt;
+  return std::string(plain.text());
 }
 
 BSTR CWebAgentCtrl::ExecEncrypt(BSTR key_text, BSTR text) {
@@ -114,12 +134,12 @@ BSTR CWebAgentCtrl::ExecDecrypt(BSTR key_text, BSTR cipher_text) {
     Fail(ctl_err::kBadArgument);
     return Empty();
   }
-  auto plain = DecryptString(*key_chars, *cipher);
-  if (!plain) {
+  // Straight from the deciphered bytes to the page's text: no copy between.
+  Deciphered plain;
+  if (!Decipher(*key_chars, *cipher, &plain)) {
     Fail(ctl_err::kDecrypt);
     return Empty();
   }
-  BSTR result = BstrFromAnsi(*plain);
-  SecureWipe(plain->data(), plain->size());
+  BSTR result = BstrFromAnsi(plain.text());
   return result;
 }

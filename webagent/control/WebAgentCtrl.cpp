@@ -251,14 +251,16 @@ int32_t CWebAgentCtrl::SetFromPath(Family family, BSTR path) {
 
 int32_t CWebAgentCtrl::SetFromHex(Family family, BSTR text) {
   Reset(family);
-  const auto ansi = Ansi(text);
   // Odd lengths and characters other than hex digits are refused rather
-  // than decoded into bytes nobody wrote.
-  if (!ansi || ansi->empty() || ansi->size() % 2 != 0) return Fail(ctl_err::kBadArgument);
-  ControlBuffer bytes(ansi->size() / 2);
+  // than decoded into bytes nobody wrote. The digits are read from the page's
+  // text as it came: a character outside ASCII is no digit in any code page,
+  // so no 8-bit copy of a text that may be hundreds of MB is made.
+  const uint32_t length = text ? SysStringLen(text) : 0;
+  if (length == 0 || length % 2 != 0) return Fail(ctl_err::kBadArgument);
+  ControlBuffer bytes(length / 2);
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const int hi = hexdigits::Value((*ansi)[2 * i]);
-    const int lo = hexdigits::Value((*ansi)[2 * i + 1]);
+    const int hi = hexdigits::UnitValue(text[2 * i]);
+    const int lo = hexdigits::UnitValue(text[2 * i + 1]);
     if (hi < 0 || lo < 0) return Fail(ctl_err::kBadArgument);
     bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
   }

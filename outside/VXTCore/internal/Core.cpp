@@ -95,15 +95,6 @@ bool ParseHex(std::string_view text, pki::Bytes& out) {
   return true;
 }
 
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 }  // namespace
 
 int Fail(int code, std::string_view detail) {
@@ -218,53 +209,107 @@ int DigestNumber(std::string_view short_name) {
   return -1;
 }
 
-std::string Base64Encode(const uint8_t* data, size_t size) {
+// Large page data comes through here (100 MB and more), so both directions
+// work a group at a time into a buffer sized once, without growing it.
+size_t Base64EncodeInto(const uint8_t* data, size_t size, char* out) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((size + 2) / 3 * 4);
+  char* o = out;
   size_t i = 0;
-  for (; i + 3 <= size; i += 3) {
+  for (; i + 3 <= size; i += 3, o += 4) {
     const uint32_t v = uint32_t{data[i]} << 16 | uint32_t{data[i + 1]} << 8 | data[i + 2];
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
+    o[0] = kAlphabet[v >> 18];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    o[2] = kAlphabet[(v >> 6) & 63];
+    o[3] = kAlphabet[v & 63];
   }
   if (size - i == 1) {
     const uint32_t v = uint32_t{data[i]} << 16;
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += "==";
+    o[0] = kAlphabet[v >> 18];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    o[2] = o[3] = '=';
+    o += 4;
   } else if (size - i == 2) {
     const uint32_t v = uint32_t{data[i]} << 16 | uint32_t{data[i + 1]} << 8;
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += '=';
+    o[0] = kAlphabet[v >> 18];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    o[2] = kAlphabet[(v >> 6) & 63];
+    o[3] = '=';
+    o += 4;
   }
+  return static_cast<size_t>(o - out);
+}
+
+std::string Base64Encode(const uint8_t* data, size_t size) {
+  std::string out((size + 2) / 3 * 4, '\0');
+  out.resize(Base64EncodeInto(data, size, out.data()));
   return out;
 }
 
-bool Base64Decode(std::string_view text, pki::Bytes& out) {
-  pki::Bytes result;
-  result.reserve(text.size() / 4 * 3);
+namespace {
+
+// The value of each character: 0-63 for the alphabet, kSkip for the blanks
+// that may break the text into lines, kPad for '=', kBad for the rest.
+constexpr uint8_t kSkip = 0xFE, kPad = 0xFD, kBad = 0xFF;
+struct Base64Table {
+  uint8_t value[256];
+  constexpr Base64Table() : value() {
+    for (int c = 0; c < 256; ++c) value[c] = kBad;
+    for (int c = 'A'; c <= 'Z'; ++c) value[c] = static_cast<uint8_t>(c - 'A');
+    for (int c = 'a'; c <= 'z'; ++c) value[c] = static_cast<uint8_t>(c - 'a' + 26);
+    for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<uint8_t>(c - '0' + 52);
+    value[static_cast<uint8_t>('+')] = 62;
+    value[static_cast<uint8_t>('/')] = 63;
+    value[static_cast<uint8_t>('\r')] = value[static_cast<uint8_t>('\n')] = kSkip;
+    value[static_cast<uint8_t>(' ')] = value[static_cast<uint8_t>('\t')] = kSkip;
+    value[static_cast<uint8_t>('=')] = kPad;
+  }
+};
+constexpr Base64Table kBase64Table;
+
+// Decodes into `out` (room for Base64DecodedBound bytes) when `out` is set,
+// else only checks; the decoded length, or nothing for text that is not
+// Base64. Blanks are skipped anywhere; up to two '=' end the text, and only
+// blanks may follow them.
+std::optional<size_t> Base64DecodeInto(std::string_view text, uint8_t* out) {
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* end = p + text.size();
+  size_t n = 0;
+  // Whole groups of four without blanks or padding, the bulk of any text.
+  while (end - p >= 4) {
+    const uint8_t a = kBase64Table.value[p[0]], b = kBase64Table.value[p[1]];
+    const uint8_t c = kBase64Table.value[p[2]], d = kBase64Table.value[p[3]];
+    if ((a | b | c | d) & 0xC0) {
+      // A blank, a pad or a bad character in this group: the slow way below.
+      break;
+    }
+    if (out) {
+      const uint32_t v = uint32_t{a} << 18 | uint32_t{b} << 12 | uint32_t{c} << 6 | d;
+      out[n] = static_cast<uint8_t>(v >> 16);
+      out[n + 1] = static_cast<uint8_t>(v >> 8);
+      out[n + 2] = static_cast<uint8_t>(v);
+    }
+    n += 3;
+    p += 4;
+  }
   uint32_t acc = 0;
   int have = 0;
   int pads = 0;
-  for (char c : text) {
-    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
-    if (c == '=') {
-      ++pads;
-      if (pads > 2) return false;
+  for (; p < end; ++p) {
+    const uint8_t v = kBase64Table.value[*p];
+    if (v == kSkip) continue;
+    if (v == kPad) {
+      if (++pads > 2) return std::nullopt;
       continue;
     }
-    const int v = Base64Value(c);
-    if (v < 0 || pads > 0) return false;
-    acc = acc << 6 | static_cast<uint32_t>(v);
+    if (v == kBad || pads > 0) return std::nullopt;
+    acc = acc << 6 | v;
     if (++have == 4) {
-      result.push_back(static_cast<uint8_t>(acc >> 16));
-      result.push_back(static_cast<uint8_t>(acc >> 8));
-      result.push_back(static_cast<uint8_t>(acc));
+      if (out) {
+        out[n] = static_cast<uint8_t>(acc >> 16);
+        out[n + 1] = static_cast<uint8_t>(acc >> 8);
+        out[n + 2] = static_cast<uint8_t>(acc);
+      }
+      n += 3;
       acc = 0;
       have = 0;
     }
@@ -272,17 +317,35 @@ bool Base64Decode(std::string_view text, pki::Bytes& out) {
   // What is left: 0 symbols (no padding allowed), 2 (one byte, "==" or none),
   // 3 (two bytes, "=" or none).
   if (have == 0) {
-    if (pads != 0) return false;
+    if (pads != 0) return std::nullopt;
   } else if (have == 2) {
-    if (pads != 0 && pads != 2) return false;
-    result.push_back(static_cast<uint8_t>(acc >> 4));
+    if (pads != 0 && pads != 2) return std::nullopt;
+    if (out) out[n] = static_cast<uint8_t>(acc >> 4);
+    n += 1;
   } else if (have == 3) {
-    if (pads != 0 && pads != 1) return false;
-    result.push_back(static_cast<uint8_t>(acc >> 10));
-    result.push_back(static_cast<uint8_t>(acc >> 2));
+    if (pads != 0 && pads != 1) return std::nullopt;
+    if (out) {
+      out[n] = static_cast<uint8_t>(acc >> 10);
+      out[n + 1] = static_cast<uint8_t>(acc >> 2);
+    }
+    n += 2;
   } else {
-    return false;
+    return std::nullopt;
   }
+  return n;
+}
+
+}  // namespace
+
+std::optional<size_t> Base64DecodedLength(std::string_view text) { return Base64DecodeInto(text, nullptr); }
+
+size_t Base64DecodeChecked(std::string_view text, uint8_t* out) { return Base64DecodeInto(text, out).value_or(0); }
+
+bool Base64Decode(std::string_view text, pki::Bytes& out) {
+  const auto length = Base64DecodedLength(text);
+  if (!length) return false;
+  pki::Bytes result(*length);
+  Base64DecodeChecked(text, result.data());
   out.swap(result);
   return true;
 }

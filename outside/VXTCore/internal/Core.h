@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,14 @@ std::string Base64Encode(const uint8_t* data, size_t size);
 // Skips CR, LF, blanks and tabs; false for anything else outside the alphabet
 // or misplaced padding.
 bool Base64Decode(std::string_view text, pki::Bytes& out);
+// The two halves of Base64Decode, for a caller that has room of its own: the
+// decoded length (nothing for text that is not Base64), then the decoding of
+// text so checked into `out`.
+std::optional<size_t> Base64DecodedLength(std::string_view text);
+size_t Base64DecodeChecked(std::string_view text, uint8_t* out);
+// Encodes into `out`, which has room for (size + 2) / 3 * 4 characters; the
+// number written.
+size_t Base64EncodeInto(const uint8_t* data, size_t size, char* out);
 
 // --- record fields ---
 // A text into a fixed NUL-terminated field, cut on a character boundary,

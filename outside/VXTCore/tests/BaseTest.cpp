@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace coretest;
@@ -44,12 +45,27 @@ TEST(CoreBase, Base64MatchesCoreutils) {
     const char* name;
     const char* text;
   } bad[] = {{"stray character", "QU*D"}, {"data after padding", "QQ==QQ=="}, {"one symbol left", "QUJDR"},
-             {"three pads", "Q==="}};
+             {"three pads", "Q==="}, {"stray character after whole groups", "QUJDQUJDQUJD!"},
+             {"stray character after a line break", "QUJD\r\nQU*D"}, {"padding inside", "QUJDQQ==QUJD"}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.name);
     unsigned char out[16];
+    std::memset(out, 0x5A, sizeof out);
     int n = sizeof out;
     EXPECT_EQ(QXBase64Decode(b.text, static_cast<int>(std::strlen(b.text)), out, &n), QX_ERR_BASE64);
+    EXPECT_EQ(std::count(out, out + sizeof out, 0x5A), 16) << "the buffer is written only for a text that decodes";
+  }
+  // Blanks anywhere, whole groups or not, and padding followed by blanks.
+  struct Good {
+    const char* text;
+    const char* bytes;
+  } good[] = {{"QU JD", "ABC"}, {"QUJD\tQUJD", "ABCABC"}, {"Q\r\nU\nJ D", "ABC"}, {"QUI=\n", "AB"}, {"QQ==  ", "A"}};
+  for (const Good& g : good) {
+    SCOPED_TRACE(g.text);
+    unsigned char out[16];
+    int n = sizeof out;
+    ASSERT_EQ(QXBase64Decode(g.text, static_cast<int>(std::strlen(g.text)), out, &n), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), static_cast<size_t>(n)), g.bytes);
   }
   char small[3];
   int n = sizeof small;

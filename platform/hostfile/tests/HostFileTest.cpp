@@ -4,7 +4,9 @@
 #include "HostFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -176,9 +178,89 @@ TEST(HostFile, AFullDiskIsReportedAndTheOldFileKept) {
     EXPECT_EQ(hostfile::ReplaceFile(dir + "/kept", std::string(10000, 'n')), WriteStatus::kNoSpace);
     EXPECT_EQ(hostfile::ReplaceFile(dir + "/new", std::string(10000, 'n')), WriteStatus::kNoSpace);
     EXPECT_EQ(hostfile::AppendToFile(dir + "/log", std::string(10000, 'n')), WriteStatus::kNoSpace);
+    EXPECT_EQ(hostfile::AppendToFile(dir + "/fresh.log", std::string(10000, 'n')), WriteStatus::kNoSpace);
   }
   EXPECT_EQ(Contents(dir + "/kept"), "the old content");
+  EXPECT_EQ(Contents(dir + "/log"), "first\n") << "a failed append is taken back";
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"kept", "log"}));
+}
+
+// A writer killed at each step of a replacement: the name holds the old or
+// the new content whole, never a part; nothing but the name is left, except
+// the temporary of a writer killed between naming it and renaming it, which
+// the next writer of the name removes.
+const char* g_kill_at = nullptr;
+
+void KillAtStep(const char* step) {
+  if (std::string(step) == g_kill_at) raise(SIGKILL);
+}
+
+TEST(HostFile, AKilledWriterLeavesNothingBehind) {
+  struct Case {
+    const char* step;
+    const char* content;   // of the name after the kill
+    bool temporary_left;   // until the next writer
+  };
+  const Case cases[] = {
+      {"created", "old", false}, {"written", "old", false}, {"flushed", "old", false},
+      {"named", "old", true},    {"renamed", "new", false},
+  };
+  const std::string dir = testing_support::ScratchDir("killed");
+  const std::string target = dir + "/registry.txt";
+  const std::string big(1 << 20, 'n');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    testing_support::WriteFile(target, "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_kill_at = c.step;
+      hostfile::SetReplaceStepHook(KillAtStep);
+      hostfile::ReplaceFile(target, "new");
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(Contents(target), c.content);
+    EXPECT_EQ(Names(dir).size(), c.temporary_left ? 2u : 1u);
+    ASSERT_EQ(hostfile::ReplaceFile(target, big), WriteStatus::kOk);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"registry.txt"}) << "the next writer sweeps";
+    EXPECT_EQ(Contents(target), big);
+  }
+}
+
+// A live writer's temporary is not swept away by another writer of the name.
+TEST(HostFile, ALiveWritersTemporaryIsKept) {
+  const std::string dir = testing_support::ScratchDir("live");
+  const std::string target = dir + "/shared.txt";
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    static int s_ready, s_go;
+    s_ready = ready[1];
+    s_go = go[0];
+    // Stops once named: tells the parent and waits for its word.
+    hostfile::SetReplaceStepHook([](const char* step) {
+      if (std::string(step) != "named") return;
+      char b = 1;
+      if (write(s_ready, &b, 1) != 1 || read(s_go, &b, 1) != 1) _exit(3);
+    });
+    _exit(hostfile::ReplaceFile(target, "first") == WriteStatus::kOk ? 0 : 2);
+  }
+  char b;
+  ASSERT_EQ(read(ready[0], &b, 1), 1);
+  EXPECT_EQ(hostfile::ReplaceFile(target, "second"), WriteStatus::kOk);
+  ASSERT_EQ(write(go[1], &b, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "its rename found its temporary";
+  EXPECT_EQ(Contents(target), "first");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"shared.txt"});
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
 }
 
 TEST(HostFile, AppendsToRegularFilesOnly) {

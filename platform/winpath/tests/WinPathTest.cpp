@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <climits>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Cp949.h"
+#include "FileTraps.h"
 #include "Registry.h"
 #include "TestSupport.h"
 
@@ -461,6 +463,32 @@ TEST(WinPath, DriveTableOfThePersonAddsDrives) {
   EXPECT_EQ((*d)[0].letter, 'D');
   EXPECT_EQ((*d)[0].type, DriveType::kRemote);
   EXPECT_EQ((*d)[0].host_root, "/b");
+}
+
+// A FIFO or a link to an endless device as the drive table is refused
+// without waiting or reading, the machine keeps its own drives, and a real
+// table put there afterwards is read.
+TEST(WinPath, DriveTableThatIsNoRegularFileIsRefusedAtOnce) {
+  using Trap = testing_support::ReadTrap;
+  const struct {
+    const char* name;
+    Trap trap;
+  } cases[] = {{"fifo", Trap::kFifo}, {"/dev/zero link", Trap::kDevZeroLink}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMachine m(std::string("drivetable-trap-") + (c.trap == Trap::kFifo ? "fifo" : "zero"));
+    const std::string mine = ScratchDir("drivetable-trap-mine");
+    const std::string table = m.root + "/drives.txt";
+    auto planted = std::make_unique<testing_support::PlantedReadTrap>(table, c.trap);
+    ASSERT_TRUE(planted->planted());
+    winpath::ScopedMachine scoped(m.machine);
+    EXPECT_EQ(winpath::ToHost("H:\\a.txt"), "");
+    EXPECT_EQ(winpath::ToHost("E:\\x"), m.stick + "/x");
+    EXPECT_FALSE(planted->reader_waited());
+    planted.reset();
+    WriteFile(table, "H: fixed " + mine + "\n");
+    EXPECT_EQ(winpath::ToHost("H:\\a.txt"), mine + "/a.txt");
+  }
 }
 
 // Names a person gave their files on this host (UTF-8, made here with
