@@ -31,31 +31,20 @@ ByteString& ROriginatorIdentifierOrKey::toASN1Object() {
 // one is refused there.
 int ROriginatorIdentifierOrKey::fromASN1Object(const ByteString& der) {
   return decodeWhole(*this, [&](ROriginatorIdentifierOrKey& self) {
-    const ChoiceLayout& layout = choices();
-    ASN1Object element;
-    if (int code = readHeldElement(self, layout, element, der)) return code;
-    const int tagNo = element.getTaggedType() == ASN1_UNTAGGED ? -1 : element.getOptionTagNo();
-    unsigned char choice = 0;
-    if (tagNo == -1) {
-      RIssuerAndSerialNumber id;
-      if (int code = probeHeldAlternative(self, layout, "issuerAndSerialNumber", 2, id, der)) return code;
-      choice = kIssuerAndSerialNumber;
-    } else if (tagNo == 0 && element.getTagClass() == 0x80) {
-      ASN1OctetString keyId;
-      if (keyId.fromASN1Object(der) != 0) {
-        return failHeldChoice(self, layout, "asnSubKeyId", 3, keyId.getErrorMessage().getString());
-      }
-      choice = kSubjectKeyIdentifier;
-    } else if (tagNo == 1 && element.getTagClass() == 0x80) {
-      ROriginatorPublicKey key;
-      if (int code = probeHeldAlternative(self, layout, "originatorKey", 4, key, der)) return code;
-      choice = kOriginatorKey;
-    } else {
-      return failHeldChoice(self, layout, "asnObj", 5, layout.unknownText);
-    }
-    self.m_ucBitMask = choice;
-    self.m_bsEncoded = der;
-    return 0;
+    std::string text;
+    return decodeCheckedHeldChoice(self, choices(), der, self.m_ucBitMask, self.m_bsEncoded,
+                                   [&](const Alternative& a) -> const char* {
+                                     if (a.choice == kIssuerAndSerialNumber) {
+                                       RIssuerAndSerialNumber id;
+                                       return failureReading(id, der, text);
+                                     }
+                                     if (a.choice == kSubjectKeyIdentifier) {
+                                       ASN1OctetString keyId;
+                                       return failureReading(keyId, der, text);
+                                     }
+                                     ROriginatorPublicKey key;
+                                     return failureReading(key, der, text);
+                                   });
   });
 }
 

@@ -8,7 +8,8 @@ using namespace veld::record;
 
 // The table serves the setters and the encoder. Decoding is by hand: the
 // key identifier is any primitive context tag, and a constructed one is
-// refused.
+// refused. The issuer and serial number its check reads are kept for
+// getIssuerAndSerialNumberRecord, so a caller does not read them again.
 const ChoiceLayout& RRecipientIdentifier::choices() {
   static constexpr Alternative kAlternatives[] = {
       R_HELD_NAMED_ALTERNATIVE("issuerAndSerialNumber", ASN1_TAG_SEQUENCE, kIssuerAndSerialNumber),
@@ -33,9 +34,12 @@ int RRecipientIdentifier::fromASN1Object(const ByteString& der) {
     ASN1Object element;
     if (int code = readHeldElement(self, layout, element, der)) return code;
     unsigned char choice = kSubjectKeyIdentifier;
+    self.m_issuerAndSerial.drop();
     if (element.getTaggedType() == ASN1_UNTAGGED) {
-      RIssuerAndSerialNumber id;
-      if (int code = probeHeldAlternative(self, layout, "issuerAndSerialNumber", 2, id, der)) return code;
+      if (int code = probeHeldAlternative(self, layout, "issuerAndSerialNumber", 2, self.m_issuerAndSerial.fresh(), der)) {
+        return code;
+      }
+      self.m_issuerAndSerial.keep();
       choice = kIssuerAndSerialNumber;
     } else if (element.getTaggedType() != ASN1_IMPLICIT) {
       return failHeldChoice(self, layout, "asnObj", 3, layout.unknownText);
@@ -46,11 +50,17 @@ int RRecipientIdentifier::fromASN1Object(const ByteString& der) {
   });
 }
 
+RIssuerAndSerialNumber& RRecipientIdentifier::getIssuerAndSerialNumberRecord() {
+  return m_issuerAndSerial.read(m_bsEncoded);
+}
+
 int RRecipientIdentifier::setIssuerAndSerialNumber(RIssuerAndSerialNumber& issuerAndSerial) {
+  m_issuerAndSerial.drop();
   return holdRecord(*this, choices(), R_SITE, kIssuerAndSerialNumber, issuerAndSerial, 1, m_bsEncoded, m_ucBitMask);
 }
 
 int RRecipientIdentifier::setSubjectKeyIdentifier(const ByteString& keyId) {
+  m_issuerAndSerial.drop();
   ASN1OctetString value;
   const int code = value.setValue(keyId);
   return holdAlternative(*this, choices(), R_SITE, kSubjectKeyIdentifier, value, code, m_bsEncoded, m_ucBitMask);

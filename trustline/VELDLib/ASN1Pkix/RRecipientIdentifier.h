@@ -8,6 +8,7 @@
 
 #include "RIssuerAndSerialNumber.h"
 #include "RObject.h"
+#include "internal/RecordChoice.h"
 
 class RRecipientIdentifier : public RObject {
  public:
@@ -26,6 +27,10 @@ class RRecipientIdentifier : public RObject {
   // The held encoding, whichever alternative is chosen.
   ByteString& getIssuerAndSerialNumber() { return m_bsEncoded; }
   ByteString& getSubjectKeyIdentifier() { return m_bsEncoded; }
+  // The issuer and serial number the held encoding reads as (the record its
+  // decode checked; read afresh after a setter): its error tells when the
+  // key identifier is held.
+  RIssuerAndSerialNumber& getIssuerAndSerialNumberRecord();
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
@@ -33,4 +38,5 @@ class RRecipientIdentifier : public RObject {
 
   unsigned char m_ucBitMask;
   ByteString m_bsEncoded;
+  veld::record::ReadOnce<RIssuerAndSerialNumber> m_issuerAndSerial;
 };

@@ -24,45 +24,45 @@ ByteString& RRecipientInfo::toASN1Object() { return encodeHeldChoice(*this, m_uc
 
 // Each alternative is checked by its record, given the whole element: the
 // records read a constructed [1] or [2] as an EXPLICIT wrapper, so an
-// IMPLICIT kari or kekri is refused there.
+// IMPLICIT kari or kekri is refused there. The key-transport record the
+// check reads is kept for getKeyTransRecipientInfoRecord, so a caller does
+// not read it again.
 int RRecipientInfo::fromASN1Object(const ByteString& der) {
   return decodeWhole(*this, [&](RRecipientInfo& self) {
-    const ChoiceLayout& layout = choices();
-    ASN1Object element;
-    if (int code = readHeldElement(self, layout, element, der)) return code;
-    const int tagNo = element.getTaggedType() == ASN1_UNTAGGED ? -1 : element.getOptionTagNo();
-    unsigned char choice = 0;
-    if (tagNo == -1) {
-      RKeyTransRecipientInfo ktri;
-      if (int code = probeHeldAlternative(self, layout, "keyTransRecipientInfo", 2, ktri, der)) return code;
-      choice = kKeyTrans;
-    } else if (tagNo == 1 && element.getTagClass() == 0x80) {
-      RKeyAgreeRecipientInfo kari;
-      if (int code = probeHeldAlternative(self, layout, "keyAgreeRecipientInfo", 3, kari, der)) return code;
-      choice = kKeyAgree;
-    } else if (tagNo == 2 && element.getTagClass() == 0x80) {
-      RKEKRecipientInfo kekri;
-      if (int code = probeHeldAlternative(self, layout, "kEKRecipientInfo", 4, kekri, der)) return code;
-      choice = kKEK;
-    } else {
-      return failHeldChoice(self, layout, "asnObj", 5, layout.unknownText);
-    }
-    self.m_ucBitMask = choice;
-    self.m_bsEncoded = der;
-    return 0;
+    std::string text;
+    self.m_keyTrans.drop();
+    return decodeCheckedHeldChoice(self, choices(), der, self.m_ucBitMask, self.m_bsEncoded,
+                                   [&](const Alternative& a) -> const char* {
+                                     if (a.choice == kKeyTrans) {
+                                       const char* failure = failureReading(self.m_keyTrans.fresh(), der, text);
+                                       if (failure == nullptr) self.m_keyTrans.keep();
+                                       return failure;
+                                     }
+                                     if (a.choice == kKeyAgree) {
+                                       RKeyAgreeRecipientInfo kari;
+                                       return failureReading(kari, der, text);
+                                     }
+                                     RKEKRecipientInfo kekri;
+                                     return failureReading(kekri, der, text);
+                                   });
   });
 }
 
+RKeyTransRecipientInfo& RRecipientInfo::getKeyTransRecipientInfoRecord() { return m_keyTrans.read(m_bsEncoded); }
+
 int RRecipientInfo::setKeyTransRecipientInfo(RKeyTransRecipientInfo& info) {
+  m_keyTrans.drop();
   return holdRecord(*this, choices(), R_SITE, kKeyTrans, info, 1, m_bsEncoded, m_ucBitMask);
 }
 
 int RRecipientInfo::setKeyAgreeRecipientInfo(RKeyAgreeRecipientInfo& info) {
+  m_keyTrans.drop();
   RKeyAgreeRecipientInfo copy;
   return holdCopyOf(*this, choices(), R_SITE, kKeyAgree, info, copy, m_bsEncoded, m_ucBitMask);
 }
 
 int RRecipientInfo::setKEKRecipientInfo(RKEKRecipientInfo& info) {
+  m_keyTrans.drop();
   RKEKRecipientInfo copy;
   return holdCopyOf(*this, choices(), R_SITE, kKEK, info, copy, m_bsEncoded, m_ucBitMask);
 }

@@ -12,6 +12,7 @@
 #include "RKeyAgreeRecipientInfo.h"
 #include "RKeyTransRecipientInfo.h"
 #include "RObject.h"
+#include "internal/RecordChoice.h"
 
 class RRecipientInfo : public RObject {
  public:
@@ -32,6 +33,10 @@ class RRecipientInfo : public RObject {
   ByteString& getKeyTransRecipientInfo() { return m_bsEncoded; }
   ByteString& getKeyAgreeRecipientInfo() { return m_bsEncoded; }
   ByteString& getKEKRecipientInfo() { return m_bsEncoded; }
+  // The key-transport record the held encoding reads as (the one its decode
+  // checked; read afresh after a setter): its error tells when another
+  // alternative is held.
+  RKeyTransRecipientInfo& getKeyTransRecipientInfoRecord();
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
@@ -39,4 +44,5 @@ class RRecipientInfo : public RObject {
 
   unsigned char m_ucBitMask;
   ByteString m_bsEncoded;
+  veld::record::ReadOnce<RKeyTransRecipientInfo> m_keyTrans;
 };

@@ -262,6 +262,32 @@ int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* 
   return failHeldChoice(self, layout, label, code, probe.getErrorMessage().getString());
 }
 
+const Alternative* heldAlternativeByTag(const ChoiceLayout& layout, const ASN1Object& element) {
+  const bool untagged = element.getTaggedType() == ASN1_UNTAGGED;
+  if (!untagged && element.getTagClass() != 0x80) return nullptr;
+  const int tagNo = untagged ? -1 : element.getOptionTagNo();
+  for (const Alternative* a = layout.first; a != layout.last; ++a) {
+    if (a->context == tagNo) return a;
+  }
+  return nullptr;
+}
+
+int heldSiteOf(const ChoiceLayout& layout, const Alternative* alternative) {
+  return static_cast<int>((alternative != nullptr ? alternative : layout.last) - layout.first) + 2;
+}
+
+const char* failureReading(RObject& probe, const ByteString& der, std::string& text) {
+  if (decodeFresh(probe, der) == 0) return nullptr;
+  text = probe.getErrorMessage().getString();
+  return text.c_str();
+}
+
+const char* failureReading(ASN1Object& probe, const ByteString& der, std::string& text) {
+  if (probe.fromASN1Object(der) == 0) return nullptr;
+  text = probe.getErrorMessage().getString();
+  return text.c_str();
+}
+
 ByteString& readAlternative(RObject& self, const ChoiceLayout& layout, Site site, uint8_t alternative,
                             ASN1Object& reader, const ByteString& held) {
   return readHeldAs(self, layout.cls, site, labelOf(layout, alternative), reader, held);

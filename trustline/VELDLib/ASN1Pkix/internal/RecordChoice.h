@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <string>
 
 namespace veld {
 namespace record {
@@ -202,6 +203,63 @@ int readHeldElement(RObject& self, const ChoiceLayout& layout, ASN1Object& eleme
 int failHeldChoice(RObject& self, const ChoiceLayout& layout, const char* label, int code, const char* text);
 int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* label, int code, RObject& probe,
                          const ByteString& der);
+
+// A held choice whose alternative its element's tag picks and whose record
+// then checks it: an untagged element goes to the alternative without a
+// context tag, a context [n] to the alternative [n]. `check(alternative)`
+// reads `der` as that alternative and gives null, or the text of its
+// failure, which is site 2, 3, ... by the alternative's place in the table;
+// any other tag fails under the unknown label at the site after them. On
+// success `choice` and `held` take the alternative and `der`.
+const Alternative* heldAlternativeByTag(const ChoiceLayout& layout, const ASN1Object& element);
+int heldSiteOf(const ChoiceLayout& layout, const Alternative* alternative);
+template <class Check>
+int decodeCheckedHeldChoice(RObject& self, const ChoiceLayout& layout, const ByteString& der, uint8_t& choice,
+                            ByteString& held, Check&& check) {
+  ASN1Object element;
+  if (int code = readHeldElement(self, layout, element, der)) return code;
+  const Alternative* a = heldAlternativeByTag(layout, element);
+  const int site = heldSiteOf(layout, a);
+  if (a == nullptr) return failHeldChoice(self, layout, layout.unknownLabel, site, layout.unknownText);
+  if (const char* text = check(*a)) return failHeldChoice(self, layout, a->label, site, text);
+  choice = a->choice;
+  held = der;
+  return 0;
+}
+
+// The check of one alternative for decodeCheckedHeldChoice: `der` read by
+// `probe` (a record freshly made, or a universal value), null when it reads,
+// else its failure text kept in `text`.
+const char* failureReading(RObject& probe, const ByteString& der, std::string& text);
+const char* failureReading(ASN1Object& probe, const ByteString& der, std::string& text);
+
+// The record of a held alternative, read from the held encoding at most
+// once: the choice's decode keeps the record its check made (`fresh`, then
+// `keep`), a setter or another alternative drops it, and `read` reads the
+// held encoding only when nothing is kept.
+template <class R>
+class ReadOnce {
+ public:
+  R& fresh() {
+    m_record = R();
+    m_kept = false;
+    return m_record;
+  }
+  void keep() { m_kept = true; }
+  void drop() { m_kept = false; }
+  R& read(const ByteString& held) {
+    if (!m_kept) {
+      fresh();
+      decodeFresh(m_record, held);
+      m_kept = true;
+    }
+    return m_record;
+  }
+
+ private:
+  R m_record;
+  bool m_kept = false;
+};
 
 // The held encoding read by `reader` as the alternative (without looking at
 // the choice): see readHeldAs.

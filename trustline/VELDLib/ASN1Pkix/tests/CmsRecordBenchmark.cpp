@@ -169,8 +169,8 @@ void BM_Records_EnvelopedDataDecodeAndRead(benchmark::State& state) {
     RRecipientInfos& recipients = data.getRecipientInfos();
     for (int i = 0; i < recipients.getCount(); ++i) {
       RRecipientInfo recipient(recipients.getRecipientInfo(i));
-      RKeyTransRecipientInfo ktri(recipient.getKeyTransRecipientInfo());
-      RIssuerAndSerialNumber id(ktri.getRid().getIssuerAndSerialNumber());
+      RKeyTransRecipientInfo& ktri = recipient.getKeyTransRecipientInfoRecord();
+      RIssuerAndSerialNumber& id = ktri.getRid().getIssuerAndSerialNumberRecord();
       benchmark::DoNotOptimize(id.getSerialNumber().getBytes());
       benchmark::DoNotOptimize(ktri.getKeyEncryptionAlgorithm().getAlgorithm().getBytes());
       benchmark::DoNotOptimize(ktri.getEncryptedKey().getBytes());
