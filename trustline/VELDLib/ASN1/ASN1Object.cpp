@@ -209,12 +209,19 @@ int ASN1Object::GetHighTag(const unsigned char* id, int available, int& tagNo, b
   // At most four identifier octets in all: tag numbers stay below 2^21.
   const BerRead read = skipFirst && !in.skip(1) ? BerRead::kMissing
                                                 : in.takeBase128(kMaxIdentifierOctets - (skipFirst ? 1 : 0), &number);
-  if (read == BerRead::kOk) {
+  // The encoder writes a number below 31 in the one-octet form and never
+  // starts the number with a 0x80 octet; reading either other spelling would
+  // change the identifier on the way back out.
+  const size_t numberAt = skipFirst ? 1 : 0;
+  const bool padded = read == BerRead::kOk && id[numberAt] == 0x80;
+  if (read == BerRead::kOk && number >= 0x1F && !padded) {
     tagNo = static_cast<int>(number);
     return static_cast<int>(in.position());
   }
-  SET_ERROR(kClass, "GetHighTag", "nTagValue", 0,
-            read == BerRead::kTooLong ? veld::text::kTagTooLong : veld::text::kLengthError);
+  const char* why = veld::text::kLengthError;
+  if (read == BerRead::kTooLong) why = veld::text::kTagTooLong;
+  if (read == BerRead::kOk) why = veld::text::kTagNotShortest;
+  SET_ERROR(kClass, "GetHighTag", "nTagValue", 0, why);
   return 0;
 }
 
@@ -351,6 +358,11 @@ int ASN1Object::decodeElement(const ByteString& der, bool& universalRead) {
     const int code = takeContent(*this, in, outer, {4, 5, 6, 7});
     if (code != 0) return code;
     if (outer.empty()) {
+      // A tag with nothing inside carries no inner element and so no type: a
+      // bare holder writes it back as the empty tag it read, and a typed
+      // decoder refuses it as the wrong tag, where before it read an empty
+      // value of its own type and wrote that back with an inner element.
+      m_ucPrimitiveTag = ASN1_TAG_NONE;
       m_bsValue.clear();
       return 0;
     }

@@ -11,6 +11,7 @@ constexpr const char kFormatError[] = "ASN1 Format Error";
 constexpr const char kLengthError[] = "ASN1 Format(Length) Error";
 constexpr const char kNotMember[] = "Tag(%d) is not  ASN1 Member";
 constexpr const char kTagTooLong[] = "Too Long(>4)";
+constexpr const char kTagNotShortest[] = "Tag number not in its shortest form";
 constexpr const char kIndefiniteEnd[] = "Error at finding Indefinitive Length End(0x00 0x00)";
 constexpr const char kTooDeep[] = "Nesting too deep(>64)";
 

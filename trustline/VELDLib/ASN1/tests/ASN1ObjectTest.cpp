@@ -3,6 +3,7 @@
 // Byte tables follow X.690 (identifier, length and content octets).
 #include "ASN1Integer.h"
 #include "ASN1Object.h"
+#include "ASN1ObjectIdentifier.h"
 #include "ASN1OctetString.h"
 #include "ASN1Sequence.h"
 #include "ASN1UTCTime.h"
@@ -102,6 +103,9 @@ TEST(ASN1ObjectDecode, ElementsAndTagging) {
       {"universal tag 31", "1F0100", 2, 0, 0, 0, "", 0},
       {"tag number of five octets", "9F8180800105", 3, 0, 0, 0, "", 0},
       {"tag number cut", "9F81", 3, 0, 0, 0, "", 0},
+      {"tag number 30 in the high form", "9F1E0105", 3, 0, 0, 0, "", 0},
+      {"private constructed tag 1 in the high form", "FF0100", 3, 0, 0, 0, "", 0},
+      {"tag number 31 after a 0x80 octet", "BF801F03020105", 3, 0, 0, 0, "", 0},
       {"explicit long length past data", "A0820100020105", 4, 0, 0, 0, "", 0},
       {"explicit length of five octets", "A0850000000003020105", 4, 0, 0, 0, "", 0},
       {"explicit indefinite without end", "A080020105", 5, 0, 0, 0, "", 0},
@@ -152,6 +156,9 @@ TEST(ASN1ObjectDecode, ErrorTexts) {
       {"tag too long", "9F8180800105",
        "]ASN1Object::fromASN1Object-GetHighTag(3),[ASN1Object.cpp:N]ASN1Object::GetHighTag-nTagValue(0),"
        "Too Long(>4)"},
+      {"tag number not in its shortest form", "9F1E0105",
+       "]ASN1Object::fromASN1Object-GetHighTag(3),[ASN1Object.cpp:N]ASN1Object::GetHighTag-nTagValue(0),"
+       "Tag number not in its shortest form"},
       {"short length", "04050102", "]ASN1Object::fromASN1Object-nValueLen(12),ASN1 Format(Length) Error"},
       {"indefinite without end", "3080020105",
        "]ASN1Object::fromASN1Object-Value Length(10),[ASN1Object.cpp:N]ASN1Object::findIndefiniteLengEnd-"
@@ -211,6 +218,53 @@ TEST(ASN1ObjectCodec, DecodedElementsEncodeBack) {
     ASSERT_EQ(o.fromASN1Object(bs(der)), 0);
     if (o.getTaggedType() == ASN1_IMPLICIT) o.setPrimitiveTag(ASN1_TAG_OCTETSTRING);
     EXPECT_EQ(hex(o.toASN1Object()), hex(bs(der)));
+  }
+}
+
+// An identifier has one spelling, the one the encoder writes, and a tag
+// holds what it read: what decodes writes back the bytes it came from, and
+// other spellings are refused rather than rewritten.
+TEST(ASN1ObjectCodec, IdentifiersAndEmptyTagsReadBackAsWritten) {
+  struct Case {
+    const char* name;
+    std::function<ASN1Object*()> make;
+    const char* before;  // decoded first into the same object, or ""
+    const char* der;
+    int code;
+    const char* text;  // in the trace of a refusal
+  };
+  const auto bare = [] { return new ASN1Object(); };
+  const auto oid = [] { return new ASN1ObjectIdentifier(); };
+  const auto sequence = [] { return new ASN1Sequence(); };
+  const Case cases[] = {
+      {"empty explicit tag", bare, "", "A200", 0, ""},
+      {"empty explicit tag after an element of another type", bare, "0603550403", "A200", 0, ""},
+      {"empty explicit high tag", bare, "0603550403", "BF2100", 0, ""},
+      {"typed object refuses a tag with nothing inside", oid, "", "A200", 2, "TagType(255) is not ASN1_TAG_OID"},
+      {"typed sequence the same", sequence, "", "A000", 2, "TagType(255)is not ASN1_TAG_SEQUENCE"},
+      {"typed object with its element inside", oid, "", "A2020600", 0, ""},
+      {"high tag 31", bare, "", "BF1F03020105", 0, ""},
+      {"high tag 200", bare, "", "BF814803020105", 0, ""},
+      {"tag 1 in the high form", bare, "", "FF0100", 3, "Tag number not in its shortest form"},
+      {"tag 0 in the high form, indefinite", bare, "", "BF80000000", 3, "Tag number not in its shortest form"},
+      {"tag 30 in the high form", oid, "", "9F1E0105", 1, "Tag number not in its shortest form"},
+      {"tag 200 after a 0x80 octet", bare, "", "BF80814803020105", 3, "Tag number not in its shortest form"},
+      {"inside an indefinite content", bare, "", "3080" "9F010105" "0000", 10,
+       "Tag number not in its shortest form"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ASN1Object> o(c.make());
+    if (*c.before != '\0') {
+      ASSERT_EQ(o->fromASN1Object(bs(c.before)), 0);
+    }
+    EXPECT_EQ(o->fromASN1Object(bs(c.der)), c.code) << o->getErrorMessage().getString();
+    if (c.code == 0) {
+      EXPECT_EQ(hex(o->toASN1Object()), hex(bs(c.der)));
+    } else {
+      EXPECT_NE(std::string(o->getErrorMessage().getString()).find(c.text), std::string::npos)
+          << o->getErrorMessage().getString();
+    }
   }
 }
 
