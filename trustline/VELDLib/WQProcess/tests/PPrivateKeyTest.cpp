@@ -3,6 +3,7 @@
 // KCDSA checking what it makes and making what it must take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,150 @@ TEST(PPrivateKeyAgreement, SharedSecretMatchesOpensslAndRefusesMismatchedPeers) 
         << Trace(priv);
     EXPECT_EQ(secret, ByteString("untouched"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// PrivateKeyInfo pieces in hex.
+const std::string kVersion = "020100";
+const std::string kRsaAlg = "300d06092a864886f70d0101010500";
+const std::string kKeyOctets = "0403010203";
+const std::string kRandomOid = "060a2a831a8c9a440a010103";  // 1 2 410 200004 10 1 1 3
+const std::string kUsage = rectest::seq("0603551d0f" + rectest::element("31", "03020780"));
+const std::string kPolicy = rectest::seq("06032a0304" + rectest::element("31", "0500"));
+
+ByteString StripZeros(const ByteString& octets) {
+  int start = 0;
+  while (start < octets.getLength() && octets.getBytes()[start] == 0) ++start;
+  return octets.subString(start, octets.getLength() - start);
+}
+
+std::string RandomAttr(const std::string& value) {
+  return rectest::seq(kRandomOid + rectest::element("31", rectest::element("03", "00" + value)));
+}
+
+std::string KeyWith(const std::string& attributes) {
+  return rectest::seq(kVersion + kRsaAlg + kKeyOctets + (attributes.empty() ? "" : rectest::element("a0", attributes)));
+}
+
+TEST(PPrivateKeyRandomNumber, GetFindsTheLastOneAndRemovesThemAll) {
+  struct Row {
+    const char* name;
+    std::string key;
+    unsigned char keep;
+    int code;
+    std::string randomNumber;
+    std::string keyAfter;
+    const char* trace;
+  };
+  const Row rows[] = {
+      {"the only attribute, removed with the field", KeyWith(RandomAttr("a1b2")), 0, 0, "a1b2", KeyWith(""), ""},
+      {"kept", KeyWith(RandomAttr("a1b2")), 1, 0, "a1b2", KeyWith(RandomAttr("a1b2")), ""},
+      {"between others, which keep their order", KeyWith(kUsage + RandomAttr("c3") + kPolicy), 0, 0, "c3",
+       KeyWith(kUsage + kPolicy), ""},
+      {"two of them: the last counts, both go", KeyWith(RandomAttr("01") + kUsage + RandomAttr("02")), 0, 0, "02",
+       KeyWith(kUsage), ""},
+      {"none", KeyWith(kUsage), 0, POBJECT_ABSENT, "", KeyWith(kUsage),
+       "PIdentifyDataUtil::getRandomNumber-randomNumber(4096),PrivateKeyInfo does not have randomNumber Attrs."},
+      {"no attributes at all", KeyWith(""), 0, POBJECT_ABSENT, "", KeyWith(""), "PIdentifyDataUtil::getRandomNumber-randomNumber(4096),"},
+      {"value no BIT STRING", KeyWith(rectest::seq(kRandomOid + rectest::element("31", "0401aa"))), 0, 4, "", "",
+       "PIdentifyDataUtil::getRandomNumber-asnBitString(4),"},
+      {"no PrivateKeyInfo", "0500", 0, POBJECT_BAD_PRIVATE_KEY_INFO, "", "0500", "PPrivateKey::getRandomInfo-priKeyInfo(4108),"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PPrivateKey priv;
+    ByteString key = FromHex(row.key);
+    ByteString randomNumber("stale");
+    EXPECT_EQ(priv.getRandomNumber(key, randomNumber, row.keep), row.code) << Trace(priv);
+    if (row.code == 0) {
+      EXPECT_EQ(Hex(randomNumber), row.randomNumber);
+    } else {
+      EXPECT_EQ(Trace(priv).find(row.trace), 0u) << Trace(priv);
+    }
+    if (!row.keyAfter.empty()) {
+      EXPECT_EQ(Hex(key), row.keyAfter);
+    }
+  }
+}
+
+TEST(PPrivateKeyRandomNumber, SetReplacesAndAppendsAfterTheOthers) {
+  struct Row {
+    const char* name;
+    std::string key, randomNumber, keyAfter;
+  };
+  const Row rows[] = {
+      {"first one", KeyWith(""), "0a0b", KeyWith(RandomAttr("0a0b"))},
+      {"after the others", KeyWith(kUsage + kPolicy), "0c", KeyWith(kUsage + kPolicy + RandomAttr("0c"))},
+      {"replacing one", KeyWith(RandomAttr("01") + kUsage), "02", KeyWith(kUsage + RandomAttr("02"))},
+      {"empty: a BIT STRING of no bits", KeyWith(kUsage), "", KeyWith(kUsage + RandomAttr(""))},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PPrivateKey priv;
+    ByteString key = FromHex(row.key);
+    ASSERT_EQ(priv.setRandomNumber(key, FromHex(row.randomNumber)), 0) << Trace(priv);
+    EXPECT_EQ(Hex(key), row.keyAfter);
+    ByteString back;
+    EXPECT_EQ(priv.getRandomNumber(key, back, 1), row.randomNumber.empty() ? POBJECT_ABSENT : 0);
+    EXPECT_EQ(Hex(back), row.randomNumber);
+  }
+  // What the key-pair generator writes is what the getter reads.
+  PGenKeyPair gen;
+  gen.setAttributeFlags(PGenKeyPair::kRandomNum | PGenKeyPair::kDigitalSignature);
+  ByteString pki, spki, randomNumber;
+  ASSERT_EQ(gen.genKeyPair(KEYPAIR_ECDSA_SECP160R1, ByteString(), pki, spki), 0);
+  PPrivateKey priv;
+  ASSERT_EQ(priv.getRandomNumber(pki, randomNumber, 0), 0) << Trace(priv);
+  EXPECT_EQ(randomNumber.getLength(), 20);
+  EXPECT_EQ(priv.getRandomNumber(pki, randomNumber, 0), POBJECT_ABSENT) << "removed with keep 0";
+  ByteString signature;
+  EXPECT_EQ(priv.genSignature(pki, ALGID_SHA1, kMessage, signature, nullptr, 0, 0), 0) << "still a working key";
+  PPrivateKey other;
+  ByteString broken = FromHex("0500");
+  EXPECT_EQ(other.setRandomNumber(broken, FromHex("01")), 1);
+  EXPECT_EQ(Trace(other).find("PPrivateKey::setRandomNumber-priKeyInfo(1),"), 0u);
+}
+
+TEST(PPrivateKeySignValues, IntegersAreWrittenShortestAndReadBackUnsigned) {
+  struct Row {
+    const char* r;
+    const char* s;
+    const char* ecdsa;  // DER of the ECDSA value
+    const char* kcdsa;  // DER of the KCDSA value
+  };
+  const Row rows[] = {
+      {"01", "7f", "300602010102017f", "300703020001020"
+                                       "17f"},
+      {"80", "0080", "30080202008002020080", "3008030200800202"
+                                             "0080"},
+      {"000005", "ff", "30070201050202 00ff", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.r);
+    PPrivateKey priv;
+    std::string expected = row.ecdsa;
+    expected.erase(std::remove(expected.begin(), expected.end(), ' '), expected.end());
+    EXPECT_EQ(Hex(priv.makeECDSASignValue(FromHex(row.r), FromHex(row.s))), expected);
+    EXPECT_EQ(priv.getError(), 0);
+    ByteString r, s;
+    ASSERT_EQ(priv.parseECDSASignValue(FromHex(expected), r, s), 0);
+    EXPECT_EQ(Hex(r), Hex(StripZeros(FromHex(row.r))));
+    EXPECT_EQ(Hex(s), Hex(StripZeros(FromHex(row.s))));
+    if (*row.kcdsa != '\0') {
+      EXPECT_EQ(Hex(priv.makeKCDSASignValue(FromHex(row.r), FromHex(row.s))), row.kcdsa);
+      ASSERT_EQ(priv.parseKCDSASignValue(FromHex(row.kcdsa), r, s), 0);
+      EXPECT_EQ(Hex(r), row.r) << "r is a bit string: all its octets";
+    }
+  }
+  PPrivateKey priv;
+  ByteString r, s;
+  EXPECT_EQ(priv.parseECDSASignValue(FromHex("3003020101"), r, s), 1);
+  EXPECT_EQ(Trace(priv).find("PPrivateKey::parseECDSASignValue-ecdsaSign(1),"), 0u);
+  EXPECT_EQ(priv.parseKCDSASignValue(FromHex("3003020101"), r, s), 1);
+  EXPECT_EQ(Trace(priv).find("PPrivateKey::parseKCDSASignValue-kcdsaSign(1),"), 0u);
 }
 
 }  // namespace
