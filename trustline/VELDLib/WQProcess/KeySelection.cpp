@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "RKCDSAParameters.h"
+#include "RecpkParameters.h"
 #include "WQAlgID.h"
 
 namespace key_selection {
@@ -53,6 +55,90 @@ bool IsKcdsa(const ByteString& oid) { return oid == kKcdsaOid || oid == kKcdsaOi
 
 bool IsEcFamily(const ByteString& oid) {
   return oid == kEcPublicKeyOid || oid == kEcKcdsaOid || oid == kEcdsaWithSha1Oid;
+}
+
+int RsaAlgID(int modulusOctets) {
+  switch (modulusOctets) {
+    case 64: return ALGID_RSA512;
+    case 128: return ALGID_RSA1024;
+    case 256: return ALGID_RSA2048;
+    default: return 0;
+  }
+}
+
+int KcdsaAlgID(int pOctets, int hashAlg) {
+  const int size = pOctets == 64 ? 0 : pOctets == 128 ? 1 : pOctets == 256 ? 2 : -1;
+  static const int kSha1[] = {ALGID_KCDSA512_SHA1, ALGID_KCDSA1024_SHA1, ALGID_KCDSA2048_SHA1};
+  static const int kHas160[] = {ALGID_KCDSA512_HAS160, ALGID_KCDSA1024_HAS160, ALGID_KCDSA2048_HAS160};
+  if (size < 0) return 0;
+  if (hashAlg == ALGID_SHA1) return kSha1[size];
+  if (hashAlg == ALGID_HAS160) return kHas160[size];
+  return 0;
+}
+
+int ReadKcdsaParameters(const ByteString& parameters, int& pOctets, ByteString& dssParms, ByteString& detail) {
+  RKCDSAParameters kcdsa;
+  if (kcdsa.fromASN1Object(parameters) != 0) {
+    detail = kcdsa.getErrorMessage();
+    return 1;
+  }
+  pOctets = kcdsa.getOddPrime().getLength();
+  RKCDSAParameters pqg;
+  pqg.setP(kcdsa.getOddPrime());
+  pqg.setQ(kcdsa.getParam_q());
+  pqg.setG(kcdsa.getParam_g());
+  const ByteString& der = pqg.toASN1Object();
+  if (pqg.getError() != 0) {
+    detail = pqg.getErrorMessage();
+    return 2;
+  }
+  dssParms = der;
+  return 0;
+}
+
+int ReadNamedCurve(const ByteString& parameters, ByteString& curve, ByteString& detail) {
+  RecpkParameters ecpk;
+  if (ecpk.fromASN1Object(parameters) != 0) {
+    detail = ecpk.getErrorMessage();
+    return 1;
+  }
+  const ByteString& named = ecpk.getNamedCurve();
+  if (ecpk.getError() != 0) {
+    detail = ecpk.getErrorMessage();
+    return 2;
+  }
+  curve = named;
+  return 0;
+}
+
+ByteString FormatText(const char* format, int value) {
+  ByteString text;
+  text.format(format, value);
+  return text;
+}
+
+ByteString FormatText(const char* format, const ByteString& value) {
+  ByteString text;
+  text.format(format, value.getString());
+  return text;
+}
+
+int SelectCurve(const ByteString& keyAlgorithm, const ByteString& parameters, int hashAlg, const EcSites& sites,
+                const Fail& fail, int& algId) {
+  static const char kAlgorithm[] = "The %s algorithm is not supported.";
+  static const char kEcHash[] = "The ECDSA algorithm only support SHA1 and SHA256 algorithm.";
+  ByteString curve, detail;
+  const int read = ReadNamedCurve(parameters, curve, detail);
+  if (read != 0) return fail("ecpkParams", read == 1 ? sites.decode : sites.noCurve, detail);
+  if (keyAlgorithm != kEcPublicKeyOid) {
+    return fail(sites.algorithmLabel, sites.algorithm, FormatText(kAlgorithm, keyAlgorithm));
+  }
+  if (hashAlg == ALGID_SHA256) return fail("bsNamedCurve", sites.sha256, FormatText(sites.curveText, curve));
+  if (hashAlg != 0 && hashAlg != ALGID_SHA1) return fail(sites.hashLabel, sites.hash, kEcHash);
+  const int selected = CurveAlgID(curve);
+  if (selected == 0) return fail("bsNamedCurve", sites.curve, FormatText(sites.curveText, curve));
+  algId = selected;
+  return 0;
 }
 
 int CurveAlgID(const ByteString& curveOid) {

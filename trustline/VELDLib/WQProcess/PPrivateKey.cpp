@@ -10,13 +10,11 @@
 #include "RDSAPrivateKey.h"
 #include "RECDSA_Sig_Value.h"
 #include "RECPrivateKey.h"
-#include "RKCDSAParameters.h"
 #include "RKCDSASignatureValue.h"
 #include "RPKCS12Attributes.h"
 #include "RPrivateKeyInfo.h"
 #include "RRSAPrivateKey.h"
 #include "RSubjectPublicKeyInfo.h"
-#include "RecpkParameters.h"
 #include "WQAlgID.h"
 #include "WQEncrypt.h"
 #include "WQHash.h"
@@ -40,8 +38,6 @@ constexpr const char kKcdsaSha1Bits[] = "The SHA1 with KCDSA %dbit is not suppor
 constexpr const char kKcdsaHas160Bits[] = "The HAS160 with KCDSA %dbit is not supported.";
 constexpr const char kNoPublicKey[] = "The pPubKey data is NULL.";
 constexpr const char kCurve[] = "The ECC curve \"%s\" is not supported.";
-constexpr const char kEcHash[] = "The ECDSA algorithm only support SHA1 and SHA256 algorithm.";
-constexpr const char kAlgorithm[] = "The %s algorithm is not supported.";
 constexpr const char kUnknown[] = "bsPrivateKeyAlgorithm(%s) is unknwon algorithm.";
 constexpr const char kRsaOnly[] = "The privateKey encryption only supported for RSA key.";
 constexpr const char kEncryptFailed[] = "Data encryption is failed.";
@@ -56,18 +52,6 @@ constexpr const char kEmptyData[] = "The bsData is empty.";
 constexpr const char kNoRandom[] = "PrivateKeyInfo does not have randomNumber Attrs.";
 constexpr const char kNotEcAgreement[] = "Key agreement needs an EC key on both sides.";
 constexpr const char kOtherCurve[] = "The other public key is on another curve than the private key.";
-
-ByteString IntText(const char* format, int value) {
-  ByteString text;
-  text.format(format, value);
-  return text;
-}
-
-ByteString StringText(const char* format, const ByteString& value) {
-  ByteString text;
-  text.format(format, value.getString());
-  return text;
-}
 
 }  // namespace
 
@@ -98,13 +82,8 @@ int PPrivateKey::GetPrivateKeyAlgorithm(int& algId, const ByteString& keyAlgorit
     if (rsa.fromASN1Object(privateKey) != 0) return FAIL(kMethod, "rsaPrivateKey", 1, rsa.getErrorMessage());
     const int octets = rsa.getModulus().getLength();
     if (rsa.getError() != 0) return FAIL(kMethod, "rsaPrivateKey", 1, rsa.getErrorMessage());
-    int selected = 0;
-    switch (octets) {
-      case 64: selected = ALGID_RSA512; break;
-      case 128: selected = ALGID_RSA1024; break;
-      case 256: selected = ALGID_RSA2048; break;
-      default: return FAIL(kMethod, "nPrivateKey", 5, IntText(kRsaBits, octets * 8));
-    }
+    const int selected = RsaAlgID(octets);
+    if (selected == 0) return FAIL(kMethod, "nPrivateKey", 5, FormatText(kRsaBits, octets * 8));
     const ByteString& der = rsa.toASN1Object();
     if (rsa.getError() != 0) return FAIL(kMethod, "rsaPrivateKey", 6, rsa.getErrorMessage());
     keyBlob = der;
@@ -113,28 +92,20 @@ int PPrivateKey::GetPrivateKeyAlgorithm(int& algId, const ByteString& keyAlgorit
   }
 
   if (IsKcdsa(keyAlgorithm)) {
-    RKCDSAParameters kcdsa;
-    if (kcdsa.fromASN1Object(parameters) != 0) return FAIL(kMethod, "kcdsaParams", 8, kcdsa.getErrorMessage());
+    int octets = 0;
+    ByteString pqg, detail;
+    const int read = ReadKcdsaParameters(parameters, octets, pqg, detail);
+    if (read == 1) return FAIL(kMethod, "kcdsaParams", 8, detail);
     if (hashAlg != ALGID_SHA1 && hashAlg != ALGID_HAS160) return FAIL(kMethod, "nHashAlg", 9, kKcdsaHash);
-    // j, seed and count play no part in the key: p, q and g alone go on.
-    RKCDSAParameters dssParms;
-    dssParms.setP(kcdsa.getOddPrime());
-    dssParms.setQ(kcdsa.getParam_q());
-    dssParms.setG(kcdsa.getParam_g());
-    const int octets = kcdsa.getOddPrime().getLength();
-    const bool sha1 = hashAlg == ALGID_SHA1;
-    int selected = 0;
-    switch (octets) {
-      case 64: selected = sha1 ? ALGID_KCDSA512_SHA1 : ALGID_KCDSA512_HAS160; break;
-      case 128: selected = sha1 ? ALGID_KCDSA1024_SHA1 : ALGID_KCDSA1024_HAS160; break;
-      case 256: selected = sha1 ? ALGID_KCDSA2048_SHA1 : ALGID_KCDSA2048_HAS160; break;
-      default: return FAIL(kMethod, "nPrivateKey", 12, IntText(sha1 ? kKcdsaSha1Bits : kKcdsaHas160Bits, octets * 8));
+    const int selected = KcdsaAlgID(octets, hashAlg);
+    if (selected == 0) {
+      return FAIL(kMethod, "nPrivateKey", 12,
+                  FormatText(hashAlg == ALGID_SHA1 ? kKcdsaSha1Bits : kKcdsaHas160Bits, octets * 8));
     }
     if (publicKey == nullptr) return FAIL(kMethod, "dsaPrivateKey", 13, kNoPublicKey);
-    const ByteString& pqg = dssParms.toASN1Object();
-    if (dssParms.getError() != 0) return FAIL(kMethod, "dsaPrivateKey", 16, dssParms.getErrorMessage());
     RDSAPrivateKey dsa;
     if (dsa.setKey(privateKey, *publicKey) != 0) return FAIL(kMethod, "dsaPrivateKey", 14, dsa.getErrorMessage());
+    if (read != 0) return FAIL(kMethod, "dsaPrivateKey", 16, detail);
     if (dsa.setParam(pqg) != 0) return FAIL(kMethod, "dsaPrivateKey", 16, dsa.getErrorMessage());
     const ByteString& der = dsa.toASN1Object();
     if (dsa.getError() != 0) return FAIL(kMethod, "dsaPrivateKey", 17, dsa.getErrorMessage());
@@ -144,17 +115,14 @@ int PPrivateKey::GetPrivateKeyAlgorithm(int& algId, const ByteString& keyAlgorit
   }
 
   if (IsEcFamily(keyAlgorithm)) {
-    RecpkParameters ecpk;
-    if (ecpk.fromASN1Object(parameters) != 0) return FAIL(kMethod, "ecpkParams", 35, ecpk.getErrorMessage());
-    const ByteString curve = ecpk.getNamedCurve();
-    if (ecpk.getError() != 0) return FAIL(kMethod, "ecpkParams", 36, ecpk.getErrorMessage());
-    if (keyAlgorithm != kEcPublicKeyOid) {
-      return FAIL(kMethod, "bsPrivateKeyAlgorithm", 43, StringText(kAlgorithm, keyAlgorithm));
-    }
-    if (hashAlg == ALGID_SHA256) return FAIL(kMethod, "bsNamedCurve", 40, StringText(kCurve, curve));
-    if (hashAlg != 0 && hashAlg != ALGID_SHA1) return FAIL(kMethod, "nHashAlg", 41, kEcHash);
-    const int selected = CurveAlgID(curve);
-    if (selected == 0) return FAIL(kMethod, "bsNamedCurve", 39, StringText(kCurve, curve));
+    static const EcSites kSites = {35, 36, 43, 40, 41, 39, "bsPrivateKeyAlgorithm", "nHashAlg", kCurve};
+    int selected = 0;
+    const int code = SelectCurve(keyAlgorithm, parameters, hashAlg, kSites,
+                                 [&](const char* member, int failure, const ByteString& detail) {
+                                   return FAIL(kMethod, member, failure, detail);
+                                 },
+                                 selected);
+    if (code != 0) return code;
     RECPrivateKey ecKey;
     if (ecKey.fromASN1Object(privateKey) != 0) return FAIL(kMethod, "ecPrivateKey", 44, ecKey.getErrorMessage());
     ByteString d = ecKey.getPrivateKey();
@@ -169,7 +137,7 @@ int PPrivateKey::GetPrivateKeyAlgorithm(int& algId, const ByteString& keyAlgorit
     return 0;
   }
 
-  return FAIL(kMethod, "bsPrivateKeyAlgorithm", 50, StringText(kUnknown, keyAlgorithm));
+  return FAIL(kMethod, "bsPrivateKeyAlgorithm", 50, FormatText(kUnknown, keyAlgorithm));
 }
 
 int PPrivateKey::openKey(const char* method, const ByteString& privateKeyInfo, int decodeCode, int algorithmCode,
@@ -313,9 +281,9 @@ int PPrivateKey::genSignature(const ByteString& privateKeyInfo, int hashAlg, con
       switch (key.algId) {
         case ALGID_RSA512:
           return FAIL(kMethod, "nHashAlgo", 11,
-                      pss == 1 && hashAlg == ALGID_SHA1 ? ByteString(kPssBits) : IntText(kHash512, hashAlg));
-        case ALGID_RSA1024: return FAIL(kMethod, "nHashAlgo", 12, IntText(kHashOther, hashAlg));
-        default: return FAIL(kMethod, "nHashAlgo", 13, IntText(kHashOther, hashAlg));
+                      pss == 1 && hashAlg == ALGID_SHA1 ? ByteString(kPssBits) : FormatText(kHash512, hashAlg));
+        case ALGID_RSA1024: return FAIL(kMethod, "nHashAlgo", 12, FormatText(kHashOther, hashAlg));
+        default: return FAIL(kMethod, "nHashAlgo", 13, FormatText(kHashOther, hashAlg));
       }
     }
   }

@@ -8,10 +8,8 @@
 #include "RCertificate.h"
 #include "RDSAPublicKey.h"
 #include "RECDSA_Sig_Value.h"
-#include "RKCDSAParameters.h"
 #include "RRSAPublicKey.h"
 #include "RSubjectPublicKeyInfo.h"
-#include "RecpkParameters.h"
 #include "WQAlgID.h"
 #include "WQEncrypt.h"
 #include "WQHash.h"
@@ -29,8 +27,6 @@ constexpr const char kKcdsaSha1Bits[] = "The SHA1 with KCDSA %dbit is not suppor
 constexpr const char kKcdsaHas160Bits[] = "The HAS160 with KCDSA %dbit is not supported.";
 constexpr const char kKcdsaHash[] = "The %d with KCDSA is not supported.";
 constexpr const char kCurve[] = "The named curve(%s) is not supported.";
-constexpr const char kEcHash[] = "The ECDSA algorithm only support SHA1 and SHA256 algorithm.";
-constexpr const char kAlgorithm[] = "The %s algorithm is not supported.";
 constexpr const char kUnknown[] = "bsPublicKeyAlgorithm(%s) is unknwon algorithm.";
 constexpr const char kOaepBits[] = "The RSA OAEP supported only 1024, 2048bit";
 constexpr const char kPssHash[] = "The SHA256, MD5 With RSA-PSS is not supported.";
@@ -43,18 +39,6 @@ constexpr const char kPointType[] = "ucFlag(%d) is unknwon ECPublicKeyType.";
 constexpr const char kCertKind[] = "Unknown certificate type.";
 constexpr const char kNoWtls[] =
     "WCertUtil::parseWTLSCertificate is not available: WTLS certificates are not read yet.";
-
-ByteString IntText(const char* format, int value) {
-  ByteString text;
-  text.format(format, value);
-  return text;
-}
-
-ByteString StringText(const char* format, const ByteString& value) {
-  ByteString text;
-  text.format(format, value.getString());
-  return text;
-}
 
 }  // namespace
 
@@ -79,16 +63,9 @@ int PPublicKey::GetPublicKeyAlgorithm(int& algId, const ByteString& keyAlgorithm
     if (rsa.fromASN1Object(publicKey) != 0) return FAIL(kMethod, "rsaPublicKey", 1, rsa.getErrorMessage());
     const int octets = rsa.getModulus().getLength();
     if (rsa.getError() != 0) return FAIL(kMethod, "rsaPublicKey", 1, rsa.getErrorMessage());
-    int selected = 0;
-    switch (octets) {
-      case 64: selected = ALGID_RSA512; break;
-      case 128: selected = ALGID_RSA1024; break;
-      case 256: selected = ALGID_RSA2048; break;
-      default:
-        // This one site has always named the private-key method.
-        return (SET_ERROR(kClass, "GetPrivateKeyAlgorithm", "nPrivateKey", 2, IntText(kRsaBits, octets * 8).getString()),
-                2);
-    }
+    const int selected = RsaAlgID(octets);
+    // This one site has always named the private-key method.
+    if (selected == 0) return FAIL("GetPrivateKeyAlgorithm", "nPrivateKey", 2, FormatText(kRsaBits, octets * 8));
     const ByteString& der = rsa.toASN1Object();
     if (rsa.getError() != 0) return FAIL(kMethod, "rsaPublicKey", 3, rsa.getErrorMessage());
     keyBlob = der;
@@ -97,29 +74,19 @@ int PPublicKey::GetPublicKeyAlgorithm(int& algId, const ByteString& keyAlgorithm
   }
 
   if (IsKcdsa(keyAlgorithm)) {
-    RKCDSAParameters kcdsa;
-    if (kcdsa.fromASN1Object(parameters) != 0) return FAIL(kMethod, "kcdsaParams", 5, kcdsa.getErrorMessage());
-    const int octets = kcdsa.getOddPrime().getLength();
-    const int size = octets == 64 ? 0 : octets == 128 ? 1 : octets == 256 ? 2 : -1;
-    int selected = 0;
-    if (hashAlg == ALGID_SHA1) {
-      static const int kSha1[] = {ALGID_KCDSA512_SHA1, ALGID_KCDSA1024_SHA1, ALGID_KCDSA2048_SHA1};
-      if (size < 0) return FAIL(kMethod, "nPrivateKey", 6, IntText(kKcdsaSha1Bits, octets * 8));
-      selected = kSha1[size];
-    } else if (hashAlg == ALGID_HAS160) {
-      static const int kHas160[] = {ALGID_KCDSA512_HAS160, ALGID_KCDSA1024_HAS160, ALGID_KCDSA2048_HAS160};
-      if (size < 0) return FAIL(kMethod, "nPrivateKey", 7, IntText(kKcdsaHas160Bits, octets * 8));
-      selected = kHas160[size];
-    } else {
-      return FAIL(kMethod, "nHashAlgorithm", 9, IntText(kKcdsaHash, hashAlg));
+    int octets = 0;
+    ByteString pqg, detail;
+    const int read = ReadKcdsaParameters(parameters, octets, pqg, detail);
+    if (read == 1) return FAIL(kMethod, "kcdsaParams", 5, detail);
+    if (hashAlg != ALGID_SHA1 && hashAlg != ALGID_HAS160) {
+      return FAIL(kMethod, "nHashAlgorithm", 9, FormatText(kKcdsaHash, hashAlg));
     }
-    // j, seed and count play no part in the key: p, q and g alone go on.
-    RKCDSAParameters dssParms;
-    dssParms.setP(kcdsa.getOddPrime());
-    dssParms.setQ(kcdsa.getParam_q());
-    dssParms.setG(kcdsa.getParam_g());
-    const ByteString& pqg = dssParms.toASN1Object();
-    if (dssParms.getError() != 0) return FAIL(kMethod, "dsaPublicKey", 10, dssParms.getErrorMessage());
+    const int selected = KcdsaAlgID(octets, hashAlg);
+    if (selected == 0) {
+      return hashAlg == ALGID_SHA1 ? FAIL(kMethod, "nPrivateKey", 6, FormatText(kKcdsaSha1Bits, octets * 8))
+                                   : FAIL(kMethod, "nPrivateKey", 7, FormatText(kKcdsaHas160Bits, octets * 8));
+    }
+    if (read != 0) return FAIL(kMethod, "dsaPublicKey", 10, detail);
     RDSAPublicKey dsa;
     if (dsa.setParam(pqg) != 0) return FAIL(kMethod, "dsaPublicKey", 10, dsa.getErrorMessage());
     if (dsa.setKey(publicKey) != 0) return FAIL(kMethod, "dsaPublicKey", 11, dsa.getErrorMessage());
@@ -131,17 +98,14 @@ int PPublicKey::GetPublicKeyAlgorithm(int& algId, const ByteString& keyAlgorithm
   }
 
   if (IsEcFamily(keyAlgorithm)) {
-    RecpkParameters ecpk;
-    if (ecpk.fromASN1Object(parameters) != 0) return FAIL(kMethod, "ecpkParams", 30, ecpk.getErrorMessage());
-    const ByteString curve = ecpk.getNamedCurve();
-    if (ecpk.getError() != 0) return FAIL(kMethod, "ecpkParams", 31, ecpk.getErrorMessage());
-    if (keyAlgorithm != kEcPublicKeyOid) {
-      return FAIL(kMethod, "bsPublicKeyAlgorithm", 38, StringText(kAlgorithm, keyAlgorithm));
-    }
-    if (hashAlg == ALGID_SHA256) return FAIL(kMethod, "bsNamedCurve", 34, StringText(kCurve, curve));
-    if (hashAlg != ALGID_SHA1) return FAIL(kMethod, "nHashAlgorithm", 35, kEcHash);
-    const int selected = CurveAlgID(curve);
-    if (selected == 0) return FAIL(kMethod, "bsNamedCurve", 33, StringText(kCurve, curve));
+    static const EcSites kSites = {30, 31, 38, 34, 35, 33, "bsPublicKeyAlgorithm", "nHashAlgorithm", kCurve};
+    int selected = 0;
+    const int code = SelectCurve(keyAlgorithm, parameters, hashAlg, kSites,
+                                 [&](const char* member, int failure, const ByteString& detail) {
+                                   return FAIL(kMethod, member, failure, detail);
+                                 },
+                                 selected);
+    if (code != 0) return code;
     ASN1BitString point;
     if (point.setBitString(publicKey, 0) != 0) return FAIL(kMethod, "asnBitStr", 39, point.getErrorMessage());
     const ByteString& der = point.toASN1Object();
@@ -151,7 +115,7 @@ int PPublicKey::GetPublicKeyAlgorithm(int& algId, const ByteString& keyAlgorithm
     return 0;
   }
 
-  return FAIL(kMethod, "bsPublicKeyAlgorithm", 42, StringText(kUnknown, keyAlgorithm));
+  return FAIL(kMethod, "bsPublicKeyAlgorithm", 42, FormatText(kUnknown, keyAlgorithm));
 }
 
 // codes: the SubjectPublicKeyInfo does not decode, its algorithm or its
@@ -237,7 +201,7 @@ int PPublicKey::verifySignature(const ByteString& publicKeyInfo, const ByteStrin
     if (algId == 0) {
       if (key.algId == ALGID_RSA512 && pss == 1) return FAIL(kMethod, "nHashAlgo", 6, kPssBits);
       const int failure = key.algId == ALGID_RSA512 ? 7 : key.algId == ALGID_RSA1024 ? 8 : 9;
-      return FAIL(kMethod, "nHashAlgo", failure, IntText(kHashOther, hashAlg));
+      return FAIL(kMethod, "nHashAlgo", failure, FormatText(kHashOther, hashAlg));
     }
   }
   WQSign sign;
@@ -358,7 +322,7 @@ int PPublicKey::GetECCPubXCoordinate(const ByteString& point, ByteString& x) {
     x = point.subString(1, rest / 2);
     return 0;
   }
-  return FAIL("GetECCPubXCoordinate", "bsPublicKeyAlgorithm", 1, IntText(kPointType, first));
+  return FAIL("GetECCPubXCoordinate", "bsPublicKeyAlgorithm", 1, FormatText(kPointType, first));
 }
 
 int PPublicKey::getPublicKeyInfoFromCert(const ByteString& certificate, ByteString& publicKeyInfo) {
