@@ -180,11 +180,38 @@ TEST(PPrivateKeySignature, KcdsaPublicKeyComesFromTheCallersPointer) {
     EXPECT_EQ(priv.genSignature(k.pki, ALGID_SHA1, kMessage, signature, row.pointer, row.isCert, 0), row.code);
     EXPECT_NE(Trace(priv).find(std::string("PPrivateKey::genSignature") + row.trace), std::string::npos) << Trace(priv);
   }
-  // Hash 0 is no KCDSA hash; the 512-bit engine gap shows in the crypto class.
+  // Hash 0 is no KCDSA hash, and WTLS signing never passes one.
   PPrivateKey priv;
   ByteString signature;
   EXPECT_EQ(priv.genSignature(k.pki, 0, kMessage, signature, &k.spki, 0, 0), 10);
   EXPECT_EQ(priv.genWTLSSignature(k.pki, 0, kMessage, signature), 5);
+}
+
+// A 512-bit KCDSA key is selected and then refused by the crypto class,
+// which has no such KCDSA; a DSA key is refused by the selection.
+TEST(PPrivateKeySignature, Kcdsa512FailsInTheCryptoClassAndDsaInTheSelection) {
+  const std::string p = rectest::element("02", "7f" + std::string(126, 'a'));
+  const std::string params = rectest::seq(p + "020103" + "020102");
+  auto pki = [&](const std::string& oid) {
+    return FromHex(rectest::seq("020100" + rectest::seq(oid + params) + rectest::element("04", "020105")));
+  };
+  auto spki = [&](const std::string& oid) {
+    return FromHex(rectest::seq(rectest::seq(oid + params) + rectest::element("03", "00020107")));
+  };
+  const std::string kcdsa = "06082a831a8c9a440115";  // 1 2 410 200004 1 21
+  const std::string dsa = "06072a8648ce380401";      // 1 2 840 10040 4 1
+  PPrivateKey priv;
+  PPublicKey pub;
+  ByteString signature;
+  const ByteString kcdsaSpki = spki(kcdsa);
+  EXPECT_EQ(priv.genSignature(pki(kcdsa), ALGID_SHA1, kMessage, signature, &kcdsaSpki, 0, 0), 30);
+  EXPECT_EQ(Trace(priv).find("PPrivateKey::genSignature-sign.SignData()(30),WQSign::SignData-"), 0u) << Trace(priv);
+  EXPECT_EQ(pub.verifySignature(kcdsaSpki, kMessage, FromHex("3007030200010201" "01"), ALGID_HAS160, 0), 12);
+  const ByteString dsaSpki = spki(dsa);
+  EXPECT_EQ(priv.genSignature(pki(dsa), ALGID_SHA1, kMessage, signature, nullptr, 0, 0), 5) << "DSA needs its key too";
+  EXPECT_EQ(priv.genSignature(pki(dsa), ALGID_SHA1, kMessage, signature, &dsaSpki, 0, 0), 10);
+  EXPECT_NE(Trace(priv).find("-bsPrivateKeyAlgorithm(50),bsPrivateKeyAlgorithm(1 2 840 10040 4 1) is unknwon algorithm."),
+            std::string::npos);
 }
 
 // ECDH against openssl's cofactor derivation, and the pairs refused before
