@@ -17,9 +17,9 @@ struct CurveRow {
 };
 
 constexpr CurveRow kCurves[] = {
-    {"1 3 132 0 1", ALGID_ECDSA_SHA1_SECT163K1, ALGID_ECDH_SECT163K1, 21},          // sect163k1
+    {"1 3 132 0 1", ALGID_ECDSA_SHA1_SECT163K1, ALGID_ECDH_SECT163K1, 21},            // sect163k1
     {"1 2 840 10045 3 0 1", ALGID_ECDSA_SHA1_C2PNB163V1, ALGID_ECDH_C2PNB163V1, 21},  // c2pnb163v1
-    {"1 3 132 0 8", ALGID_ECDSA_SHA1_SECP160R1, ALGID_ECDH_SECP160R1, 20},          // secp160r1
+    {"1 3 132 0 8", ALGID_ECDSA_SHA1_SECP160R1, ALGID_ECDH_SECP160R1, 20},            // secp160r1
 };
 
 const CurveRow* FindCurve(int ecdsaAlgId) {
@@ -59,10 +59,14 @@ bool IsEcFamily(const ByteString& oid) {
 
 int RsaAlgID(int modulusOctets) {
   switch (modulusOctets) {
-    case 64: return ALGID_RSA512;
-    case 128: return ALGID_RSA1024;
-    case 256: return ALGID_RSA2048;
-    default: return 0;
+    case 64:
+      return ALGID_RSA512;
+    case 128:
+      return ALGID_RSA1024;
+    case 256:
+      return ALGID_RSA2048;
+    default:
+      return 0;
   }
 }
 

@@ -117,11 +117,12 @@ int PPrivateKey::GetPrivateKeyAlgorithm(int& algId, const ByteString& keyAlgorit
   if (IsEcFamily(keyAlgorithm)) {
     static const EcSites kSites = {35, 36, 43, 40, 41, 39, "bsPrivateKeyAlgorithm", "nHashAlg", kCurve};
     int selected = 0;
-    const int code = SelectCurve(keyAlgorithm, parameters, hashAlg, kSites,
-                                 [&](const char* member, int failure, const ByteString& detail) {
-                                   return FAIL(kMethod, member, failure, detail);
-                                 },
-                                 selected);
+    const int code = SelectCurve(
+        keyAlgorithm, parameters, hashAlg, kSites,
+        [&](const char* member, int failure, const ByteString& detail) {
+          return FAIL(kMethod, member, failure, detail);
+        },
+        selected);
     if (code != 0) return code;
     RECPrivateKey ecKey;
     if (ecKey.fromASN1Object(privateKey) != 0) return FAIL(kMethod, "ecPrivateKey", 44, ecKey.getErrorMessage());
@@ -154,8 +155,7 @@ int PPrivateKey::openKey(const char* method, const ByteString& privateKeyInfo, i
 
 int PPrivateKey::selectKey(const char* method, OpenedKey& key, int hashAlg, const ByteString* publicKey, int code) {
   ByteString octets = key.info.getPrivateKey();
-  const int selected =
-      GetPrivateKeyAlgorithm(key.algId, key.oid, octets, key.parameters, key.blob, hashAlg, publicKey);
+  const int selected = GetPrivateKeyAlgorithm(key.algId, key.oid, octets, key.parameters, key.blob, hashAlg, publicKey);
   octets.wipe();
   if (selected != 0) return FAIL(method, "this", code, m_bsErrorMsg);
   return 0;
@@ -208,7 +208,8 @@ int PPrivateKey::sharedKeyWithInfo(const ByteString& privateKeyInfo, const ByteS
   if ((code = selectKey(kMethod, key, 0, nullptr, 6)) != 0) return code;
 
   RSubjectPublicKeyInfo peer;
-  if (peer.fromASN1Object(otherPublicKeyInfo) != 0) return FAIL(kMethod, "subjectPublicKeyInfo", 7, peer.getErrorMessage());
+  if (peer.fromASN1Object(otherPublicKeyInfo) != 0)
+    return FAIL(kMethod, "subjectPublicKeyInfo", 7, peer.getErrorMessage());
   RAlgorithmIdentifier& peerAlgorithm = peer.getAlgorithm();
   const ByteString peerOid = peerAlgorithm.getAlgorithm();
   if (peerAlgorithm.getError() != 0) {
@@ -282,8 +283,10 @@ int PPrivateKey::genSignature(const ByteString& privateKeyInfo, int hashAlg, con
         case ALGID_RSA512:
           return FAIL(kMethod, "nHashAlgo", 11,
                       pss == 1 && hashAlg == ALGID_SHA1 ? ByteString(kPssBits) : FormatText(kHash512, hashAlg));
-        case ALGID_RSA1024: return FAIL(kMethod, "nHashAlgo", 12, FormatText(kHashOther, hashAlg));
-        default: return FAIL(kMethod, "nHashAlgo", 13, FormatText(kHashOther, hashAlg));
+        case ALGID_RSA1024:
+          return FAIL(kMethod, "nHashAlgo", 12, FormatText(kHashOther, hashAlg));
+        default:
+          return FAIL(kMethod, "nHashAlgo", 13, FormatText(kHashOther, hashAlg));
       }
     }
   }
@@ -311,8 +314,8 @@ int PPrivateKey::genWTLSSignature(const ByteString& privateKeyInfo, int hashAlg,
       return FAIL(kMethod, "hash", hashAlg == 0 ? 6 : 7, hash.getErrorMessage());
     }
     WQEncrypt cipher;
-    if (cipher.EncryptData(key.algId, ENCMODE_RSA_PRIVATE, key.blob, ByteString(), digest, signature,
-                           PADDING_PKCS5) != 0) {
+    if (cipher.EncryptData(key.algId, ENCMODE_RSA_PRIVATE, key.blob, ByteString(), digest, signature, PADDING_PKCS5) !=
+        0) {
       return FAIL(kMethod, "encrypt", 8, cipher.getErrorMessage());
     }
     return 0;

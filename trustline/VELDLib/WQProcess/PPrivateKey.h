@@ -43,8 +43,7 @@ class PPrivateKey : public PObject {
 
   // The raw ECDH secret with a peer's SubjectPublicKeyInfo or X.509
   // certificate. Both keys must be EC keys on the same curve.
-  int sharedKeyWithInfo(const ByteString& privateKeyInfo, const ByteString& otherPublicKeyInfo,
-                        ByteString& sharedKey);
+  int sharedKeyWithInfo(const ByteString& privateKeyInfo, const ByteString& otherPublicKeyInfo, ByteString& sharedKey);
   int sharedKeyWithCert(const ByteString& privateKeyInfo, const ByteString& certificate, ByteString& sharedKey);
 
   // A signature over the data. KCDSA needs its public key: `publicKey`
@@ -54,8 +53,7 @@ class PPrivateKey : public PObject {
                    const ByteString* publicKey, unsigned char isCert, int pss);
   // The WTLS form: RSA over the bare digest (hash 0 is SHA-1), ECDSA as r
   // and s padded to the curve's width.
-  int genWTLSSignature(const ByteString& privateKeyInfo, int hashAlg, const ByteString& data,
-                       ByteString& signature);
+  int genWTLSSignature(const ByteString& privateKeyInfo, int hashAlg, const ByteString& data, ByteString& signature);
 
   // DER signature values in the result buffer; failures set getError().
   ByteString& makeKCDSASignValue(const ByteString& r, const ByteString& s);
@@ -68,8 +66,7 @@ class PPrivateKey : public PObject {
   struct OpenedKey;
   // Decodes the PrivateKeyInfo and reads its key algorithm; 0 or the
   // caller's code for the failing step.
-  int openKey(const char* method, const ByteString& privateKeyInfo, int decodeCode, int algorithmCode,
-              OpenedKey& key);
+  int openKey(const char* method, const ByteString& privateKeyInfo, int decodeCode, int algorithmCode, OpenedKey& key);
   // Selects with the opened key; 0 or `code` with this object's trace.
   int selectKey(const char* method, OpenedKey& key, int hashAlg, const ByteString* publicKey, int code);
 };

@@ -100,11 +100,12 @@ int PPublicKey::GetPublicKeyAlgorithm(int& algId, const ByteString& keyAlgorithm
   if (IsEcFamily(keyAlgorithm)) {
     static const EcSites kSites = {30, 31, 38, 34, 35, 33, "bsPublicKeyAlgorithm", "nHashAlgorithm", kCurve};
     int selected = 0;
-    const int code = SelectCurve(keyAlgorithm, parameters, hashAlg, kSites,
-                                 [&](const char* member, int failure, const ByteString& detail) {
-                                   return FAIL(kMethod, member, failure, detail);
-                                 },
-                                 selected);
+    const int code = SelectCurve(
+        keyAlgorithm, parameters, hashAlg, kSites,
+        [&](const char* member, int failure, const ByteString& detail) {
+          return FAIL(kMethod, member, failure, detail);
+        },
+        selected);
     if (code != 0) return code;
     ASN1BitString point;
     if (point.setBitString(publicKey, 0) != 0) return FAIL(kMethod, "asnBitStr", 39, point.getErrorMessage());
@@ -123,7 +124,8 @@ int PPublicKey::GetPublicKeyAlgorithm(int& algId, const ByteString& keyAlgorithm
 int PPublicKey::openKey(const char* method, const ByteString& publicKeyInfo, int hashAlg, const int (&codes)[4],
                         OpenedKey& key) {
   RSubjectPublicKeyInfo info;
-  if (info.fromASN1Object(publicKeyInfo) != 0) return FAIL(method, "subjectPublicKeyInfo", codes[0], info.getErrorMessage());
+  if (info.fromASN1Object(publicKeyInfo) != 0)
+    return FAIL(method, "subjectPublicKeyInfo", codes[0], info.getErrorMessage());
   RAlgorithmIdentifier& algorithm = info.getAlgorithm();
   key.oid = algorithm.getAlgorithm();
   if (algorithm.getError() != 0) return FAIL(method, "pAlgorithmId", codes[1], algorithm.getErrorMessage());

@@ -35,8 +35,8 @@ class PPublicKey : public PObject {
 
   // 0 when the signature over the data holds. Hash 0 is SHA-1; pss 1
   // verifies RSA-PSS (SHA-1, salt length 0).
-  int verifySignature(const ByteString& publicKeyInfo, const ByteString& data, const ByteString& signature,
-                      int hashAlg, int pss);
+  int verifySignature(const ByteString& publicKeyInfo, const ByteString& data, const ByteString& signature, int hashAlg,
+                      int pss);
   int verifySignatureWithCert(const ByteString& certificate, const ByteString& data, const ByteString& signature,
                               int hashAlg, int pss);
   // 0 when `certificate` was signed with the issuer's key: a
@@ -48,8 +48,8 @@ class PPublicKey : public PObject {
   // SHA-1); ECDSA as r and s of the curve's width each, or DER.
   int verifyWTLSSignature(const ByteString& publicKeyInfo, const ByteString& data, const ByteString& signature,
                           int hashAlg);
-  int verifyWTLSSignatureWithCert(const ByteString& certificate, const ByteString& data,
-                                  const ByteString& signature, int hashAlg);
+  int verifyWTLSSignatureWithCert(const ByteString& certificate, const ByteString& data, const ByteString& signature,
+                                  int hashAlg);
 
   // The x coordinate of an encoded EC point (compressed or uncompressed).
   int GetECCPubXCoordinate(const ByteString& point, ByteString& x);
@@ -60,6 +60,5 @@ class PPublicKey : public PObject {
   struct OpenedKey;
   // Decodes the SubjectPublicKeyInfo, reads its algorithm and key and
   // selects; 0 or the caller's code for the failing step.
-  int openKey(const char* method, const ByteString& publicKeyInfo, int hashAlg, const int (&codes)[4],
-              OpenedKey& key);
+  int openKey(const char* method, const ByteString& publicKeyInfo, int hashAlg, const int (&codes)[4], OpenedKey& key);
 };

@@ -76,8 +76,8 @@ inline const Key& Rsa(int bits) {
 }
 
 inline const Key& Ec(const std::string& curve, const std::string& encoding = "named_curve") {
-  return OpensslKey("ec_" + curve + "_" + encoding, "-algorithm EC -pkeyopt ec_paramgen_curve:" + curve +
-                                                        " -pkeyopt ec_param_enc:" + encoding);
+  return OpensslKey("ec_" + curve + "_" + encoding,
+                    "-algorithm EC -pkeyopt ec_paramgen_curve:" + curve + " -pkeyopt ec_param_enc:" + encoding);
 }
 
 // The published KCDSA example (1024-bit p) as a PrivateKeyInfo and a
@@ -97,15 +97,16 @@ inline std::string IntegerHex(const std::string& magnitudeHex) {
 inline const KcdsaKey& Kcdsa() {
   static KcdsaKey key = [] {
     KcdsaKey k;
-    auto records = testing_support::ReadVectorFile(
-        testing_support::VectorPathIn(testing_support::SourceDir() + "/trustline/VELDLib/primitives", "kcdsa-1024-has160.txt"));
+    auto records = testing_support::ReadVectorFile(testing_support::VectorPathIn(
+        testing_support::SourceDir() + "/trustline/VELDLib/primitives", "kcdsa-1024-has160.txt"));
     EXPECT_EQ(records.size(), 1u);
     if (records.empty()) return k;
     k.values = records[0];
     auto& v = k.values;
     const std::string pqg = IntegerHex(v["P"]) + IntegerHex(v["Q"]) + IntegerHex(v["G"]);
     PGenKeyPair gen;
-    EXPECT_EQ(gen.makeKeyPairWithGeneratedKey(KEYPAIR_KCDSA_PQG, FromHex(rectest::seq(pqg + IntegerHex(v["X"]) + IntegerHex(v["Y"]))),
+    EXPECT_EQ(gen.makeKeyPairWithGeneratedKey(KEYPAIR_KCDSA_PQG,
+                                              FromHex(rectest::seq(pqg + IntegerHex(v["X"]) + IntegerHex(v["Y"]))),
                                               FromHex(rectest::seq(pqg + IntegerHex(v["Y"]))), k.pki, k.spki),
               0)
         << rectest::text(gen.getErrorMessage());

@@ -72,9 +72,17 @@ struct Row {
 std::string Trace(PObject& o) { return rectest::chain(o.getErrorMessage()); }
 
 TEST(KeySelection, FamilySizeCurveAndHashGiveTheAlgIdOrTheRefusal) {
-  auto rsa = [](int bits) { return [bits] { const Key& k = Rsa(bits); return Read(k.pki, k.spki); }; };
+  auto rsa = [](int bits) {
+    return [bits] {
+      const Key& k = Rsa(bits);
+      return Read(k.pki, k.spki);
+    };
+  };
   auto ec = [](const char* curve) {
-    return [curve] { const Key& k = Ec(curve); return Read(k.pki, k.spki); };
+    return [curve] {
+      const Key& k = Ec(curve);
+      return Read(k.pki, k.spki);
+    };
   };
   const Row rows[] = {
       {"RSA 512, hash ignored", rsa(512), 0, ALGID_RSA512, ALGID_RSA512, "", ""},
@@ -87,7 +95,8 @@ TEST(KeySelection, FamilySizeCurveAndHashGiveTheAlgIdOrTheRefusal) {
       {"KCDSA 1024 HAS-160", Kcdsa1024, ALGID_HAS160, ALGID_KCDSA1024_HAS160, ALGID_KCDSA1024_HAS160, "", ""},
       {"KCDSA hash 0: refused privately, SHA-1 publicly", Kcdsa1024, 0, 9, ALGID_KCDSA1024_SHA1,
        "-nHashAlg(9),Only support sha1WithKCDSA, has160WithKCDSA.", ""},
-      {"KCDSA with SHA-256", Kcdsa1024, ALGID_SHA256, 9, 9, "", "-nHashAlgorithm(9),The 1012 with KCDSA is not supported."},
+      {"KCDSA with SHA-256", Kcdsa1024, ALGID_SHA256, 9, 9, "",
+       "-nHashAlgorithm(9),The 1012 with KCDSA is not supported."},
       {"KCDSA 512 SHA-1 (the engine has none)", [] { return KcdsaOfSize(64); }, ALGID_SHA1, ALGID_KCDSA512_SHA1,
        ALGID_KCDSA512_SHA1, "", ""},
       {"KCDSA 2048 HAS-160", [] { return KcdsaOfSize(256); }, ALGID_HAS160, ALGID_KCDSA2048_HAS160,
@@ -97,10 +106,16 @@ TEST(KeySelection, FamilySizeCurveAndHashGiveTheAlgIdOrTheRefusal) {
        "-nPrivateKey(6),The SHA1 with KCDSA 768bit is not supported."},
       {"KCDSA 768 HAS-160", [] { return KcdsaOfSize(96); }, ALGID_HAS160, 12, 7,
        "The HAS160 with KCDSA 768bit is not supported.", "The HAS160 with KCDSA 768bit is not supported."},
-      {"KCDSA parameters do not decode", [] { Inputs in = Kcdsa1024(); in.privateParameters = in.publicParameters = "\x05";
-         return in; }, ALGID_SHA1, 8, 5, "-kcdsaParams(8),", "-kcdsaParams(5),"},
+      {"KCDSA parameters do not decode",
+       [] {
+         Inputs in = Kcdsa1024();
+         in.privateParameters = in.publicParameters = "\x05";
+         return in;
+       },
+       ALGID_SHA1, 8, 5, "-kcdsaParams(8),", "-kcdsaParams(5),"},
       {"secp160r1 with hash 0", ec("secp160r1"), 0, ALGID_ECDSA_SHA1_SECP160R1, ALGID_ECDSA_SHA1_SECP160R1, "", ""},
-      {"sect163k1 with SHA-1", ec("sect163k1"), ALGID_SHA1, ALGID_ECDSA_SHA1_SECT163K1, ALGID_ECDSA_SHA1_SECT163K1, "", ""},
+      {"sect163k1 with SHA-1", ec("sect163k1"), ALGID_SHA1, ALGID_ECDSA_SHA1_SECT163K1, ALGID_ECDSA_SHA1_SECT163K1, "",
+       ""},
       {"c2pnb163v1 with SHA-1", ec("c2pnb163v1"), ALGID_SHA1, ALGID_ECDSA_SHA1_C2PNB163V1, ALGID_ECDSA_SHA1_C2PNB163V1,
        "", ""},
       {"EC with SHA-256 names the curve", ec("secp160r1"), ALGID_SHA256, 40, 34,
@@ -110,20 +125,36 @@ TEST(KeySelection, FamilySizeCurveAndHashGiveTheAlgIdOrTheRefusal) {
        "-nHashAlg(41),The ECDSA algorithm only support SHA1 and SHA256 algorithm.",
        "-nHashAlgorithm(35),The ECDSA algorithm only support SHA1 and SHA256 algorithm."},
       {"P-256 is not in the table", ec("prime256v1"), ALGID_SHA1, 39, 33,
-       "The ECC curve \"1 2 840 10045 3 1 7\" is not supported.", "The named curve(1 2 840 10045 3 1 7) is not supported."},
-      {"implicitlyCA parameters", [] { const Key& k = Ec("secp160r1"); Inputs in = Read(k.pki, k.spki);
-         in.privateParameters = in.publicParameters = FromHex("0500"); return in; }, ALGID_SHA1, 36, 31,
-       "-ecpkParams(36),", "-ecpkParams(31),"},
-      {"ecdsa-with-SHA1 as key algorithm", [] { const Key& k = Ec("secp160r1"); return WithOid(Read(k.pki, k.spki),
-         "1 2 840 10045 4 1"); }, ALGID_SHA1, 43, 38, "The 1 2 840 10045 4 1 algorithm is not supported.",
+       "The ECC curve \"1 2 840 10045 3 1 7\" is not supported.",
+       "The named curve(1 2 840 10045 3 1 7) is not supported."},
+      {"implicitlyCA parameters",
+       [] {
+         const Key& k = Ec("secp160r1");
+         Inputs in = Read(k.pki, k.spki);
+         in.privateParameters = in.publicParameters = FromHex("0500");
+         return in;
+       },
+       ALGID_SHA1, 36, 31, "-ecpkParams(36),", "-ecpkParams(31),"},
+      {"ecdsa-with-SHA1 as key algorithm",
+       [] {
+         const Key& k = Ec("secp160r1");
+         return WithOid(Read(k.pki, k.spki), "1 2 840 10045 4 1");
+       },
+       ALGID_SHA1, 43, 38, "The 1 2 840 10045 4 1 algorithm is not supported.",
        "The 1 2 840 10045 4 1 algorithm is not supported."},
-      {"ecdsa-with-SHA1 with bad parameters fails on them first", [] { const Key& k = Ec("secp160r1");
-         Inputs in = WithOid(Read(k.pki, k.spki), "1 2 840 10045 4 1"); in.privateParameters = in.publicParameters = "\x02";
-         return in; }, ALGID_SHA1, 35, 30, "-ecpkParams(35),", "-ecpkParams(30),"},
+      {"ecdsa-with-SHA1 with bad parameters fails on them first",
+       [] {
+         const Key& k = Ec("secp160r1");
+         Inputs in = WithOid(Read(k.pki, k.spki), "1 2 840 10045 4 1");
+         in.privateParameters = in.publicParameters = "\x02";
+         return in;
+       },
+       ALGID_SHA1, 35, 30, "-ecpkParams(35),", "-ecpkParams(30),"},
       {"DSA", [] { return WithOid(Kcdsa1024(), "1 2 840 10040 4 1"); }, ALGID_SHA1, 50, 42,
        "-bsPrivateKeyAlgorithm(50),bsPrivateKeyAlgorithm(1 2 840 10040 4 1) is unknwon algorithm.",
        "-bsPublicKeyAlgorithm(42),bsPublicKeyAlgorithm(1 2 840 10040 4 1) is unknwon algorithm."},
-      {"Diffie-Hellman", [] { return WithOid(Kcdsa1024(), "1 2 840 10046 2 1"); }, ALGID_SHA1, 50, 42, "unknwon", "unknwon"},
+      {"Diffie-Hellman", [] { return WithOid(Kcdsa1024(), "1 2 840 10046 2 1"); }, ALGID_SHA1, 50, 42, "unknwon",
+       "unknwon"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -143,7 +174,8 @@ TEST(KeySelection, FamilySizeCurveAndHashGiveTheAlgIdOrTheRefusal) {
     }
     PPublicKey pub;
     algId = -1;
-    const int publicCode = pub.GetPublicKeyAlgorithm(algId, in.publicOid, in.publicKey, in.publicParameters, blob, row.hash);
+    const int publicCode =
+        pub.GetPublicKeyAlgorithm(algId, in.publicOid, in.publicKey, in.publicParameters, blob, row.hash);
     if (row.publicResult >= 1000) {
       EXPECT_EQ(publicCode, 0) << Trace(pub);
       EXPECT_EQ(algId, row.publicResult);
@@ -167,9 +199,17 @@ TEST(KeySelection, BlobsAreTheFormsTheCryptoClassesRead) {
   auto v = k.values;
   const std::string pqg = IntegerHex(v["P"]) + IntegerHex(v["Q"]) + IntegerHex(v["G"]);
   const Case cases[] = {
-      {"RSA 1024", [] { const Key& key = Rsa(1024); return Read(key.pki, key.spki); },
+      {"RSA 1024",
+       [] {
+         const Key& key = Rsa(1024);
+         return Read(key.pki, key.spki);
+       },
        [](const Inputs& in) { return Hex(in.privateKey); }, [](const Inputs& in) { return Hex(in.publicKey); }},
-      {"sect163k1", [] { const Key& key = Ec("sect163k1"); return Read(key.pki, key.spki); },
+      {"sect163k1",
+       [] {
+         const Key& key = Ec("sect163k1");
+         return Read(key.pki, key.spki);
+       },
        [](const Inputs& in) {
          // d is the OCTET STRING inside the ECPrivateKey, after its version.
          const std::string der = Hex(in.privateKey);
@@ -181,10 +221,12 @@ TEST(KeySelection, BlobsAreTheFormsTheCryptoClassesRead) {
       {"KCDSA example", Kcdsa1024,
        [&](const Inputs&) { return rectest::seq(pqg + IntegerHex(v["X"]) + IntegerHex(v["Y"])); },
        [&](const Inputs&) { return rectest::seq(pqg + IntegerHex(v["Y"])); }},
-      {"KCDSA parameters with j, seed and count", [&] {
+      {"KCDSA parameters with j, seed and count",
+       [&] {
          Inputs in = Kcdsa1024();
          in.privateParameters = in.publicParameters = FromHex(rectest::seq(pqg + "020105" + "0403010203" + "020107"));
-         return in; },
+         return in;
+       },
        [&](const Inputs&) { return rectest::seq(pqg + IntegerHex(v["X"]) + IntegerHex(v["Y"])); },
        [&](const Inputs&) { return rectest::seq(pqg + IntegerHex(v["Y"])); }},
   };
@@ -215,9 +257,9 @@ TEST(KeySelection, KcdsaPrivateKeyNeedsItsPublicKeyAfterTheSizeChecks) {
   EXPECT_EQ(priv.GetPrivateKeyAlgorithm(algId, small.privateOid, small.privateKey, small.privateParameters, blob,
                                         ALGID_SHA1, nullptr),
             12);
-  EXPECT_EQ(priv.GetPrivateKeyAlgorithm(algId, in.privateOid, in.privateKey, in.privateParameters, blob, ALGID_SHA1,
-                                        nullptr),
-            13);
+  EXPECT_EQ(
+      priv.GetPrivateKeyAlgorithm(algId, in.privateOid, in.privateKey, in.privateParameters, blob, ALGID_SHA1, nullptr),
+      13);
   EXPECT_EQ(Trace(priv), "PPrivateKey::GetPrivateKeyAlgorithm-dsaPrivateKey(13),The pPubKey data is NULL.");
   const ByteString notInteger("\x04\x01\x01", 3);
   EXPECT_EQ(priv.GetPrivateKeyAlgorithm(algId, in.privateOid, in.privateKey, in.privateParameters, blob, ALGID_SHA1,

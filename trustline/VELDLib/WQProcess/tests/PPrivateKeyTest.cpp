@@ -23,9 +23,12 @@ std::string Trace(PObject& o) { return rectest::chain(o.getErrorMessage()); }
 
 std::string DigestName(int hash) {
   switch (hash) {
-    case ALGID_MD5: return "md5";
-    case ALGID_SHA256: return "sha256";
-    default: return "sha1";
+    case ALGID_MD5:
+      return "md5";
+    case ALGID_SHA256:
+      return "sha256";
+    default:
+      return "sha1";
   }
 }
 
@@ -39,12 +42,23 @@ TEST(PPrivateKeySignature, RsaCrossSignsWithOpensslOrRefuses) {
     int signCode, verifyCode;  // 0 for a working pair
   };
   const Row rows[] = {
-      {512, ALGID_MD5, 0, 0, 0},      {512, ALGID_SHA1, 0, 0, 0},      {512, ALGID_SHA256, 0, 11, 7},
-      {512, ALGID_SHA1, 1, 11, 6},    {512, 0, 0, 11, 0},              {1024, ALGID_SHA1, 0, 0, 0},
-      {1024, ALGID_SHA256, 0, 0, 0},  {1024, ALGID_SHA1, 1, 0, 0},     {1024, ALGID_MD5, 1, 11, 5},
-      {1024, ALGID_SHA256, 1, 11, 5}, {1024, 0, 0, 12, 0},             {1024, ALGID_HAS160, 0, 12, 8},
-      {2048, ALGID_MD5, 0, 0, 0},     {2048, ALGID_SHA256, 0, 0, 0},   {2048, ALGID_SHA1, 1, 0, 0},
-      {2048, 0, 1, 13, 0},            {2048, ALGID_HAS160, 0, 13, 9},
+      {512, ALGID_MD5, 0, 0, 0},
+      {512, ALGID_SHA1, 0, 0, 0},
+      {512, ALGID_SHA256, 0, 11, 7},
+      {512, ALGID_SHA1, 1, 11, 6},
+      {512, 0, 0, 11, 0},
+      {1024, ALGID_SHA1, 0, 0, 0},
+      {1024, ALGID_SHA256, 0, 0, 0},
+      {1024, ALGID_SHA1, 1, 0, 0},
+      {1024, ALGID_MD5, 1, 11, 5},
+      {1024, ALGID_SHA256, 1, 11, 5},
+      {1024, 0, 0, 12, 0},
+      {1024, ALGID_HAS160, 0, 12, 8},
+      {2048, ALGID_MD5, 0, 0, 0},
+      {2048, ALGID_SHA256, 0, 0, 0},
+      {2048, ALGID_SHA1, 1, 0, 0},
+      {2048, 0, 1, 13, 0},
+      {2048, ALGID_HAS160, 0, 13, 9},
   };
   const std::string msg = Write("message", kMessage);
   for (const Row& row : rows) {
@@ -142,9 +156,12 @@ TEST(PPrivateKeySignature, KcdsaAgreesWithTheIndependentKcdsa) {
     ByteString signature;
     ASSERT_EQ(priv.genSignature(k.pki, hash, m, signature, &k.spki, 0, 0), 0) << Trace(priv);
     ASSERT_EQ(priv.parseKCDSASignValue(signature, r, s), 0);
-    auto lines = primitives_tests::RunTestScript(
-        "kcdsa_oracle.py", "verify " + id + " " + pqg + " " + v["Y"] + " " + h + " " + Hex(r) + " " + Hex(s) +
-                               "\nsign " + id + " " + pqg + " " + v["X"] + " " + h + "\n");
+    // A WTLS certificate's KCDSA signature is checked with SHA-1, whatever
+    // hash the caller names.
+    EXPECT_EQ(pub.verifyWTLSSignature(k.spki, m, signature, ALGID_MD5), hash == ALGID_SHA1 ? 0 : 14);
+    auto lines = primitives_tests::RunTestScript("kcdsa_oracle.py", "verify " + id + " " + pqg + " " + v["Y"] + " " +
+                                                                        h + " " + Hex(r) + " " + Hex(s) + "\nsign " +
+                                                                        id + " " + pqg + " " + v["X"] + " " + h + "\n");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "1");
     const size_t blank = lines[1].find(' ');
@@ -206,12 +223,17 @@ TEST(PPrivateKeySignature, Kcdsa512FailsInTheCryptoClassAndDsaInTheSelection) {
   const ByteString kcdsaSpki = spki(kcdsa);
   EXPECT_EQ(priv.genSignature(pki(kcdsa), ALGID_SHA1, kMessage, signature, &kcdsaSpki, 0, 0), 30);
   EXPECT_EQ(Trace(priv).find("PPrivateKey::genSignature-sign.SignData()(30),WQSign::SignData-"), 0u) << Trace(priv);
-  EXPECT_EQ(pub.verifySignature(kcdsaSpki, kMessage, FromHex("3007030200010201" "01"), ALGID_HAS160, 0), 12);
+  EXPECT_EQ(pub.verifySignature(kcdsaSpki, kMessage,
+                                FromHex("3007030200010201"
+                                        "01"),
+                                ALGID_HAS160, 0),
+            12);
   const ByteString dsaSpki = spki(dsa);
   EXPECT_EQ(priv.genSignature(pki(dsa), ALGID_SHA1, kMessage, signature, nullptr, 0, 0), 5) << "DSA needs its key too";
   EXPECT_EQ(priv.genSignature(pki(dsa), ALGID_SHA1, kMessage, signature, &dsaSpki, 0, 0), 10);
-  EXPECT_NE(Trace(priv).find("-bsPrivateKeyAlgorithm(50),bsPrivateKeyAlgorithm(1 2 840 10040 4 1) is unknwon algorithm."),
-            std::string::npos);
+  EXPECT_NE(
+      Trace(priv).find("-bsPrivateKeyAlgorithm(50),bsPrivateKeyAlgorithm(1 2 840 10040 4 1) is unknwon algorithm."),
+      std::string::npos);
 }
 
 // ECDH against openssl's cofactor derivation, and the pairs refused before
@@ -220,9 +242,9 @@ TEST(PPrivateKeyAgreement, SharedSecretMatchesOpensslAndRefusesMismatchedPeers) 
   for (const char* curve : {"secp160r1", "sect163k1", "c2pnb163v1"}) {
     SCOPED_TRACE(curve);
     const Key& own = Ec(curve);
-    const Key& peer = OpensslKey(std::string("peer_") + curve,
-                                 std::string("-algorithm EC -pkeyopt ec_paramgen_curve:") + curve +
-                                     " -pkeyopt ec_param_enc:named_curve");
+    const Key& peer =
+        OpensslKey(std::string("peer_") + curve, std::string("-algorithm EC -pkeyopt ec_paramgen_curve:") + curve +
+                                                     " -pkeyopt ec_param_enc:named_curve");
     PPrivateKey priv;
     ByteString secret;
     ASSERT_EQ(priv.sharedKeyWithInfo(own.pki, peer.spki, secret), 0) << Trace(priv);
@@ -307,10 +329,12 @@ TEST(PPrivateKeyRandomNumber, GetFindsTheLastOneAndRemovesThemAll) {
        KeyWith(kUsage), ""},
       {"none", KeyWith(kUsage), 0, POBJECT_ABSENT, "", KeyWith(kUsage),
        "PIdentifyDataUtil::getRandomNumber-randomNumber(4096),PrivateKeyInfo does not have randomNumber Attrs."},
-      {"no attributes at all", KeyWith(""), 0, POBJECT_ABSENT, "", KeyWith(""), "PIdentifyDataUtil::getRandomNumber-randomNumber(4096),"},
+      {"no attributes at all", KeyWith(""), 0, POBJECT_ABSENT, "", KeyWith(""),
+       "PIdentifyDataUtil::getRandomNumber-randomNumber(4096),"},
       {"value no BIT STRING", KeyWith(rectest::seq(kRandomOid + rectest::element("31", "0401aa"))), 0, 4, "", "",
        "PIdentifyDataUtil::getRandomNumber-asnBitString(4),"},
-      {"no PrivateKeyInfo", "0500", 0, POBJECT_BAD_PRIVATE_KEY_INFO, "", "0500", "PPrivateKey::getRandomInfo-priKeyInfo(4108),"},
+      {"no PrivateKeyInfo", "0500", 0, POBJECT_BAD_PRIVATE_KEY_INFO, "", "0500",
+       "PPrivateKey::getRandomInfo-priKeyInfo(4108),"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -375,10 +399,12 @@ TEST(PPrivateKeySignValues, IntegersAreWrittenShortestAndReadBackUnsigned) {
     const char* kcdsa;  // DER of the KCDSA value
   };
   const Row rows[] = {
-      {"01", "7f", "300602010102017f", "300703020001020"
-                                       "17f"},
-      {"80", "0080", "30080202008002020080", "3008030200800202"
-                                             "0080"},
+      {"01", "7f", "300602010102017f",
+       "300703020001020"
+       "17f"},
+      {"80", "0080", "30080202008002020080",
+       "3008030200800202"
+       "0080"},
       {"000005", "ff", "30070201050202 00ff", ""},
   };
   for (const Row& row : rows) {

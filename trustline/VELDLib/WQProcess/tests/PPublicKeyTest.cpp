@@ -71,8 +71,8 @@ TEST(PPublicKeyEncryption, PrivateOperationRoundTripsThroughOpenssl) {
     PPrivateKey priv;
     ByteString block;
     ASSERT_EQ(priv.encrypt(key.pki, kData, block), 0) << Trace(priv);
-    Openssl("pkeyutl -verifyrecover -pubin -inkey " + key.pubPem() + " -in " + Write("block", block) + " -out " + Dir() +
-            "/recovered");
+    Openssl("pkeyutl -verifyrecover -pubin -inkey " + key.pubPem() + " -in " + Write("block", block) + " -out " +
+            Dir() + "/recovered");
     EXPECT_EQ(Read("recovered"), kData);
     Openssl("pkeyutl -sign -inkey " + key.pem() + " -in " + Write("plain", kData) + " -out " + Dir() + "/theirs.blk");
     PPublicKey pub;
@@ -89,23 +89,69 @@ TEST(PPublicKeyEncryption, PrivateOperationRoundTripsThroughOpenssl) {
   const Row rows[] = {
       {"private encrypt with an EC key", 2,
        "PPrivateKey::encrypt-pAlgorithmId(2),The privateKey encryption only supported for RSA key.",
-       [](ByteString& out, std::string& t) { PPrivateKey k; int c = k.encrypt(Ec("secp160r1").pki, kData, out); t = Trace(k); return c; }},
+       [](ByteString& out, std::string& t) {
+         PPrivateKey k;
+         int c = k.encrypt(Ec("secp160r1").pki, kData, out);
+         t = Trace(k);
+         return c;
+       }},
       {"private encrypt with no key", POBJECT_BAD_PRIVATE_KEY_INFO, "PPrivateKey::encrypt-privateKeyInfo(4108),",
-       [](ByteString& out, std::string& t) { PPrivateKey k; int c = k.encrypt(kData, kData, out); t = Trace(k); return c; }},
+       [](ByteString& out, std::string& t) {
+         PPrivateKey k;
+         int c = k.encrypt(kData, kData, out);
+         t = Trace(k);
+         return c;
+       }},
       {"private decrypt of nothing", 1, "PPrivateKey::decrypt-bsData(1),Data length error",
-       [](ByteString& out, std::string& t) { PPrivateKey k; int c = k.decrypt(Rsa(512).pki, ByteString(), out, 0); t = Trace(k); return c; }},
-      {"private decrypt with a KCDSA key", 4, "PPrivateKey::decrypt-this(4),PPrivateKey::GetPrivateKeyAlgorithm-nHashAlg(9),",
-       [](ByteString& out, std::string& t) { PPrivateKey k; int c = k.decrypt(Kcdsa().pki, kData, out, 0); t = Trace(k); return c; }},
+       [](ByteString& out, std::string& t) {
+         PPrivateKey k;
+         int c = k.decrypt(Rsa(512).pki, ByteString(), out, 0);
+         t = Trace(k);
+         return c;
+       }},
+      {"private decrypt with a KCDSA key", 4,
+       "PPrivateKey::decrypt-this(4),PPrivateKey::GetPrivateKeyAlgorithm-nHashAlg(9),",
+       [](ByteString& out, std::string& t) {
+         PPrivateKey k;
+         int c = k.decrypt(Kcdsa().pki, kData, out, 0);
+         t = Trace(k);
+         return c;
+       }},
       {"private decrypt with an EC key", POBJECT_RSA_DECRYPT, "PPrivateKey::decrypt-encrypt(4107),",
-       [](ByteString& out, std::string& t) { PPrivateKey k; int c = k.decrypt(Ec("secp160r1").pki, kData, out, 0); t = Trace(k); return c; }},
+       [](ByteString& out, std::string& t) {
+         PPrivateKey k;
+         int c = k.decrypt(Ec("secp160r1").pki, kData, out, 0);
+         t = Trace(k);
+         return c;
+       }},
       {"public encrypt of nothing", 1, "PPublicKey::encrypt-bsData(1),data length error",
-       [](ByteString& out, std::string& t) { PPublicKey k; int c = k.encrypt(Rsa(512).spki, ByteString(), out, 0); t = Trace(k); return c; }},
+       [](ByteString& out, std::string& t) {
+         PPublicKey k;
+         int c = k.encrypt(Rsa(512).spki, ByteString(), out, 0);
+         t = Trace(k);
+         return c;
+       }},
       {"public encrypt with a KCDSA key", 5, "PPublicKey::encrypt-encrypt.EncryptData(5),",
-       [](ByteString& out, std::string& t) { PPublicKey k; int c = k.encrypt(Kcdsa().spki, kData, out, 0); t = Trace(k); return c; }},
+       [](ByteString& out, std::string& t) {
+         PPublicKey k;
+         int c = k.encrypt(Kcdsa().spki, kData, out, 0);
+         t = Trace(k);
+         return c;
+       }},
       {"public decrypt of nothing", 1, "PPublicKey::decrypt-bsData(1),Data length error.",
-       [](ByteString& out, std::string& t) { PPublicKey k; int c = k.decrypt(Rsa(512).spki, ByteString(), out); t = Trace(k); return c; }},
+       [](ByteString& out, std::string& t) {
+         PPublicKey k;
+         int c = k.decrypt(Rsa(512).spki, ByteString(), out);
+         t = Trace(k);
+         return c;
+       }},
       {"public decrypt with no key info", 2, "PPublicKey::decrypt-subjectPublicKeyInfo(2),",
-       [](ByteString& out, std::string& t) { PPublicKey k; int c = k.decrypt(kData, kData, out); t = Trace(k); return c; }},
+       [](ByteString& out, std::string& t) {
+         PPublicKey k;
+         int c = k.decrypt(kData, kData, out);
+         t = Trace(k);
+         return c;
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -123,8 +169,8 @@ struct Chain {
 
 Chain MakeChain(const Key& caKey, const Key& leafKey, const std::string& digest, const std::string& name) {
   const std::string d = Dir() + "/" + name;
-  Openssl("req -x509 -new -" + digest + " -key " + caKey.pem() + " -subj /CN=ca-" + name + " -days 30 -outform DER -out " +
-          d + "-ca.der");
+  Openssl("req -x509 -new -" + digest + " -key " + caKey.pem() + " -subj /CN=ca-" + name +
+          " -days 30 -outform DER -out " + d + "-ca.der");
   Openssl("x509 -inform DER -in " + d + "-ca.der -out " + d + "-ca.pem");
   Openssl("req -new -key " + leafKey.pem() + " -subj /CN=leaf-" + name + " -out " + d + "-leaf.csr");
   Openssl("x509 -req -" + digest + " -in " + d + "-leaf.csr -CA " + d + "-ca.pem -CAkey " + caKey.pem() +
@@ -139,7 +185,8 @@ TEST(PPublicKeyCertificates, IsIssuerCertChecksOpensslChains) {
     const char* digest;
   };
   const Row rows[] = {
-      {"rsa-sha256", []() -> const Key& { return Rsa(1024); }, []() -> const Key& { return Ec("secp160r1"); }, "sha256"},
+      {"rsa-sha256", []() -> const Key& { return Rsa(1024); }, []() -> const Key& { return Ec("secp160r1"); },
+       "sha256"},
       {"rsa-md5", []() -> const Key& { return Rsa(2048); }, []() -> const Key& { return Rsa(512); }, "md5"},
       {"ec-sha1", []() -> const Key& { return Ec("sect163k1"); }, []() -> const Key& { return Rsa(1024); }, "sha1"},
   };
@@ -205,7 +252,8 @@ TEST(PPublicKeyCertificates, KeyExtractionAndTheWithCertMethods) {
   ByteString wtls = FromHex("0102030405");
   const Row rows[] = {
       {"WTLS certificate", wtls, 3, "PPublicKey::getPublicKeyInfoFromCert-certUtil(3),WCertUtil::parseWTLSCertificate"},
-      {"first octet 0x02", FromHex("020101"), 6, "PPublicKey::getPublicKeyInfoFromCert-unCertKind(6),Unknown certificate type."},
+      {"first octet 0x02", FromHex("020101"), 6,
+       "PPublicKey::getPublicKeyInfoFromCert-unCertKind(6),Unknown certificate type."},
       {"empty", ByteString(), 6, "-unCertKind(6),"},
       {"broken X.509", FromHex("3003020101"), 1, "PPublicKey::getPublicKeyInfoFromCert-cert(1),"},
   };
@@ -230,8 +278,9 @@ TEST(PPublicKeyCertificates, KeyExtractionAndTheWithCertMethods) {
   ASSERT_EQ(priv.genSignature(ca.pki, ALGID_SHA1, kData, signature, nullptr, 0, 0), 0);
   EXPECT_EQ(pub.verifySignatureWithCert(chain.ca, kData, signature, 0, 0), 0);
   EXPECT_EQ(pub.verifySignatureWithCert(chain.ca, kData, signature, 0, 1), 2);
-  EXPECT_EQ(Trace(pub).find("PPublicKey::verifySignatureWithCert-this(2),PPublicKey::verifySignature-sign.VerifyData(12),"),
-            0u);
+  EXPECT_EQ(
+      Trace(pub).find("PPublicKey::verifySignatureWithCert-this(2),PPublicKey::verifySignature-sign.VerifyData(12),"),
+      0u);
   EXPECT_EQ(pub.encryptWithCert(wtls, kData, cipher, 0), 1);
   EXPECT_EQ(pub.decryptWithCert(chain.ca, ByteString(), recovered), 1);
   EXPECT_EQ(pub.verifyWTLSSignatureWithCert(chain.ca, ByteString(), signature, 0), 1);
@@ -239,8 +288,10 @@ TEST(PPublicKeyCertificates, KeyExtractionAndTheWithCertMethods) {
   // ECDH with the leaf's certificate.
   const Key& peer = Ec("c2pnb163v1");
   ByteString byCert, byInfo;
-  ASSERT_EQ(priv.sharedKeyWithCert(OpensslKey("peer_c2pnb163v1", "-algorithm EC -pkeyopt ec_paramgen_curve:c2pnb163v1 "
-                                                                 "-pkeyopt ec_param_enc:named_curve").pki,
+  ASSERT_EQ(priv.sharedKeyWithCert(OpensslKey("peer_c2pnb163v1",
+                                              "-algorithm EC -pkeyopt ec_paramgen_curve:c2pnb163v1 "
+                                              "-pkeyopt ec_param_enc:named_curve")
+                                       .pki,
                                    chain.leaf, byCert),
             0)
       << Trace(priv);
@@ -289,10 +340,12 @@ TEST(PPublicKeyWtls, SignaturesInTheWtlsForm) {
       ASSERT_EQ(priv.genWTLSSignature(key.pki, 0, kData, signature), 0) << Trace(priv);
       ASSERT_EQ(signature.getLength(), 2 * c.width);
       EXPECT_EQ(pub.verifyWTLSSignature(key.spki, kData, signature, 0), 0) << Trace(pub);
-      const ByteString der = priv.makeECDSASignValue(signature.subString(0, c.width), signature.subString(c.width, c.width));
+      const ByteString der =
+          priv.makeECDSASignValue(signature.subString(0, c.width), signature.subString(c.width, c.width));
       ASSERT_EQ(priv.getError(), 0);
       EXPECT_EQ(pub.verifyWTLSSignature(key.spki, kData, der, 0), 0) << "the DER form of the same signature";
-      Openssl("dgst -sha1 -verify " + key.pubPem() + " -signature " + Write("wtls.der", der) + " " + Write("data", kData));
+      Openssl("dgst -sha1 -verify " + key.pubPem() + " -signature " + Write("wtls.der", der) + " " +
+              Write("data", kData));
       ByteString r, s;
       ASSERT_EQ(priv.parseECDSASignValue(der, r, s), 0);
       EXPECT_EQ(std::string(2 * (c.width - r.getLength()), '0') + Hex(r), Hex(signature.subString(0, c.width)));
@@ -327,11 +380,7 @@ TEST(PPublicKeyPoints, XCoordinateByPointForm) {
   const std::string x20 = "0102030405060708090a0b0c0d0e0f1011121314";
   const std::string y20 = "a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3b4";
   const Row rows[] = {
-      {"", 1, ""},
-      {"0401020304", 0, "0102"},
-      {"02aabb", 0, "aabb"},
-      {"03cc", 0, "cc"},
-      {"05aabb", 1, ""},
+      {"", 1, ""}, {"0401020304", 0, "0102"}, {"02aabb", 0, "aabb"}, {"03cc", 0, "cc"}, {"05aabb", 1, ""},
   };
   PPublicKey pub;
   ByteString x;
@@ -346,7 +395,8 @@ TEST(PPublicKeyPoints, XCoordinateByPointForm) {
     }
   }
   EXPECT_EQ(pub.GetECCPubXCoordinate(FromHex("05aabb"), x), 1);
-  EXPECT_EQ(Trace(pub), "PPublicKey::GetECCPubXCoordinate-bsPublicKeyAlgorithm(1),ucFlag(5) is unknwon ECPublicKeyType.");
+  EXPECT_EQ(Trace(pub),
+            "PPublicKey::GetECCPubXCoordinate-bsPublicKeyAlgorithm(1),ucFlag(5) is unknwon ECPublicKeyType.");
 }
 
 }  // namespace
