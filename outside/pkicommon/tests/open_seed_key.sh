@@ -7,7 +7,9 @@
 set -euo pipefail
 key=$1 password=$2 mode=${3:-}
 parsed=$(openssl asn1parse -inform DER -in "$key")
-echo "$parsed" | grep -q ':1.2.410.200004.1.15' || { echo "not the SEED form" >&2; exit 1; }
+# A here-string, not a pipe: grep -q stops reading at its match, and under
+# pipefail the writer's broken pipe would read as "not found".
+grep -q ':1.2.410.200004.1.15' <<<"$parsed" || { echo "not the SEED form" >&2; exit 1; }
 # The contents of the first OCTET STRING at a depth, in hex, cut from the file
 # by the offsets openssl gives: openssl prints a string whose bytes happen to
 # be printable as text rather than as a hex dump (a random salt now and then).
