@@ -167,5 +167,71 @@ for path in sys.argv[1:]:
         for k, v in lines.items():
             f.write('%s=%s\n' % (k, v))
 PY
+
+# WTLS certificates, self-signed with SHA-1 by `openssl dgst -sign`:
+# wtls/<name>.wtls, and wtls/<name>.spki.der, openssl's SubjectPublicKeyInfo
+# of the key. RSA keys of 512, 1024 (parameter index 255 with an empty
+# set) and 2048 bits, EC keys on the three WTLS curves; one EC signature
+# as r and s side by side instead of DER; one validity past 2038.
+mkdir -p ../wtls
+wtls() {
+  # wtls <name> <key file> <key type 2/3/4> <parameter index> <not before> <not after> [raw]
+  local name=$1 key=$2 type=$3 index=$4 before=$5 after=$6 raw=${7:-}
+  "$OPENSSL" pkey -in "$key" -pubout -outform DER -out "../wtls/$name.spki.der"
+  "$PYTHON" - "$name" "../wtls/$name.spki.der" "$type" "$index" "$before" "$after" > "$name.tbs" <<'PY'
+import struct, sys
+from pyasn1.codec.der import decoder
+from pyasn1_modules import rfc5280, rfc3447
+name, spki_path, key_type, index, before, after = sys.argv[1:7]
+key_type, index, before, after = int(key_type), int(index), int(before, 0), int(after, 0)
+spki, _ = decoder.decode(open(spki_path, 'rb').read(), asn1Spec=rfc5280.SubjectPublicKeyInfo())
+key = spki['subjectPublicKey'].asOctets()
+sign_alg = 2 if key_type == 2 else 1
+def ident(text):
+    b = text.encode()
+    return bytes([1]) + b'\x00\x04' + bytes([len(b)]) + b
+out = bytes([1, sign_alg]) + ident('Trustline WTLS CA') + struct.pack('>II', before, after) + ident(name)
+out += bytes([key_type, index])
+if key_type == 2:
+    rsa, _ = decoder.decode(key, asn1Spec=rfc3447.RSAPublicKey())
+    def octets(v):
+        v = int(v)
+        return v.to_bytes((v.bit_length() + 7) // 8, 'big')
+    e, n = octets(rsa['publicExponent']), octets(rsa['modulus'])
+    if index == 255:
+        out += b'\x00\x00'
+    out += struct.pack('>H', len(e)) + e + struct.pack('>H', len(n)) + n
+else:
+    out += bytes([len(key)]) + key
+sys.stdout.buffer.write(out)
+PY
+  "$OPENSSL" dgst -sha1 -sign "$key" -out "$name.sig" "$name.tbs"
+  if [[ -n $raw ]]; then
+    "$PYTHON" - "$name.sig" "$raw" <<'PY'
+import sys
+from pyasn1.codec.der import decoder
+from pyasn1.type import univ
+sig, _ = decoder.decode(open(sys.argv[1], 'rb').read())
+n = int(sys.argv[2])
+open(sys.argv[1], 'wb').write(b''.join(int(v).to_bytes(n, 'big') for v in sig))
+PY
+  fi
+  "$PYTHON" -c 'import struct, sys; t = open(sys.argv[1], "rb").read(); s = open(sys.argv[2], "rb").read()
+sys.stdout.buffer.write(t + struct.pack(">H", len(s)) + s)' "$name.tbs" "$name.sig" > "../wtls/$name.wtls"
+}
+"$OPENSSL" genrsa -out rsa512.key 512 2>/dev/null
+"$OPENSSL" genrsa -out rsa2048.key 2048 2>/dev/null
+for curve in sect163k1 c2pnb163v1 secp160r1; do
+  "$OPENSSL" ecparam -name $curve -genkey -noout -out $curve.key
+done
+wtls rsa1024 rsa1024.key 2 255 0x5f000000 0x7f000000
+wtls rsa512 rsa512.key 2 0 0x5f000000 0x90000000
+wtls rsa2048 rsa2048.key 2 7 0x5f000000 0x7f000000
+wtls sect163k1 sect163k1.key 4 3 0x5f000000 0x7f000000
+wtls c2pnb163v1 c2pnb163v1.key 3 5 0x5f000000 0x7f000000
+wtls secp160r1 secp160r1.key 4 7 0x5f000000 0x7f000000
+wtls secp160r1_rs secp160r1.key 4 7 0x5f000000 0x7f000000 20
+wtls sect163k1_rs sect163k1.key 4 3 0x5f000000 0x7f000000 21
+
 cd ..
 rm -rf work
