@@ -24,9 +24,9 @@ constexpr const char kClass[] = "PCertUtil";
 // slot names and the texts the absence traces carry (typos as callers
 // know them).
 struct KnownExtension {
-  const char *oid;
-  const char *slotName;
-  const char *absent;
+  const char* oid;
+  const char* slotName;
+  const char* absent;
 };
 constexpr KnownExtension kKnown[PCertUtil::kSlotCount] = {
     {"2 5 29 35", "m_nAuthorityKeyIdentifier", "AuthrityKeyIdentifier does not exist."},
@@ -54,8 +54,8 @@ constexpr KnownExtension kKnown[PCertUtil::kSlotCount] = {
 };
 
 struct DisplayName {
-  const char *oid;
-  const char *name;
+  const char* oid;
+  const char* name;
 };
 constexpr DisplayName kSignatureNames[] = {
     {"1 2 840 113549 1 1 2", "md2 With RSAEncryption"},
@@ -80,9 +80,9 @@ constexpr DisplayName kKeyNames[] = {
 
 // The digest a signature algorithm hashes with.
 struct TBSDigest {
-  const char *signatureOid;
-  const char *digestOid;
-  const char *name;
+  const char* signatureOid;
+  const char* digestOid;
+  const char* name;
   int algId;
 };
 constexpr TBSDigest kDigests[] = {
@@ -99,8 +99,8 @@ constexpr TBSDigest kDigests[] = {
 };
 
 template <size_t N>
-const char *lookUp(const DisplayName (&table)[N], const ByteString &oid) {
-  for (const DisplayName &d : table) {
+const char* lookUp(const DisplayName (&table)[N], const ByteString& oid) {
+  for (const DisplayName& d : table) {
     if (oid == d.oid) return d.name;
   }
   return nullptr;
@@ -124,7 +124,7 @@ const char kNoExtensions[] = "The m_pExtensions is NULL.";
 
 PCertUtil::PCertUtil() : m_pCert(new RCertificate()), m_nExtensionCount(0), m_pExtensions(nullptr) { reset(); }
 
-PCertUtil::PCertUtil(const ByteString &der) : PCertUtil() { m_nErrorCode = parseCertificate(der); }
+PCertUtil::PCertUtil(const ByteString& der) : PCertUtil() { m_nErrorCode = parseCertificate(der); }
 
 PCertUtil::~PCertUtil() { delete m_pCert; }
 
@@ -136,7 +136,7 @@ void PCertUtil::reset() {
   m_pSubject = nullptr;
   m_pSubjectPublicKeyInfo = nullptr;
   m_nVersion = 0;
-  for (int &slot : m_nSlots) slot = -1;
+  for (int& slot : m_nSlots) slot = -1;
   m_nUnknownExtensions.clear();
   // Without this a re-parse that fails early would leave the previous
   // certificate's extensions readable by position.
@@ -148,7 +148,7 @@ void PCertUtil::reset() {
   m_bsSubjectUniqueID.clear();
 }
 
-int PCertUtil::parseCertificate(const ByteString &der) {
+int PCertUtil::parseCertificate(const ByteString& der) {
   static const char kMethod[] = "parseCertificate";
   reset();
   {
@@ -168,7 +168,7 @@ int PCertUtil::parseCertificate(const ByteString &der) {
     SET_ERROR(kClass, kMethod, "m_pCert", 3, m_pCert->getErrorMessage().getString());
     return 3;
   }
-  RTBSCertificate &tbs = m_pCert->getTBSCertificate();
+  RTBSCertificate& tbs = m_pCert->getTBSCertificate();
   m_pTBSCert = &tbs;
   m_nVersion = tbs.getVersion();
   if (tbs.getError() != 0) {
@@ -199,7 +199,7 @@ int PCertUtil::parseCertificate(const ByteString &der) {
   m_nExtensionCount = m_pExtensions->getCount();
   RExtension extension;
   for (int i = 0; i < m_nExtensionCount; ++i) {
-    const ByteString &encoded = m_pExtensions->get(i);
+    const ByteString& encoded = m_pExtensions->get(i);
     if (m_pExtensions->getError() != 0) {
       SET_ERROR(kClass, kMethod, "m_pExtensions", 7, m_pExtensions->getErrorMessage().getString());
       return 7;
@@ -208,7 +208,7 @@ int PCertUtil::parseCertificate(const ByteString &der) {
       SET_ERROR(kClass, kMethod, "extension", 8, extension.getErrorMessage().getString());
       return 8;
     }
-    const ByteString &oid = extension.getExtensionID();
+    const ByteString& oid = extension.getExtensionID();
     int slot = 0;
     while (slot < kSlotCount && oid != kKnown[slot].oid) ++slot;
     if (slot < kSlotCount) {
@@ -220,26 +220,33 @@ int PCertUtil::parseCertificate(const ByteString &der) {
   return 0;
 }
 
-bool PCertUtil::parsed(const char *method, const char *member, const char *message) {
+bool PCertUtil::parsed(const char* method, const char* member, const char* message) {
+  m_nErrorCode = 0;
   if (m_pTBSCert != nullptr) return true;
   m_nErrorCode = 1;
   SET_ERROR(kClass, method, member, 1, message);
   return false;
 }
 
-ByteString &PCertUtil::failed(const char *method, const char *member, int code, const char *detail) {
+ByteString& PCertUtil::failed(const char* method, const char* member, int code, const char* detail) {
   m_nErrorCode = code;
   SET_ERROR(kClass, method, member, code, detail);
   return m_bsResult;
 }
 
-ByteString &PCertUtil::getTBSCertificate() {
+ByteString& PCertUtil::answer(const char* method, const char* member, RObject& record, const ByteString& value,
+                              int code) {
+  m_bsResult = value;
+  if (record.getError() != 0) return failed(method, member, code, record.getErrorMessage().getString());
+  return m_bsResult;
+}
+
+ByteString& PCertUtil::getTBSCertificate() {
   m_nErrorCode = 0;
   return m_bsTBSCert;
 }
 
-ByteString &PCertUtil::getSerialNo(bool raw) {
-  m_nErrorCode = 0;
+ByteString& PCertUtil::getSerialNo(bool raw) {
   if (!parsed("getSerialNo", "m_pTBSCert", "The m_pTBSCert is NULL.")) return m_bsResult;
   const int n = m_bsSerialNo.getLength();
   if (!raw && n > 1 && m_bsSerialNo.getBytes()[0] == 0x00) {
@@ -250,43 +257,28 @@ ByteString &PCertUtil::getSerialNo(bool raw) {
   return m_bsResult;
 }
 
-ByteString &PCertUtil::getSignature() {
-  m_nErrorCode = 0;
+ByteString& PCertUtil::getSignature() {
   if (!parsed("getSignature", "m_pSignature", "The m_pSignature is NULL.")) return m_bsResult;
-  m_bsResult = m_pSignature->getAlgorithm();
-  if (m_pSignature->getError() != 0) {
-    return failed("getSignature", "m_pSignature", 2, m_pSignature->getErrorMessage().getString());
-  }
-  return m_bsResult;
+  return answer("getSignature", "m_pSignature", *m_pSignature, m_pSignature->getAlgorithm(), 2);
 }
 
-ByteString &PCertUtil::getIssuer() {
-  m_nErrorCode = 0;
+ByteString& PCertUtil::getIssuer() {
   if (!parsed("getIssuer", "m_pIssuer", "The m_pIssuer is NULL")) return m_bsResult;
-  m_bsResult = m_pIssuer->toASN1Object();
-  if (m_pIssuer->getError() != 0) {
-    return failed("getIssuer", "m_pIssuer", 2, m_pIssuer->getErrorMessage().getString());
-  }
-  return m_bsResult;
+  return answer("getIssuer", "m_pIssuer", *m_pIssuer, m_pIssuer->toASN1Object(), 2);
 }
 
-ByteString &PCertUtil::getSubject() {
-  m_nErrorCode = 0;
+ByteString& PCertUtil::getSubject() {
   if (!parsed("getSubject", "m_pSubject", "The m_pSubject is NULL.")) return m_bsResult;
-  m_bsResult = m_pSubject->toASN1Object();
-  if (m_pSubject->getError() != 0) {
-    return failed("getSubject", "m_pSubject", 2, m_pSubject->getErrorMessage().getString());
-  }
-  return m_bsResult;
+  return answer("getSubject", "m_pSubject", *m_pSubject, m_pSubject->toASN1Object(), 2);
 }
 
 // The text is written from the decoded Name itself: encoding it only to
 // decode it again (what getDN on getIssuer's answer amounts to) gives the
 // same text at twice the cost.
-ByteString &PCertUtil::nameText(bool issuer, const char *method) {
+ByteString& PCertUtil::nameText(bool issuer, const char* method) {
   m_bsResult.clear();
   m_nErrorCode = 0;
-  RRDNSequence *name = issuer ? m_pIssuer : m_pSubject;
+  RRDNSequence* name = issuer ? m_pIssuer : m_pSubject;
   if (name == nullptr) {
     if (issuer) {
       getIssuer();
@@ -305,11 +297,11 @@ ByteString &PCertUtil::nameText(bool issuer, const char *method) {
   return m_bsResult;
 }
 
-ByteString &PCertUtil::getIssuerDN() { return nameText(true, "getIssuerDN"); }
+ByteString& PCertUtil::getIssuerDN() { return nameText(true, "getIssuerDN"); }
 
-ByteString &PCertUtil::getSubjectDN() { return nameText(false, "getSubjectDN"); }
+ByteString& PCertUtil::getSubjectDN() { return nameText(false, "getSubjectDN"); }
 
-int PCertUtil::getDN(const ByteString &name, ByteString &text) {
+int PCertUtil::getDN(const ByteString& name, ByteString& text) {
   RRDNSequence rdnSeq;
   if (rdnSeq.fromASN1Object(name) != 0) {
     SET_ERROR(kClass, "getDN", "rdnSeq", 1, rdnSeq.getErrorMessage().getString());
@@ -322,44 +314,32 @@ int PCertUtil::getDN(const ByteString &name, ByteString &text) {
   return 0;
 }
 
-ByteString &PCertUtil::getValidity() {
-  m_nErrorCode = 0;
+ByteString& PCertUtil::getValidity() {
   if (!parsed("getValidity", "m_pValidity", "The m_pValidity is NULL.")) return m_bsResult;
-  m_bsResult = m_pValidity->toASN1Object();
-  if (m_pValidity->getError() != 0) {
-    return failed("getValidity", "m_pValidity", 1, m_pValidity->getErrorMessage().getString());
-  }
-  return m_bsResult;
+  return answer("getValidity", "m_pValidity", *m_pValidity, m_pValidity->toASN1Object(), 1);
 }
 
 int64_t PCertUtil::getValidityNotBefore_value() {
-  m_nErrorCode = 0;
   if (!parsed("getValidityNotBefore_value", "m_pValidity", "The m_pValidity is NULL.")) return 0;
   return m_pValidity->getNotBefore();
 }
 
 int64_t PCertUtil::getValidityNotAfter_value() {
-  m_nErrorCode = 0;
   if (!parsed("getValidityNotAfter_value", "m_pValidity", "The m_pValidity is NULL.")) return 0;
   return m_pValidity->getNotAfter();
 }
 
-ByteString &PCertUtil::getSubjectPublicKeyInfo() {
+ByteString& PCertUtil::getSubjectPublicKeyInfo() {
   static const char kMethod[] = "getSubjectPublicKeyInfo";
-  m_nErrorCode = 0;
   if (!parsed(kMethod, "m_pSubjectPublicKeyInfo", "The m_pSubjectPublicKeyInfo is NULL.")) return m_bsResult;
-  m_bsResult = m_pSubjectPublicKeyInfo->toASN1Object();
-  if (m_pSubjectPublicKeyInfo->getError() != 0) {
-    return failed(kMethod, "m_pSubjectPublicKeyInfo", 2, m_pSubjectPublicKeyInfo->getErrorMessage().getString());
-  }
-  return m_bsResult;
+  return answer(kMethod, "m_pSubjectPublicKeyInfo", *m_pSubjectPublicKeyInfo, m_pSubjectPublicKeyInfo->toASN1Object(),
+                2);
 }
 
-ByteString &PCertUtil::getSubjectPublicKeyAlgorithm(ByteString *oid, ByteString *parameters) {
+ByteString& PCertUtil::getSubjectPublicKeyAlgorithm(ByteString* oid, ByteString* parameters) {
   static const char kMethod[] = "getSubjectPublicKeyAlgorithm";
-  m_nErrorCode = 0;
   if (!parsed(kMethod, "m_pSubjectPublicKeyInfo", "The m_pSubjectPublicKeyInfo is NULL.")) return m_bsResult;
-  RAlgorithmIdentifier &algorithm = m_pSubjectPublicKeyInfo->getAlgorithm();
+  RAlgorithmIdentifier& algorithm = m_pSubjectPublicKeyInfo->getAlgorithm();
   const ByteString algorithmOid = algorithm.getAlgorithm();
   if (oid != nullptr) *oid = algorithmOid;
   if (parameters != nullptr) {
@@ -369,7 +349,7 @@ ByteString &PCertUtil::getSubjectPublicKeyAlgorithm(ByteString *oid, ByteString 
       parameters->clear();
     }
   }
-  const char *name = lookUp(kKeyNames, algorithmOid);
+  const char* name = lookUp(kKeyNames, algorithmOid);
   if (name != nullptr) {
     m_bsResult = name;
   } else {
@@ -378,41 +358,36 @@ ByteString &PCertUtil::getSubjectPublicKeyAlgorithm(ByteString *oid, ByteString 
   return m_bsResult;
 }
 
-ByteString &PCertUtil::getSubjectPublicKey() {
+ByteString& PCertUtil::getSubjectPublicKey() {
   static const char kMethod[] = "getSubjectPublicKey";
-  m_nErrorCode = 0;
   if (!parsed(kMethod, "m_pSubjectPublicKeyInfo", "The m_pSubjectPublicKeyInfo is NULL.")) return m_bsResult;
-  m_bsResult = m_pSubjectPublicKeyInfo->getSubjectPublicKey();
-  if (m_pSubjectPublicKeyInfo->getError() != 0) {
-    return failed(kMethod, "m_pSubjectPublicKeyInfo", 2, m_pSubjectPublicKeyInfo->getErrorMessage().getString());
-  }
-  return m_bsResult;
+  return answer(kMethod, "m_pSubjectPublicKeyInfo", *m_pSubjectPublicKeyInfo,
+                m_pSubjectPublicKeyInfo->getSubjectPublicKey(), 2);
 }
 
-ByteString &PCertUtil::getIssuerUniqueID() {
+ByteString& PCertUtil::getIssuerUniqueID() {
   m_nErrorCode = 0;
   if (m_bsIssuerUniqueID.getLength() > 0) return m_bsIssuerUniqueID;
   m_bsResult.clear();
   return failed("getIssuerUniqueID", "m_bsIssuerUniqueID", POBJECT_ABSENT, kIssuerUniqueIDAbsent);
 }
 
-ByteString &PCertUtil::getSubjectUniqueID() {
+ByteString& PCertUtil::getSubjectUniqueID() {
   m_nErrorCode = 0;
   if (m_bsSubjectUniqueID.getLength() > 0) return m_bsSubjectUniqueID;
   m_bsResult.clear();
   return failed("getSubjectUniqueID", "m_bsSubjectUniqueID", POBJECT_ABSENT, kSubjectUniqueIDAbsent);
 }
 
-ByteString &PCertUtil::getCertSignatureAlgorithmValue(ByteString &name) {
+ByteString& PCertUtil::getCertSignatureAlgorithmValue(ByteString& name) {
   static const char kMethod[] = "getCertSignatureAlgorithmValue";
-  m_nErrorCode = 0;
   if (!parsed(kMethod, "pAlgorithmId", "The m_pCert is NULL.")) return m_bsResult;
-  RAlgorithmIdentifier &algorithm = m_pCert->getSignatureAlgorithm();
+  RAlgorithmIdentifier& algorithm = m_pCert->getSignatureAlgorithm();
   m_bsResult = algorithm.getAlgorithm();
   if (algorithm.getError() != 0) {
     return failed(kMethod, "pAlgorithmId", 1, algorithm.getErrorMessage().getString());
   }
-  const char *known = lookUp(kSignatureNames, m_bsResult);
+  const char* known = lookUp(kSignatureNames, m_bsResult);
   if (known != nullptr) {
     name = known;
   } else {
@@ -421,28 +396,22 @@ ByteString &PCertUtil::getCertSignatureAlgorithmValue(ByteString &name) {
   return m_bsResult;
 }
 
-ByteString &PCertUtil::getCertSignatureValue() {
-  m_nErrorCode = 0;
+ByteString& PCertUtil::getCertSignatureValue() {
   if (!parsed("getCertSignatureValue", "m_pCert", "The m_pCert is NULL.")) return m_bsResult;
-  m_bsResult = m_pCert->getSignature();
-  if (m_pCert->getError() != 0) {
-    return failed("getCertSignatureValue", "m_pCert", 1, m_pCert->getErrorMessage().getString());
-  }
-  return m_bsResult;
+  return answer("getCertSignatureValue", "m_pCert", *m_pCert, m_pCert->getSignature(), 1);
 }
 
-ByteString &PCertUtil::getCertTBSCertificateHash(ByteString &digest, ByteString &digestName) {
+ByteString& PCertUtil::getCertTBSCertificateHash(ByteString& digest, ByteString& digestName) {
   static const char kMethod[] = "getCertTBSCertificateHash";
   m_bsResult.clear();
-  m_nErrorCode = 0;
   if (!parsed(kMethod, "pAlgoritmId", "The m_pCert is NULL.")) return m_bsResult;
-  RAlgorithmIdentifier &algorithm = m_pCert->getSignatureAlgorithm();
+  RAlgorithmIdentifier& algorithm = m_pCert->getSignatureAlgorithm();
   const ByteString oid = algorithm.getAlgorithm();
   if (algorithm.getError() != 0) {
     return failed(kMethod, "pAlgoritmId", 1, algorithm.getErrorMessage().getString());
   }
-  const TBSDigest *chosen = nullptr;
-  for (const TBSDigest &d : kDigests) {
+  const TBSDigest* chosen = nullptr;
+  for (const TBSDigest& d : kDigests) {
     if (oid == d.signatureOid) {
       chosen = &d;
       break;
@@ -460,7 +429,7 @@ ByteString &PCertUtil::getCertTBSCertificateHash(ByteString &digest, ByteString 
 
 // ---- extensions by position ----
 
-ByteString &PCertUtil::getExtensions() {
+ByteString& PCertUtil::getExtensions() {
   m_nErrorCode = 0;
   if (m_pExtensions == nullptr) return failed("getExtensions", "m_pExtensions", 1, kNoExtensions);
   m_bsResult = m_pExtensions->toASN1Object();
@@ -470,7 +439,7 @@ ByteString &PCertUtil::getExtensions() {
   return m_bsResult;
 }
 
-ByteString &PCertUtil::getExtension(int position) {
+ByteString& PCertUtil::getExtension(int position) {
   m_nErrorCode = 0;
   if (m_pExtensions == nullptr) return failed("getExtension", "m_pExtensions", 1, kNoExtensions);
   m_bsResult = m_pExtensions->get(position);
@@ -484,12 +453,12 @@ namespace {
 
 // The Extension at a position, decoded; false (with the record's text in
 // `ext`) when the position is outside the list or holds no Extension.
-bool extensionAt(RExtensions *list, int position, RExtension &ext, ByteString &why) {
+bool extensionAt(RExtensions* list, int position, RExtension& ext, ByteString& why) {
   if (list == nullptr) {
     why = kNoExtensions;
     return false;
   }
-  const ByteString &encoded = list->get(position);
+  const ByteString& encoded = list->get(position);
   if (list->getError() != 0) {
     why = list->getErrorMessage();
     return false;
@@ -503,7 +472,7 @@ bool extensionAt(RExtensions *list, int position, RExtension &ext, ByteString &w
 
 }  // namespace
 
-ByteString &PCertUtil::getExtensionID(int position) {
+ByteString& PCertUtil::getExtensionID(int position) {
   m_nErrorCode = 0;
   RExtension ext;
   ByteString why;
@@ -512,7 +481,7 @@ ByteString &PCertUtil::getExtensionID(int position) {
   return m_bsResult;
 }
 
-int PCertUtil::getExtensionCritical(int position, bool &critical) {
+int PCertUtil::getExtensionCritical(int position, bool& critical) {
   m_nErrorCode = 0;
   RExtension ext;
   ByteString why;
@@ -524,7 +493,7 @@ int PCertUtil::getExtensionCritical(int position, bool &critical) {
   return 0;
 }
 
-ByteString &PCertUtil::getExtensionValue(int position) {
+ByteString& PCertUtil::getExtensionValue(int position) {
   m_nErrorCode = 0;
   RExtension ext;
   ByteString why;
@@ -542,7 +511,7 @@ int PCertUtil::getUnknownExtensionIndex(int i) const {
 
 // Slot test and value fetch shared by every known-extension getter: 0 with
 // the value in the result buffer, 4096 absent, 1 the fetch failed.
-int PCertUtil::fetchKnown(Slot slot, const char *method, const char *absent) {
+int PCertUtil::fetchKnown(Slot slot, const char* method, const char* absent) {
   if (absent == nullptr) absent = kKnown[slot].absent;
   m_nErrorCode = 0;
   const int position = m_nSlots[slot];
@@ -558,44 +527,44 @@ int PCertUtil::fetchKnown(Slot slot, const char *method, const char *absent) {
   return 0;
 }
 
-ByteString &PCertUtil::knownValue(Slot slot, const char *method) {
+ByteString& PCertUtil::knownValue(Slot slot, const char* method) {
   m_bsResult.clear();
   const int code = fetchKnown(slot, method);
   m_nErrorCode = code;
   return m_bsResult;
 }
 
-ByteString &PCertUtil::getAuthorityKeyIdentifier() {
+ByteString& PCertUtil::getAuthorityKeyIdentifier() {
   return knownValue(kAuthorityKeyIdentifier, "getAuthorityKeyIdentifier");
 }
-ByteString &PCertUtil::getPrivateKeyUsagePeriod() {
+ByteString& PCertUtil::getPrivateKeyUsagePeriod() {
   return knownValue(kPrivateKeyUsagePeriod, "getPrivateKeyUsagePeriod");
 }
-ByteString &PCertUtil::getCertPolicy() { return knownValue(kCertificatePolicies, "getCertPolicy"); }
-ByteString &PCertUtil::getploicyMapping() { return knownValue(kPolicyMappings, "getploicyMapping"); }
-ByteString &PCertUtil::getSubjectAltNames() { return knownValue(kSubjectAlternativeNames, "getSubjectAltNames"); }
-ByteString &PCertUtil::getIssuerAltNames() { return knownValue(kIssuerAlterNames, "getIssuerAltNames"); }
-ByteString &PCertUtil::getSubjectDirAttributes() {
+ByteString& PCertUtil::getCertPolicy() { return knownValue(kCertificatePolicies, "getCertPolicy"); }
+ByteString& PCertUtil::getploicyMapping() { return knownValue(kPolicyMappings, "getploicyMapping"); }
+ByteString& PCertUtil::getSubjectAltNames() { return knownValue(kSubjectAlternativeNames, "getSubjectAltNames"); }
+ByteString& PCertUtil::getIssuerAltNames() { return knownValue(kIssuerAlterNames, "getIssuerAltNames"); }
+ByteString& PCertUtil::getSubjectDirAttributes() {
   return knownValue(kSubjectDirectoryAttributes, "getSubjectDirAttributes");
 }
-ByteString &PCertUtil::getBasicConstraints() { return knownValue(kBasicConstraints, "getBasicConstraints"); }
-ByteString &PCertUtil::getNameConstraints() { return knownValue(kNameConstraints, "getNameConstraints"); }
-ByteString &PCertUtil::getploicyConstraints() { return knownValue(kPolicyConstraints, "getploicyConstraints"); }
-ByteString &PCertUtil::getExtendedKeyUsage() { return knownValue(kExtendedKeyUsage, "getExtendedKeyUsage"); }
-ByteString &PCertUtil::getCRLDistributionPoints() {
+ByteString& PCertUtil::getBasicConstraints() { return knownValue(kBasicConstraints, "getBasicConstraints"); }
+ByteString& PCertUtil::getNameConstraints() { return knownValue(kNameConstraints, "getNameConstraints"); }
+ByteString& PCertUtil::getploicyConstraints() { return knownValue(kPolicyConstraints, "getploicyConstraints"); }
+ByteString& PCertUtil::getExtendedKeyUsage() { return knownValue(kExtendedKeyUsage, "getExtendedKeyUsage"); }
+ByteString& PCertUtil::getCRLDistributionPoints() {
   return knownValue(kCRLDistributionPoints, "getCRLDistributionPoints");
 }
-ByteString &PCertUtil::getAuthorityInformationAccess() {
+ByteString& PCertUtil::getAuthorityInformationAccess() {
   return knownValue(kAuthorityInformationAccess, "getAuthorityInformationAccess");
 }
-ByteString &PCertUtil::getProcuration() { return knownValue(kProcuration, "getProcuration"); }
-ByteString &PCertUtil::getDomainInformation() { return knownValue(kDomainInformation, "getDomainInformation"); }
-ByteString &PCertUtil::getFreshestCRL() { return knownValue(kFreshestCRL, "getFreshestCRL"); }
-ByteString &PCertUtil::getSubjectInfoAccess() { return knownValue(kSubjectInfoAccess, "getSubjectInfoAccess"); }
-ByteString &PCertUtil::getQCStatements() { return knownValue(kQCStatements, "getQCStatements"); }
-ByteString &PCertUtil::getSubjectAnnexedInfo() { return knownValue(kSubjectAnnexedInfo, "getSubjectAnnexedInfo"); }
+ByteString& PCertUtil::getProcuration() { return knownValue(kProcuration, "getProcuration"); }
+ByteString& PCertUtil::getDomainInformation() { return knownValue(kDomainInformation, "getDomainInformation"); }
+ByteString& PCertUtil::getFreshestCRL() { return knownValue(kFreshestCRL, "getFreshestCRL"); }
+ByteString& PCertUtil::getSubjectInfoAccess() { return knownValue(kSubjectInfoAccess, "getSubjectInfoAccess"); }
+ByteString& PCertUtil::getQCStatements() { return knownValue(kQCStatements, "getQCStatements"); }
+ByteString& PCertUtil::getSubjectAnnexedInfo() { return knownValue(kSubjectAnnexedInfo, "getSubjectAnnexedInfo"); }
 
-ByteString &PCertUtil::get_SubjectKeyIdentifier_value() {
+ByteString& PCertUtil::get_SubjectKeyIdentifier_value() {
   static const char kMethod[] = "get_SubjectKeyIdentifier_value";
   knownValue(kSubjectKeyIdentifier, kMethod);
   if (m_nErrorCode != 0) return m_bsResult;
@@ -607,7 +576,7 @@ ByteString &PCertUtil::get_SubjectKeyIdentifier_value() {
   return m_bsResult;
 }
 
-ByteString &PCertUtil::get_KeyUsage_value(int &unusedBits) {
+ByteString& PCertUtil::get_KeyUsage_value(int& unusedBits) {
   static const char kMethod[] = "get_KeyUsage_value";
   knownValue(kKeyUsage, kMethod);
   if (m_nErrorCode != 0) return m_bsResult;
@@ -629,7 +598,7 @@ ByteString &PCertUtil::get_KeyUsage_value(int &unusedBits) {
 // One time of a private key usage period: `which` 0 notBefore, 1 notAfter.
 // The value is either two untagged times (as a Validity) or the optional
 // [0]/[1] IMPLICIT GeneralizedTimes certificates actually carry.
-int PCertUtil::privateKeyUsageTime(const char *method, int which, int64_t &time) {
+int PCertUtil::privateKeyUsageTime(const char* method, int which, int64_t& time) {
   const int code = fetchKnown(kPrivateKeyUsagePeriod, method);
   if (code != 0) return code;
   ASN1Sequence period;
@@ -668,15 +637,15 @@ int PCertUtil::privateKeyUsageTime(const char *method, int which, int64_t &time)
   return 2;
 }
 
-int PCertUtil::getPriKeyUsagePeriod_Before(int64_t &time) {
+int PCertUtil::getPriKeyUsagePeriod_Before(int64_t& time) {
   return privateKeyUsageTime("getPriKeyUsagePeriod_Before", 0, time);
 }
 
-int PCertUtil::getPriKeyUsagePeriod_After(int64_t &time) {
+int PCertUtil::getPriKeyUsagePeriod_After(int64_t& time) {
   return privateKeyUsageTime("getPriKeyUsagePeriod_After", 1, time);
 }
 
-int PCertUtil::getcertPolicyCNT(int &count) {
+int PCertUtil::getcertPolicyCNT(int& count) {
   static const char kMethod[] = "getcertPolicyCNT";
   const int code = fetchKnown(kCertificatePolicies, kMethod);
   if (code != 0) return code;
@@ -689,7 +658,7 @@ int PCertUtil::getcertPolicyCNT(int &count) {
   return 0;
 }
 
-ByteString &PCertUtil::getPolicyIdentifier(int index) {
+ByteString& PCertUtil::getPolicyIdentifier(int index) {
   static const char kMethod[] = "getPolicyIdentifier";
   knownValue(kCertificatePolicies, kMethod);
   if (m_nErrorCode != 0) return m_bsResult;
@@ -712,7 +681,7 @@ ByteString &PCertUtil::getPolicyIdentifier(int index) {
   return m_bsResult;
 }
 
-int PCertUtil::getSubjectDirAttribute_CNT(int &count) {
+int PCertUtil::getSubjectDirAttribute_CNT(int& count) {
   static const char kMethod[] = "getSubjectDirAttribute_CNT";
   const int code = fetchKnown(kSubjectDirectoryAttributes, kMethod);
   if (code != 0) return code;
@@ -727,7 +696,7 @@ int PCertUtil::getSubjectDirAttribute_CNT(int &count) {
 
 // Attribute `index` of the subject directory attributes into `attribute`
 // (DER); 0 or the failure's code, the error code and trace set.
-int PCertUtil::subjectDirAttribute(const char *method, int index, ByteString &attribute) {
+int PCertUtil::subjectDirAttribute(const char* method, int index, ByteString& attribute) {
   m_bsResult.clear();
   const int code = fetchKnown(kSubjectDirectoryAttributes, method);
   if (code != 0) {
@@ -747,7 +716,7 @@ int PCertUtil::subjectDirAttribute(const char *method, int index, ByteString &at
   return 0;
 }
 
-ByteString &PCertUtil::getSubjectDirAttribute_Type(int index) {
+ByteString& PCertUtil::getSubjectDirAttribute_Type(int index) {
   static const char kMethod[] = "getSubjectDirAttribute_Type";
   ByteString encoded;
   if (subjectDirAttribute(kMethod, index, encoded) != 0) return m_bsResult;
@@ -760,7 +729,7 @@ ByteString &PCertUtil::getSubjectDirAttribute_Type(int index) {
   return m_bsResult;
 }
 
-ByteString &PCertUtil::getSubjectDirAttribute_Value(int index) {
+ByteString& PCertUtil::getSubjectDirAttribute_Value(int index) {
   static const char kMethod[] = "getSubjectDirAttribute_Value";
   ByteString encoded;
   if (subjectDirAttribute(kMethod, index, encoded) != 0) return m_bsResult;
@@ -773,7 +742,7 @@ ByteString &PCertUtil::getSubjectDirAttribute_Value(int index) {
   return m_bsResult;
 }
 
-int PCertUtil::getBasicConstraints_cA(bool &cA) {
+int PCertUtil::getBasicConstraints_cA(bool& cA) {
   static const char kMethod[] = "getBasicConstraints_cA";
   const int code = fetchKnown(kBasicConstraints, kMethod, kBasicConstraintsAbsent);
   if (code != 0) return code;
@@ -786,7 +755,7 @@ int PCertUtil::getBasicConstraints_cA(bool &cA) {
   return 0;
 }
 
-int PCertUtil::getBasicConstraints_pathLenConstraint(int &pathLen) {
+int PCertUtil::getBasicConstraints_pathLenConstraint(int& pathLen) {
   static const char kMethod[] = "getBasicConstraints_pathLenConstraint";
   const int code = fetchKnown(kBasicConstraints, kMethod, kBasicConstraintsAbsent);
   if (code != 0) return code;
@@ -803,7 +772,7 @@ int PCertUtil::getBasicConstraints_pathLenConstraint(int &pathLen) {
   return 0;
 }
 
-ByteString &PCertUtil::getInhibitAnyPolicy(int *skipCerts) {
+ByteString& PCertUtil::getInhibitAnyPolicy(int* skipCerts) {
   static const char kMethod[] = "getInhibitAnyPolicy";
   knownValue(kInhibitAnyPolicy, kMethod);
   if (m_nErrorCode != 0 || skipCerts == nullptr) return m_bsResult;

@@ -19,20 +19,20 @@ PCertUtil2::PCertUtil2() : m_pTBSCert(nullptr) {}
 
 PCertUtil2::~PCertUtil2() { delete m_pTBSCert; }
 
-ByteString &PCertUtil2::failed(const char *method, const char *member, int code, const char *detail) {
+ByteString& PCertUtil2::failed(const char* method, const char* member, int code, const char* detail) {
   m_nErrorCode = code;
   SET_ERROR(kClass, method, member, code, detail);
   return m_bsResult;
 }
 
-int PCertUtil2::setCertificate(const ByteString &der) {
+int PCertUtil2::setCertificate(const ByteString& der) {
   static const char kMethod[] = "setCertificate";
   RCertificate cert;
   if (cert.fromASN1Object(der) != 0) {
     SET_ERROR(kClass, kMethod, "cert", 1, cert.getErrorMessage().getString());
     return 1;
   }
-  RTBSCertificate &tbs = cert.getTBSCertificate();
+  RTBSCertificate& tbs = cert.getTBSCertificate();
   m_bsResult = tbs.toASN1Object();
   if (tbs.getError() != 0) {
     SET_ERROR(kClass, kMethod, "pTBSCert", 2, tbs.getErrorMessage().getString());
@@ -57,7 +57,7 @@ int PCertUtil2::setCertificate(const ByteString &der) {
   return 0;
 }
 
-RTBSCertificate *PCertUtil2::fromDer(const ByteString &der, RCertificate &local, const char *method) {
+RTBSCertificate* PCertUtil2::fromDer(const ByteString& der, RCertificate& local, const char* method) {
   m_nErrorCode = 0;
   m_bsResult.clear();
   if (local.fromASN1Object(der) != 0) {
@@ -67,7 +67,7 @@ RTBSCertificate *PCertUtil2::fromDer(const ByteString &der, RCertificate &local,
   return &local.getTBSCertificate();
 }
 
-RTBSCertificate *PCertUtil2::kept(const char *method) {
+RTBSCertificate* PCertUtil2::kept(const char* method) {
   m_nErrorCode = 0;
   if (m_pTBSCert == nullptr) {
     m_bsResult.clear();
@@ -79,16 +79,16 @@ RTBSCertificate *PCertUtil2::kept(const char *method) {
 // Both forms of one getter: `body` runs on the TBSCertificate of the DER
 // or of the kept certificate.
 #define PCERTUTIL2_GETTERS(getter, body)                  \
-  ByteString &PCertUtil2::getter(const ByteString &der) { \
+  ByteString& PCertUtil2::getter(const ByteString& der) { \
     RCertificate local;                                   \
-    RTBSCertificate *tbs = fromDer(der, local, #getter);  \
+    RTBSCertificate* tbs = fromDer(der, local, #getter);  \
     if (tbs == nullptr) return m_bsResult;                \
     const bool isKept = false;                            \
     static_cast<void>(isKept);                            \
     return body;                                          \
   }                                                       \
-  ByteString &PCertUtil2::getter() {                      \
-    RTBSCertificate *tbs = kept(#getter);                 \
+  ByteString& PCertUtil2::getter() {                      \
+    RTBSCertificate* tbs = kept(#getter);                 \
     if (tbs == nullptr) return m_bsResult;                \
     const bool isKept = true;                             \
     static_cast<void>(isKept);                            \
@@ -110,52 +110,52 @@ PCERTUTIL2_GETTERS(getSubjectKeyId, keyId(*tbs, isKept, "getSubjectKeyId"))
 
 #undef PCERTUTIL2_GETTERS
 
-int PCertUtil2::getVersion(const ByteString &der, int &version) {
+int PCertUtil2::getVersion(const ByteString& der, int& version) {
   RCertificate local;
-  RTBSCertificate *tbs = fromDer(der, local, "getVersion");
+  RTBSCertificate* tbs = fromDer(der, local, "getVersion");
   if (tbs == nullptr) return 1;
   version = tbs->getVersion();
   return 0;
 }
 
 int PCertUtil2::getVersion() {
-  RTBSCertificate *tbs = kept("getVersion");
+  RTBSCertificate* tbs = kept("getVersion");
   if (tbs == nullptr) return 0;
   m_bsResult.clear();
   return tbs->getVersion();
 }
 
-int PCertUtil2::getValidityNotBefore_value(const ByteString &der, int64_t &time) {
+int PCertUtil2::getValidityNotBefore_value(const ByteString& der, int64_t& time) {
   RCertificate local;
-  RTBSCertificate *tbs = fromDer(der, local, "getValidityNotBefore_value");
+  RTBSCertificate* tbs = fromDer(der, local, "getValidityNotBefore_value");
   if (tbs == nullptr) return 1;
   time = tbs->getValidity().getNotBefore();
   return 0;
 }
 
-int PCertUtil2::getValidityNotBefore_value(int64_t &time) {
-  RTBSCertificate *tbs = kept("getValidityNotBefore_value");
+int PCertUtil2::getValidityNotBefore_value(int64_t& time) {
+  RTBSCertificate* tbs = kept("getValidityNotBefore_value");
   if (tbs == nullptr) return 1;
   time = tbs->getValidity().getNotBefore();
   return 0;
 }
 
-int PCertUtil2::getValidityNotAfter_value(const ByteString &der, int64_t &time) {
+int PCertUtil2::getValidityNotAfter_value(const ByteString& der, int64_t& time) {
   RCertificate local;
-  RTBSCertificate *tbs = fromDer(der, local, "getValidityNotAfter_value");
+  RTBSCertificate* tbs = fromDer(der, local, "getValidityNotAfter_value");
   if (tbs == nullptr) return 1;
   time = tbs->getValidity().getNotAfter();
   return 0;
 }
 
-int PCertUtil2::getValidityNotAfter_value(int64_t &time) {
-  RTBSCertificate *tbs = kept("getValidityNotAfter_value");
+int PCertUtil2::getValidityNotAfter_value(int64_t& time) {
+  RTBSCertificate* tbs = kept("getValidityNotAfter_value");
   if (tbs == nullptr) return 1;
   time = tbs->getValidity().getNotAfter();
   return 0;
 }
 
-ByteString &PCertUtil2::getSignature(const ByteString &der) {
+ByteString& PCertUtil2::getSignature(const ByteString& der) {
   RCertificate local;
   if (fromDer(der, local, "getSignature") == nullptr) return m_bsResult;
   m_bsResult = local.getSignature();
@@ -163,22 +163,22 @@ ByteString &PCertUtil2::getSignature(const ByteString &der) {
   return m_bsResult;
 }
 
-ByteString &PCertUtil2::getSignature() {
+ByteString& PCertUtil2::getSignature() {
   m_nErrorCode = 0;
   if (m_bsSignatureValue.getLength() > 0) return m_bsSignatureValue;
   m_bsResult.clear();
   return failed("getSignature", "m_pTBSCert", 1, kNotSet);
 }
 
-ByteString &PCertUtil2::getExtensionValue(const ByteString &der, const char *oid) {
+ByteString& PCertUtil2::getExtensionValue(const ByteString& der, const char* oid) {
   RCertificate local;
-  RTBSCertificate *tbs = fromDer(der, local, "getExtensionValue");
+  RTBSCertificate* tbs = fromDer(der, local, "getExtensionValue");
   if (tbs == nullptr) return m_bsResult;
   return extensionValue(*tbs, oid, "getExtensionValue");
 }
 
-ByteString &PCertUtil2::getExtensionValue(const char *oid) {
-  RTBSCertificate *tbs = kept("getExtensionValue");
+ByteString& PCertUtil2::getExtensionValue(const char* oid) {
+  RTBSCertificate* tbs = kept("getExtensionValue");
   if (tbs == nullptr) return m_bsResult;
   m_bsResult.clear();
   return extensionValue(*tbs, oid, "getExtensionValue");
@@ -186,7 +186,7 @@ ByteString &PCertUtil2::getExtensionValue(const char *oid) {
 
 // ---- the bodies ----
 
-ByteString &PCertUtil2::serialNo(RTBSCertificate &tbs, bool isKept, const char *method) {
+ByteString& PCertUtil2::serialNo(RTBSCertificate& tbs, bool isKept, const char* method) {
   const ByteString octets = tbs.getSerialNumberByteString(true);
   if (tbs.getError() != 0) {
     return failed(method, isKept ? "m_pTBSCert" : "pTBSCert", 2, tbs.getErrorMessage().getString());
@@ -201,15 +201,15 @@ ByteString &PCertUtil2::serialNo(RTBSCertificate &tbs, bool isKept, const char *
   return m_bsResult;
 }
 
-ByteString &PCertUtil2::signatureAlgorithm(RTBSCertificate &tbs, const char *method) {
-  RAlgorithmIdentifier &signature = tbs.getSignature();
+ByteString& PCertUtil2::signatureAlgorithm(RTBSCertificate& tbs, const char* method) {
+  RAlgorithmIdentifier& signature = tbs.getSignature();
   m_bsResult = signature.getAlgorithm();
   if (signature.getError() != 0) return failed(method, "pSignature", 2, signature.getErrorMessage().getString());
   return m_bsResult;
 }
 
-ByteString &PCertUtil2::name(RTBSCertificate &tbs, bool issuer, bool text, const char *method) {
-  RRDNSequence &rdn = issuer ? tbs.getIssuer() : tbs.getSubject();
+ByteString& PCertUtil2::name(RTBSCertificate& tbs, bool issuer, bool text, const char* method) {
+  RRDNSequence& rdn = issuer ? tbs.getIssuer() : tbs.getSubject();
   if (text) {
     if (UDNSettings::RDN2Str(rdn, m_bsResult) > 0) {
       return failed(method, "UDNSettings::RDN2Str()", 2, "Wrong RDNSequence form.");
@@ -223,8 +223,8 @@ ByteString &PCertUtil2::name(RTBSCertificate &tbs, bool issuer, bool text, const
   return m_bsResult;
 }
 
-ByteString &PCertUtil2::validityText(RTBSCertificate &tbs, bool notAfter, const char *method) {
-  RValidity &validity = tbs.getValidity();
+ByteString& PCertUtil2::validityText(RTBSCertificate& tbs, bool notAfter, const char* method) {
+  RValidity& validity = tbs.getValidity();
   // UTCTime cannot show years outside 1950..2049; GeneralizedTime can.
   m_bsResult = notAfter ? validity.getNotAfterUTCTime() : validity.getNotBeforeUTCTime();
   if (validity.getError() != 0) {
@@ -235,10 +235,10 @@ ByteString &PCertUtil2::validityText(RTBSCertificate &tbs, bool notAfter, const 
 }
 
 // part 0 the whole SubjectPublicKeyInfo, 1 its algorithm OID, 2 its key bits.
-ByteString &PCertUtil2::publicKeyInfo(RTBSCertificate &tbs, int part, const char *method) {
-  RSubjectPublicKeyInfo &info = tbs.getSubjectPublicKeyInfo();
+ByteString& PCertUtil2::publicKeyInfo(RTBSCertificate& tbs, int part, const char* method) {
+  RSubjectPublicKeyInfo& info = tbs.getSubjectPublicKeyInfo();
   if (part == 1) {
-    RAlgorithmIdentifier &algorithm = info.getAlgorithm();
+    RAlgorithmIdentifier& algorithm = info.getAlgorithm();
     m_bsResult = algorithm.getAlgorithm();
     if (algorithm.getError() != 0) {
       return failed(method, "pPublicKeyAlg", 2, algorithm.getErrorMessage().getString());
@@ -250,7 +250,7 @@ ByteString &PCertUtil2::publicKeyInfo(RTBSCertificate &tbs, int part, const char
   return m_bsResult;
 }
 
-ByteString &PCertUtil2::keyId(RTBSCertificate &tbs, bool isKept, const char *method) {
+ByteString& PCertUtil2::keyId(RTBSCertificate& tbs, bool isKept, const char* method) {
   const int base = isKept ? 1 : 0;
   const ByteString bits = publicKeyInfo(tbs, 2, method);
   if (m_nErrorCode != 0) return failed(method, "this", base + 1, m_bsErrorMsg.getString());
@@ -261,8 +261,8 @@ ByteString &PCertUtil2::keyId(RTBSCertificate &tbs, bool isKept, const char *met
   return m_bsResult;
 }
 
-ByteString &PCertUtil2::extensionValue(RTBSCertificate &tbs, const char *oid, const char *method) {
-  RExtensions &list = tbs.getExtensions();
+ByteString& PCertUtil2::extensionValue(RTBSCertificate& tbs, const char* oid, const char* method) {
+  RExtensions& list = tbs.getExtensions();
   const ByteString wanted(oid != nullptr ? oid : "");
   RExtension ext;
   for (int i = 0; i < list.getCount(); ++i) {

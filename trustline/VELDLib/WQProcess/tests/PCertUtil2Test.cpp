@@ -19,9 +19,9 @@ using rectest::text;
 
 // Both forms of every getter give the oracle's answer.
 TEST(PCertUtil2, GettersOnDerAndKeptAgree) {
-  using Getter = ByteString &(PCertUtil2::*)(const ByteString &);
-  using Kept = ByteString &(PCertUtil2::*)();
-  for (const char *name : {"many", "v1", "pair", "after"}) {
+  using Getter = ByteString& (PCertUtil2::*)(const ByteString&);
+  using Kept = ByteString& (PCertUtil2::*)();
+  for (const char* name : {"many", "v1", "pair", "after"}) {
     SCOPED_TRACE(name);
     auto expect = certtest::keyValues(std::string(name) + ".expect");
     const ByteString der = certtest::file(std::string(name) + ".der");
@@ -40,7 +40,7 @@ TEST(PCertUtil2, GettersOnDerAndKeptAgree) {
         {&PCertUtil2::getSubjectPublicKeyInfo, &PCertUtil2::getSubjectPublicKeyInfo, spki},
         {&PCertUtil2::getSignature, &PCertUtil2::getSignature, expect["signature"]},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
       EXPECT_EQ(hex((onDer.*c.onDer)(der)), c.want);
       EXPECT_EQ(onDer.getError(), 0);
       EXPECT_EQ(hex((kept.*c.kept)()), c.want);
@@ -82,18 +82,18 @@ TEST(PCertUtil2, SerialsTimesAndExtensions) {
   const std::string kValidity = rectest::sample::kValidity;
   const std::string twice = extensions(extension("2a0304", false, "0401aa") + extension("2a0304", false, "0401bb"));
   struct Case {
-    const char *what;
+    const char* what;
     std::string der;
-    const char *serial;
-    const char *notBefore;
-    const char *notAfter;
+    const char* serial;
+    const char* notBefore;
+    const char* notAfter;
   };
   const Case cases[] = {
       {"00 80", certtest::certificate("02020080", kValidity, twice), "80", "200101000000Z", "300101000000Z"},
       {"ff 7f, past 2050", certtest::certificate("0202ff7f", late, ""), "7f", "20510101000000Z", "20600101000000Z"},
       {"single 00", certtest::certificate("020100", kValidity, ""), "00", "200101000000Z", "300101000000Z"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ByteString der = bs(c.der);
     PCertUtil2 onDer, kept;

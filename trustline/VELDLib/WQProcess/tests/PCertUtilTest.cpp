@@ -18,9 +18,9 @@ using rectest::chain;
 using rectest::hex;
 using rectest::text;
 
-const char *const kFixtures[] = {"many", "v1", "pair", "after"};
+const char* const kFixtures[] = {"many", "v1", "pair", "after"};
 
-std::string opensslField(const std::string &name, const std::string &option) {
+std::string opensslField(const std::string& name, const std::string& option) {
   const auto run = testing_support::RunCommand("openssl x509 -inform DER -noout " + option + " -in " +
                                                testing_support::ShellQuote(certtest::folder() + "/" + name + ".der"));
   std::string out = run.output;
@@ -30,12 +30,12 @@ std::string opensslField(const std::string &name, const std::string &option) {
 }
 
 std::string upper(std::string s) {
-  for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
 TEST(PCertUtil, FieldsAgreeWithTheOracle) {
-  for (const char *name : kFixtures) {
+  for (const char* name : kFixtures) {
     SCOPED_TRACE(name);
     auto expect = certtest::keyValues(std::string(name) + ".expect");
     auto digests = certtest::keyValues(std::string(name) + ".digest");
@@ -82,12 +82,12 @@ TEST(PCertUtil, FieldsAgreeWithTheOracle) {
 
 TEST(PCertUtil, SerialNumbersAndDigestNames) {
   struct Case {
-    const char *name;
-    const char *raw;
-    const char *dropped;
-    const char *displayName;
-    const char *digestOid;
-    const char *digestName;
+    const char* name;
+    const char* raw;
+    const char* dropped;
+    const char* displayName;
+    const char* digestOid;
+    const char* digestName;
   };
   const Case cases[] = {
       {"many", "00aabbccddeeff00112233445566778899", "aabbccddeeff00112233445566778899", "sha256 With RSAEncryption",
@@ -96,7 +96,7 @@ TEST(PCertUtil, SerialNumbersAndDigestNames) {
       {"pair", "0080", "80", "ECDSA with SHA1", "1 3 14 3 2 26", "SHA1"},
       {"after", "ff7f", "ff7f", "md5 With RSAEncryption", "1 2 840 113549 2 5", "MD5"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PCertUtil cert(certtest::file(std::string(c.name) + ".der"));
     EXPECT_EQ(hex(cert.getSerialNo(true)), c.raw);
@@ -119,14 +119,14 @@ TEST(PCertUtil, DisplayNamesOfUnlistedAlgorithms) {
   const std::string kcdsa1 = rectest::seq("06082a831a8c9a440116");  // 1 2 410 200004 1 22
   struct Case {
     std::string alg;
-    const char *oid;
-    const char *name;
+    const char* oid;
+    const char* name;
   };
   const Case cases[] = {
       {unknownAlg, "1 2 3", "1 2 3 : Unknown AlgorithmIdentifier"},
       {kcdsa1, "1 2 410 200004 1 22", "KCDSA1 With HAS160"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.oid);
     PCertUtil cert(bs(certtest::certificate("020101", rectest::sample::kValidity, "", c.alg)));
     ASSERT_EQ(cert.getError(), 0) << text(cert.getErrorMessage());
@@ -160,7 +160,7 @@ TEST(PCertUtil, ExtensionIndexOfManyExtensions) {
   auto expect = certtest::keyValues("many.expect");
   PCertUtil cert(certtest::file("many.der"));
   ASSERT_EQ(cert.getError(), 0);
-  const char *const known[PCertUtil::kSlotCount] = {
+  const char* const known[PCertUtil::kSlotCount] = {
       "2 5 29 35", "2 5 29 14",          "2 5 29 15",         "2 5 29 16",           "2 5 29 32",   "2 5 29 33",
       "2 5 29 18", "2 5 29 17",          "2 5 29 9",          "2 5 29 19",           "2 5 29 30",   "2 5 29 36",
       "2 5 29 37", "2 5 29 31",          "1 3 6 1 5 5 7 1 1", "1 2 410 200004 4 1",  "2 23 43 3 1", "2 5 29 54",
@@ -188,13 +188,13 @@ TEST(PCertUtil, ExtensionIndexOfManyExtensions) {
   EXPECT_EQ(cert.getUnknownExtensionIndex(-1), -1);
 }
 
-using ValueGetter = ByteString &(PCertUtil::*)();
+using ValueGetter = ByteString& (PCertUtil::*)();
 
 TEST(PCertUtil, KnownExtensionValuesAndAbsenceTexts) {
   struct Case {
     ValueGetter getter;
-    const char *oid;
-    const char *trace;  // when absent
+    const char* oid;
+    const char* trace;  // when absent
   };
   const Case cases[] = {
       {&PCertUtil::getAuthorityKeyIdentifier, "2 5 29 35",
@@ -261,7 +261,7 @@ TEST(PCertUtil, KnownExtensionValuesAndAbsenceTexts) {
   PCertUtil many(certtest::file("many.der"));
   PCertUtil v1(certtest::file("v1.der"));
   ASSERT_EQ(v1.getExtensionCount(), 0);
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.oid);
     const bool present = values.count(c.oid) != 0;
     const std::string got = hex((many.*c.getter)());
@@ -343,8 +343,8 @@ TEST(PCertUtil, DecodedExtensionElements) {
 
   // The private key usage period in both forms.
   struct Period {
-    PCertUtil *cert;
-    const char *what;
+    PCertUtil* cert;
+    const char* what;
     int beforeCode;
     long long before;
     int afterCode;
@@ -356,7 +356,7 @@ TEST(PCertUtil, DecodedExtensionElements) {
       {&after, "tagged, end only", 4096, 0, 0, certtest::utc(2030, 1, 1, 0, 0, 0)},
       {&v1, "absent", 4096, 0, 4096, 0},
   };
-  for (const Period &p : periods) {
+  for (const Period& p : periods) {
     SCOPED_TRACE(p.what);
     int64_t t = 0;
     EXPECT_EQ(p.cert->getPriKeyUsagePeriod_Before(t), p.beforeCode);
@@ -379,12 +379,12 @@ TEST(PCertUtil, ParseEdgeCasesAndFailures) {
   const std::string basicCA = extension("551d13", false, "30030101ff");
   const std::string unknownCritical = extension("2a0304", true, "0500");
   struct Case {
-    const char *what;
+    const char* what;
     std::string der;
     int code;
     int basicSlot;  // -1 when absent
     int unknownCount;
-    const char *trace;  // after the code, when failing
+    const char* trace;  // after the code, when failing
   };
   const Case cases[] = {
       {"repeated OID: the last wins",
@@ -396,7 +396,7 @@ TEST(PCertUtil, ParseEdgeCasesAndFailures) {
       {"an empty SEQUENCE", "3000", 2, -1, 0, "PCertUtil::parseCertificate-asnSeq(2)"},
       {"no certificate inside", "3003020101", 3, -1, 0, "PCertUtil::parseCertificate-m_pCert(3)"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PCertUtil cert;
     EXPECT_EQ(cert.parseCertificate(bs(c.der)), c.code);
@@ -429,7 +429,7 @@ TEST(PCertUtil, ParseEdgeCasesAndFailures) {
 // Nothing parsed (never, or the last parse failed before the body): the
 // getters report 1 instead of answering from an earlier certificate.
 TEST(PCertUtil, GettersWithoutAParsedCertificate) {
-  using Getter = ByteString &(PCertUtil::*)();
+  using Getter = ByteString& (PCertUtil::*)();
   const Getter getters[] = {&PCertUtil::getSignature,
                             &PCertUtil::getIssuer,
                             &PCertUtil::getIssuerDN,
@@ -443,7 +443,7 @@ TEST(PCertUtil, GettersWithoutAParsedCertificate) {
   PCertUtil fresh;
   PCertUtil reparsed(certtest::file("many.der"));
   ASSERT_EQ(reparsed.parseCertificate(bs("3000")), 2);
-  for (PCertUtil *cert : {&fresh, &reparsed}) {
+  for (PCertUtil* cert : {&fresh, &reparsed}) {
     for (Getter g : getters) {
       EXPECT_EQ(hex((cert->*g)()), "");
       EXPECT_EQ(cert->getError(), 1);

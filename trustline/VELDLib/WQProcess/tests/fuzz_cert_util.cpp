@@ -12,7 +12,7 @@
 
 namespace {
 
-void readAll(PCertUtil &cert) {
+void readAll(PCertUtil& cert) {
   ByteString a, b;
   cert.getTBSCertificate();
   cert.getSerialNo(false);
@@ -48,7 +48,7 @@ void readAll(PCertUtil &cert) {
     cert.getExtensionCritical(i, critical);
     cert.getExtensionValue(i);
   }
-  using Getter = ByteString &(PCertUtil::*)();
+  using Getter = ByteString& (PCertUtil::*)();
   const Getter values[] = {&PCertUtil::getAuthorityKeyIdentifier,
                            &PCertUtil::getPrivateKeyUsagePeriod,
                            &PCertUtil::getCertPolicy,
@@ -90,8 +90,8 @@ void readAll(PCertUtil &cert) {
   cert.getInhibitAnyPolicy(&n);
 }
 
-void same(PCertUtil2 &onDer, PCertUtil2 &kept, ByteString &(PCertUtil2::*d)(const ByteString &),
-          ByteString &(PCertUtil2::*k)(), const ByteString &der) {
+void same(PCertUtil2& onDer, PCertUtil2& kept, ByteString& (PCertUtil2::*d)(const ByteString&),
+          ByteString& (PCertUtil2::*k)(), const ByteString& der) {
   const ByteString a = (onDer.*d)(der);
   const int codeA = onDer.getError();
   const ByteString b = (kept.*k)();
@@ -100,7 +100,7 @@ void same(PCertUtil2 &onDer, PCertUtil2 &kept, ByteString &(PCertUtil2::*d)(cons
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8192) return 0;
   const ByteString input(data, static_cast<int>(size));
   PCertUtil cert;
