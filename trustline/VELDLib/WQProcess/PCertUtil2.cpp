@@ -1,12 +1,12 @@
 #include "PCertUtil2.h"
 
-#include <new>
-
 #include "RCertificate.h"
 #include "RExtension.h"
 #include "UDNSettings.h"
 #include "WQAlgID.h"
 #include "WQHash.h"
+
+#include <new>
 
 namespace {
 

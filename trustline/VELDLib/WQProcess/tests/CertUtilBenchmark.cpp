@@ -7,6 +7,10 @@
 //
 // The certificate is letsencryptx3.pem of python3-cryptography-vectors, or
 // the PEM file that CERT_UTIL_BENCH_CERT names.
+#include "PCertUtil.h"
+
+#include "BenchCertificate.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/asn1.h>
 #include <openssl/pem.h>
@@ -17,9 +21,6 @@
 #include <ctime>
 #include <string>
 #include <vector>
-
-#include "BenchCertificate.h"
-#include "PCertUtil.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // what the oracle saw in them, and small hand-made certificates.
 #pragma once
 
+#include "RecordTestUtil.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
-
-#include "RecordTestUtil.h"
 
 namespace certtest {
 

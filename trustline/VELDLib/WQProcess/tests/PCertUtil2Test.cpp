@@ -1,12 +1,13 @@
 // Single certificate questions, on DER and on the kept certificate, over
 // the openssl-made fixtures (compared with the oracle's view) and small
 // hand-made certificates.
+#include "PCertUtil2.h"
+
+#include "CertUtilTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "CertUtilTestUtil.h"
-#include "PCertUtil2.h"
 
 namespace {
 
@@ -79,6 +80,9 @@ TEST(PCertUtil2, SerialsTimesAndExtensions) {
                                         element("18",
                                                 "3230363030313031303030303030"
                                                 "5a"));
+  // notBefore a GeneralizedTime in 1949, notAfter a UTCTime in 1950.
+  const std::string early = rectest::seq(element("18", "3139343931323331323335393539" "5a") +
+                                         element("17", "353030313031303030303030" "5a"));
   const std::string kValidity = rectest::sample::kValidity;
   const std::string twice = extensions(extension("2a0304", false, "0401aa") + extension("2a0304", false, "0401bb"));
   struct Case {
@@ -92,6 +96,7 @@ TEST(PCertUtil2, SerialsTimesAndExtensions) {
       {"00 80", certtest::certificate("02020080", kValidity, twice), "80", "200101000000Z", "300101000000Z"},
       {"ff 7f, past 2050", certtest::certificate("0202ff7f", late, ""), "7f", "20510101000000Z", "20600101000000Z"},
       {"single 00", certtest::certificate("020100", kValidity, ""), "00", "200101000000Z", "300101000000Z"},
+      {"from 1949", certtest::certificate("020101", early, ""), "01", "19491231235959Z", "500101000000Z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,12 +2,13 @@
 // compared with an independent reader (the oracle Python's cryptography),
 // openssl's own printout and digests, and over small hand-made
 // certificates for the edge cases.
+#include "PCertUtil.h"
+
+#include "CertUtilTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "CertUtilTestUtil.h"
-#include "PCertUtil.h"
 
 namespace {
 

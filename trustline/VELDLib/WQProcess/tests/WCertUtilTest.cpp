@@ -2,12 +2,13 @@
 // signatures) read, their keys compared with openssl's own
 // SubjectPublicKeyInfo and their signatures checked; hand-made ones for
 // every failure code.
+#include "WCertUtil.h"
+
+#include "CertUtilTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "CertUtilTestUtil.h"
-#include "WCertUtil.h"
 
 namespace {
 

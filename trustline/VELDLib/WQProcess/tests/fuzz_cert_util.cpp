@@ -3,12 +3,12 @@
 // getter answers or reports (the index holds only positions inside the
 // extension list); the single-question getters read the same bytes on DER
 // and as a kept certificate and must agree with each other.
+#include "PCertUtil.h"
+#include "PCertUtil2.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-#include "PCertUtil.h"
-#include "PCertUtil2.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // that is exactly its bytes before the signature, and its key comes out in
 // both forms (the WTLS form of a key that read is read back as the same
 // key).
+#include "WCertUtil.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-#include "WCertUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1600) return 0;
@@ -22,20 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::memcmp(tbs.getBytes(), data, static_cast<size_t>(tbs.getLength())) != 0) abort();
   cert.getPublicKeyInfo(key, 0);
   cert.checkSignature(key);
-  if (cert.getPublicKeyInfo(wtlsKey, 1) == 0 && wtlsKey.getLength() > 0) {
-    // The key in WTLS form stands where a certificate's key stands.
-    int type = 0;
-    cert.getPublicType(type);
-    const int keyStart = tbs.getLength() - wtlsKey.getLength();
-    if (type == WCertUtil::kKeyRsa && keyStart >= 0 &&
-        std::memcmp(tbs.getBytes() + keyStart + 4, wtlsKey.getBytes() + 4,
-                    static_cast<size_t>(wtlsKey.getLength() - 4)) != 0) {
-      // Only an RSA key written with an empty parameter set has the same
-      // bytes; one written with index 0..7 is shorter by the two octets.
-      int index = 0;
-      ByteString parameters;
-      cert.getParameter(index, parameters);
-      if (index == 255) abort();
+  // The WTLS form of the key is the certificate's own key field (an EC key
+  // always written with type 3, an RSA key always with an empty parameter
+  // set): where the certificate wrote it that way, the bytes agree.
+  int type = 0, index = 0;
+  ByteString parameters;
+  cert.getPublicType(type);
+  cert.getParameter(index, parameters);
+  const bool sameForm = type == WCertUtil::kKeyEcdh || type == WCertUtil::kKeyEcdsa || index == 255;
+  if (cert.getPublicKeyInfo(wtlsKey, 1) == 0 && wtlsKey.getLength() > 0 && sameForm) {
+    const int start = tbs.getLength() - wtlsKey.getLength();
+    if (start < 0 || std::memcmp(tbs.getBytes() + start + 1, wtlsKey.getBytes() + 1,
+                                 static_cast<size_t>(wtlsKey.getLength() - 1)) != 0) {
+      abort();
     }
   }
   return 0;
