@@ -9,6 +9,8 @@
 #include "RCertificate.h"
 #include "RRelativeDistinguishedName.h"
 
+#include "BenchCertificate.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/asn1.h>
 #include <openssl/objects.h>
@@ -24,22 +26,7 @@
 namespace {
 
 const std::vector<unsigned char>& certificate() {
-  static const std::vector<unsigned char> der = [] {
-    const char* path = std::getenv("RECORD_BENCH_CERT");
-    const std::string file = path != nullptr ? path : BUNDLE_CRYPTOGRAPHY_VECTORS "/x509/letsencryptx3.pem";
-    std::vector<unsigned char> out;
-    FILE* f = std::fopen(file.c_str(), "r");
-    if (f == nullptr) return out;
-    X509* x = PEM_read_X509(f, nullptr, nullptr, nullptr);
-    std::fclose(f);
-    if (x == nullptr) return out;
-    const int n = i2d_X509(x, nullptr);
-    out.resize(static_cast<size_t>(n));
-    unsigned char* p = out.data();
-    i2d_X509(x, &p);
-    X509_free(x);
-    return out;
-  }();
+  static const std::vector<unsigned char> der = benchcert::load("RECORD_BENCH_CERT");
   return der;
 }
 
