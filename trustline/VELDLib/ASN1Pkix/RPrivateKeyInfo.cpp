@@ -40,17 +40,7 @@ int RPrivateKeyInfo::fromASN1Object(const ByteString& der) {
 }
 
 int RPrivateKeyInfo::setVersion(int version) {
-  const Site site = R_SITE;
-  if (version < 0 || version > 4) {
-    setError(site.file, site.line, kClass, site.method, "version", 1, veld::rtext::kDataVersionIncorrect);
-    return 1;
-  }
-  if (m_version.setInteger(version) != 0) {
-    const ByteString detail(m_version.getErrorMessage());
-    setError(site.file, site.line, kClass, site.method, "m_version", 2, detail.getString());
-    return 2;
-  }
-  return 0;
+  return setVersionUpTo4(*this, kClass, R_SITE, "m_version", m_version, version);
 }
 
 int RPrivateKeyInfo::setPrivateKeyAlgorithm(RAlgorithmIdentifier& algorithm) {

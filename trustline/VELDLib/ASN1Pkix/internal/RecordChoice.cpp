@@ -245,6 +245,22 @@ int setAlternativeCore(RObject& self, const ChoiceLayout& layout, Site site, ROb
   return 0;
 }
 
+int failHeldChoice(RObject& self, const ChoiceLayout& layout, const char* label, int code, const char* text) {
+  failDecode(self, layout, layout.line, label, code, text);
+  return code;
+}
+
+int readHeldElement(RObject& self, const ChoiceLayout& layout, ASN1Object& element, const ByteString& der) {
+  if (element.fromASN1Object(der) == 0) return 0;
+  return failHeldChoice(self, layout, kElementLabel, 1, element.getErrorMessage().getString());
+}
+
+int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* label, int code, RObject& probe,
+                         const ByteString& der) {
+  if (probe.fromASN1Object(der) == 0) return 0;
+  return failHeldChoice(self, layout, label, code, probe.getErrorMessage().getString());
+}
+
 ByteString& readAlternative(RObject& self, const ChoiceLayout& layout, Site site, uint8_t alternative,
                             ASN1Object& reader, const ByteString& held) {
   return readHeldAs(self, layout.cls, site, labelOf(layout, alternative), reader, held);

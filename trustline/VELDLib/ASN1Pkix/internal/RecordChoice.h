@@ -191,6 +191,18 @@ int setAlternative(RObject& self, const ChoiceLayout& layout, Site site, M& memb
                             [](RObject& m, RObject& p) { static_cast<M&>(m) = static_cast<M&>(p); });
 }
 
+// The steps of a choice that holds encodings and decodes by hand (its
+// alternatives chosen by more than the tag, or checked by their records):
+// each writes the trace of `fromASN1Object` and returns the site's code.
+//   readHeldElement: the element itself (1 "asnObj" when it does not read).
+//   failHeldChoice: a failure under `label` with `text`.
+//   probeHeldAlternative: `der` read by `probe`, a fresh record of the
+//     alternative (the code under `label` with its trace when it fails).
+int readHeldElement(RObject& self, const ChoiceLayout& layout, ASN1Object& element, const ByteString& der);
+int failHeldChoice(RObject& self, const ChoiceLayout& layout, const char* label, int code, const char* text);
+int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* label, int code, RObject& probe,
+                         const ByteString& der);
+
 // The held encoding read by `reader` as the alternative (without looking at
 // the choice): see readHeldAs.
 ByteString& readAlternative(RObject& self, const ChoiceLayout& layout, Site site, uint8_t alternative,

@@ -556,6 +556,20 @@ bool intFromOctets(const ByteString& octets, int& out) {
   return true;
 }
 
+int setVersionUpTo4(RObject& self, const char* cls, Site site, const char* label, ASN1Integer& member,
+                    int version) {
+  if (version < 0 || version > 4) {
+    self.setError(site.file, site.line, cls, site.method, "version", 1, rtext::kDataVersionIncorrect);
+    return 1;
+  }
+  if (member.setInteger(version) != 0) {
+    const ByteString detail(member.getErrorMessage());
+    self.setError(site.file, site.line, cls, site.method, label, 2, detail.getString());
+    return 2;
+  }
+  return 0;
+}
+
 int getInt(RObject& self, const char* cls, Site site, const char* label, ASN1Integer& member) {
   Access::error(self) = 0;
   int value = 0;

@@ -491,6 +491,12 @@ inline int setPrimitive(RObject& self, const Layout& layout, Site site, ASN1Obje
   return setPrimitive<uint32_t>(self, layout, site, member, code, nullptr);
 }
 
+// A version INTEGER set from an int that must lie in 0 to 4: outside it 1
+// under "version" with "Data version is incorrect.", 2 under `label` when
+// the integer refuses the value.
+int setVersionUpTo4(RObject& self, const char* cls, Site site, const char* label, ASN1Integer& member,
+                    int version);
+
 // A CHOICE record that holds its alternative's encoding takes a new value:
 // `code` is what the value's own setter returned. 1 under the label when
 // it refused the value, 2 when it does not encode; otherwise `held` becomes

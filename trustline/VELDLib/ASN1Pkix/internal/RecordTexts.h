@@ -46,5 +46,23 @@ constexpr const char kIvLength8[] = "iv's length must be 8.";
 constexpr const char kFirstNotOid[] = "First component is not ASN1_TAG_OID.";
 constexpr const char kOtherPrimeInfosNotSequence[] = "otherPrimeInfos component is not ASN1_TAG_SEQUENCE.";
 
+// Signed-data, signer-info and content-info records.
+constexpr const char kContentNotTagged0[] = "content option number is not 0.";
+constexpr const char kContentNotOne[] = "asnSeqContent does not have 1 component.";
+constexpr const char kAtLeast4[] = "At least 4 components are required.";
+constexpr const char kAtLeast5[] = "At least 5 components are required.";
+constexpr const char kAtLeast1Plural[] = "At least 1 components are required.";
+constexpr const char kAtLeast2Singular[] = "At least 2 component is required.";
+constexpr const char kEContentNotTagged0[] = "eContent option number is not 0.";
+constexpr const char kUnknownComponentType[] = "Unknown component type.";
+constexpr const char kNoCertificateSet[] = "Any certificate does not setting.";
+constexpr const char kSerialIsNegative[] = "SerialNumber is negative.";
+
+// Enveloped-data and key-agreement records.
+constexpr const char kAtLeast3Is[] = "At least 3 components is required.";
+constexpr const char kNot4[] = "The number of components is not 4.";
+constexpr const char kOriginatorNotExplicit0[] = "originator component is not [0] Explicit.";
+constexpr const char kNotChosenOrUnknown[] = "Any component is not chosen. (or Unknown component is contained.)";
+
 }  // namespace rtext
 }  // namespace veld

@@ -247,3 +247,119 @@ done
 printf 'signed by the EC key' > dsa_ec_keys/data
 "$OPENSSL" dgst -sha1 -sign dsa_ec_keys/ec.pem -out dsa_ec_keys/ecdsa_sig.der dsa_ec_keys/data
 rm dsa_ec_keys/ec.pem dsa_ec_keys/data
+
+# Signed messages for the content-info, signed-data and signer-info records,
+# in signed/, every one a ContentInfo: CMS SignedData from `openssl cms
+# -sign` (signed attributes, none, binary, by key identifier, two signers,
+# an EC signer, streamed), PKCS#7 from `openssl smime -sign`, certificate
+# and CRL carriers from `openssl crl2pkcs7`, and a time-stamp token (ESS
+# signing certificate, TSTInfo content) from `openssl ts -reply`. The
+# streamed message is BER; <name>.expected beside it holds the DER that
+# openssl writes for the same message, which is what the records write.
+signed_fixtures() {
+  local dir=$1
+  mkdir -p "$dir/work"
+  (
+    cd "$dir/work"
+    cat > signed.cnf <<'CNF'
+[req]
+distinguished_name = dn
+[dn]
+[signer]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature
+subjectKeyIdentifier = hash
+[tsaext]
+basicConstraints = CA:FALSE
+extendedKeyUsage = critical,timeStamping
+subjectKeyIdentifier = hash
+[tsa]
+default_tsa = tsa1
+[tsa1]
+serial = tsaserial
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha256
+ess_cert_id_chain = no
+CNF
+    mkcert() {  # mkcert <name> <keyalg options> <subject> <section>
+      "$OPENSSL" req -x509 -newkey "$2" -nodes -keyout "$1.key" -subj "$3" -days 30 \
+        -config signed.cnf -extensions "$4" -out "$1.pem" 2>/dev/null
+    }
+    mkcert rsa rsa:2048 "/C=KR/O=Trustline Test/CN=cms signer" signer
+    mkcert rsa2 rsa:1024 "/CN=second signer" signer
+    "$OPENSSL" ecparam -name prime256v1 -out p256.param
+    mkcert ec ec:p256.param "/CN=ec signer" signer
+    mkcert tsa rsa:2048 "/CN=test tsa" tsaext
+    printf 'Signed content for the record tests.\nSecond line.\n' > content.txt
+    sign() {  # sign <output> [openssl cms options...]
+      local output=$1
+      shift
+      "$OPENSSL" cms -sign -nodetach -outform DER -in content.txt -out "../$output" "$@"
+    }
+    sign cms_attrs.der -signer rsa.pem -inkey rsa.key
+    sign cms_noattr.der -signer rsa.pem -inkey rsa.key -noattr
+    sign cms_binary.der -signer rsa.pem -inkey rsa.key -binary -md sha384
+    sign cms_keyid.der -signer rsa.pem -inkey rsa.key -keyid
+    sign cms_two_signers.der -signer rsa.pem -inkey rsa.key -signer rsa2.pem -inkey rsa2.key -nocerts
+    sign cms_ec.der -signer ec.pem -inkey ec.key -md sha256
+    sign cms_stream.der -signer rsa.pem -inkey rsa.key -stream
+    "$OPENSSL" cms -cmsout -inform DER -in ../cms_stream.der -outform DER -out ../cms_stream.expected
+    "$OPENSSL" smime -sign -nodetach -outform DER -in content.txt -signer rsa.pem -inkey rsa.key \
+      -out ../pkcs7_smime.der
+    "$OPENSSL" crl -inform DER -in ../../crl_v2_entries_ext.der -out crl.pem
+    "$OPENSSL" x509 -inform DER -in ../../v3_ec.der -out v3_ec.pem
+    cat rsa.pem v3_ec.pem > chain.pem
+    "$OPENSSL" crl2pkcs7 -in crl.pem -certfile chain.pem -outform DER -out ../p7_certs_crls.der
+    "$OPENSSL" crl2pkcs7 -in crl.pem -outform DER -out ../p7_crls_only.der
+    "$OPENSSL" crl2pkcs7 -nocrl -certfile chain.pem -outform DER -out ../p7_certs_only.der
+    echo 01 > tsaserial
+    "$OPENSSL" ts -query -data content.txt -sha256 -cert -out query.tsq
+    "$OPENSSL" ts -reply -config signed.cnf -queryfile query.tsq -signer tsa.pem -inkey tsa.key \
+      -out reply.tsr 2>/dev/null
+    "$OPENSSL" ts -reply -in reply.tsr -token_out -out ../ts_token.der
+  )
+  rm -rf "$dir/work"
+}
+signed_fixtures "$PWD/signed"
+
+# Envelopes for the enveloped-data records, in enveloped/, every one a
+# ContentInfo from `openssl cms`: key transport to one RSA recipient by
+# issuer and serial number (AES-128, triple DES), by key identifier, to two
+# recipients, streamed (BER, segmented content; <name>.expected holds the
+# DER openssl writes for it), and an EncryptedData under a secret key. The
+# refused_ files carry kekri and kari in the IMPLICIT tags of the published
+# module, which the records refuse.
+enveloped_fixtures() {
+  local dir=$1
+  mkdir -p "$dir/work"
+  (
+    cd "$dir/work"
+    printf '[req]\ndistinguished_name = dn\n[dn]\n[recip]\nsubjectKeyIdentifier = hash\n' > recip.cnf
+    "$OPENSSL" req -x509 -newkey rsa:2048 -nodes -keyout r1.key -subj "/CN=recipient one" -days 30 \
+      -config recip.cnf -extensions recip -out r1.pem 2>/dev/null
+    "$OPENSSL" req -x509 -newkey rsa:1024 -nodes -keyout r2.key -subj "/CN=recipient two" -days 30 \
+      -config recip.cnf -extensions recip -out r2.pem 2>/dev/null
+    "$OPENSSL" ecparam -name prime256v1 -out p256.param
+    "$OPENSSL" req -x509 -newkey ec:p256.param -nodes -keyout ec.key -subj "/CN=ec recipient" -days 30 \
+      -config recip.cnf -extensions recip -out ec.pem 2>/dev/null
+    head -c 2000 /dev/zero | tr '\0' 'e' > content.txt
+    enc() {  # enc <output> [openssl cms options...]
+      local output=$1
+      shift
+      "$OPENSSL" cms -encrypt -binary -in content.txt -outform DER -out "../$output" "$@"
+    }
+    enc ktri_aes128.der -aes128 r1.pem
+    enc ktri_des3.der -des3 r1.pem
+    enc ktri_keyid.der -aes128 -keyid r1.pem
+    enc ktri_two.der -aes256 r1.pem r2.pem
+    enc ktri_stream.der -aes128 -stream r1.pem
+    "$OPENSSL" cms -cmsout -inform DER -in ../ktri_stream.der -outform DER -out ../ktri_stream.expected
+    "$OPENSSL" cms -EncryptedData_encrypt -binary -in content.txt -aes128 \
+      -secretkey 000102030405060708090a0b0c0d0e0f -outform DER -out ../encrypted_data.der
+    enc refused_kekri.der -aes128 -secretkey 000102030405060708090a0b0c0d0e0f -secretkeyid 0a0b0c0d
+    enc refused_kari.der -aes128 ec.pem
+  )
+  rm -rf "$dir/work"
+}
+enveloped_fixtures "$PWD/enveloped"

@@ -49,6 +49,10 @@ CERT_LABELS = {b"CERTIFICATE", b"X509 CERTIFICATE", b"TRUSTED CERTIFICATE"}
 # certificate requests, PKCS#12 files, S/MIME mails, cross-certificate pairs),
 # and the fixture script's key folders (keys/ is read with --keys).
 SKIPPED_FOLDERS = {"ocsp", "requests", "pkcs12", "smime", "certpairs", "keys", "dsa_ec_keys"}
+# The fixture script's signed messages (read with --signed).
+SKIPPED_FOLDERS |= {"signed"}
+# The fixture script's envelopes (read with --enveloped).
+SKIPPED_FOLDERS |= {"enveloped"}
 
 
 def seconds(dt):
@@ -311,8 +315,133 @@ def key_main(folder):
         print("end")
 
 
+# Signed messages: with "--signed <folder>", what pyasn1 reads from every
+# ContentInfo there (<name>.der, BER allowed), in item ... end blocks:
+#   expected <hex>               the DER form beside a streamed (BER) message
+#   contenttype <dotted>         the outer content type
+#   version <n>                  SignedData version
+#   digestalgs <dotted ...>      the digest algorithms in order
+#   econtenttype <dotted>
+#   econtent <hex>|-             the encapsulated content octets (joined)
+#   certs <n> / crls <n>         -1 when the set is absent
+#   signer <version> <issuer|ski> <ski hex or serial hex> <digest> <signed attrs or -1>
+#          <signature alg> <signature hex> <unsigned attrs or -1>
+#   attr <signer index> <dotted> one signed attribute's type, in order
+#   esscert <hash hex>           the first ESSCertID of a signing-certificate attribute
+
+
+def signed_facts(der):
+    from pyasn1.codec.ber import decoder as ber_decoder
+    from pyasn1_modules import rfc2634, rfc5652
+    info, _ = ber_decoder.decode(der, asn1Spec=rfc5652.ContentInfo())
+    facts = ["contenttype %s" % info["contentType"]]
+    sd, _ = ber_decoder.decode(bytes(info["content"]), asn1Spec=rfc5652.SignedData())
+    facts.append("version %d" % int(sd["version"]))
+    facts.append("digestalgs %s" % " ".join(str(a["algorithm"]) for a in sd["digestAlgorithms"]))
+    encap = sd["encapContentInfo"]
+    facts.append("econtenttype %s" % encap["eContentType"])
+    facts.append("econtent %s" % (bytes(encap["eContent"]).hex() if encap["eContent"].isValue else "-"))
+    for name in ("certificates", "crls"):
+        value = sd[name]
+        facts.append("%s %d" % ("certs" if name == "certificates" else name, len(value) if value.isValue else -1))
+    for index, si in enumerate(sd["signerInfos"]):
+        sid = si["sid"]
+        if sid.getName() == "subjectKeyIdentifier":
+            who = "ski %s" % bytes(sid["subjectKeyIdentifier"]).hex()
+        else:
+            who = "issuer %x" % int(sid["issuerAndSerialNumber"]["serialNumber"])
+        signed = si["signedAttrs"]
+        unsigned = si["unsignedAttrs"]
+        facts.append("signer %d %s %s %d %s %s %d" % (
+            int(si["version"]), who, si["digestAlgorithm"]["algorithm"],
+            len(signed) if signed.isValue else -1, si["signatureAlgorithm"]["algorithm"],
+            bytes(si["signature"]).hex(), len(unsigned) if unsigned.isValue else -1))
+        for attr in (signed if signed.isValue else []):
+            facts.append("attr %d %s" % (index, attr["attrType"]))
+            if attr["attrType"] == rfc2634.id_aa_signingCertificate:
+                cert, _ = ber_decoder.decode(bytes(attr["attrValues"][0]), asn1Spec=rfc2634.SigningCertificate())
+                facts.append("esscert %s" % bytes(cert["certs"][0]["certHash"]).hex())
+    return facts
+
+
+def signed_main(folder):
+    warnings.simplefilter("ignore")
+    for f in sorted(os.listdir(folder)):
+        if not f.endswith(".der"):
+            continue
+        der = open(os.path.join(folder, f), "rb").read()
+        print("item %s" % f)
+        print("der %s" % der.hex())
+        # pyasn1 loses its way in the indefinite lengths of a streamed
+        # message: its facts are read from the DER form beside it.
+        expected = os.path.join(folder, f[:-len(".der")] + ".expected")
+        if os.path.exists(expected):
+            print("expected %s" % open(expected, "rb").read().hex())
+            der = open(expected, "rb").read()
+        for line in signed_facts(der):
+            print(line)
+        print("end")
+
+
+# Envelopes: with "--enveloped <folder>", what pyasn1 reads from every
+# ContentInfo there whose name does not begin with "refused_":
+#   der <hex> / expected <hex>   as for --signed
+#   contenttype <dotted>
+#   version <n>
+#   recipient ktri <version> <issuer serial hex|ski hex> <key alg> <encrypted key hex>
+#   enccontenttype <dotted> / encalg <dotted> / enccontent <hex>
+
+
+def enveloped_facts(der):
+    from pyasn1.codec.ber import decoder as ber_decoder
+    from pyasn1_modules import rfc5652
+    info, _ = ber_decoder.decode(der, asn1Spec=rfc5652.ContentInfo())
+    facts = ["contenttype %s" % info["contentType"]]
+    if info["contentType"] == rfc5652.id_encryptedData:
+        data, _ = ber_decoder.decode(bytes(info["content"]), asn1Spec=rfc5652.EncryptedData())
+    else:
+        data, _ = ber_decoder.decode(bytes(info["content"]), asn1Spec=rfc5652.EnvelopedData())
+        for ri in data["recipientInfos"]:
+            ktri = ri["ktri"]
+            rid = ktri["rid"]
+            if rid.getName() == "subjectKeyIdentifier":
+                who = "ski " + bytes(rid["subjectKeyIdentifier"]).hex()
+            else:
+                who = "issuer %x" % int(rid["issuerAndSerialNumber"]["serialNumber"])
+            facts.append("recipient ktri %d %s %s %s" % (int(ktri["version"]), who,
+                                                        ktri["keyEncryptionAlgorithm"]["algorithm"],
+                                                        bytes(ktri["encryptedKey"]).hex()))
+    facts.append("version %d" % int(data["version"]))
+    eci = data["encryptedContentInfo"]
+    facts.append("enccontenttype %s" % eci["contentType"])
+    facts.append("encalg %s" % eci["contentEncryptionAlgorithm"]["algorithm"])
+    facts.append("enccontent %s" % bytes(eci["encryptedContent"]).hex())
+    return facts
+
+
+def enveloped_main(folder):
+    warnings.simplefilter("ignore")
+    for f in sorted(os.listdir(folder)):
+        if not f.endswith(".der") or f.startswith("refused_"):
+            continue
+        der = open(os.path.join(folder, f), "rb").read()
+        print("item %s" % f)
+        print("der %s" % der.hex())
+        expected = os.path.join(folder, f[:-len(".der")] + ".expected")
+        if os.path.exists(expected):
+            der = open(expected, "rb").read()
+            print("expected %s" % der.hex())
+        for line in enveloped_facts(der):
+            print(line)
+        print("end")
+
+
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--keys"]:
         key_main(sys.argv[2])
+    elif sys.argv[1:2] == ["--signed"]:
+        signed_main(sys.argv[2])
+    elif sys.argv[1:2] == ["--enveloped"]:
+        enveloped_main(sys.argv[2])
     else:
         main(sys.argv[1:])
