@@ -391,6 +391,14 @@ void Encoder::step(const Field& f, uint32_t bitMask) {
   addEncoded(*der);
 }
 
+void Encoder::fail(int line, const char* label, const char* detail) {
+  const int site = m_site++;
+  if (m_failed) return;
+  m_failed = true;
+  Access::error(m_self) = site;
+  writeFailure(m_self, m_layout.file, line, m_layout.cls, kEncodeMethod, label, site, detail);
+}
+
 void Encoder::addEncoded(const ByteString& der) {
   if (m_failed) return;
   if (m_sequence.addComponent(der, -1) != 0) {

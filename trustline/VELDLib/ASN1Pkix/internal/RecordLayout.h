@@ -303,6 +303,9 @@ class Encoder {
   // Bytes written as the next component without a test (and without a site).
   void addEncoded(const ByteString& der);
   void skipSites(int n) { m_site += n; }
+  // A member written by hand failed: its trace at the running site (which it
+  // uses), and the encoding stops there.
+  void fail(int line, const char* label, const char* detail);
   // The SEQUENCE with the record's own tag (unless told otherwise) into the
   // record's result buffer, at the last site.
   ByteString& finish(bool ownTag = true);

@@ -21,6 +21,25 @@ int listAdd(RObject& self, const ListInfo& info, const char* method, ASN1Sequenc
   return 0;
 }
 
+int addListMember(RObject& self, const ListInfo& info, const char* method, const char* label,
+                  ASN1Sequence& list, const ByteString& der, int growCode) {
+  if (list.addComponent(der, -1) != 0) {
+    self.setError(info.file, info.line, info.cls, method, label, growCode, list.getErrorMessage().getString());
+    return growCode;
+  }
+  return 0;
+}
+
+int addListMember(RObject& self, const ListInfo& info, const char* method, const char* label,
+                  ASN1Sequence& list, RObject& element, int growCode) {
+  const ByteString& der = element.toASN1Object();
+  if (element.getError() != 0) {
+    self.setError(info.file, info.line, info.cls, method, "data", 1, element.getErrorMessage().getString());
+    return 1;
+  }
+  return addListMember(self, info, method, label, list, der, growCode);
+}
+
 ByteString& listGet(RObject& self, const ListInfo& info, const char* method, const char* label,
                     ASN1Sequence& list, int index) {
   ByteString& result = Access::result(self);

@@ -35,6 +35,15 @@ ByteString& listEncode(RObject& self, const ListInfo& info, const char* label, A
 int listDecode(RObject& self, const ListInfo& info, const char* label, ASN1Sequence& list,
                const ByteString& der);
 
+// Appends to a list that is one member of a record (a bag's attributes,
+// the user information of identity data), in the record's own trace:
+// `growCode` under `label` when the list cannot grow; from an element
+// record, 1 "data" first when it does not encode.
+int addListMember(RObject& self, const ListInfo& info, const char* method, const char* label,
+                  ASN1Sequence& list, const ByteString& der, int growCode);
+int addListMember(RObject& self, const ListInfo& info, const char* method, const char* label,
+                  ASN1Sequence& list, RObject& element, int growCode);
+
 // A list record over an ASN1Sequence (m_SEQ) or an ASN1Set (m_SET). Records
 // whose Parts name the operations differently (addSignerInfo, ...) wrap
 // the protected steps under those names.

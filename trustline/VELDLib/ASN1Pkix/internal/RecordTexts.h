@@ -64,5 +64,23 @@ constexpr const char kNot4[] = "The number of components is not 4.";
 constexpr const char kOriginatorNotExplicit0[] = "originator component is not [0] Explicit.";
 constexpr const char kNotChosenOrUnknown[] = "Any component is not chosen. (or Unknown component is contained.)";
 
+// PKCS#12, identity-verification and time-stamp records.
+constexpr const char kPfxAtLeast2[] = "At least 2 components are requried.";
+constexpr const char kBagValueOptionWrong[] = "bagValue component's option number is wrong.";
+constexpr const char kNotOneComponent[] = "The number of component is not 1.";
+constexpr const char kCertValueOption[] = "certValue's option number is not 0";
+constexpr const char kNotOneComponentNoStop[] = "The number of components is not 1";
+constexpr const char kNotTwo[] = "The number of components is not two.";
+constexpr const char kCrlValueOption[] = "crlValue's option number is not 0.";
+constexpr const char kCrlValueNotOne[] = "asnSeqCrlValue does not have 1 content.";
+constexpr const char kVirtualIdOption[] = "virtualID component's option number is not 0.";
+constexpr const char kVidHashAlgOption[] = "vidHashAlg component's OptionNo is not 1.";
+constexpr const char kVidEncAlgOption[] = "vidEncAlg component's OptionNo is not 2.";
+constexpr const char kCertIdOption[] = "certID component's OptionNo is not 3.";
+constexpr const char kEncryptedVidOption[] = "encryptedVID component's OptionNo is not 4.";
+constexpr const char kVersionNot1[] = "version is not 1.";
+constexpr const char kStatusNotInteger[] = "status component is not ASN1_TAG_INTEGER.";
+constexpr const char kIdnNotPrintable[] = "The identification number holds a character a PrintableString cannot.";
+
 }  // namespace rtext
 }  // namespace veld

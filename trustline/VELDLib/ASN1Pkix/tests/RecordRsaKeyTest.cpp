@@ -14,6 +14,7 @@
 #include "RRSAPrivateKey.h"
 #include "RRSAPublicKey.h"
 #include "RRSASSA_PSS_params.h"
+#include "OracleItems.h"
 #include "RecordMalformedCase.h"
 #include "RecordTestUtil.h"
 #include "internal/KeyMaterial.h"
@@ -36,72 +37,13 @@ using rectest::hex;
 using rectest::seq;
 using rectest::text;
 
-// The oracle's blocks: the file, its DER and its facts by name (a name
-// that comes more than once keeps every value, in order).
-struct KeyItem {
-  std::string name;
-  std::string kind;
-  std::string der;
-  std::multimap<std::string, std::string> facts;
-
-  std::string fact(const std::string& key) const {
-    auto it = facts.find(key);
-    return it == facts.end() ? "?" : it->second;
-  }
-  std::vector<std::string> all(const std::string& key) const {
-    std::vector<std::string> out;
-    for (auto range = facts.equal_range(key); range.first != range.second; ++range.first) {
-      out.push_back(range.first->second);
-    }
-    return out;
-  }
-};
+using KeyItem = rectest::OracleItem;
+using rectest::blankOid;
+using rectest::roundTrip;
 
 const std::vector<KeyItem>& keyFixtures() {
-  static const std::vector<KeyItem> items = [] {
-    const auto run = testing_support::RunCommand(
-        testing_support::OraclePython() + " " + testing_support::ShellQuote(rectest::oracleScript()) + " --keys " +
-        testing_support::ShellQuote(rectest::fixtures() + "/keys"));
-    EXPECT_EQ(run.exit_code, 0) << "python3-pyasn1-modules is required";
-    std::vector<KeyItem> out;
-    std::istringstream in(run.output);
-    std::string line;
-    KeyItem current;
-    while (std::getline(in, line)) {
-      const size_t blank = line.find(' ');
-      const std::string key = line.substr(0, blank);
-      const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
-      if (key == "item") {
-        current = KeyItem();
-        current.name = value;
-      } else if (key == "kind") {
-        current.kind = value;
-      } else if (key == "der") {
-        current.der = value;
-      } else if (key == "end") {
-        out.push_back(current);
-      } else {
-        current.facts.emplace(key, value);
-      }
-    }
-    return out;
-  }();
+  static const std::vector<KeyItem> items = rectest::oracleItems("--keys", rectest::fixtures() + "/keys");
   return items;
-}
-
-std::string blankOid(std::string dotted) {
-  for (char& c : dotted) c = c == '.' ? ' ' : c;
-  return dotted;
-}
-
-// Decodes the hex into a record of class R, expects success, and expects
-// the record to write the same bytes again.
-template <class R>
-void roundTrip(R& record, const std::string& der, const std::string& what) {
-  SCOPED_TRACE(what);
-  ASSERT_EQ(record.fromASN1Object(bs(der)), 0) << chain(record.getErrorMessage());
-  EXPECT_EQ(hex(record.toASN1Object()), der);
-  EXPECT_EQ(record.getError(), 0);
 }
 
 // The RSA parameter facts under `prefix`: a member the oracle found absent

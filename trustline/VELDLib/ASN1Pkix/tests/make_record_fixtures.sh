@@ -363,3 +363,81 @@ enveloped_fixtures() {
   rm -rf "$dir/work"
 }
 enveloped_fixtures "$PWD/enveloped"
+
+# PKCS#12 files and time-stamp answers, in pfx_tsp/: pfx_<name>.der made by
+# `openssl pkcs12 -export -legacy` (with a MAC, without one, with a MAC of
+# one iteration); tsr_<name>.der answers of a small TSA of our own and
+# tst_<name>.der the TSTInfo inside each granted one (accuracy in seconds,
+# milliseconds and microseconds, ordering, a nonce, the TSA's name, a time
+# with a fraction of a second; and a plain one); tsr_rejected.der refuses a
+# digest the TSA does not take (failInfo badAlg). Keys and passwords are
+# throwaway.
+pfx_tsp_fixtures() {
+  local dir=$1
+  mkdir -p "$dir/work"
+  (
+    cd "$dir/work"
+    "$OPENSSL" req -x509 -new -newkey rsa:2048 -nodes -keyout user.key -subj "/C=KR/O=Trustline Test/CN=pfx user" \
+      -days 30 -config /dev/null -out user.pem 2>/dev/null
+    local pass=(-passout pass:fixture)
+    "$OPENSSL" pkcs12 -export -legacy -inkey user.key -in user.pem -name "pfx user" "${pass[@]}" -out ../pfx_legacy.der
+    "$OPENSSL" pkcs12 -export -legacy -inkey user.key -in user.pem -nomac "${pass[@]}" -out ../pfx_nomac.der
+    "$OPENSSL" pkcs12 -export -legacy -inkey user.key -in user.pem -nomaciter "${pass[@]}" -out ../pfx_nomaciter.der
+    cat > tsa.cnf <<'CNF'
+[req]
+distinguished_name = dn
+[dn]
+[tsaext]
+basicConstraints = CA:FALSE
+extendedKeyUsage = critical,timeStamping
+[tsa]
+default_tsa = full
+[full]
+dir = .
+serial = $dir/tsaserial
+crypto_device = builtin
+signer_cert = tsa.pem
+certs = tsa.pem
+signer_key = tsa.key
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+other_policies = 1.2.3.4.5.6
+digests = sha1, sha256
+accuracy = secs:1, millisecs:500, microsecs:100
+clock_precision_digits = 3
+ordering = yes
+tsa_name = yes
+ess_cert_id_chain = no
+ess_cert_id_alg = sha256
+[plain]
+dir = .
+serial = $dir/tsaserial
+crypto_device = builtin
+signer_cert = tsa.pem
+certs = tsa.pem
+signer_key = tsa.key
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha256
+ordering = no
+tsa_name = no
+ess_cert_id_chain = no
+CNF
+    "$OPENSSL" req -x509 -new -newkey rsa:2048 -nodes -keyout tsa.key -subj "/C=KR/O=Trustline Test/CN=test TSA" \
+      -days 30 -config tsa.cnf -extensions tsaext -out tsa.pem 2>/dev/null
+    echo 0100 > tsaserial
+    printf 'stamped data' > data
+    "$OPENSSL" ts -query -data data -sha256 -cert -out full.tsq
+    "$OPENSSL" ts -query -data data -sha256 -no_nonce -out plain.tsq
+    "$OPENSSL" ts -query -data data -sha512 -out rejected.tsq
+    "$OPENSSL" ts -reply -config tsa.cnf -section full -queryfile full.tsq -out ../tsr_full.der 2>/dev/null
+    "$OPENSSL" ts -reply -config tsa.cnf -section plain -queryfile plain.tsq -out ../tsr_plain.der 2>/dev/null
+    "$OPENSSL" ts -reply -config tsa.cnf -section full -queryfile rejected.tsq -out ../tsr_rejected.der 2>/dev/null
+    for name in full plain; do
+      "$OPENSSL" ts -reply -in "../tsr_$name.der" -token_out -out "token_$name.der"
+      "$OPENSSL" cms -verify -noverify -certfile tsa.pem -inform DER -in "token_$name.der" -out "../tst_$name.der" 2>/dev/null
+    done
+  )
+  rm -rf "$dir/work"
+}
+pfx_tsp_fixtures "$out/pfx_tsp"

@@ -53,6 +53,8 @@ SKIPPED_FOLDERS = {"ocsp", "requests", "pkcs12", "smime", "certpairs", "keys", "
 SKIPPED_FOLDERS |= {"signed"}
 # The fixture script's envelopes (read with --enveloped).
 SKIPPED_FOLDERS |= {"enveloped"}
+# The fixture script's PKCS#12 files and time-stamp answers (read with --pfx-tsp).
+SKIPPED_FOLDERS |= {"pfx_tsp"}
 
 
 def seconds(dt):
@@ -436,6 +438,106 @@ def enveloped_main(folder):
         print("end")
 
 
+# PKCS#12 files and time-stamp answers (--pfx-tsp <folder>): for every
+# pfx_*, tsr_* and tst_* file, its DER and what pyasn1 (with the RFC 7292,
+# 3161 and 5652 modules) reads from it: integers in unsigned hex,
+# identifiers dotted, absent members "-".
+
+
+def pfx_facts(der):
+    from pyasn1.type import univ
+    from pyasn1_modules import rfc7292
+    pfx, _ = der_decoder.decode(der, asn1Spec=rfc7292.PFX())
+    facts = ["version %d" % int(pfx["version"]), "authtype %s" % pfx["authSafe"]["contentType"]]
+    mac = pfx["macData"]
+    if mac.isValue:
+        facts.append("macalg %s" % mac["mac"]["digestAlgorithm"]["algorithm"])
+        facts.append("macdigest %s" % bytes(mac["mac"]["digest"]).hex())
+        facts.append("macsalt %s" % bytes(mac["macSalt"]).hex())
+        facts.append("iterations %s" % (int(mac["iterations"]) if mac["iterations"].isValue else "-"))
+    else:
+        facts.append("macalg -")
+    data, _ = der_decoder.decode(bytes(pfx["authSafe"]["content"]), asn1Spec=univ.OctetString())
+    safe, _ = der_decoder.decode(bytes(data), asn1Spec=rfc7292.AuthenticatedSafe())
+    facts.append("safes %d" % len(safe))
+    for info in safe:
+        kind = str(info["contentType"])
+        if kind == "1.2.840.113549.1.7.1":
+            inner, _ = der_decoder.decode(bytes(info["content"]), asn1Spec=univ.OctetString())
+            bags, _ = der_decoder.decode(bytes(inner), asn1Spec=rfc7292.SafeContents())
+            facts.append("safe %s %s" % (kind, ",".join(str(b["bagId"]) for b in bags)))
+            for b in bags:
+                attrs = b["bagAttributes"]
+                facts.append("bag %s %d %s" % (b["bagId"], len(attrs) if attrs.isValue else 0,
+                                               bytes(b["bagValue"]).hex()))
+        else:
+            facts.append("safe %s -" % kind)
+    return facts
+
+
+def tsr_facts(der):
+    from pyasn1_modules import rfc3161
+    resp, _ = der_decoder.decode(der, asn1Spec=rfc3161.TimeStampResp())
+    status = resp["status"]
+    facts = ["status %d" % int(status["status"])]
+    for text in (status["statusString"] if status["statusString"].isValue else []):
+        facts.append("text %s" % bytes(str(text), "utf-8").hex())
+    if status["failInfo"].isValue:
+        # Bit n of PKIFailureInfo as bit 31-n of an int.
+        value = 0
+        for n, bit in enumerate(list(status["failInfo"])[:32]):
+            value |= bit << (31 - n)
+        facts.append("failinfo %d" % (value - (1 << 32) if value & 0x80000000 else value))
+    else:
+        facts.append("failinfo -")
+    facts.append("token %d" % (1 if resp["timeStampToken"].isValue else 0))
+    return facts
+
+
+def tst_facts(der):
+    from pyasn1_modules import rfc3161
+    tst, _ = der_decoder.decode(der, asn1Spec=rfc3161.TSTInfo())
+    facts = ["version %d" % int(tst["version"]), "policy %s" % tst["policy"],
+             "hashalg %s" % tst["messageImprint"]["hashAlgorithm"]["algorithm"],
+             "hashed %s" % bytes(tst["messageImprint"]["hashedMessage"]).hex(),
+             "serial %s" % key_hex(tst["serialNumber"])]
+    text = str(tst["genTime"])
+    whole, _, fraction = text.rstrip("Z").partition(".")
+    import datetime
+    instant = datetime.datetime.strptime(whole, "%Y%m%d%H%M%S")
+    facts.append("gentime %d" % calendar.timegm(instant.timetuple()))
+    facts.append("fraction %d" % (int(fraction) if fraction else 0))
+    acc = tst["accuracy"]
+    if acc.isValue and any(acc[n].isValue for n in ("seconds", "millis", "micros")):
+        parts = [str(int(acc[n])) if acc[n].isValue else "-" for n in ("seconds", "millis", "micros")]
+        facts.append("accuracy %s" % " ".join(parts))
+    else:
+        facts.append("accuracy -")
+    facts.append("ordering %d" % (1 if tst["ordering"].isValue and bool(tst["ordering"]) else 0))
+    facts.append("nonce %s" % (key_hex(tst["nonce"]) if tst["nonce"].isValue else "-"))
+    from pyasn1.codec.der import encoder as der_encoder
+    facts.append("tsa %s" % (der_encoder.encode(tst["tsa"]).hex() if tst["tsa"].isValue else "-"))
+    exts = tst["extensions"]
+    facts.append("extensions %d" % (len(exts) if exts.isValue else 0))
+    return facts
+
+
+def pfx_tsp_main(folder):
+    warnings.simplefilter("ignore")
+    makers = {"pfx": pfx_facts, "tsr": tsr_facts, "tst": tst_facts}
+    for f in sorted(os.listdir(folder)):
+        kind = f.split("_", 1)[0]
+        if not f.endswith(".der") or kind not in makers:
+            continue
+        der = open(os.path.join(folder, f), "rb").read()
+        print("item %s" % f)
+        print("kind %s" % kind)
+        print("der %s" % der.hex())
+        for line in makers[kind](der):
+            print(line)
+        print("end")
+
+
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--keys"]:
         key_main(sys.argv[2])
@@ -443,5 +545,7 @@ if __name__ == "__main__":
         signed_main(sys.argv[2])
     elif sys.argv[1:2] == ["--enveloped"]:
         enveloped_main(sys.argv[2])
+    elif sys.argv[1:2] == ["--pfx-tsp"]:
+        pfx_tsp_main(sys.argv[2])
     else:
         main(sys.argv[1:])
