@@ -75,9 +75,13 @@ TEST(PPKCS12Pfx, ReadsOtherToolsFilesIntoPairs) {
       EXPECT_EQ(hex(gotCert), hex(cert));
     }
     ASSERT_EQ(pkcs12.getCertCnt(), c.further);
-    for (int i = 0; i < c.further; ++i) EXPECT_EQ(hex(pkcs12.getCert(i)), hex(further[i]));
+    for (int i = 0; i < c.further; ++i) {
+      EXPECT_EQ(hex(pkcs12.getCert(i)), hex(further[i]));
+    }
     ASSERT_EQ(pkcs12.getCrlCnt(), c.crls);
-    if (c.crls > 0) EXPECT_EQ(hex(pkcs12.getCrl(0)), hex(FixtureBytes("ca1_crl.der")));
+    if (c.crls > 0) {
+      EXPECT_EQ(hex(pkcs12.getCrl(0)), hex(FixtureBytes("ca1_crl.der")));
+    }
   }
 }
 
@@ -175,7 +179,7 @@ TEST(PPKCS12Pfx, WritesWhatOtherToolsRead) {
   const std::string info = OpensslInfo(pfx, "Kim 1234!");
   for (const char* line : {"MAC: sha1, Iteration 1024", "Shrouded Keybag: pbeWithSHA1And3-KeyTripleDES-CBC, Iteration 2000",
                            "PKCS7 Encrypted data: pbeWithSHA1And40BitRC2-CBC, Iteration 2000",
-                           "Local Key ID: 01 00 00 00"}) {
+                           "localKeyID: 01 00 00 00"}) {
     EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
   }
   EXPECT_EQ(CryptographyReads(pfx, "Kim 1234!"), hex(key) + "\n" + hex(cert));
