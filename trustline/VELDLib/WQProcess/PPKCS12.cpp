@@ -1,8 +1,13 @@
 #include "PPKCS12.h"
 
 #include <new>
+#include <string>
+#include <string_view>
+
+#include "Cp949.h"
 
 #include "SecretBytes.h"
+#include "SecureWipe.h"
 #include "WQAlgID.h"
 #include "WQEncrypt.h"
 #include "WQHash.h"
@@ -62,7 +67,16 @@ void AddToBlocks(SecretBytes& i, const ByteString& a) {
 
 }  // namespace
 
-PPKCS12::PPKCS12() = default;
+PPKCS12::PPKCS12()
+    : m_nKeyCount(0),
+      m_pPKCS12Key(new PKCS12KeyEntry[kMaxKeyEntries]),
+      m_pASNOtherCert(new ASN1Sequence()),
+      m_bsCertBagEncOID("1 2 840 113549 1 12 1 6"),
+      m_bsPkcs8KeyBagEncOID("1 2 840 113549 1 12 1 3"),
+      m_nIteration(2000),
+      m_nMacIteration(1024),
+      m_bAllowNoMac(false),
+      m_passwordForm(PasswordForm::kByteWise) {}
 
 PPKCS12::~PPKCS12() = default;
 
@@ -84,7 +98,7 @@ int PPKCS12::asc2uniWithByteString(const ByteString& password, ByteString& out) 
 int PPKCS12::keyGenAsc(const ByteString& password, const ByteString& salt, int diversifier, int iterations,
                        int length, ByteString& out) {
   ByteString p;
-  if (password.getLength() > 0 && asc2uniWithByteString(password, p) != 0) {
+  if (!passwordBmp(password, p)) {
     SET_ERROR(kClass, "keyGenAsc", "this", 1, m_bsErrorMsg.getString());
     return 1;
   }
@@ -113,6 +127,26 @@ int PPKCS12::keyGenAsc(const ByteString& password, const ByteString& salt, int d
     return 1;
   }
   return 0;
+}
+
+bool PPKCS12::passwordBmp(const ByteString& password, ByteString& p) {
+  if (m_passwordForm == PasswordForm::kByteWise) {
+    return password.getLength() == 0 || asc2uniWithByteString(password, p) == 0;
+  }
+  try {
+    std::u16string text =
+        cp949::ToUtf16(std::string_view(reinterpret_cast<const char*>(password.getBytes()), size_t(password.getLength())));
+    SecretBytes uni(text.size() * 2 + 2);
+    for (size_t k = 0; k < text.size(); ++k) {
+      uni.data()[2 * k] = uint8_t(text[k] >> 8);
+      uni.data()[2 * k + 1] = uint8_t(text[k]);
+    }
+    SecureWipe(text.data(), text.size() * sizeof(char16_t));
+    if (p.setData(uni.data(), int(uni.size())) == 0) return true;
+  } catch (const std::bad_alloc&) {
+  }
+  SET_ERROR(kClass, "asc2uniWithByteString", "ucUni", 1, "new failed.");
+  return false;
 }
 
 int PPKCS12::getAlgorithm(const ByteString& oid, int& algId, int& encMode, int& keyLength) {

@@ -10,18 +10,88 @@
 // 1 to the library's bound; makeMac 1 key derivation, 2 the HMAC, 3 no random
 // salt; verifyMac 1 key derivation, 2 mismatch or HMAC failure, 3 iteration
 // count out of range. Outputs are written only on success.
+//
+// On top of them, the PFX itself: reading a file into up to ten key and
+// certificate pairs (tied by localKeyID), further certificates and CRLs, and
+// writing the pairs back out under a password. Reading checks integrity
+// before it decrypts anything.
+//
+// setPKCS12Data codes: 1 no PFX, 2 version not 3, 3 authSafe type, 4 the
+// authSafe OCTET STRING, 6 the AuthenticatedSafe, 7 and 8 one of its
+// ContentInfos, 9 a plain safe's OCTET STRING, 11 to 17 a plain safe's
+// SafeContents, bags and attributes, 18 a shrouded key's algorithm, the
+// decrypt code for a shrouded key, 20 and 21 filing a bag of a plain safe,
+// 21 to 25 an encrypted safe's EncryptedData, the decrypt code for the safe,
+// 27 to 31 its SafeContents, bags and attributes, 32 filing one of its bags,
+// 33 another safe type, 34 a pair without key or certificate, 35 the MAC
+// algorithm unreadable, 36 the MAC does not verify (wrong password or
+// damaged file), 37 no MacData while unprotected files are not allowed, 38
+// a MAC digest other than SHA-1. ProcessData: 1 key without localKeyID, 3 to
+// 6 and 9, 10 a certificate bag, 11 to 13 a CRL bag, 14 another bag type, 15
+// an eleventh distinct localKeyID. getKeyAndCert 1 an index outside the
+// pairs (outputs left alone). setKeyAndCert 1 ten pairs held, 2 no
+// PrivateKeyInfo; makePKCS12Data 1 to 69 by step (see PPKCS12Pfx.cpp).
 #pragma once
 
+#include <memory>
+
+#include "ASN1Sequence.h"
 #include "ByteString.h"
 #include "PObject.h"
+
+class RAlgorithmIdentifier;
+class RPFX;
+
+namespace wqprocess_internal {
+// Failure codes of the steps that several sites share (PPKCS12Pfx.cpp).
+struct SafeCodes;
+struct CertBagCodes;
+struct DataSafeCodes;
+}  // namespace wqprocess_internal
+
+// One key and certificate pair, tied by the DER of its localKeyID value.
+struct PKCS12KeyEntry {
+  ByteString m_bsLocalKeyID;
+  ByteString m_bsPrivateKeyInfo;
+  ByteString m_bsCertificate;
+};
 
 class PPKCS12 : public PObject {
  public:
   // Diversifiers of the key derivation.
   enum : int { kKeyMaterial = 1, kIVMaterial = 2, kMacMaterial = 3 };
+  enum : int { kMaxKeyEntries = 10 };
 
   PPKCS12();
   ~PPKCS12() override;
+  PPKCS12(const PPKCS12&) = delete;
+  PPKCS12& operator=(const PPKCS12&) = delete;
+
+  void setPassword(const char* password);
+  void setPassword(const ByteString& password);
+  // A PFX without MacData carries no integrity check; reading one is refused
+  // (37) unless the caller allows it here. Off by default.
+  void setAllowNoMac(bool allow) { m_bAllowNoMac = allow; }
+
+  // Reads one PFX and adds what it holds to the object.
+  int setPKCS12Data(const ByteString& der);
+  // Files one bag's content under its localKeyID DER (may be empty).
+  int ProcessData(const ByteString& bagType, const ByteString& content, const ByteString& localKeyID);
+  int getKeyAndCertCnt() const { return m_nKeyCount; }
+  int getKeyAndCert(int index, ByteString& privateKeyInfo, ByteString& certificate);
+  int getCertCnt() const { return m_pASNOtherCert->getComponentCount(); }
+  ByteString& getCert(int index);
+  int getCrlCnt() const { return m_pASNCrl ? m_pASNCrl->getComponentCount() : 0; }
+  ByteString& getCrl(int index);
+  int addOtherCert(const ByteString& certificate);
+  int addCrl(const ByteString& crl);
+
+  int setKeyAndCert(const ByteString& privateKeyInfo, const ByteString& certificate);
+  int setCertBagEncOID(const char* oid);
+  int setPkcs8KeyBagEncOID(const char* oid);
+  void setIteration(int count) { m_nIteration = count; }
+  void setMacIteration(int count) { m_nMacIteration = count; }
+  int makePKCS12Data(ByteString& out);
 
   // Each byte b becomes 00 b, then 00 00 ends the string; no character-set
   // conversion, which is how stored files were keyed.
@@ -44,6 +114,33 @@ class PPKCS12 : public PObject {
                 const ByteString& mac);
 
  private:
+  // How the password becomes the derivation's P: as the methods above have
+  // it (each byte b as 00 b), or as RFC 7292 has it (the BMPString of the
+  // code page 949 text, 00 00 for the empty password), which other tools
+  // write. Reading picks the form whose MAC verifies; writing keeps the first.
+  enum class PasswordForm { kByteWise, kUnicode };
+  // The form and its P; false when the text cannot be converted.
+  bool passwordBmp(const ByteString& password, ByteString& p);
+
+  // The steps of setPKCS12Data; each returns its code with the trace set.
+  int checkIntegrity(RPFX& pfx, ByteString& authenticatedSafe);
+  int readSafe(const ByteString& contentInfo);
+  int readBags(const ByteString& safeContents, const wqprocess_internal::SafeCodes& codes, const ByteString& safeOid);
+  int fileShroudedKey(const ByteString& content, const ByteString& localKeyID, int processCode);
+  // The index of the entry with that localKeyID, or where a new one goes
+  // (-1 with the trace set when all ten are taken).
+  int entryFor(const ByteString& localKeyID);
+  // The steps of makePKCS12Data.
+  int makeKeySafe(ByteString& contentInfo);
+  int makeCertSafe(ByteString& contentInfo);
+  int makeCrlSafe(ByteString& contentInfo);
+  int makeCertBag(const ByteString& certificate, const ByteString* localKeyID,
+                  const wqprocess_internal::CertBagCodes& codes, ByteString& bag);
+  int makeDataSafe(const ByteString& safeContents, const wqprocess_internal::DataSafeCodes& codes,
+                   ByteString& contentInfo);
+  int makePbeAlgorithm(const ByteString& oid, const ByteString& salt, RAlgorithmIdentifier& algorithm, int oidCode,
+                       int paramCode, const char* paramLabel);
+
   // A fresh salt of `length` bytes, or `code` with the generator's trace.
   int drawSalt(const char* method, int length, int code, ByteString& salt);
   // 0 for a count in 1..the library's bound, else `code` with a trace.
@@ -52,4 +149,16 @@ class PPKCS12 : public PObject {
   // codes as encrypt's and decrypt's.
   int runCipher(bool decrypt, const ByteString& oid, const ByteString& password, const ByteString& salt,
                 int iterations, const ByteString& input, ByteString& output);
+
+  ByteString m_bsPassword;
+  int m_nKeyCount;
+  std::unique_ptr<PKCS12KeyEntry[]> m_pPKCS12Key;
+  std::unique_ptr<ASN1Sequence> m_pASNOtherCert;
+  std::unique_ptr<ASN1Sequence> m_pASNCrl;  // made with the first CRL
+  ByteString m_bsCertBagEncOID;
+  ByteString m_bsPkcs8KeyBagEncOID;
+  int m_nIteration;
+  int m_nMacIteration;
+  bool m_bAllowNoMac;
+  PasswordForm m_passwordForm;
 };

@@ -15,6 +15,7 @@
 #include "WQMac.h"
 #include "WQRandom.h"
 #include "internal/PasswordSettings.h"
+#include "internal/PrivateKeyInfoDecode.h"
 
 namespace {
 
@@ -113,16 +114,8 @@ const RC2Variant kRC2Variants[] = {
 
 const char* TraceOf(RObject& record) { return record.getErrorMessage().getString(); }
 
-// The record decoder takes any outer tag as an implicit tagging of the
-// SEQUENCE (a record may sit under a tag inside its container), so a
-// plaintext such as D6 81 87 ... would pass and come back re-encoded under
-// another tag. A PrivateKeyInfo standing alone is a universal SEQUENCE.
 int DecodePrivateKeyInfo(RPrivateKeyInfo& record, const ByteString& der) {
-  if (der.getLength() < 1 || der.getBytes()[0] != 0x30) {
-    record.SET_ERROR(kClass, "DecodePrivateKeyInfo", "der", 1, "The PrivateKeyInfo is not a universal SEQUENCE.");
-    return 1;
-  }
-  return record.fromASN1Object(der);
+  return wqprocess_internal::DecodePrivateKeyInfo(kClass, record, der);
 }
 
 }  // namespace
