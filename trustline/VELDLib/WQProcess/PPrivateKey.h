@@ -1,0 +1,75 @@
+// Operations with a private key given as a DER PKCS#8 PrivateKeyInfo: key
+// algorithm selection (the AlgID and key blob the crypto classes take), the
+// RSA private-key operation both ways, signatures (RSA PKCS#1 v1.5 and PSS,
+// KCDSA, ECDSA) and the WTLS form of them, the ECDH shared secret with a
+// peer's key, the random-number attribute, and KCDSA and ECDSA signature
+// values between DER and their two integers.
+//
+// Selection knows RSA with a 512-, 1024- or 2048-bit modulus, KCDSA with a
+// 512-, 1024- or 2048-bit p and SHA-1 or HAS-160, and EC keys on
+// sect163k1, c2pnb163v1 and secp160r1 with SHA-1; everything else is
+// refused. The object holds no key between calls; every method returns 0
+// or its own failure code and leaves the trace
+// "[file:line]PPrivateKey::method-member(code)" chained with the callee's.
+// Key blobs and decrypted data held in locals are wiped when they go, and
+// no trace carries key bytes.
+#pragma once
+
+#include "ByteString.h"
+#include "PObject.h"
+
+class PPrivateKey : public PObject {
+ public:
+  PPrivateKey();
+  ~PPrivateKey() override;
+
+  // The AlgID and key blob of a private key: the key algorithm's identifier
+  // text, the privateKey octets and the AlgorithmIdentifier's parameters
+  // (DER). `publicKey` (a DER INTEGER y) is needed for KCDSA only; hash 0
+  // counts as no hash. `algId` counts only on success.
+  int GetPrivateKeyAlgorithm(int& algId, const ByteString& keyAlgorithm, const ByteString& privateKey,
+                             const ByteString& parameters, ByteString& keyBlob, int hashAlg,
+                             const ByteString* publicKey);
+
+  // The random number kept as an attribute of the PrivateKeyInfo. With
+  // keep 0 the key is rewritten without it.
+  int getRandomNumber(ByteString& privateKeyInfo, ByteString& randomNumber, unsigned char keep);
+  int setRandomNumber(ByteString& privateKeyInfo, const ByteString& randomNumber);
+
+  // The RSA private-key operation on the data (RSA keys only).
+  int encrypt(const ByteString& privateKeyInfo, const ByteString& data, ByteString& out);
+  // RSA decryption; oaep 1 for OAEP (1024- and 2048-bit keys).
+  int decrypt(const ByteString& privateKeyInfo, const ByteString& data, ByteString& out, int oaep);
+
+  // The raw ECDH secret with a peer's SubjectPublicKeyInfo or X.509
+  // certificate. Both keys must be EC keys on the same curve.
+  int sharedKeyWithInfo(const ByteString& privateKeyInfo, const ByteString& otherPublicKeyInfo,
+                        ByteString& sharedKey);
+  int sharedKeyWithCert(const ByteString& privateKeyInfo, const ByteString& certificate, ByteString& sharedKey);
+
+  // A signature over the data. KCDSA needs its public key: `publicKey`
+  // holds a certificate (isCert 1) or a SubjectPublicKeyInfo; other keys
+  // ignore it. pss 1 signs RSA-PSS (SHA-1, salt length 0).
+  int genSignature(const ByteString& privateKeyInfo, int hashAlg, const ByteString& data, ByteString& signature,
+                   const ByteString* publicKey, unsigned char isCert, int pss);
+  // The WTLS form: RSA over the bare digest (hash 0 is SHA-1), ECDSA as r
+  // and s padded to the curve's width.
+  int genWTLSSignature(const ByteString& privateKeyInfo, int hashAlg, const ByteString& data,
+                       ByteString& signature);
+
+  // DER signature values in the result buffer; failures set getError().
+  ByteString& makeKCDSASignValue(const ByteString& r, const ByteString& s);
+  ByteString& makeECDSASignValue(const ByteString& r, const ByteString& s);
+  // 0, or 1 when the value does not decode.
+  int parseKCDSASignValue(const ByteString& value, ByteString& r, ByteString& s);
+  int parseECDSASignValue(const ByteString& value, ByteString& r, ByteString& s);
+
+ private:
+  struct OpenedKey;
+  // Decodes the PrivateKeyInfo and reads its key algorithm; 0 or the
+  // caller's code for the failing step.
+  int openKey(const char* method, const ByteString& privateKeyInfo, int decodeCode, int algorithmCode,
+              OpenedKey& key);
+  // Selects with the opened key; 0 or `code` with this object's trace.
+  int selectKey(const char* method, OpenedKey& key, int hashAlg, const ByteString* publicKey, int code);
+};

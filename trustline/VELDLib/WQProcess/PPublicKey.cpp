@@ -1,0 +1,380 @@
+#include "PPublicKey.h"
+
+#include "ASN1BitString.h"
+#include "ASN1Sequence.h"
+#include "KeySelection.h"
+#include "PAlgorithmUtil.h"
+#include "RAlgorithmIdentifier.h"
+#include "RCertificate.h"
+#include "RDSAPublicKey.h"
+#include "RECDSA_Sig_Value.h"
+#include "RKCDSAParameters.h"
+#include "RRSAPublicKey.h"
+#include "RSubjectPublicKeyInfo.h"
+#include "RecpkParameters.h"
+#include "WQAlgID.h"
+#include "WQEncrypt.h"
+#include "WQHash.h"
+#include "WQSign.h"
+
+using namespace key_selection;
+
+namespace {
+
+constexpr const char kClass[] = "PPublicKey";
+
+// The texts callers see, word for word as they have always read them.
+constexpr const char kRsaBits[] = "nLen(%d) is not proper RSA public key length.";
+constexpr const char kKcdsaSha1Bits[] = "The SHA1 with KCDSA %dbit is not supported.";
+constexpr const char kKcdsaHas160Bits[] = "The HAS160 with KCDSA %dbit is not supported.";
+constexpr const char kKcdsaHash[] = "The %d with KCDSA is not supported.";
+constexpr const char kCurve[] = "The named curve(%s) is not supported.";
+constexpr const char kEcHash[] = "The ECDSA algorithm only support SHA1 and SHA256 algorithm.";
+constexpr const char kAlgorithm[] = "The %s algorithm is not supported.";
+constexpr const char kUnknown[] = "bsPublicKeyAlgorithm(%s) is unknwon algorithm.";
+constexpr const char kOaepBits[] = "The RSA OAEP supported only 1024, 2048bit";
+constexpr const char kPssHash[] = "The SHA256, MD5 With RSA-PSS is not supported.";
+constexpr const char kPssBits[] = "The PSS only supported 1024, 2048bit.";
+constexpr const char kHashOther[] = "The Hash algorithm (%d) does not suppoted for RSA signature.";
+constexpr const char kWrongCert[] = "The TBVCert is wrong certifcate.";
+constexpr const char kHashDiffers[] = "The hash value is different.";
+constexpr const char kSignatureLength[] = "The signature length is wrong.";
+constexpr const char kPointType[] = "ucFlag(%d) is unknwon ECPublicKeyType.";
+constexpr const char kCertKind[] = "Unknown certificate type.";
+constexpr const char kNoWtls[] =
+    "WCertUtil::parseWTLSCertificate is not available: WTLS certificates are not read yet.";
+
+ByteString IntText(const char* format, int value) {
+  ByteString text;
+  text.format(format, value);
+  return text;
+}
+
+ByteString StringText(const char* format, const ByteString& value) {
+  ByteString text;
+  text.format(format, value.getString());
+  return text;
+}
+
+}  // namespace
+
+#define FAIL(method, member, code, detail) \
+  (SET_ERROR(kClass, (method), (member), (code), ByteString(detail).getString()), (code))
+
+struct PPublicKey::OpenedKey {
+  ByteString oid;
+  int algId = -1;
+  ByteString blob;
+};
+
+PPublicKey::PPublicKey() = default;
+PPublicKey::~PPublicKey() = default;
+
+int PPublicKey::GetPublicKeyAlgorithm(int& algId, const ByteString& keyAlgorithm, const ByteString& publicKey,
+                                      const ByteString& parameters, ByteString& keyBlob, int hashAlg) {
+  static const char kMethod[] = "GetPublicKeyAlgorithm";
+  if (hashAlg == 0) hashAlg = ALGID_SHA1;
+  if (keyAlgorithm == kRsaOid) {
+    RRSAPublicKey rsa;
+    if (rsa.fromASN1Object(publicKey) != 0) return FAIL(kMethod, "rsaPublicKey", 1, rsa.getErrorMessage());
+    const int octets = rsa.getModulus().getLength();
+    if (rsa.getError() != 0) return FAIL(kMethod, "rsaPublicKey", 1, rsa.getErrorMessage());
+    int selected = 0;
+    switch (octets) {
+      case 64: selected = ALGID_RSA512; break;
+      case 128: selected = ALGID_RSA1024; break;
+      case 256: selected = ALGID_RSA2048; break;
+      default:
+        // This one site has always named the private-key method.
+        return (SET_ERROR(kClass, "GetPrivateKeyAlgorithm", "nPrivateKey", 2, IntText(kRsaBits, octets * 8).getString()),
+                2);
+    }
+    const ByteString& der = rsa.toASN1Object();
+    if (rsa.getError() != 0) return FAIL(kMethod, "rsaPublicKey", 3, rsa.getErrorMessage());
+    keyBlob = der;
+    algId = selected;
+    return 0;
+  }
+
+  if (IsKcdsa(keyAlgorithm)) {
+    RKCDSAParameters kcdsa;
+    if (kcdsa.fromASN1Object(parameters) != 0) return FAIL(kMethod, "kcdsaParams", 5, kcdsa.getErrorMessage());
+    const int octets = kcdsa.getOddPrime().getLength();
+    const int size = octets == 64 ? 0 : octets == 128 ? 1 : octets == 256 ? 2 : -1;
+    int selected = 0;
+    if (hashAlg == ALGID_SHA1) {
+      static const int kSha1[] = {ALGID_KCDSA512_SHA1, ALGID_KCDSA1024_SHA1, ALGID_KCDSA2048_SHA1};
+      if (size < 0) return FAIL(kMethod, "nPrivateKey", 6, IntText(kKcdsaSha1Bits, octets * 8));
+      selected = kSha1[size];
+    } else if (hashAlg == ALGID_HAS160) {
+      static const int kHas160[] = {ALGID_KCDSA512_HAS160, ALGID_KCDSA1024_HAS160, ALGID_KCDSA2048_HAS160};
+      if (size < 0) return FAIL(kMethod, "nPrivateKey", 7, IntText(kKcdsaHas160Bits, octets * 8));
+      selected = kHas160[size];
+    } else {
+      return FAIL(kMethod, "nHashAlgorithm", 9, IntText(kKcdsaHash, hashAlg));
+    }
+    // j, seed and count play no part in the key: p, q and g alone go on.
+    RKCDSAParameters dssParms;
+    dssParms.setP(kcdsa.getOddPrime());
+    dssParms.setQ(kcdsa.getParam_q());
+    dssParms.setG(kcdsa.getParam_g());
+    const ByteString& pqg = dssParms.toASN1Object();
+    if (dssParms.getError() != 0) return FAIL(kMethod, "dsaPublicKey", 10, dssParms.getErrorMessage());
+    RDSAPublicKey dsa;
+    if (dsa.setParam(pqg) != 0) return FAIL(kMethod, "dsaPublicKey", 10, dsa.getErrorMessage());
+    if (dsa.setKey(publicKey) != 0) return FAIL(kMethod, "dsaPublicKey", 11, dsa.getErrorMessage());
+    const ByteString& der = dsa.toASN1Object();
+    if (dsa.getError() != 0) return FAIL(kMethod, "dsaPublicKey", 12, dsa.getErrorMessage());
+    keyBlob = der;
+    algId = selected;
+    return 0;
+  }
+
+  if (IsEcFamily(keyAlgorithm)) {
+    RecpkParameters ecpk;
+    if (ecpk.fromASN1Object(parameters) != 0) return FAIL(kMethod, "ecpkParams", 30, ecpk.getErrorMessage());
+    const ByteString curve = ecpk.getNamedCurve();
+    if (ecpk.getError() != 0) return FAIL(kMethod, "ecpkParams", 31, ecpk.getErrorMessage());
+    if (keyAlgorithm != kEcPublicKeyOid) {
+      return FAIL(kMethod, "bsPublicKeyAlgorithm", 38, StringText(kAlgorithm, keyAlgorithm));
+    }
+    if (hashAlg == ALGID_SHA256) return FAIL(kMethod, "bsNamedCurve", 34, StringText(kCurve, curve));
+    if (hashAlg != ALGID_SHA1) return FAIL(kMethod, "nHashAlgorithm", 35, kEcHash);
+    const int selected = CurveAlgID(curve);
+    if (selected == 0) return FAIL(kMethod, "bsNamedCurve", 33, StringText(kCurve, curve));
+    ASN1BitString point;
+    if (point.setBitString(publicKey, 0) != 0) return FAIL(kMethod, "asnBitStr", 39, point.getErrorMessage());
+    const ByteString& der = point.toASN1Object();
+    if (point.getError() != 0) return FAIL(kMethod, "asnBitStr", 40, point.getErrorMessage());
+    keyBlob = der;
+    algId = selected;
+    return 0;
+  }
+
+  return FAIL(kMethod, "bsPublicKeyAlgorithm", 42, StringText(kUnknown, keyAlgorithm));
+}
+
+// codes: the SubjectPublicKeyInfo does not decode, its algorithm or its
+// key cannot be read, the selection failed.
+int PPublicKey::openKey(const char* method, const ByteString& publicKeyInfo, int hashAlg, const int (&codes)[4],
+                        OpenedKey& key) {
+  RSubjectPublicKeyInfo info;
+  if (info.fromASN1Object(publicKeyInfo) != 0) return FAIL(method, "subjectPublicKeyInfo", codes[0], info.getErrorMessage());
+  RAlgorithmIdentifier& algorithm = info.getAlgorithm();
+  key.oid = algorithm.getAlgorithm();
+  if (algorithm.getError() != 0) return FAIL(method, "pAlgorithmId", codes[1], algorithm.getErrorMessage());
+  const ByteString bits = info.getSubjectPublicKey();
+  if (info.getError() != 0) return FAIL(method, "subjectPublicKeyInfo", codes[2], info.getErrorMessage());
+  if (GetPublicKeyAlgorithm(key.algId, key.oid, bits, algorithm.getParameters(), key.blob, hashAlg) != 0) {
+    return FAIL(method, "this", codes[3], m_bsErrorMsg);
+  }
+  return 0;
+}
+
+int PPublicKey::encrypt(const ByteString& publicKeyInfo, const ByteString& data, ByteString& out, int oaep) {
+  static const char kMethod[] = "encrypt";
+  if (data.getLength() == 0) return FAIL(kMethod, "bsData", 1, "data length error");
+  OpenedKey key;
+  const int code = openKey(kMethod, publicKeyInfo, 0, {2, 3, 4, 5}, key);
+  if (code != 0) return code;
+  if (oaep == 1) {
+    if (key.algId == ALGID_RSA512) return FAIL(kMethod, "this", 5, kOaepBits);
+    if (key.algId == ALGID_RSA1024) key.algId = ALGID_RSA1024_OAEP;
+    if (key.algId == ALGID_RSA2048) key.algId = ALGID_RSA2048_OAEP;
+  }
+  // A key that is no RSA key goes on with its signature code, which the
+  // crypto class refuses for encryption.
+  WQEncrypt cipher;
+  if (cipher.EncryptData(key.algId, ENCMODE_RSA_PUBLIC, key.blob, ByteString(), data, out, PADDING_PKCS5) != 0) {
+    return FAIL(kMethod, "encrypt.EncryptData", 5, cipher.getErrorMessage());
+  }
+  return 0;
+}
+
+int PPublicKey::encryptWithCert(const ByteString& certificate, const ByteString& data, ByteString& out, int oaep) {
+  static const char kMethod[] = "encryptWithCert";
+  ByteString publicKeyInfo;
+  if (getPublicKeyInfoFromCert(certificate, publicKeyInfo) != 0) return FAIL(kMethod, "this", 1, m_bsErrorMsg);
+  if (encrypt(publicKeyInfo, data, out, oaep) != 0) return FAIL(kMethod, "this", 2, m_bsErrorMsg);
+  return 0;
+}
+
+int PPublicKey::decrypt(const ByteString& publicKeyInfo, const ByteString& data, ByteString& out) {
+  static const char kMethod[] = "decrypt";
+  if (data.getLength() == 0) return FAIL(kMethod, "bsData", 1, "Data length error.");
+  OpenedKey key;
+  const int code = openKey(kMethod, publicKeyInfo, 0, {2, 3, 4, 5}, key);
+  if (code != 0) return code;
+  WQEncrypt cipher;
+  if (cipher.DecryptData(key.algId, ENCMODE_RSA_PUBLIC, key.blob, ByteString(), data, out, PADDING_PKCS5) != 0) {
+    return FAIL(kMethod, "encrypt.DecryptData", 6, cipher.getErrorMessage());
+  }
+  return 0;
+}
+
+int PPublicKey::decryptWithCert(const ByteString& certificate, const ByteString& data, ByteString& out) {
+  static const char kMethod[] = "decryptWithCert";
+  if (data.getLength() == 0) return FAIL(kMethod, "bsData", 1, "Data length error.");
+  ByteString publicKeyInfo;
+  if (getPublicKeyInfoFromCert(certificate, publicKeyInfo) != 0) return FAIL(kMethod, "this", 2, m_bsErrorMsg);
+  if (decrypt(publicKeyInfo, data, out) != 0) return FAIL(kMethod, "this", 3, m_bsErrorMsg);
+  return 0;
+}
+
+int PPublicKey::verifySignature(const ByteString& publicKeyInfo, const ByteString& data, const ByteString& signature,
+                                int hashAlg, int pss) {
+  static const char kMethod[] = "verifySignature";
+  if (signature.getLength() == 0) return FAIL(kMethod, "bsSignature", 1, "signature length error.");
+  OpenedKey key;
+  const int code = openKey(kMethod, publicKeyInfo, hashAlg, {2, 3, 2, 4}, key);
+  if (code != 0) return code;
+  int algId = key.algId;
+  if (IsRsa(algId)) {
+    // Verifying has always read a missing hash as SHA-1.
+    const int hash = hashAlg == 0 ? ALGID_SHA1 : hashAlg;
+    if (pss == 1 && (hash == ALGID_MD5 || hash == ALGID_SHA256)) return FAIL(kMethod, "nHashAlgo", 5, kPssHash);
+    algId = RsaSignatureAlgID(key.algId, hash, pss == 1);
+    if (algId == 0) {
+      if (key.algId == ALGID_RSA512 && pss == 1) return FAIL(kMethod, "nHashAlgo", 6, kPssBits);
+      const int failure = key.algId == ALGID_RSA512 ? 7 : key.algId == ALGID_RSA1024 ? 8 : 9;
+      return FAIL(kMethod, "nHashAlgo", failure, IntText(kHashOther, hashAlg));
+    }
+  }
+  WQSign sign;
+  if (sign.VerifyData(algId, key.blob, data, signature) != 0) {
+    return FAIL(kMethod, "sign.VerifyData", 12, sign.getErrorMessage());
+  }
+  return 0;
+}
+
+int PPublicKey::verifySignatureWithCert(const ByteString& certificate, const ByteString& data,
+                                        const ByteString& signature, int hashAlg, int pss) {
+  static const char kMethod[] = "verifySignatureWithCert";
+  ByteString publicKeyInfo;
+  if (getPublicKeyInfoFromCert(certificate, publicKeyInfo) != 0) return FAIL(kMethod, "this", 1, m_bsErrorMsg);
+  if (verifySignature(publicKeyInfo, data, signature, hashAlg, pss) != 0) {
+    return FAIL(kMethod, "this", 2, m_bsErrorMsg);
+  }
+  return 0;
+}
+
+int PPublicKey::isIssuerCert(const ByteString& issuer, const ByteString& certificate, unsigned char isPublicKeyInfo) {
+  static const char kMethod[] = "isIssuerCert";
+  ASN1Sequence cert;
+  if (cert.fromASN1Object(certificate) != 0) return FAIL(kMethod, "cert", 1, cert.getErrorMessage());
+  if (cert.getComponentCount() != 3) return FAIL(kMethod, "cert", 2, kWrongCert);
+  // The TBSCertificate is what the issuer signed, exactly as it was encoded.
+  const ByteString tbs = cert.getComponent(0);
+  RAlgorithmIdentifier signatureAlgorithm;
+  if (signatureAlgorithm.fromASN1Object(cert.getComponent(1)) != 0) return FAIL(kMethod, "cert", 3, kWrongCert);
+  PAlgorithmUtil algUtil;
+  int hashAlg = 0;
+  if (algUtil.getHashAlgFromSignAlg(signatureAlgorithm, &hashAlg) != 0) {
+    return FAIL(kMethod, "algUtil", 4, algUtil.getErrorMessage());
+  }
+  ASN1BitString bits;
+  if (bits.fromASN1Object(cert.getComponent(2)) != 0) return FAIL(kMethod, "cert", 5, kWrongCert);
+  int unused = 0;
+  const ByteString signature = bits.getBitString(unused);
+  if (bits.getError() != 0) return FAIL(kMethod, "cert", 6, kWrongCert);
+  if (isPublicKeyInfo == 1) {
+    if (verifySignature(issuer, tbs, signature, hashAlg, 0) != 0) return FAIL(kMethod, "this", 7, m_bsErrorMsg);
+  } else if (verifySignatureWithCert(issuer, tbs, signature, hashAlg, 0) != 0) {
+    return FAIL(kMethod, "this", 8, m_bsErrorMsg);
+  }
+  return 0;
+}
+
+int PPublicKey::verifyWTLSSignature(const ByteString& publicKeyInfo, const ByteString& data,
+                                    const ByteString& signature, int hashAlg) {
+  static const char kMethod[] = "verifyWTLSSignature";
+  if (signature.getLength() == 0) return FAIL(kMethod, "bsSignature", 1, "Signature length error.");
+  OpenedKey key;
+  const int code = openKey(kMethod, publicKeyInfo, 0, {2, 3, 2, 4}, key);
+  if (code != 0) return code;
+
+  if (IsRsa(key.algId)) {
+    // The WTLS form carries the bare digest, without a DigestInfo.
+    WQHash hash;
+    ByteString digest;
+    if (hash.DigestData(hashAlg == 0 ? ALGID_SHA1 : hashAlg, data, digest, 1) != 0) {
+      return FAIL(kMethod, "hash", hashAlg == 0 ? 5 : 6, hash.getErrorMessage());
+    }
+    WQEncrypt cipher;
+    ByteString recovered;
+    if (cipher.DecryptData(key.algId, ENCMODE_RSA_PUBLIC, key.blob, ByteString(), signature, recovered,
+                           PADDING_PKCS5) != 0) {
+      return FAIL(kMethod, "encrypt", 7, cipher.getErrorMessage());
+    }
+    if (recovered != digest) return FAIL(kMethod, "encrypt", 8, kHashDiffers);
+    return 0;
+  }
+
+  ByteString der = signature;
+  if (key.oid == kEcPublicKeyOid) {
+    RECDSA_Sig_Value value;
+    if (value.fromASN1Object(signature) != 0) {
+      // Not DER: r and s side by side, each exactly the curve's width. Any
+      // other length has no halves to read.
+      const int width = WtlsHalfWidth(key.algId);
+      if (signature.getLength() != 2 * width) return FAIL(kMethod, "bsSignature", 13, kSignatureLength);
+      RECDSA_Sig_Value fixed;
+      if (fixed.setParam_r(StripLeadingZeros(signature.subString(0, width))) != 0) {
+        return FAIL(kMethod, "ecdsaSignValue", 10, fixed.getErrorMessage());
+      }
+      if (fixed.setParam_s(StripLeadingZeros(signature.subString(width, width))) != 0) {
+        return FAIL(kMethod, "ecdsaSignValue", 11, fixed.getErrorMessage());
+      }
+      const ByteString& encoded = fixed.toASN1Object();
+      if (fixed.getError() != 0) return FAIL(kMethod, "ecdsaSignValue", 12, fixed.getErrorMessage());
+      der = encoded;
+    }
+  }
+  WQSign sign;
+  if (sign.VerifyData(key.algId, key.blob, data, der) != 0) {
+    return FAIL(kMethod, "pSing->VerifyData", 14, sign.getErrorMessage());
+  }
+  return 0;
+}
+
+int PPublicKey::verifyWTLSSignatureWithCert(const ByteString& certificate, const ByteString& data,
+                                            const ByteString& signature, int hashAlg) {
+  static const char kMethod[] = "verifyWTLSSignatureWithCert";
+  if (data.getLength() == 0) return FAIL(kMethod, "bsData", 1, "Data length error.");
+  ByteString publicKeyInfo;
+  if (getPublicKeyInfoFromCert(certificate, publicKeyInfo) != 0) return FAIL(kMethod, "this", 2, m_bsErrorMsg);
+  if (verifyWTLSSignature(publicKeyInfo, data, signature, hashAlg) != 0) return FAIL(kMethod, "this", 3, m_bsErrorMsg);
+  return 0;
+}
+
+int PPublicKey::GetECCPubXCoordinate(const ByteString& point, ByteString& x) {
+  const int first = point.getLength() == 0 ? 0 : point.getBytes()[0];
+  const int rest = point.getLength() - 1;
+  if (first == 0x02 || first == 0x03) {
+    x = point.subString(1, rest);
+    return 0;
+  }
+  if (first == 0x04) {
+    x = point.subString(1, rest / 2);
+    return 0;
+  }
+  return FAIL("GetECCPubXCoordinate", "bsPublicKeyAlgorithm", 1, IntText(kPointType, first));
+}
+
+int PPublicKey::getPublicKeyInfoFromCert(const ByteString& certificate, ByteString& publicKeyInfo) {
+  static const char kMethod[] = "getPublicKeyInfoFromCert";
+  const int kind = certificate.getLength() == 0 ? -1 : certificate.getBytes()[0];
+  if (kind == 0x30) {
+    RCertificate cert;
+    if (cert.fromASN1Object(certificate) != 0) return FAIL(kMethod, "cert", 1, cert.getErrorMessage());
+    RSubjectPublicKeyInfo& info = cert.getTBSCertificate().getSubjectPublicKeyInfo();
+    const ByteString& der = info.toASN1Object();
+    if (info.getError() != 0) return FAIL(kMethod, "pSubjectPublicKeyInfo", 2, info.getErrorMessage());
+    publicKeyInfo = der;
+    return 0;
+  }
+  // A binary WTLS certificate: its reader is not part of this library yet,
+  // and a key made up here would be worse than a refusal.
+  if (kind == 0x01) return FAIL(kMethod, "certUtil", 3, kNoWtls);
+  return FAIL(kMethod, "unCertKind", 6, kCertKind);
+}

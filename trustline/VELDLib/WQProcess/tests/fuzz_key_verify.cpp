@@ -1,0 +1,47 @@
+// Feeds arbitrary key infos, signatures and data to verifySignature and
+// verifyWTLSSignature. Nothing may crash or read outside its input, and a
+// refusal must leave a trace.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "PPublicKey.h"
+#include "WQAlgID.h"
+
+namespace {
+
+const int kHashes[] = {0, ALGID_MD5, ALGID_SHA1, ALGID_SHA256, ALGID_HAS160, 7};
+
+// Two length octets, then that many bytes; what is left of the input when
+// the length runs past it.
+ByteString Take(const uint8_t*& data, size_t& size) {
+  if (size < 2) return ByteString();
+  size_t length = (static_cast<size_t>(data[0]) << 8) | data[1];
+  data += 2;
+  size -= 2;
+  if (length > size) length = size;
+  ByteString piece(data, static_cast<int>(length));
+  data += length;
+  size -= length;
+  return piece;
+}
+
+}  // namespace
+
+// The first byte picks the method, the hash and the PSS flag; then the key
+// info and the signature, each with a two-octet length; the rest is data.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 8192) return 0;
+  const unsigned choice = data[0];
+  ++data;
+  --size;
+  const ByteString keyInfo = Take(data, size);
+  const ByteString signature = Take(data, size);
+  const ByteString message(data, static_cast<int>(size));
+  const int hash = kHashes[(choice >> 1) % 6];
+  PPublicKey key;
+  const int result = (choice & 1) ? key.verifyWTLSSignature(keyInfo, message, signature, hash)
+                                  : key.verifySignature(keyInfo, message, signature, hash, (choice >> 7) & 1);
+  if (result != 0 && key.getErrorMessage().getLength() == 0) abort();
+  return 0;
+}
