@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "ASN1Object.h"
 #include "PGeneralNameUtil.h"
 #include "RCRLDistPointsSyntax.h"
 #include "RDistributionPoint.h"
@@ -110,12 +111,18 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, const ByteStrin
             SET_ERROR(kClass, method, "generalNameUtil", 4, record.getErrorMessage().getString());
             return 4;
           }
+          // The Name inside the [4] tag, kept as a plain Name's DER.
+          ByteString held = record.getDirectoryName();
+          held.setAt(0, 0x30);
+          ASN1Object outer;
           RRDNSequence dn;
-          if (dn.fromASN1Object(record.getDirectoryName()) != 0) {
-            SET_ERROR(kClass, method, "generalNameUtil", 4, dn.getErrorMessage().getString());
+          if (outer.fromASN1Object(held) != 0 || dn.fromASN1Object(outer.getValue()) != 0) {
+            SET_ERROR(kClass, method, "generalNameUtil", 4,
+                      outer.getError() != 0 ? outer.getErrorMessage().getString()
+                                            : dn.getErrorMessage().getString());
             return 4;
           }
-          m_bsCRLIssuer = dn.toASN1Object();
+          m_bsCRLIssuer = outer.getValue();
         }
       } else {
         text += value;

@@ -55,7 +55,9 @@ int readVID(const ByteString& der, ByteString& hashAlg, ByteString& virtualID, B
     trace = "VID is not a hash algorithm and a [0] virtualID.";
     return 1;
   }
+  // The [0] wrapper read as a SEQUENCE: its content is the OCTET STRING.
   ByteString tagged = sequence.getComponent(1);
+  tagged.setAt(0, 0x30);
   if (wrapper.fromASN1Object(tagged) != 0 || id.fromASN1Object(wrapper.getValue()) != 0) {
     trace = wrapper.getError() != 0 ? wrapper.getErrorMessage() : id.getErrorMessage();
     return 1;
