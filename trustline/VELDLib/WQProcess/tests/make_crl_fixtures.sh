@@ -4,12 +4,16 @@
 # certificate with an HTTP and an LDAP distribution point, and CRLs made by
 # `openssl ca -gencrl` with an authority key identifier and a CRL number,
 # entries revoked with a reason, a hold instruction and a compromise time.
+# python3-cryptography's CRL builder, under the same CA key, makes the
+# entries and scopes openssl ca cannot write (invalidity date, certificate
+# issuer, an issuing distribution point with a full name or a scope).
 # openssl's own verdicts (signature and revocation) are written beside them.
 #
 #   make_crl_fixtures.sh <output folder>
 set -euo pipefail
 out=${1:?output folder}
 OPENSSL=${OPENSSL:-openssl}
+PYTHON=${PYTHON:-python3}
 rm -rf "$out"
 mkdir -p "$out/work"
 cd "$out/work"
@@ -91,3 +95,50 @@ done
 "$OPENSSL" crl -in crl.pem -noout -CAfile goodca/ca.pem 2>&1 | grep -q "verify OK" && echo 1 > ../crl.verified
 "$OPENSSL" crl -in crl.pem -noout -crlnumber | sed 's/crlNumber=0x//' > ../crl.number
 "$OPENSSL" x509 -in goodca/ca.pem -noout -ext subjectKeyIdentifier | tail -1 | tr -d ' :' > ../goodca.skid
+
+"$PYTHON" - goodca/key.pem goodca/ca.pem .. <<'PY'
+import sys, datetime
+from cryptography import x509
+from cryptography.x509.oid import NameOID
+from cryptography.hazmat.primitives import hashes, serialization
+key = serialization.load_pem_private_key(open(sys.argv[1], "rb").read(), None)
+ca = x509.load_pem_x509_certificate(open(sys.argv[2], "rb").read())
+out = sys.argv[3]
+now = datetime.datetime(2026, 1, 1, 12, 0, 0)
+def build(name, entries, idp=None, number=7):
+    b = (x509.CertificateRevocationListBuilder().issuer_name(ca.subject)
+         .last_update(now).next_update(now + datetime.timedelta(days=7))
+         .add_extension(x509.CRLNumber(number), False))
+    for e in entries:
+        b = b.add_revoked_certificate(e)
+    if idp is not None:
+        b = b.add_extension(idp, True)
+    crl = b.sign(key, hashes.SHA256())
+    open("%s/%s.der" % (out, name), "wb").write(crl.public_bytes(serialization.Encoding.DER))
+def entry(serial, when, *exts):
+    r = x509.RevokedCertificateBuilder().serial_number(serial).revocation_date(when)
+    for e in exts:
+        r = r.add_extension(e, False)
+    return r.build()
+issuer = x509.Name([x509.NameAttribute(NameOID.COUNTRY_NAME, "KR"),
+                    x509.NameAttribute(NameOID.ORGANIZATION_NAME, "Other"),
+                    x509.NameAttribute(NameOID.COMMON_NAME, "other")])
+build("py_entries", [
+    entry(0x80, now, x509.InvalidityDate(datetime.datetime(2025, 12, 31, 23, 59, 59)),
+          x509.CRLReason(x509.ReasonFlags.superseded)),
+    entry(0x0102, now, x509.CertificateIssuer([x509.DirectoryName(issuer)])),
+    entry(0x0103, now, x509.CertificateIssuer([x509.UniformResourceIdentifier("http://x/")])),
+    entry(0x0104, now + datetime.timedelta(seconds=1)),
+])
+def idp(**kw):
+    args = dict(full_name=None, relative_name=None, only_contains_user_certs=False,
+                only_contains_ca_certs=False, only_some_reasons=None, indirect_crl=False,
+                only_contains_attribute_certs=False)
+    args.update(kw)
+    return x509.IssuingDistributionPoint(**args)
+build("py_idp_match", [], idp(full_name=[x509.UniformResourceIdentifier("http://crl.example.kr:8080/ca.crl")],
+                              only_contains_user_certs=True))
+build("py_idp_other", [], idp(full_name=[x509.UniformResourceIdentifier("http://elsewhere/ca.crl")]))
+build("py_idp_ca_only", [], idp(only_contains_ca_certs=True))
+build("py_idp_attr_only", [], idp(only_contains_attribute_certs=True))
+PY
