@@ -1,5 +1,7 @@
 #include "PCertListProcess.h"
 
+#include <algorithm>
+
 #include "ASN1BitString.h"
 #include "ASN1Enumerated.h"
 #include "ASN1GeneralizedTime.h"
@@ -61,6 +63,7 @@ constexpr Stored kStored[] = {
 
 PCertListProcess::PCertListProcess()
     : m_bMandatory(false),
+      m_pTBSCertList(nullptr),
       m_nRevokedCnt(0),
       m_nVersion(0),
       m_nThisUpdate(0),
@@ -79,28 +82,25 @@ int PCertListProcess::parseCertList(const ByteString& crl, const ByteString* iss
   for (int& slot : m_pCrlExtIndex) slot = -1;
   m_crlExtensions.clear();
   m_serialNums.clear();
-  m_serialIndex.clear();
+  m_serialOrder.clear();
   m_nRevokedCnt = 0;
   m_nVersion = 0;
   m_nThisUpdate = m_nNextUpdate = 0;
 
-  RCertificateList certList;
+  m_pTBSCertList = nullptr;
+  if (!m_pCertList) m_pCertList.reset(new RCertificateList());
+  RCertificateList& certList = *m_pCertList;
   if (certList.fromASN1Object(crl) != 0) {
     SET_ERROR(kClass, method, "certList", POBJECT_BAD_CRL, certList.getErrorMessage().getString());
     return POBJECT_BAD_CRL;
   }
-  // The body exactly as signed: a BER CRL verifies only over its own bytes.
-  const ByteString tbsDer = certList.getEncodedTBSCertList();
+  certList.getEncodedTBSCertList();
   if (certList.getError() != 0) {
     SET_ERROR(kClass, method, "pTBSCertList", 2, certList.getErrorMessage().getString());
     return 2;
   }
-  if (!m_pTBSCertList) m_pTBSCertList.reset(new RTBSCertList());
-  RTBSCertList& tbs = *m_pTBSCertList;
-  if (tbs.fromASN1Object(tbsDer) != 0) {
-    SET_ERROR(kClass, method, "m_pTBSCertList", 4, tbs.getErrorMessage().getString());
-    return 4;
-  }
+  RTBSCertList& tbs = certList.getTBSCertList();
+  m_pTBSCertList = &tbs;
   const bool hasVersion = (tbs.getBitMask() & RTBSCertList::kVersion) != 0;
   if (hasVersion) {
     const int version = tbs.getVersion();
@@ -219,6 +219,8 @@ int PCertListProcess::parseCertList(const ByteString& crl, const ByteString* iss
                 itbs.getSubjectPublicKeyInfo().getErrorMessage().getString());
       return 20;
     }
+    // The body exactly as signed: a BER CRL verifies only over its own bytes.
+    const ByteString tbsDer = certList.getEncodedTBSCertList();
     PPublicKey publicKey;
     if (publicKey.verifySignature(keyInfo, tbsDer, m_bsSignature, hashAlg, 0) != 0) {
       SET_ERROR(kClass, method, "publicKey", 21, publicKey.getErrorMessage().getString());
@@ -360,20 +362,20 @@ int PCertListProcess::parseCertList(const ByteString& crl, const ByteString* iss
   }
 
   const int count = tbs.getRevokedCertificateCount();
-  m_serialNums.reserve(count);
+  m_serialNums.reserve(static_cast<size_t>(count));
+  RRevokedCertificate entry;  // one record for every entry: only its serial is read here
   for (int i = 0; i < count; ++i) {
-    RRevokedCertificate entry;
     if (entry.fromASN1Object(tbs.getRevokedCertificate(i)) != 0) {
       SET_ERROR(kClass, method, "revokedCert", 52, entry.getErrorMessage().getString());
       return 52;
     }
-    const ByteString serial = entry.getUserCertificateByteString();
+    const ByteString& serial = entry.getUserCertificateByteString();
     if (entry.getError() != 0) {
       SET_ERROR(kClass, method, "revokedCert", 53, entry.getErrorMessage().getString());
       return 53;
     }
-    m_serialNums.push_back(serial);
-    m_serialIndex.emplace(std::string(serial.getString(), serial.getLength()), i);
+    m_serialNums.emplace_back(reinterpret_cast<const char*>(serial.getBytes()),
+                              static_cast<size_t>(serial.getLength()));
   }
   m_nRevokedCnt = count;
   return 0;
@@ -611,9 +613,20 @@ int PCertListProcess::getExtension(int position, ByteString& value) {
 }
 
 int PCertListProcess::isRevoked(const ByteString& serial, bool& revoked, int* index) {
-  const auto it = m_serialIndex.find(std::string(serial.getString(), serial.getLength()));
-  revoked = it != m_serialIndex.end();
-  if (revoked && index != nullptr) *index = it->second;
+  // The entries' positions sorted by serial, made at the first question; the
+  // sort is stable, so the first of equal serials comes first.
+  if (m_serialOrder.size() != m_serialNums.size()) {
+    m_serialOrder.resize(m_serialNums.size());
+    for (size_t i = 0; i < m_serialOrder.size(); ++i) m_serialOrder[i] = static_cast<int>(i);
+    std::stable_sort(m_serialOrder.begin(), m_serialOrder.end(),
+                     [this](int a, int b) { return m_serialNums[a] < m_serialNums[b]; });
+  }
+  const std::string wanted(reinterpret_cast<const char*>(serial.getBytes()),
+                           static_cast<size_t>(serial.getLength()));
+  const auto it = std::lower_bound(m_serialOrder.begin(), m_serialOrder.end(), wanted,
+                                   [this](int a, const std::string& w) { return m_serialNums[a] < w; });
+  revoked = it != m_serialOrder.end() && m_serialNums[static_cast<size_t>(*it)] == wanted;
+  if (revoked && index != nullptr) *index = *it;
   return 0;
 }
 

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "PObject.h"
 
+class RCertificateList;
 class RTBSCertList;
 class RGeneralNames;
 
@@ -83,10 +83,14 @@ class PCertListProcess : public PObject {
                                     bool subjectIsCA, const ByteString& subjectDPs);
 
   bool m_bMandatory;
-  std::unique_ptr<RTBSCertList> m_pTBSCertList;
-  std::vector<ByteString> m_serialNums;
-  // Serial text to its first entry, so a lookup does not walk the list.
-  std::unordered_map<std::string, int> m_serialIndex;
+  // The decoded CRL, kept whole: its TBSCertList is read in place rather
+  // than decoded a second time.
+  std::unique_ptr<RCertificateList> m_pCertList;
+  RTBSCertList* m_pTBSCertList;
+  // The revoked serials in CRL order, and their positions in serial order
+  // once a question was asked, so a lookup does not walk the list.
+  std::vector<std::string> m_serialNums;
+  std::vector<int> m_serialOrder;
   int m_nRevokedCnt;
   int m_nVersion;
   int64_t m_nThisUpdate;
