@@ -482,20 +482,10 @@ int PCertListProcess::checkAuthorityKeyIdentifier(const ByteString& value,
   }
   if (aki.getBitMask() & RAuthorityKeyIdentifier::kAuthorityCertIssuer) {
     RGeneralNames& names = aki.getAuthorityCertIssuer();
-    const ByteString first = names.get(0);
-    if (names.getError() != 0) {
-      SET_ERROR(kClass, method, "pGeneralNames", 5, names.getErrorMessage().getString());
-      return 5;
-    }
     RGeneralName name;
-    if (name.fromASN1Object(first) != 0) {
-      SET_ERROR(kClass, method, "generalName", 6, name.getErrorMessage().getString());
-      return 6;
-    }
-    if (name.getBitMask() != RGeneralName::kDirectoryName) {
-      SET_ERROR(kClass, method, "generalName", 7, "AuthorityCertIssuer is not DNSName.");
-      return 7;
-    }
+    const int code = firstDirectoryName(method, "pGeneralNames", 5, names,
+                                        "AuthorityCertIssuer is not DNSName.", name);
+    if (code != 0) return code;
     if (issuersIssuer != nullptr) {
       RRDNSequence dn, expected;
       if (dn.fromASN1Object(name.getDirectoryName()) != 0 ||
@@ -534,6 +524,25 @@ int PCertListProcess::checkAuthorityKeyIdentifier(const ByteString& value,
       SET_ERROR(kClass, method, "this", 14, m_bsErrorMsg.getString());
       return 14;
     }
+  }
+  return 0;
+}
+
+int PCertListProcess::firstDirectoryName(const char* method, const char* listLabel, int first,
+                                         RGeneralNames& names, const char* notDirectory,
+                                         RGeneralName& name) {
+  const ByteString encoded = names.get(0);
+  if (names.getError() != 0) {
+    SET_ERROR(kClass, method, listLabel, first, names.getErrorMessage().getString());
+    return first;
+  }
+  if (name.fromASN1Object(encoded) != 0) {
+    SET_ERROR(kClass, method, "generalName", first + 1, name.getErrorMessage().getString());
+    return first + 1;
+  }
+  if (name.getBitMask() != RGeneralName::kDirectoryName) {
+    SET_ERROR(kClass, method, "generalName", first + 2, notDirectory);
+    return first + 2;
   }
   return 0;
 }

@@ -15,6 +15,7 @@
 
 class RCertificateList;
 class RTBSCertList;
+class RGeneralName;
 class RGeneralNames;
 
 constexpr int CRL_EXTENSION_MAX_CNT = 15;
@@ -79,6 +80,12 @@ class PCertListProcess : public PObject {
   int lookUp(const char* method, int position, const char* absentText, ByteString& value);
   int readInteger(const char* method, int position, const char* absentText,
                   const char* negativeText, ByteString& out);
+  // The first name of `names`, which must be a directory name, into `name`:
+  // codes `first`, `first` + 1 and `first` + 2 when it cannot be taken
+  // (under `listLabel`), does not decode, or is no directory name
+  // (`notDirectory` as the text).
+  int firstDirectoryName(const char* method, const char* listLabel, int first, RGeneralNames& names,
+                         const char* notDirectory, RGeneralName& name);
   int checkIssuingDistributionPoint(const ByteString& value, bool indirect, bool subjectGiven,
                                     bool subjectIsCA, const ByteString& subjectDPs);
 

@@ -282,20 +282,10 @@ int PCertListProcess::getRevokedCertificate(int index, ByteString& serial, int64
         SET_ERROR(kClass, method, "generalNames", 13, names.getErrorMessage().getString());
         return 13;
       }
-      const ByteString first = names.get(0);
-      if (names.getError() != 0) {
-        SET_ERROR(kClass, method, "generalNames", 14, names.getErrorMessage().getString());
-        return 14;
-      }
       RGeneralName name;
-      if (name.fromASN1Object(first) != 0) {
-        SET_ERROR(kClass, method, "generalName", 15, name.getErrorMessage().getString());
-        return 15;
-      }
-      if (name.getBitMask() != RGeneralName::kDirectoryName) {
-        SET_ERROR(kClass, method, "generalName", 16, "certificateIssuer is not DNSName.");
-        return 16;
-      }
+      const int nameCode = firstDirectoryName(method, "generalNames", 14, names,
+                                              "certificateIssuer is not DNSName.", name);
+      if (nameCode != 0) return nameCode;
       certificateIssuer = name.getDNformDirectoryName();
       if (name.getError() != 0) {
         SET_ERROR(kClass, method, "generalName", 17, name.getErrorMessage().getString());

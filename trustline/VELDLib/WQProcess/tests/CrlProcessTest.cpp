@@ -80,7 +80,9 @@ TEST(CrlProcess, OpensslCrlAgainstItsIssuer) {
   EXPECT_EQ(hex(number), lower(line("crl.number")));
   ASSERT_EQ(crl.getAuthorityKeyIdentifier(keyId, authIssuer, authSerial), 0);
   EXPECT_EQ(hex(keyId), lower(line("goodca.skid")));
-  EXPECT_EQ(text(authIssuer) + text(authSerial), "keptkept");
+  // The CA signs itself: the authority's issuer and serial are its own.
+  EXPECT_EQ(text(authIssuer), "cn=goodca,o=Example,c=KR");
+  EXPECT_EQ(hex(authSerial), lower(line("goodca.serial")));
   // openssl verify -crl_check gives each user certificate's verdict.
   EXPECT_EQ(crl.getRevokedCertCnt(), 3);
   for (int u = 1; u <= 4; ++u) {
@@ -154,7 +156,14 @@ TEST(CrlProcess, IssuerAndSubjectChecks) {
       {"CA certificates only, for a user", "py_idp_ca_only.der", false, &good, &user, 45,
        "PCertListProcess::parseCertList-issuingDistributionPoint(45),The onlyContainsCACerts is true"},
       {"CA certificates only, no subject given", "py_idp_ca_only.der", false, &good, nullptr, 0, nullptr},
-      {"user certificates only, for a CA", "py_idp_match.der", false, nullptr, &good, 43, nullptr},
+      {"a subject without distribution points", "py_idp_match.der", false, nullptr, &good, 43, nullptr},
+      {"the authority key identifier names another issuer", "py_aki_other_issuer.der", false, &good, nullptr, 35,
+       "PCertListProcess::parseCertList-this(35),PCertListProcess::checkAuthorityKeyIdentifier-generalName(9),"
+       "The issuer of the crl issuer cert is different from the authCertIssuer of the AKI."},
+      {"the authority key identifier names another serial", "py_aki_other_serial.der", false, &good, nullptr, 35,
+       "PCertListProcess::parseCertList-this(35),PCertListProcess::checkAuthorityKeyIdentifier-generalName(13),"
+       "The serialNumber of the crl issuer is different from the authCertSerialNumber of the AKI."},
+      {"another issuer and serial, no issuer certificate", "py_aki_other_issuer.der", false, nullptr, nullptr, 0, nullptr},
       {"attribute certificates only", "py_idp_attr_only.der", false, nullptr, nullptr, 46,
        "PCertListProcess::parseCertList-issuingDistributionPoint(46),The onlyContainsAttributeCerts is asserted."},
       {"a subject that is no certificate", "crl.der", false, nullptr, &tampered, 8,

@@ -47,7 +47,7 @@ x509_extensions = user_ext
 [any]
 commonName = supplied
 [crl_ext]
-authorityKeyIdentifier = keyid:always
+authorityKeyIdentifier = keyid:always, issuer:always
 [user_ext]
 basicConstraints = CA:FALSE
 crlDistributionPoints = URI:http://crl.example.kr:8080/ca.crl, URI:ldap://ldap.example.kr/cn=CRL1
@@ -95,6 +95,7 @@ done
 "$OPENSSL" crl -in crl.pem -noout -CAfile goodca/ca.pem 2>&1 | grep -q "verify OK" && echo 1 > ../crl.verified
 "$OPENSSL" crl -in crl.pem -noout -crlnumber | sed 's/crlNumber=0x//' > ../crl.number
 "$OPENSSL" x509 -in goodca/ca.pem -noout -ext subjectKeyIdentifier | tail -1 | tr -d ' :' > ../goodca.skid
+"$OPENSSL" x509 -in goodca/ca.pem -noout -serial | sed 's/serial=//' > ../goodca.serial
 
 "$PYTHON" - goodca/key.pem goodca/ca.pem .. <<'PY'
 import sys, datetime
@@ -105,10 +106,12 @@ key = serialization.load_pem_private_key(open(sys.argv[1], "rb").read(), None)
 ca = x509.load_pem_x509_certificate(open(sys.argv[2], "rb").read())
 out = sys.argv[3]
 now = datetime.datetime(2026, 1, 1, 12, 0, 0)
-def build(name, entries, idp=None, number=7):
+def build(name, entries, idp=None, number=7, aki=None):
     b = (x509.CertificateRevocationListBuilder().issuer_name(ca.subject)
          .last_update(now).next_update(now + datetime.timedelta(days=7))
          .add_extension(x509.CRLNumber(number), False))
+    if aki is not None:
+        b = b.add_extension(aki, False)
     for e in entries:
         b = b.add_revoked_certificate(e)
     if idp is not None:
@@ -141,4 +144,10 @@ build("py_idp_match", [], idp(full_name=[x509.UniformResourceIdentifier("http://
 build("py_idp_other", [], idp(full_name=[x509.UniformResourceIdentifier("http://elsewhere/ca.crl")]))
 build("py_idp_ca_only", [], idp(only_contains_ca_certs=True))
 build("py_idp_attr_only", [], idp(only_contains_attribute_certs=True))
+# Authority key identifiers naming another issuer, or the right one with
+# another serial number.
+build("py_aki_other_issuer", [], aki=x509.AuthorityKeyIdentifier(
+    None, [x509.DirectoryName(issuer)], ca.serial_number))
+build("py_aki_other_serial", [], aki=x509.AuthorityKeyIdentifier(
+    None, [x509.DirectoryName(ca.issuer)], ca.serial_number + 1))
 PY
