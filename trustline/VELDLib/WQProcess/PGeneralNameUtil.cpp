@@ -268,8 +268,8 @@ int PGeneralNameUtil::parseX400Address(const ByteString& address, ByteString& te
 
 namespace {
 
-// One member of the standard attributes: its presence bit, caption, and
-// the site codes of its two string choices (a plain string uses the first).
+// A name of numeric or printable choice: 0 with its text, the code of the
+// choice whose text does not read, or -1 for any other choice.
 template <class Choice>
 int choiceText(Choice& member, ByteString& value, int numericCode, int printableCode) {
   if (member.getBitMask() == Choice::kNumeric) {
@@ -291,7 +291,7 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
   ByteString out = "\tBuilt in standard attributes :";
   ByteString value;
   const uint32_t mask = attrs.getBitMask();
-  // Each string member: 0 shown, else the failing site's code.
+  // Writes the trace of a failing site and gives its code.
   auto fail = [&](const char* label, int code, const char* detail) {
     SET_ERROR(kClass, method, label, code, detail);
     return code;
@@ -301,6 +301,8 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
     message.format("Unknown %s(%d) chosen.", what, choice);
     return fail("ucBitMask", code, message.getString());
   };
+  // A member read by its getter: the caption and text appended, or the
+  // site's code when the getter failed.
   auto plain = [&](const char* caption, ByteString& got, int code, RObject& owner,
                    const char* label) {
     if (owner.getError() != 0) return fail(label, code, owner.getErrorMessage().getString());
