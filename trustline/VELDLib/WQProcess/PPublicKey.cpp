@@ -10,6 +10,7 @@
 #include "RECDSA_Sig_Value.h"
 #include "RRSAPublicKey.h"
 #include "RSubjectPublicKeyInfo.h"
+#include "WCertUtil.h"
 #include "WQAlgID.h"
 #include "WQEncrypt.h"
 #include "WQHash.h"
@@ -37,8 +38,7 @@ constexpr const char kHashDiffers[] = "The hash value is different.";
 constexpr const char kSignatureLength[] = "The signature length is wrong.";
 constexpr const char kPointType[] = "ucFlag(%d) is unknwon ECPublicKeyType.";
 constexpr const char kCertKind[] = "Unknown certificate type.";
-constexpr const char kNoWtls[] =
-    "WCertUtil::parseWTLSCertificate is not available: WTLS certificates are not read yet.";
+constexpr const char kWtlsKeyForm[] = "The WTLS certificate's key has no SubjectPublicKeyInfo form.";
 
 }  // namespace
 
@@ -339,8 +339,15 @@ int PPublicKey::getPublicKeyInfoFromCert(const ByteString& certificate, ByteStri
     publicKeyInfo = der;
     return 0;
   }
-  // A binary WTLS certificate: its reader is not part of this library yet,
-  // and a key made up here would be worse than a refusal.
-  if (kind == 0x01) return FAIL(kMethod, "certUtil", 3, kNoWtls);
+  if (kind == 0x01) {
+    WCertUtil wtls;
+    if (wtls.parseWTLSCertificate(certificate) != 0) return FAIL(kMethod, "certUtil", 3, wtls.getErrorMessage());
+    // A key type the WTLS reader cannot give as DER leaves its output empty.
+    ByteString der;
+    if (wtls.getPublicKeyInfo(der, 0) != 0) return FAIL(kMethod, "certUtil", 4, wtls.getErrorMessage());
+    if (der.getLength() == 0) return FAIL(kMethod, "certUtil", 4, kWtlsKeyForm);
+    publicKeyInfo = der;
+    return 0;
+  }
   return FAIL(kMethod, "unCertKind", 6, kCertKind);
 }

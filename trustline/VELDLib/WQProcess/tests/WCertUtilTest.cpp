@@ -4,6 +4,8 @@
 // every failure code.
 #include "WCertUtil.h"
 
+#include "PPublicKey.h"
+
 #include "CertUtilTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,11 @@ TEST(WCertUtil, OpensslSignedCertificates) {
     ByteString out;
     ASSERT_EQ(cert.getPublicKeyInfo(out, 0), 0) << text(cert.getErrorMessage());
     EXPECT_EQ(hex(out), hex(spki));
+    // The key operations take the same key from the certificate.
+    PPublicKey keys;
+    ByteString fromCert;
+    ASSERT_EQ(keys.getPublicKeyInfoFromCert(der, fromCert), 0) << text(keys.getErrorMessage());
+    EXPECT_EQ(hex(fromCert), hex(spki));
     EXPECT_NE(opensslKeyText(out).find(c.keyText), std::string::npos) << opensslKeyText(out);
     // Signed with that key by openssl; not under another key.
     EXPECT_EQ(cert.checkSignature(spki), 0) << text(cert.getErrorMessage());
