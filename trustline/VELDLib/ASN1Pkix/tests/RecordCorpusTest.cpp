@@ -31,59 +31,23 @@ using rectest::bs;
 using rectest::hex;
 using rectest::text;
 
-struct Item {
-  std::string name;
-  std::string kind;
-  std::string der;
+// One oracle block with the strict parser's verdict ("oracle ok" or the
+// refusal) read out of it; an absent fact reads as "".
+struct Item : rectest::OracleItem {
   bool accepted = false;  // by the strict parser
   std::string refusal;
-  std::vector<std::pair<std::string, std::string>> facts;  // in the oracle's order
 
-  std::string fact(const std::string& key) const {
-    for (const auto& f : facts) {
-      if (f.first == key) return f.second;
-    }
-    return "";
-  }
-  bool has(const std::string& key) const {
-    for (const auto& f : facts) {
-      if (f.first == key) return true;
-    }
-    return false;
-  }
-  std::vector<std::string> all(const std::string& key) const {
-    std::vector<std::string> out;
-    for (const auto& f : facts) {
-      if (f.first == key) out.push_back(f.second);
-    }
-    return out;
-  }
+  std::string fact(const std::string& key) const { return has(key) ? OracleItem::fact(key) : ""; }
 };
 
 std::vector<Item> readOracle(const std::string& output) {
   std::vector<Item> items;
-  std::istringstream in(output);
-  std::string line;
-  Item current;
-  while (std::getline(in, line)) {
-    const size_t blank = line.find(' ');
-    const std::string key = line.substr(0, blank);
-    const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
-    if (key == "item") {
-      current = Item();
-      current.name = value;
-    } else if (key == "kind") {
-      current.kind = value;
-    } else if (key == "der") {
-      current.der = value;
-    } else if (key == "oracle") {
-      current.accepted = value == "ok";
-      if (!current.accepted) current.refusal = value;
-    } else if (key == "end") {
-      items.push_back(current);
-    } else {
-      current.facts.emplace_back(key, value);
-    }
+  for (const rectest::OracleItem& block : rectest::readOracleItems(output)) {
+    Item item;
+    static_cast<rectest::OracleItem&>(item) = block;
+    item.accepted = item.fact("oracle") == "ok";
+    if (!item.accepted) item.refusal = item.fact("oracle");
+    items.push_back(item);
   }
   return items;
 }

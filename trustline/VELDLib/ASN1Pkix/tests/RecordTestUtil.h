@@ -170,16 +170,10 @@ struct OracleItem {
   }
 };
 
-// Runs the oracle with `mode` over the fixture folder `folder` (below the
-// fixture root) and reads its blocks.
-inline std::vector<OracleItem> oracleItems(const std::string& mode, const std::string& folder) {
-  const auto run = testing_support::RunCommand(testing_support::OraclePython() + " " +
-                                               testing_support::ShellQuote(oracleScript()) + " " + mode + " " +
-                                               testing_support::ShellQuote(fixtures() + "/" + folder));
-  EXPECT_EQ(run.exit_code, 0) << "the oracle needs python3-pyasn1-modules: " << run.output;
+// Reads the oracle's blocks from its output.
+inline std::vector<OracleItem> readOracleItems(const std::string& output) {
   std::vector<OracleItem> out;
-  if (run.exit_code != 0) return out;
-  std::istringstream in(run.output);
+  std::istringstream in(output);
   std::string line;
   OracleItem current;
   while (std::getline(in, line)) {
@@ -202,6 +196,17 @@ inline std::vector<OracleItem> oracleItems(const std::string& mode, const std::s
     }
   }
   return out;
+}
+
+// Runs the oracle with `mode` over the fixture folder `folder` (below the
+// fixture root) and reads its blocks.
+inline std::vector<OracleItem> oracleItems(const std::string& mode, const std::string& folder) {
+  const auto run = testing_support::RunCommand(testing_support::OraclePython() + " " +
+                                               testing_support::ShellQuote(oracleScript()) + " " + mode + " " +
+                                               testing_support::ShellQuote(fixtures() + "/" + folder));
+  EXPECT_EQ(run.exit_code, 0) << "the oracle needs python3-pyasn1-modules: " << run.output;
+  if (run.exit_code != 0) return {};
+  return readOracleItems(run.output);
 }
 
 // A dotted identifier in the library's blank-separated text form.
