@@ -5,7 +5,6 @@
 // unsigned __int128): a 2048-bit value is 32 limbs instead of 64 words,
 // which quarters the multiplications of every product. Its result is the
 // same number the word-level building blocks give; only R differs inside.
-#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
@@ -273,7 +272,7 @@ struct MontRing64 {
   bool Mul(Limbs* r, const Limbs& a, const Limbs& b) const {
     const uint32_t limbs = Len();
     uint64_t t[2 * kMaxLimbs];
-    std::memset(t, 0, limbs * sizeof(uint64_t));  // rows fill the upper half
+    for (uint32_t j = 0; j < limbs; ++j) t[j] = 0;  // rows fill the upper half
     for (uint32_t i = 0; i < limbs; ++i) t[i + limbs] = Row::Apply(t + i, a.v, limbs, b.v[i]);
     Reduce(r->v, t);
     return true;
@@ -284,7 +283,10 @@ struct MontRing64 {
   bool Square(Limbs* r, const Limbs& a) const {
     const uint32_t limbs = Len();
     uint64_t t[2 * kMaxLimbs];
-    std::memset(t, 0, 2 * limbs * sizeof(uint64_t));
+    // Row i adds into limbs 2i + 1 .. i + limbs - 1 and sets limb i + limbs,
+    // so only the lower half and the top limb start at zero.
+    for (uint32_t j = 0; j < limbs; ++j) t[j] = 0;
+    t[2 * limbs - 1] = 0;
     for (uint32_t i = 0; i + 1 < limbs; ++i) t[i + limbs] = Row::Apply(t + 2 * i + 1, a.v + i + 1, limbs - i - 1, a.v[i]);
     // One pass doubles the cross products and adds the squares of the limbs.
     uint64_t high = 0, c = 0;
@@ -322,7 +324,7 @@ constexpr int kMaxFixedTable = 32;
 // pattern does not follow the exponent. `limbs` counts the words compared.
 template <typename Value>
 void SelectEntry(Value* out, const Value* table, int size, int index, uint32_t limbs) {
-  std::memset(out, 0, sizeof *out);
+  for (uint32_t j = 0; j < limbs; ++j) out->v[j] = 0;
   for (int i = 0; i < size; ++i) {
     const uint64_t mask = 0 - uint64_t(((uint32_t(i ^ index) - 1u) >> 31) & 1u);  // all ones when i == index
     for (uint32_t j = 0; j < limbs; ++j) out->v[j] |= table[i].v[j] & mask;
