@@ -71,8 +71,10 @@ bool SlidingWindow(const Ring& ring, typename Ring::Value* out, const typename R
     }
     if (started) {
       for (int k = 0; ok && k <= last; ++k) ok = ring.Square(&acc, acc);
+      ok = ok && ring.Mul(&acc, acc, table[value >> 1]);
+    } else {
+      acc = table[value >> 1];  // one times the entry, which is reduced
     }
-    ok = ok && ring.Mul(&acc, acc, table[value >> 1]);
     started = true;
     i -= last + 1;
     if (i < 0) break;
@@ -222,6 +224,7 @@ struct MontRing64 {
   uint32_t Len() const { return kLen != 0 ? kLen : len; }
   Limbs n{};
   Limbs rr{};       // R^2 mod N, R = 2^(64 len)
+  Limbs r1{};       // R mod N: one in the working form
   uint64_t n0 = 0;  // -N^-1 mod 2^64
 
   bool Setup(const BigInt* m) {
@@ -232,7 +235,9 @@ struct MontRing64 {
     n0 = 0 - x;
     BigInt r, one;
     BigInt_SetWord(&one, 1);
-    if (!BigInt_ShiftLeft(&r, &one, 64 * len) || !BigInt_Mod(&r, &r, m) || !BigInt_ModSquare(&r, &r, m)) return false;
+    if (!BigInt_ShiftLeft(&r, &one, 64 * len) || !BigInt_Mod(&r, &r, m)) return false;
+    ToLimbs(&r1, &r, len);
+    if (!BigInt_ModSquare(&r, &r, m)) return false;
     ToLimbs(&rr, &r, len);
     return true;
   }
@@ -306,9 +311,20 @@ struct MontRing64 {
   }
 
   bool One(Limbs* r) const {
-    Limbs one{};
-    one.v[0] = 1;
-    return Mul(r, one, rr);  // 1 x R^2 x R^-1 = R mod N
+    *r = r1;
+    return true;
+  }
+
+  // r := a x R^-1 mod N for a < N, out of the working form: the reduction
+  // alone, which a product with one would precede by a row of zeros each.
+  void Leave(Limbs* r, const Limbs& a) const {
+    const uint32_t limbs = Len();
+    uint64_t t[2 * kMaxLimbs];
+    for (uint32_t j = 0; j < limbs; ++j) {
+      t[j] = a.v[j];
+      t[j + limbs] = 0;
+    }
+    Reduce(r->v, t);
   }
 };
 
@@ -425,9 +441,7 @@ bool MontgomeryWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* expon
   ring.Mul(&x, x, ring.rr);  // base x R mod N
   const bool ok = SlidingWindow(ring, &result, x, exponent);
   if (ok) {
-    Limbs one{};
-    one.v[0] = 1;
-    ring.Mul(&result, result, one);  // out of the working form
+    ring.Leave(&result, result);
     FromLimbs(out, result, ring.Len());
   }
   SecureWipe(&x, sizeof x);
@@ -442,9 +456,7 @@ bool SecretWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* exponent,
   ToLimbs(&x, b, ring.Len());
   ring.Mul(&x, x, ring.rr);
   FixedWindow(ring, &result, x, exponent, bits);
-  Limbs one{};
-  one.v[0] = 1;
-  ring.Mul(&result, result, one);
+  ring.Leave(&result, result);
   FromLimbs(out, result, ring.Len());
   SecureWipe(&x, sizeof x);
   SecureWipe(&result, sizeof result);
