@@ -205,11 +205,15 @@ bool HasMulx() {
 #endif
 
 struct PortableRow {
-  __attribute__((always_inline)) static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) { return AddMulRowPortable(t, a, n, b); }
+  __attribute__((always_inline)) static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+    return AddMulRowPortable(t, a, n, b);
+  }
 };
 #ifdef MODEXP_MULX_ROWS
 struct MulxRow {
-  __attribute__((always_inline)) static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) { return AddMulRowMulx(t, a, n, b); }
+  __attribute__((always_inline)) static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+    return AddMulRowMulx(t, a, n, b);
+  }
 };
 #endif
 
@@ -292,7 +296,9 @@ struct MontRing64 {
     // so only the lower half and the top limb start at zero.
     for (uint32_t j = 0; j < limbs; ++j) t[j] = 0;
     t[2 * limbs - 1] = 0;
-    for (uint32_t i = 0; i + 1 < limbs; ++i) t[i + limbs] = Row::Apply(t + 2 * i + 1, a.v + i + 1, limbs - i - 1, a.v[i]);
+    for (uint32_t i = 0; i + 1 < limbs; ++i) {
+      t[i + limbs] = Row::Apply(t + 2 * i + 1, a.v + i + 1, limbs - i - 1, a.v[i]);
+    }
     // One pass doubles the cross products and adds the squares of the limbs.
     uint64_t high = 0, c = 0;
     for (uint32_t i = 0; i < limbs; ++i) {
