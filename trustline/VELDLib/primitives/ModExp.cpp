@@ -5,7 +5,6 @@
 // unsigned __int128): a 2048-bit value is 32 limbs instead of 64 words,
 // which quarters the multiplications of every product. Its result is the
 // same number the word-level building blocks give; only R differs inside.
-#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
@@ -72,8 +71,10 @@ bool SlidingWindow(const Ring& ring, typename Ring::Value* out, const typename R
     }
     if (started) {
       for (int k = 0; ok && k <= last; ++k) ok = ring.Square(&acc, acc);
+      ok = ok && ring.Mul(&acc, acc, table[value >> 1]);
+    } else {
+      acc = table[value >> 1];  // one times the entry, which is reduced
     }
-    ok = ok && ring.Mul(&acc, acc, table[value >> 1]);
     started = true;
     i -= last + 1;
     if (i < 0) break;
@@ -134,7 +135,7 @@ void FromLimbs(BigInt* out, const Limbs& a, uint32_t limbs) {
 // carry chains (ADCX, ADOX), which takes about half the instructions.
 
 // Returns the carry limb: old t + a x b = t + carry x 2^(64 n).
-inline uint64_t AddMulRowPortable(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+__attribute__((always_inline)) inline uint64_t AddMulRowPortable(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
   uint64_t carry = 0;
   for (size_t j = 0; j < n; ++j) {
     const u128 p = u128(a[j]) * b + t[j] + carry;
@@ -157,7 +158,7 @@ inline uint64_t AddMulRowPortable(uint64_t* t, const uint64_t* a, size_t n, uint
 // The instructions are in the assembly text, so the function needs no
 // target attribute and inlines into the products; it runs only where CPUID
 // reports BMI2 and ADX.
-inline uint64_t AddMulRowMulx(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+__attribute__((always_inline)) inline uint64_t AddMulRowMulx(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
   uint64_t carry = 0;
   size_t j = 0;
   for (; j + 8 <= n; j += 8) {
@@ -204,22 +205,30 @@ bool HasMulx() {
 #endif
 
 struct PortableRow {
-  static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) { return AddMulRowPortable(t, a, n, b); }
+  __attribute__((always_inline)) static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+    return AddMulRowPortable(t, a, n, b);
+  }
 };
 #ifdef MODEXP_MULX_ROWS
 struct MulxRow {
-  static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) { return AddMulRowMulx(t, a, n, b); }
+  __attribute__((always_inline)) static uint64_t Apply(uint64_t* t, const uint64_t* a, size_t n, uint64_t b) {
+    return AddMulRowMulx(t, a, n, b);
+  }
 };
 #endif
 
 // The ring is built on one kind of row, chosen once per exponentiation, so
-// that the rows inline into the products.
-template <class Row>
+// that the rows inline into the products. kLen, when not 0, is the length
+// in limbs fixed at compile time (the common moduli's), which lets every
+// row and loop unroll; 0 takes the length from the modulus at run time.
+template <class Row, uint32_t kLen>
 struct MontRing64 {
   using Value = Limbs;
   uint32_t len = 0;
+  uint32_t Len() const { return kLen != 0 ? kLen : len; }
   Limbs n{};
   Limbs rr{};       // R^2 mod N, R = 2^(64 len)
+  Limbs r1{};       // R mod N: one in the working form
   uint64_t n0 = 0;  // -N^-1 mod 2^64
 
   bool Setup(const BigInt* m) {
@@ -230,16 +239,19 @@ struct MontRing64 {
     n0 = 0 - x;
     BigInt r, one;
     BigInt_SetWord(&one, 1);
-    if (!BigInt_ShiftLeft(&r, &one, 64 * len) || !BigInt_Mod(&r, &r, m) || !BigInt_ModSquare(&r, &r, m)) return false;
+    if (!BigInt_ShiftLeft(&r, &one, 64 * len) || !BigInt_Mod(&r, &r, m)) return false;
+    ToLimbs(&r1, &r, len);
+    if (!BigInt_ModSquare(&r, &r, m)) return false;
     ToLimbs(&rr, &r, len);
     return true;
   }
 
-  // r := t - N when the (len + 1)-limb t is at least N, else t; t < 2N.
+  // r := t - N when the (limbs + 1)-limb t is at least N, else t; t < 2N.
   void FinalSubtract(uint64_t* r, const uint64_t* t, uint64_t top) const {
+    const uint32_t limbs = Len();
     uint64_t diff[kMaxLimbs];
     uint64_t borrow = 0;
-    for (uint32_t j = 0; j < len; ++j) {
+    for (uint32_t j = 0; j < limbs; ++j) {
       const u128 d = u128(t[j]) - n.v[j] - borrow;
       diff[j] = uint64_t(d);
       borrow = uint64_t(d >> 64) & 1;
@@ -247,28 +259,30 @@ struct MontRing64 {
     // Chosen by a mask, not a branch: whether the subtraction was needed
     // says something about the operands, which may be secret.
     const uint64_t keep = 0 - uint64_t((top == 0) & (borrow != 0));  // t < N
-    for (uint32_t j = 0; j < len; ++j) r[j] = (t[j] & keep) | (diff[j] & ~keep);
+    for (uint32_t j = 0; j < limbs; ++j) r[j] = (t[j] & keep) | (diff[j] & ~keep);
   }
 
-  // r := t x R^-1 mod N for the 2 len-limb product t (< N R): round i
-  // clears limb i; its carry lands at limb i + len, whose own carry waits
+  // r := t x R^-1 mod N for the (2 x limbs)-limb product t (< N R): round i
+  // clears limb i; its carry lands at limb i + limbs, whose own carry waits
   // for the next round.
   void Reduce(uint64_t* r, uint64_t* t) const {
+    const uint32_t limbs = Len();
     uint64_t top = 0;
-    for (uint32_t i = 0; i < len; ++i) {
-      const uint64_t carry = Row::Apply(t + i, n.v, len, t[i] * n0);
-      const u128 s = u128(t[i + len]) + carry + top;
-      t[i + len] = uint64_t(s);
+    for (uint32_t i = 0; i < limbs; ++i) {
+      const uint64_t carry = Row::Apply(t + i, n.v, limbs, t[i] * n0);
+      const u128 s = u128(t[i + limbs]) + carry + top;
+      t[i + limbs] = uint64_t(s);
       top = uint64_t(s >> 64);
     }
-    FinalSubtract(r, t + len, top);
+    FinalSubtract(r, t + limbs, top);
   }
 
   // The product row by row, then the reduction.
   bool Mul(Limbs* r, const Limbs& a, const Limbs& b) const {
+    const uint32_t limbs = Len();
     uint64_t t[2 * kMaxLimbs];
-    std::memset(t, 0, len * sizeof(uint64_t));  // rows fill the upper half
-    for (uint32_t i = 0; i < len; ++i) t[i + len] = Row::Apply(t + i, a.v, len, b.v[i]);
+    for (uint32_t j = 0; j < limbs; ++j) t[j] = 0;  // rows fill the upper half
+    for (uint32_t i = 0; i < limbs; ++i) t[i + limbs] = Row::Apply(t + i, a.v, limbs, b.v[i]);
     Reduce(r->v, t);
     return true;
   }
@@ -276,12 +290,18 @@ struct MontRing64 {
   // The square computes each cross product once, doubles them, adds the
   // squares of the limbs, then reduces.
   bool Square(Limbs* r, const Limbs& a) const {
+    const uint32_t limbs = Len();
     uint64_t t[2 * kMaxLimbs];
-    std::memset(t, 0, 2 * len * sizeof(uint64_t));
-    for (uint32_t i = 0; i + 1 < len; ++i) t[i + len] = Row::Apply(t + 2 * i + 1, a.v + i + 1, len - i - 1, a.v[i]);
+    // Row i adds into limbs 2i + 1 .. i + limbs - 1 and sets limb i + limbs,
+    // so only the lower half and the top limb start at zero.
+    for (uint32_t j = 0; j < limbs; ++j) t[j] = 0;
+    t[2 * limbs - 1] = 0;
+    for (uint32_t i = 0; i + 1 < limbs; ++i) {
+      t[i + limbs] = Row::Apply(t + 2 * i + 1, a.v + i + 1, limbs - i - 1, a.v[i]);
+    }
     // One pass doubles the cross products and adds the squares of the limbs.
     uint64_t high = 0, c = 0;
-    for (uint32_t i = 0; i < len; ++i) {
+    for (uint32_t i = 0; i < limbs; ++i) {
       const uint64_t w0 = t[2 * i], w1 = t[2 * i + 1];
       const uint64_t d0 = (w0 << 1) | high, d1 = (w1 << 1) | (w0 >> 63);
       high = w1 >> 63;
@@ -297,9 +317,20 @@ struct MontRing64 {
   }
 
   bool One(Limbs* r) const {
-    Limbs one{};
-    one.v[0] = 1;
-    return Mul(r, one, rr);  // 1 x R^2 x R^-1 = R mod N
+    *r = r1;
+    return true;
+  }
+
+  // r := a x R^-1 mod N for a < N, out of the working form: the reduction
+  // alone, which a product with one would precede by a row of zeros each.
+  void Leave(Limbs* r, const Limbs& a) const {
+    const uint32_t limbs = Len();
+    uint64_t t[2 * kMaxLimbs];
+    for (uint32_t j = 0; j < limbs; ++j) {
+      t[j] = a.v[j];
+      t[j + limbs] = 0;
+    }
+    Reduce(r->v, t);
   }
 };
 
@@ -315,7 +346,7 @@ constexpr int kMaxFixedTable = 32;
 // pattern does not follow the exponent. `limbs` counts the words compared.
 template <typename Value>
 void SelectEntry(Value* out, const Value* table, int size, int index, uint32_t limbs) {
-  std::memset(out, 0, sizeof *out);
+  for (uint32_t j = 0; j < limbs; ++j) out->v[j] = 0;
   for (int i = 0; i < size; ++i) {
     const uint64_t mask = 0 - uint64_t(((uint32_t(i ^ index) - 1u) >> 31) & 1u);  // all ones when i == index
     for (uint32_t j = 0; j < limbs; ++j) out->v[j] |= table[i].v[j] & mask;
@@ -346,7 +377,7 @@ bool FixedWindow(const Ring& ring, Limbs* out, const Limbs& base, const BigInt* 
     int digit = 0;
     for (int j = w - 1; j >= 0; --j) digit = digit << 1 | BigInt_TestBit(e, window * w + j);
     for (int j = 0; j < w; ++j) ring.Square(&acc, acc);
-    SelectEntry(&entry, table, size, digit, ring.len);
+    SelectEntry(&entry, table, size, digit, ring.Len());
     ring.Mul(&acc, acc, entry);
   }
   *out = acc;
@@ -386,37 +417,53 @@ int Settle(BigInt* out, const BigInt* e, const BigInt* m) {
 
 namespace {
 
-template <class Row>
-bool MontgomeryWalk(BigInt* out, const BigInt* b, const BigInt* exponent, const BigInt* m) {
-  MontRing64<Row> ring;
+// walk(ring) with the ring whose rows suit this processor and whose length
+// is fixed at compile time where the modulus has one of the common ones.
+template <class Row, class Walk>
+bool WithRingOf(const BigInt* m, const Walk& walk) {
+  switch ((SignificantWords(m) + 1) / 2) {
+    case 16:
+      return walk(MontRing64<Row, 16>{});
+    case 32:
+      return walk(MontRing64<Row, 32>{});
+    default:
+      return walk(MontRing64<Row, 0>{});
+  }
+}
+
+template <class Walk>
+bool WithRing(const BigInt* m, const Walk& walk) {
+#ifdef MODEXP_MULX_ROWS
+  if (HasMulx()) return WithRingOf<MulxRow>(m, walk);
+#endif
+  return WithRingOf<PortableRow>(m, walk);
+}
+
+template <class Ring>
+bool MontgomeryWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* exponent, const BigInt* m) {
   if (!ring.Setup(m)) return false;
   Limbs x, result;
-  ToLimbs(&x, b, ring.len);
+  ToLimbs(&x, b, ring.Len());
   ring.Mul(&x, x, ring.rr);  // base x R mod N
   const bool ok = SlidingWindow(ring, &result, x, exponent);
   if (ok) {
-    Limbs one{};
-    one.v[0] = 1;
-    ring.Mul(&result, result, one);  // out of the working form
-    FromLimbs(out, result, ring.len);
+    ring.Leave(&result, result);
+    FromLimbs(out, result, ring.Len());
   }
   SecureWipe(&x, sizeof x);
   SecureWipe(&result, sizeof result);
   return ok;
 }
 
-template <class Row>
-bool SecretWalk(BigInt* out, const BigInt* b, const BigInt* exponent, const BigInt* m, int bits) {
-  MontRing64<Row> ring;
+template <class Ring>
+bool SecretWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* exponent, const BigInt* m, int bits) {
   if (!ring.Setup(m)) return false;
   Limbs x, result;
-  ToLimbs(&x, b, ring.len);
+  ToLimbs(&x, b, ring.Len());
   ring.Mul(&x, x, ring.rr);
   FixedWindow(ring, &result, x, exponent, bits);
-  Limbs one{};
-  one.v[0] = 1;
-  ring.Mul(&result, result, one);
-  FromLimbs(out, result, ring.len);
+  ring.Leave(&result, result);
+  FromLimbs(out, result, ring.Len());
   SecureWipe(&x, sizeof x);
   SecureWipe(&result, sizeof result);
   return true;
@@ -442,12 +489,7 @@ int BigInt_ModExpSecret(BigInt* out, const BigInt* base, const BigInt* e, const 
   BigInt b, exponent;
   BigInt_Copy(&exponent, e);
   if (!ReducedBase(&b, base, m)) return 0;
-#ifdef MODEXP_MULX_ROWS
-  const bool ok = HasMulx() ? SecretWalk<MulxRow>(out, &b, &exponent, m, bits)
-                            : SecretWalk<PortableRow>(out, &b, &exponent, m, bits);
-#else
-  const bool ok = SecretWalk<PortableRow>(out, &b, &exponent, m, bits);
-#endif
+  const bool ok = WithRing(m, [&](auto ring) { return SecretWalk(ring, out, &b, &exponent, m, bits); });
   SecureWipe(&b, sizeof b);
   SecureWipe(&exponent, sizeof exponent);
   return ok ? 1 : 0;
@@ -474,12 +516,7 @@ int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, co
   BigInt b, exponent;
   BigInt_Copy(&exponent, e);  // out may be e
   if (!ReducedBase(&b, base, m)) return 0;
-#ifdef MODEXP_MULX_ROWS
-  const bool ok = HasMulx() ? MontgomeryWalk<MulxRow>(out, &b, &exponent, m)
-                            : MontgomeryWalk<PortableRow>(out, &b, &exponent, m);
-#else
-  const bool ok = MontgomeryWalk<PortableRow>(out, &b, &exponent, m);
-#endif
+  const bool ok = WithRing(m, [&](auto ring) { return MontgomeryWalk(ring, out, &b, &exponent, m); });
   SecureWipe(&b, sizeof b);
   SecureWipe(&exponent, sizeof exponent);
   return ok ? 1 : 0;
