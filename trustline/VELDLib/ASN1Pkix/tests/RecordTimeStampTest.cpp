@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -146,16 +147,30 @@ TEST(RecordTimeStamp, OpensslTokensDecodeAndRebuildInWholeSeconds) {
     ASSERT_EQ(again.getError(), 0) << chain(again.getErrorMessage());
     EXPECT_EQ(again.getGenTime(), info.getGenTime());
     EXPECT_EQ(again.getGenTimeFraction(), 0);
-    const int fractionDigits = info.getGenTimeFraction() != 0 ? 4 : 0;  // ".ddd" as openssl writes it
-    EXPECT_EQ(rebuilt.size(), item.der.size() - 2 * fractionDigits);
     std::string whole = item.der.substr(item.der[2] == '8' ? 6 : 4);  // the content
-    if (fractionDigits != 0) {
+    size_t fractionOctets = 0;  // the point and the digits openssl wrote
+    if (info.getGenTimeFraction() != 0) {
+      // openssl writes as many digits as the fraction needs (".5", ".25",
+      // ".125"): find the GeneralizedTime with a point after its seconds.
+      size_t at = std::string::npos;
+      for (int length = 0x11; length <= 0x13 && at == std::string::npos; ++length) {
+        char tag[5];
+        std::snprintf(tag, sizeof tag, "18%02x", length);
+        for (size_t from = whole.find(tag); from != std::string::npos; from = whole.find(tag, from + 2)) {
+          if (from % 2 == 0 && whole.compare(from + 4 + 28, 2, "2e") == 0 &&
+              whole.compare(from + 4 + 2 * static_cast<size_t>(length) - 2, 2, "5a") == 0) {
+            at = from;
+            fractionOctets = static_cast<size_t>(length) - 15;
+            break;
+          }
+        }
+      }
+      ASSERT_NE(at, std::string::npos) << "no GeneralizedTime with a fraction in " << whole;
       // The same bytes once the fraction and its point are taken out of the time.
-      const size_t at = whole.find("1813");
-      ASSERT_NE(at, std::string::npos);
       whole.replace(at, 4, "180f");
-      whole.erase(whole.find("2e", at), 2 * fractionDigits);
+      whole.erase(at + 4 + 28, 2 * fractionOctets);
     }
+    EXPECT_EQ(rebuilt.size(), item.der.size() - 2 * fractionOctets);
     whole = seq(whole);
     EXPECT_EQ(rebuilt, whole);
   }
