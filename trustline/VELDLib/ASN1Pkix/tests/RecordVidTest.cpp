@@ -81,20 +81,20 @@ class EncryptedVID(univ.Sequence):
         namedtype.NamedType('certID', rfc5652.IssuerAndSerialNumber().subtype(explicitTag=ctx(3))),
         namedtype.NamedType('encryptedVID', univ.OctetString().subtype(explicitTag=ctx(4))))
 
-def alg(der, spec):
-    value, _ = decoder.decode(bytes.fromhex(der), asn1Spec=spec)
+def decoded(der, asn1_type):
+    value, _ = decoder.decode(bytes.fromhex(der), asn1Spec=asn1_type)
     return value
 
-def retag(der, spec, n):
+def retag(der, asn1_type, n):
     # The untagged value, copied into the type under its [n] EXPLICIT tag.
-    value = alg(der, spec)
-    tagged = spec.subtype(explicitTag=ctx(n))
+    value = decoded(der, asn1_type)
+    tagged = asn1_type.subtype(explicitTag=ctx(n))
     for name in value:
         if value[name].isValue:
             tagged[name] = value[name]
     return tagged
 
-sha256 = alg("KSHA", rfc5280.AlgorithmIdentifier())
+sha256 = decoded("KSHA", rfc5280.AlgorithmIdentifier())
 vid = VID()
 vid['hashAlg'] = sha256
 vid['virtualID'] = univ.OctetString(hexValue="KVID").subtype(explicitTag=ctx(0))
