@@ -19,13 +19,59 @@ const char kEmptyText[1] = {0};
 // must fit an int.
 constexpr long long kMaxLength = static_cast<long long>(INT_MAX) - 1;
 
-// A buffer for `length` bytes and the terminating zero; null when memory
-// fails or the size does not fit the string's int length.
-std::unique_ptr<unsigned char[]> Allocate(long long length) {
-  if (length < 0 || length > kMaxLength) return nullptr;
-  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[static_cast<size_t>(length) + 1]);
-  if (buffer) buffer[static_cast<size_t>(length)] = 0;
-  return buffer;
+// How much larger than new contents a held buffer may be and still take them.
+constexpr long long kReuseSlack = 128;
+
+// Decoding DER makes and drops small strings by the hundred thousand (each
+// element, its content, each copy a record takes), and the general-purpose
+// allocator spends more time on them than the decoder does. So every thread
+// keeps up to kKeptPerClass freed buffers of each small size class and hands
+// them out again. A kept buffer holds no old contents: a string wipes all it
+// ever wrote (its capacity and the terminating zero) before giving the
+// buffer back. Under AddressSanitizer nothing is kept, so that it sees every
+// use after free.
+#if defined(__SANITIZE_ADDRESS__)
+#define BYTESTRING_KEEPS_BUFFERS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BYTESTRING_KEEPS_BUFFERS 0
+#endif
+#endif
+#ifndef BYTESTRING_KEEPS_BUFFERS
+#define BYTESTRING_KEEPS_BUFFERS 1
+#endif
+
+constexpr size_t kClassBytes[] = {16, 32, 64, 128};
+constexpr int kClasses = sizeof kClassBytes / sizeof kClassBytes[0];
+constexpr int kKeptPerClass = 256;
+
+// Trivially destructible, so that it can still be read (as closed) by
+// strings destroyed after the thread's own destructors have run.
+struct KeptBuffers {
+  unsigned char* kept[kClasses][kKeptPerClass];
+  int count[kClasses];
+  bool closed;
+};
+thread_local KeptBuffers t_kept;
+
+// Frees what the thread keeps when it ends; from then on its buffers go
+// straight back to the allocator.
+struct KeptBuffersCloser {
+  ~KeptBuffersCloser() {
+    t_kept.closed = true;
+    for (int c = 0; c < kClasses; ++c) {
+      for (int i = 0; i < t_kept.count[c]; ++i) delete[] t_kept.kept[c][i];
+      t_kept.count[c] = 0;
+    }
+  }
+};
+
+// The smallest class that holds `bytes`, or -1.
+int ClassFor(size_t bytes) {
+  for (int c = 0; c < kClasses; ++c) {
+    if (bytes <= kClassBytes[c]) return c;
+  }
+  return -1;
 }
 
 // The length of a text as the string's int length; false when it is too long.
@@ -40,6 +86,36 @@ bool TextLength(const char* text, int& length) {
 int HexValue(char c) { return std::max(trustline_base::HexDigitValue(c), 0); }
 
 }  // namespace
+
+ByteString::Buffer ByteString::Allocate(long long length) {
+  if (length < 0 || length > kMaxLength) return nullptr;
+  size_t bytes = static_cast<size_t>(length) + 1;
+  unsigned char* buffer = nullptr;
+  const int c = BYTESTRING_KEEPS_BUFFERS ? ClassFor(bytes) : -1;
+  if (c >= 0) {
+    bytes = kClassBytes[c];
+    if (t_kept.count[c] > 0) buffer = t_kept.kept[c][--t_kept.count[c]];
+  }
+  if (buffer == nullptr) buffer = new (std::nothrow) unsigned char[bytes];
+  if (buffer != nullptr) buffer[static_cast<size_t>(length)] = 0;
+  return Buffer(buffer, trustline_base::BufferRelease{bytes});
+}
+
+void trustline_base::BufferRelease::operator()(unsigned char* buffer) const noexcept {
+  if (buffer == nullptr) return;
+  if (BYTESTRING_KEEPS_BUFFERS && !t_kept.closed) {
+    const int c = ClassFor(bytes);
+    if (c >= 0 && kClassBytes[c] == bytes && t_kept.count[c] < kKeptPerClass) {
+      thread_local KeptBuffersCloser closer;  // registers the clean-up at the thread's end
+      (void)closer;
+      if (!t_kept.closed) {
+        t_kept.kept[c][t_kept.count[c]++] = buffer;
+        return;
+      }
+    }
+  }
+  delete[] buffer;
+}
 
 ByteString::ByteString() = default;
 
@@ -106,6 +182,18 @@ int ByteString::setAt(int pos, unsigned char value) {
 }
 
 int ByteString::setData(const void* data, int length) {
+  // Contents that fit the buffer held, without leaving much of it idle, are
+  // copied over (memmove: they may be this string's own bytes); what the
+  // old contents held beyond them is wiped.
+  if (data != nullptr && length >= 0 && m_data && length <= m_capacity &&
+      m_capacity <= 2LL * length + kReuseSlack) {
+    std::memmove(m_data.get(), data, static_cast<size_t>(length));
+    if (length < m_length) SecureWipe(m_data.get() + length, static_cast<size_t>(m_length - length));
+    m_length = length;
+    m_data[static_cast<size_t>(length)] = 0;
+    m_lastError = kOk;
+    return kOk;
+  }
   // The source may lie inside our own buffer, so copy before releasing it.
   Buffer fresh;
   if (data != nullptr && length >= 0) {

@@ -9,7 +9,17 @@
 // an encoding component by component costs time in proportion to its size.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+
+namespace trustline_base {
+// Hands a string's buffer of `bytes` bytes back: small ones are kept for
+// the next string of their size (see ByteString::Allocate), others freed.
+struct BufferRelease {
+  size_t bytes = 0;
+  void operator()(unsigned char* buffer) const noexcept;
+};
+}  // namespace trustline_base
 
 class ByteString {
  public:
@@ -103,7 +113,11 @@ class ByteString {
   void wipe();
 
  private:
-  using Buffer = std::unique_ptr<unsigned char[]>;
+  using Buffer = std::unique_ptr<unsigned char[], trustline_base::BufferRelease>;
+
+  // A buffer for `length` bytes and the terminating zero (set); null when
+  // memory fails or the size does not fit the string's int length.
+  static Buffer Allocate(long long length);
 
   // Appends count bytes (which may be this string's own), growing the
   // buffer when they do not fit; keeps the old contents and records 2 when

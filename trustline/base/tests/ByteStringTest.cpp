@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "AllocationProbe.h"
 #include "TestSupport.h"
@@ -383,10 +384,12 @@ TEST(ByteStringAppend, ReserveAndAppendBytes) {
 
 // A key put together piece by piece, copied, moved, replaced and dropped:
 // no block that goes back to the heap still holds it.
+// The same on a thread of its own, whose end frees every small buffer the
+// thread kept for reuse: none of those holds it either.
 TEST(ByteStringSecrets, ReleasedBuffersHoldNoSecret) {
   static const char kSecret[] = "K3y-M@terial-7f1c";  // 17 bytes, in pieces below
   allocation_probe::WatchReleases watch(kSecret);
-  {
+  const auto useKey = [] {
     ByteString key;
     for (const char* piece : {"K3y", "-M@", "terial", "-7f1c"}) key += piece;
     key += ' ';
@@ -404,8 +407,36 @@ TEST(ByteStringSecrets, ReleasedBuffersHoldNoSecret) {
     ByteString formatted;
     formatted.format("%s", kSecret);
     formatted = back;
-  }
+  };
+  useKey();
+  std::thread worker(useKey);
+  worker.join();
   EXPECT_EQ(watch.releasedWithPattern(), 0u);
+}
+
+// Shorter contents set into a buffer that holds longer ones are taken in
+// place and leave nothing of the longer ones behind them; a small buffer a
+// string gives back reaches the next string of its size clean.
+TEST(ByteStringSecrets, ReusedBuffersHoldNoEarlierBytes) {
+  ByteString s("0123456789abcdef0123", 20);
+  const unsigned char* buffer = s.getBytes();
+  s.setData("xy", 2);
+  ASSERT_EQ(s.getBytes(), buffer);
+  ExpectState(s, "xy", false);
+  for (int i = 3; i <= 20; ++i) EXPECT_EQ(buffer[i], 0) << "byte " << i;
+  s.setData(buffer, 1);  // its own bytes
+  ExpectState(s, "x", false);
+
+  const unsigned char* given = nullptr;
+  {
+    ByteString secret("S3cr3t-S3cr3t-S3cr3t", 20);
+    given = secret.getBytes();
+  }
+  ByteString next;
+  ASSERT_EQ(next.reserve(20), ByteString::kOk);
+  if (next.getData() != given) GTEST_SKIP() << "the buffer was not kept (sanitizer build)";
+  // reserve hands out the buffer without writing it: all of it is as kept.
+  for (int i = 0; i <= 20; ++i) EXPECT_EQ(given[i], 0) << "byte " << i;
 }
 
 // Appending grows the buffer ahead of need; when the larger buffer cannot
