@@ -13,6 +13,8 @@
 #include "BigIntModular.h"
 #include "SecureWipe.h"
 #include "internal/ModularSupport.h"
+#include "internal/MontgomeryIfma.h"
+#include "internal/MontgomeryKernel.h"
 
 using namespace bigint_modular;
 
@@ -321,16 +323,74 @@ struct MontRing64 {
     return true;
   }
 
-  // r := a x R^-1 mod N for a < N, out of the working form: the reduction
+  // *x := b x R mod N for b < N, into the working form.
+  void Enter(Limbs* x, const BigInt* b) const {
+    ToLimbs(x, b, Len());
+    Mul(x, *x, rr);
+  }
+
+  // out := a x R^-1 mod N for a < N, out of the working form: the reduction
   // alone, which a product with one would precede by a row of zeros each.
-  void Leave(Limbs* r, const Limbs& a) const {
+  void Leave(BigInt* out, const Limbs& a) const {
     const uint32_t limbs = Len();
     uint64_t t[2 * kMaxLimbs];
     for (uint32_t j = 0; j < limbs; ++j) {
       t[j] = a.v[j];
       t[j + limbs] = 0;
     }
-    Reduce(r->v, t);
+    Limbs r;
+    Reduce(r.v, t);
+    FromLimbs(out, r, limbs);
+    SecureWipe(t, sizeof t);
+    SecureWipe(&r, sizeof r);
+  }
+};
+
+// ---- Montgomery in 52-bit digits, through IFMA ----
+
+// For the 1024- and 2048-bit moduli on processors with AVX-512 IFMA. Its R
+// is 2^(52 digits), and its values stay below 2N between products (see
+// MontgomeryIfma.cpp); only the value that leaves is reduced below N.
+struct IfmaRing {
+  using Value = montgomery_ifma::Digits;
+  montgomery_ifma::Modulus mod;
+  Value rr{};  // R^2 mod N
+  Value r1{};  // R mod N
+
+  uint32_t Len() const { return mod.digits; }
+
+  bool Setup(const BigInt* m) {
+    if (!montgomery_ifma::Setup(&mod, m)) return false;
+    BigInt r, one;
+    BigInt_SetWord(&one, 1);
+    if (!BigInt_ShiftLeft(&r, &one, 52 * mod.digits) || !BigInt_Mod(&r, &r, m)) return false;
+    montgomery_ifma::ToDigits(&r1, &r, mod.digits);
+    if (!BigInt_ModSquare(&r, &r, m)) return false;
+    montgomery_ifma::ToDigits(&rr, &r, mod.digits);
+    return true;
+  }
+  bool Mul(Value* r, const Value& a, const Value& b) const {
+    montgomery_ifma::Mul(mod, r, a, b);
+    return true;
+  }
+  bool Square(Value* r, const Value& a) const { return Mul(r, a, a); }
+  bool One(Value* r) const {
+    *r = r1;
+    return true;
+  }
+  void Enter(Value* x, const BigInt* b) const {
+    montgomery_ifma::ToDigits(x, b, mod.digits);
+    Mul(x, *x, rr);
+  }
+  // The product with one is at most N (a R + m N < (N + 1) R), and N only
+  // for a multiple of N: the masked subtraction makes it 0.
+  void Leave(BigInt* out, const Value& a) const {
+    Value one{}, r;
+    one.v[0] = 1;
+    Mul(&r, a, one);
+    montgomery_ifma::Finish(mod, &r);
+    montgomery_ifma::FromDigits(out, r, mod.digits);
+    SecureWipe(&r, sizeof r);
   }
 };
 
@@ -358,11 +418,13 @@ void SelectEntry(Value* out, const Value* table, int size, int index, uint32_t l
 // window w squarings and one product with the entry it names (entry 0
 // being one), the entry read by SelectEntry.
 template <typename Ring>
-bool FixedWindow(const Ring& ring, Limbs* out, const Limbs& base, const BigInt* e, int bits) {
+bool FixedWindow(const Ring& ring, typename Ring::Value* out, const typename Ring::Value& base, const BigInt* e,
+                 int bits) {
+  using Value = typename Ring::Value;
   const int w = FixedWindowWidth(bits);
   const int size = 1 << w;
   const int windows = (bits + w - 1) / w;
-  Limbs table[kMaxFixedTable];
+  Value table[kMaxFixedTable];
   ring.One(&table[0]);
   table[1] = base;
   for (int i = 2; i < size; ++i) {
@@ -372,7 +434,7 @@ bool FixedWindow(const Ring& ring, Limbs* out, const Limbs& base, const BigInt* 
       ring.Mul(&table[i], table[i - 1], base);
     }
   }
-  Limbs acc = table[0], entry;
+  Value acc = table[0], entry;
   for (int window = windows - 1; window >= 0; --window) {
     int digit = 0;
     for (int j = w - 1; j >= 0; --j) digit = digit << 1 | BigInt_TestBit(e, window * w + j);
@@ -431,25 +493,39 @@ bool WithRingOf(const BigInt* m, const Walk& walk) {
   }
 }
 
+bool UsesIfma(MontgomeryKernel kernel, const BigInt* m) {
+  const bool fits = montgomery_ifma::DigitsFor(BigInt_BitLength(m)) != 0;
+  return (kernel == MontgomeryKernel::kBest || kernel == MontgomeryKernel::kIfma) && fits &&
+         montgomery_ifma::Supported();
+}
+
+// walk(ring) with the kernel's ring; false when the processor lacks the
+// kernel or it does not serve the modulus.
 template <class Walk>
-bool WithRing(const BigInt* m, const Walk& walk) {
+bool WithRing(MontgomeryKernel kernel, const BigInt* m, const Walk& walk) {
+  if (UsesIfma(kernel, m)) return walk(IfmaRing{});
+  switch (kernel) {
+    case MontgomeryKernel::kIfma:
+      return false;
+    case MontgomeryKernel::kPortable:
+      return WithRingOf<PortableRow>(m, walk);
+    case MontgomeryKernel::kMulx:
+    case MontgomeryKernel::kBest:
+      break;
+  }
 #ifdef MODEXP_MULX_ROWS
   if (HasMulx()) return WithRingOf<MulxRow>(m, walk);
 #endif
-  return WithRingOf<PortableRow>(m, walk);
+  return kernel == MontgomeryKernel::kBest && WithRingOf<PortableRow>(m, walk);
 }
 
 template <class Ring>
 bool MontgomeryWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* exponent, const BigInt* m) {
   if (!ring.Setup(m)) return false;
-  Limbs x, result;
-  ToLimbs(&x, b, ring.Len());
-  ring.Mul(&x, x, ring.rr);  // base x R mod N
+  typename Ring::Value x, result;
+  ring.Enter(&x, b);  // base x R mod N
   const bool ok = SlidingWindow(ring, &result, x, exponent);
-  if (ok) {
-    ring.Leave(&result, result);
-    FromLimbs(out, result, ring.Len());
-  }
+  if (ok) ring.Leave(out, result);
   SecureWipe(&x, sizeof x);
   SecureWipe(&result, sizeof result);
   return ok;
@@ -458,12 +534,10 @@ bool MontgomeryWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* expon
 template <class Ring>
 bool SecretWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* exponent, const BigInt* m, int bits) {
   if (!ring.Setup(m)) return false;
-  Limbs x, result;
-  ToLimbs(&x, b, ring.Len());
-  ring.Mul(&x, x, ring.rr);
+  typename Ring::Value x, result;
+  ring.Enter(&x, b);
   FixedWindow(ring, &result, x, exponent, bits);
-  ring.Leave(&result, result);
-  FromLimbs(out, result, ring.Len());
+  ring.Leave(out, result);
   SecureWipe(&x, sizeof x);
   SecureWipe(&result, sizeof result);
   return true;
@@ -471,8 +545,30 @@ bool SecretWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* exponent,
 
 }  // namespace
 
+bool MontgomeryKernelAvailable(MontgomeryKernel kernel) {
+  switch (kernel) {
+    case MontgomeryKernel::kBest:
+    case MontgomeryKernel::kPortable:
+      return true;
+    case MontgomeryKernel::kMulx:
+#ifdef MODEXP_MULX_ROWS
+      return HasMulx();
+#else
+      return false;
+#endif
+    case MontgomeryKernel::kIfma:
+      return montgomery_ifma::Supported();
+  }
+  return false;
+}
+
 int BigInt_ModExpSecret(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m, int exponentBits) {
-  if (!ModulusFits(m)) return 0;
+  return ModExpSecretWith(MontgomeryKernel::kBest, out, base, e, m, exponentBits);
+}
+
+int ModExpSecretWith(MontgomeryKernel kernel, BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m,
+                     int exponentBits) {
+  if (!MontgomeryKernelAvailable(kernel) || !ModulusFits(m)) return 0;
   // An even modulus has no Montgomery form: no secret exponent here works
   // modulo one, so it takes the general path.
   if (!BigInt_TestBit(m, 0)) return BigInt_ModExp(out, base, e, m);
@@ -489,7 +585,7 @@ int BigInt_ModExpSecret(BigInt* out, const BigInt* base, const BigInt* e, const 
   BigInt b, exponent;
   BigInt_Copy(&exponent, e);
   if (!ReducedBase(&b, base, m)) return 0;
-  const bool ok = WithRing(m, [&](auto ring) { return SecretWalk(ring, out, &b, &exponent, m, bits); });
+  const bool ok = WithRing(kernel, m, [&](auto ring) { return SecretWalk(ring, out, &b, &exponent, m, bits); });
   SecureWipe(&b, sizeof b);
   SecureWipe(&exponent, sizeof exponent);
   return ok ? 1 : 0;
@@ -510,13 +606,17 @@ int BigInt_ModInverseSecret(BigInt* out, const BigInt* a, const BigInt* p) {
 }
 
 int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
-  if (!IsWholeWordsOdd(m)) return 0;
+  return ModExpMontgomeryWith(MontgomeryKernel::kBest, out, base, e, m);
+}
+
+int ModExpMontgomeryWith(MontgomeryKernel kernel, BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
+  if (!MontgomeryKernelAvailable(kernel) || !IsWholeWordsOdd(m)) return 0;
   const int settled = Settle(out, e, m);
   if (settled >= 0) return settled;
   BigInt b, exponent;
   BigInt_Copy(&exponent, e);  // out may be e
   if (!ReducedBase(&b, base, m)) return 0;
-  const bool ok = WithRing(m, [&](auto ring) { return MontgomeryWalk(ring, out, &b, &exponent, m); });
+  const bool ok = WithRing(kernel, m, [&](auto ring) { return MontgomeryWalk(ring, out, &b, &exponent, m); });
   SecureWipe(&b, sizeof b);
   SecureWipe(&exponent, sizeof exponent);
   return ok ? 1 : 0;
