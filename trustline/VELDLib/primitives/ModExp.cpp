@@ -401,15 +401,23 @@ int FixedWindowWidth(int bits) { return bits >= 256 ? 5 : 4; }
 
 constexpr int kMaxFixedTable = 32;
 
-// *out := the entry `index` of table[0..size), read so that every entry is
-// loaded and combined the same way whatever the index: the memory access
-// pattern does not follow the exponent. `limbs` counts the words compared.
+// The w bits of e's window number `window` (counted from the bottom).
+int WindowDigit(const BigInt* e, int window, int w) {
+  int digit = 0;
+  for (int j = w - 1; j >= 0; --j) digit = digit << 1 | BigInt_TestBit(e, window * w + j);
+  return digit;
+}
+
+// *out := the entry `index` of the table whose entries are table[0],
+// table[stride], ... (size of them), read so that every entry is loaded and
+// combined the same way whatever the index: the memory access pattern does
+// not follow the exponent. `limbs` counts the words compared.
 template <typename Value>
-void SelectEntry(Value* out, const Value* table, int size, int index, uint32_t limbs) {
+void SelectEntry(Value* out, const Value* table, int stride, int size, int index, uint32_t limbs) {
   for (uint32_t j = 0; j < limbs; ++j) out->v[j] = 0;
   for (int i = 0; i < size; ++i) {
     const uint64_t mask = 0 - uint64_t(((uint32_t(i ^ index) - 1u) >> 31) & 1u);  // all ones when i == index
-    for (uint32_t j = 0; j < limbs; ++j) out->v[j] |= table[i].v[j] & mask;
+    for (uint32_t j = 0; j < limbs; ++j) out->v[j] |= table[i * stride].v[j] & mask;
   }
 }
 
@@ -436,10 +444,8 @@ bool FixedWindow(const Ring& ring, typename Ring::Value* out, const typename Rin
   }
   Value acc = table[0], entry;
   for (int window = windows - 1; window >= 0; --window) {
-    int digit = 0;
-    for (int j = w - 1; j >= 0; --j) digit = digit << 1 | BigInt_TestBit(e, window * w + j);
     for (int j = 0; j < w; ++j) ring.Square(&acc, acc);
-    SelectEntry(&entry, table, size, digit, ring.Len());
+    SelectEntry(&entry, table, 1, size, WindowDigit(e, window, w), ring.Len());
     ring.Mul(&acc, acc, entry);
   }
   *out = acc;
@@ -543,6 +549,45 @@ bool SecretWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* exponent,
   return true;
 }
 
+// The fixed window of two powers at once, each product of one taken
+// together with the same product of the other (the CRT halves of a private
+// key): the IFMA rounds of one fill the other's waits. Both moduli have the
+// same digit count; both exponents are walked over `bits`.
+bool IfmaSecretPair(BigInt* const* out, const BigInt* const* base, const BigInt* const* e, const BigInt* const* m,
+                    int bits) {
+  using montgomery_ifma::Digits;
+  IfmaRing ring[2];
+  if (!ring[0].Setup(m[0]) || !ring[1].Setup(m[1]) || ring[0].Len() != ring[1].Len()) return false;
+  auto mulPair = [&](Digits* r, const Digits* a, const Digits* b) {
+    montgomery_ifma::MulPair(ring[0].mod, &r[0], a[0], b[0], ring[1].mod, &r[1], a[1], b[1]);
+  };
+  const int w = FixedWindowWidth(bits);
+  const int size = 1 << w;
+  const int windows = (bits + w - 1) / w;
+  Digits table[kMaxFixedTable][2];
+  Digits acc[2], entry[2];
+  for (int h = 0; h < 2; ++h) {
+    ring[h].One(&table[0][h]);
+    ring[h].Enter(&table[1][h], base[h]);
+  }
+  for (int i = 2; i < size; ++i) mulPair(table[i], table[i % 2 == 0 ? i / 2 : i - 1], table[i % 2 == 0 ? i / 2 : 1]);
+  acc[0] = table[0][0];
+  acc[1] = table[0][1];
+  for (int window = windows - 1; window >= 0; --window) {
+    for (int j = 0; j < w; ++j) mulPair(acc, acc, acc);
+    for (int h = 0; h < 2; ++h) {
+      SelectEntry(&entry[h], &table[0][h], 2, size, WindowDigit(e[h], window, w), ring[h].Len());
+    }
+    mulPair(acc, acc, entry);
+  }
+  ring[0].Leave(out[0], acc[0]);
+  ring[1].Leave(out[1], acc[1]);
+  SecureWipe(table, sizeof table);
+  SecureWipe(acc, sizeof acc);
+  SecureWipe(entry, sizeof entry);
+  return true;
+}
+
 }  // namespace
 
 bool MontgomeryKernelAvailable(MontgomeryKernel kernel) {
@@ -588,6 +633,50 @@ int ModExpSecretWith(MontgomeryKernel kernel, BigInt* out, const BigInt* base, c
   const bool ok = WithRing(kernel, m, [&](auto ring) { return SecretWalk(ring, out, &b, &exponent, m, bits); });
   SecureWipe(&b, sizeof b);
   SecureWipe(&exponent, sizeof exponent);
+  return ok ? 1 : 0;
+}
+
+int BigInt_ModExpSecretPair(const BigIntSecretPower* first, const BigIntSecretPower* second) {
+  const BigIntSecretPower* job[2] = {first, second};
+  BigInt b[2], exponent[2];
+  bool paired = montgomery_ifma::Supported();
+  int bits = 0;
+  for (int h = 0; h < 2; ++h) {
+    const BigIntSecretPower& p = *job[h];
+    const int eBits = BigInt_BitLength(p.e);
+    const int hBits = eBits > p.exponentBits ? eBits : p.exponentBits;
+    bits = hBits > bits ? hBits : bits;
+    paired = paired && hBits > 0 && ModulusFits(p.m) && BigInt_TestBit(p.m, 0) &&
+             montgomery_ifma::DigitsFor(BigInt_BitLength(p.m)) != 0 &&
+             montgomery_ifma::DigitsFor(BigInt_BitLength(p.m)) == montgomery_ifma::DigitsFor(BigInt_BitLength(first->m));
+  }
+  // Everything the walk reads is copied first: an output may be the other
+  // power's input.
+  for (int h = 0; paired && h < 2; ++h) {
+    BigInt_Copy(&exponent[h], job[h]->e);
+    paired = ReducedBase(&b[h], job[h]->base, job[h]->m);
+  }
+  bool ok = false;
+  if (paired) {
+    BigInt* const out[2] = {first->out, second->out};
+    const BigInt* const bases[2] = {&b[0], &b[1]};
+    const BigInt* const exponents[2] = {&exponent[0], &exponent[1]};
+    const BigInt* const moduli[2] = {first->m, second->m};
+    ok = IfmaSecretPair(out, bases, exponents, moduli, bits);
+  }
+  SecureWipe(b, sizeof b);
+  SecureWipe(exponent, sizeof exponent);
+  if (ok) return 1;
+  // Otherwise one after the other, the first's output written before the
+  // second reads its inputs.
+  BigInt secondModulus;
+  BigInt_Copy(&b[1], second->base);
+  BigInt_Copy(&exponent[1], second->e);
+  BigInt_Copy(&secondModulus, second->m);
+  ok = BigInt_ModExpSecret(first->out, first->base, first->e, first->m, first->exponentBits) == 1 &&
+       BigInt_ModExpSecret(second->out, &b[1], &exponent[1], &secondModulus, second->exponentBits) == 1;
+  SecureWipe(b, sizeof b);
+  SecureWipe(exponent, sizeof exponent);
   return ok ? 1 : 0;
 }
 
