@@ -101,6 +101,19 @@ struct PlainRing {
   }
 };
 
+// *out := the entry `index` of the table whose entries are table[0],
+// table[stride], ... (size of them), read so that every entry is loaded and
+// combined the same way whatever the index: the memory access pattern does
+// not follow the exponent. `limbs` counts the words compared.
+template <typename Value>
+void SelectEntry(Value* out, const Value* table, int stride, int size, int index, uint32_t limbs) {
+  for (uint32_t j = 0; j < limbs; ++j) out->v[j] = 0;
+  for (int i = 0; i < size; ++i) {
+    const uint64_t mask = 0 - uint64_t(((uint32_t(i ^ index) - 1u) >> 31) & 1u);  // all ones when i == index
+    for (uint32_t j = 0; j < limbs; ++j) out->v[j] |= table[i * stride].v[j] & mask;
+  }
+}
+
 // ---- Montgomery on 64-bit limbs ----
 
 using u128 = unsigned __int128;
@@ -323,6 +336,10 @@ struct MontRing64 {
     return true;
   }
 
+  void Select(Limbs* out, const Limbs* table, int stride, int size, int index) const {
+    SelectEntry(out, table, stride, size, index, Len());
+  }
+
   // *x := b x R mod N for b < N, into the working form.
   void Enter(Limbs* x, const BigInt* b) const {
     ToLimbs(x, b, Len());
@@ -374,6 +391,9 @@ struct IfmaRing {
     return true;
   }
   bool Square(Value* r, const Value& a) const { return Mul(r, a, a); }
+  void Select(Value* out, const Value* table, int stride, int size, int index) const {
+    montgomery_ifma::Select(out, table, stride, size, index, mod.digits);
+  }
   bool One(Value* r) const {
     *r = r1;
     return true;
@@ -408,23 +428,11 @@ int WindowDigit(const BigInt* e, int window, int w) {
   return digit;
 }
 
-// *out := the entry `index` of the table whose entries are table[0],
-// table[stride], ... (size of them), read so that every entry is loaded and
-// combined the same way whatever the index: the memory access pattern does
-// not follow the exponent. `limbs` counts the words compared.
-template <typename Value>
-void SelectEntry(Value* out, const Value* table, int stride, int size, int index, uint32_t limbs) {
-  for (uint32_t j = 0; j < limbs; ++j) out->v[j] = 0;
-  for (int i = 0; i < size; ++i) {
-    const uint64_t mask = 0 - uint64_t(((uint32_t(i ^ index) - 1u) >> 31) & 1u);  // all ones when i == index
-    for (uint32_t j = 0; j < limbs; ++j) out->v[j] |= table[i * stride].v[j] & mask;
-  }
-}
 
 // out := base^e in the Montgomery ring with the same sequence of products
 // for every exponent below 2^bits: bits rounded up to whole windows, each
 // window w squarings and one product with the entry it names (entry 0
-// being one), the entry read by SelectEntry.
+// being one), the entry read by the ring's Select, which reads them all.
 template <typename Ring>
 bool FixedWindow(const Ring& ring, typename Ring::Value* out, const typename Ring::Value& base, const BigInt* e,
                  int bits) {
@@ -445,7 +453,7 @@ bool FixedWindow(const Ring& ring, typename Ring::Value* out, const typename Rin
   Value acc = table[0], entry;
   for (int window = windows - 1; window >= 0; --window) {
     for (int j = 0; j < w; ++j) ring.Square(&acc, acc);
-    SelectEntry(&entry, table, 1, size, WindowDigit(e, window, w), ring.Len());
+    ring.Select(&entry, table, 1, size, WindowDigit(e, window, w));
     ring.Mul(&acc, acc, entry);
   }
   *out = acc;
@@ -576,7 +584,7 @@ bool IfmaSecretPair(BigInt* const* out, const BigInt* const* base, const BigInt*
   for (int window = windows - 1; window >= 0; --window) {
     for (int j = 0; j < w; ++j) mulPair(acc, acc, acc);
     for (int h = 0; h < 2; ++h) {
-      SelectEntry(&entry[h], &table[0][h], 2, size, WindowDigit(e[h], window, w), ring[h].Len());
+      ring[h].Select(&entry[h], &table[0][h], 2, size, WindowDigit(e[h], window, w));
     }
     mulPair(acc, acc, entry);
   }

@@ -182,7 +182,30 @@ IFMA_TARGET void Products(const Modulus* const* mod, Digits* const* r, const Dig
   }
 }
 
+template <int K>
+IFMA_TARGET void SelectRows(Digits* out, const Digits* table, int stride, int size, int index) {
+  __m256i acc[K];
+#pragma GCC unroll 10
+  for (int k = 0; k < K; ++k) acc[k] = _mm256_setzero_si256();
+  for (int i = 0; i < size; ++i) {
+    const __m256i mask = _mm256_set1_epi64x(-int64_t(((uint32_t(i ^ index) - 1u) >> 31) & 1u));
+    const __m256i* row = reinterpret_cast<const __m256i*>(table[i * stride].v);
+#pragma GCC unroll 10
+    for (int k = 0; k < K; ++k) acc[k] = _mm256_or_si256(acc[k], _mm256_and_si256(_mm256_load_si256(row + k), mask));
+  }
+#pragma GCC unroll 10
+  for (int k = 0; k < K; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(out->v) + k, acc[k]);
+}
+
 }  // namespace
+
+void Select(Digits* out, const Digits* table, int stride, int size, int index, uint32_t digits) {
+  if (digits == 20) {
+    SelectRows<5>(out, table, stride, size, index);
+  } else {
+    SelectRows<10>(out, table, stride, size, index);
+  }
+}
 
 void Mul(const Modulus& m, Digits* r, const Digits& a, const Digits& b) {
   const Modulus* mods[1] = {&m};
@@ -212,6 +235,7 @@ void MulPair(const Modulus& m0, Digits* r0, const Digits& a0, const Digits& b0, 
 #else
 
 bool Supported() { return false; }
+void Select(Digits*, const Digits*, int, int, int, uint32_t) {}
 void Mul(const Modulus&, Digits*, const Digits&, const Digits&) {}
 void MulPair(const Modulus&, Digits*, const Digits&, const Digits&, const Modulus&, Digits*, const Digits&,
              const Digits&) {}

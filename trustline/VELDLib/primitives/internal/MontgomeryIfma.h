@@ -48,6 +48,10 @@ void Mul(const Modulus& m, Digits* r, const Digits& a, const Digits& b);
 void MulPair(const Modulus& m0, Digits* r0, const Digits& a0, const Digits& b0, const Modulus& m1, Digits* r1,
              const Digits& a1, const Digits& b1);
 
+// *out := the entry `index` of the table table[0], table[stride], ... (size
+// of them), every entry read and masked alike whatever the index.
+void Select(Digits* out, const Digits* table, int stride, int size, int index, uint32_t digits);
+
 // r := r - n when r >= n, by a mask; for r < 2n it leaves r in [0, n).
 void Finish(const Modulus& m, Digits* r);
 
