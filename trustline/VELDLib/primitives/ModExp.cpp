@@ -5,6 +5,9 @@
 // unsigned __int128): a 2048-bit value is 32 limbs instead of 64 words,
 // which quarters the multiplications of every product. Its result is the
 // same number the word-level building blocks give; only R differs inside.
+// On processors with AVX-512 IFMA, 1024- and 2048-bit moduli go through
+// 52-bit digits four to a vector instead (MontgomeryIfma.cpp), and the two
+// halves of an RSA private key's power run side by side.
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
@@ -402,8 +405,8 @@ struct IfmaRing {
     montgomery_ifma::ToDigits(x, b, mod.digits);
     Mul(x, *x, rr);
   }
-  // The product with one is at most N (a R + m N < (N + 1) R), and N only
-  // for a multiple of N: the masked subtraction makes it 0.
+  // The product with one, (a + m N) / R for a < 2N, is at most N, and N
+  // only for a multiple of N: the masked subtraction makes that 0.
   void Leave(BigInt* out, const Value& a) const {
     Value one{}, r;
     one.v[0] = 1;
@@ -427,7 +430,6 @@ int WindowDigit(const BigInt* e, int window, int w) {
   for (int j = w - 1; j >= 0; --j) digit = digit << 1 | BigInt_TestBit(e, window * w + j);
   return digit;
 }
-
 
 // out := base^e in the Montgomery ring with the same sequence of products
 // for every exponent below 2^bits: bits rounded up to whole windows, each
@@ -654,9 +656,9 @@ int BigInt_ModExpSecretPair(const BigIntSecretPower* first, const BigIntSecretPo
     const int eBits = BigInt_BitLength(p.e);
     const int hBits = eBits > p.exponentBits ? eBits : p.exponentBits;
     bits = hBits > bits ? hBits : bits;
-    paired = paired && hBits > 0 && ModulusFits(p.m) && BigInt_TestBit(p.m, 0) &&
-             montgomery_ifma::DigitsFor(BigInt_BitLength(p.m)) != 0 &&
-             montgomery_ifma::DigitsFor(BigInt_BitLength(p.m)) == montgomery_ifma::DigitsFor(BigInt_BitLength(first->m));
+    const uint32_t digits = montgomery_ifma::DigitsFor(BigInt_BitLength(p.m));
+    paired = paired && hBits > 0 && ModulusFits(p.m) && BigInt_TestBit(p.m, 0) && digits != 0 &&
+             digits == montgomery_ifma::DigitsFor(BigInt_BitLength(first->m));
   }
   // Everything the walk reads is copied first: an output may be the other
   // power's input.

@@ -17,6 +17,18 @@
 
 namespace {
 
+const char* KernelText(MontgomeryKernel kernel) {
+  static const char* const kNames[] = {"Best", "Portable", "Mulx", "Ifma"};
+  return kNames[int(kernel)];
+}
+
+}  // namespace
+
+// Found by argument lookup, so test names and messages show the kernel's name.
+void PrintTo(MontgomeryKernel kernel, std::ostream* out) { *out << KernelText(kernel); }
+
+namespace {
+
 using namespace bigint_tests;
 
 // The field prime of secp160r1 as SEC 2 prints it.
@@ -383,10 +395,7 @@ TEST_P(MontgomeryKernels, MatchGmp) {
   }
 }
 
-std::string KernelName(const ::testing::TestParamInfo<MontgomeryKernel>& info) {
-  static const char* const kNames[] = {"Best", "Portable", "Mulx", "Ifma"};
-  return kNames[int(info.param)];
-}
+std::string KernelName(const ::testing::TestParamInfo<MontgomeryKernel>& info) { return KernelText(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, MontgomeryKernels,
                          ::testing::Values(MontgomeryKernel::kPortable, MontgomeryKernel::kMulx,
