@@ -81,6 +81,21 @@ int BigInt_ModExpPlain(BigInt* out, const BigInt* base, const BigInt* e, const B
 // through Montgomery reduction (an even one through BigInt_ModExp). 1, or 0
 // as for BigInt_ModExp.
 int BigInt_ModExpSecret(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m, int exponentBits);
+// One power of BigInt_ModExpSecretPair: out := base^e mod m over
+// exponentBits, as BigInt_ModExpSecret.
+struct BigIntSecretPower {
+  BigInt* out;
+  const BigInt* base;
+  const BigInt* e;
+  const BigInt* m;
+  int exponentBits;
+};
+// Two independent secret powers (the CRT halves of a private key), each
+// with the result BigInt_ModExpSecret gives. Where the processor allows (two
+// moduli of the same length served by its vector kernel) they run side by
+// side, both over the longer of their lengths; otherwise one after the
+// other. 1, or 0 when either is refused. An output may be any input record.
+int BigInt_ModExpSecretPair(const BigIntSecretPower* first, const BigIntSecretPower* second);
 // out := a^-1 mod p for a prime p, as a^(p - 2) through BigInt_ModExpSecret,
 // so that the time does not depend on a (extended Euclid's steps follow
 // the value). 1; -1 with out := 0 when a is a multiple of p; 0 when p is

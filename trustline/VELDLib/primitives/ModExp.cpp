@@ -5,6 +5,9 @@
 // unsigned __int128): a 2048-bit value is 32 limbs instead of 64 words,
 // which quarters the multiplications of every product. Its result is the
 // same number the word-level building blocks give; only R differs inside.
+// On processors with AVX-512 IFMA, 1024- and 2048-bit moduli go through
+// 52-bit digits four to a vector instead (MontgomeryIfma.cpp), and the two
+// halves of an RSA private key's power run side by side.
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
@@ -13,6 +16,8 @@
 #include "BigIntModular.h"
 #include "SecureWipe.h"
 #include "internal/ModularSupport.h"
+#include "internal/MontgomeryIfma.h"
+#include "internal/MontgomeryKernel.h"
 
 using namespace bigint_modular;
 
@@ -98,6 +103,19 @@ struct PlainRing {
     return true;
   }
 };
+
+// *out := the entry `index` of the table whose entries are table[0],
+// table[stride], ... (size of them), read so that every entry is loaded and
+// combined the same way whatever the index: the memory access pattern does
+// not follow the exponent. `limbs` counts the words compared.
+template <typename Value>
+void SelectEntry(Value* out, const Value* table, int stride, int size, int index, uint32_t limbs) {
+  for (uint32_t j = 0; j < limbs; ++j) out->v[j] = 0;
+  for (int i = 0; i < size; ++i) {
+    const uint64_t mask = 0 - uint64_t(((uint32_t(i ^ index) - 1u) >> 31) & 1u);  // all ones when i == index
+    for (uint32_t j = 0; j < limbs; ++j) out->v[j] |= table[i * stride].v[j] & mask;
+  }
+}
 
 // ---- Montgomery on 64-bit limbs ----
 
@@ -321,16 +339,81 @@ struct MontRing64 {
     return true;
   }
 
-  // r := a x R^-1 mod N for a < N, out of the working form: the reduction
+  void Select(Limbs* out, const Limbs* table, int stride, int size, int index) const {
+    SelectEntry(out, table, stride, size, index, Len());
+  }
+
+  // *x := b x R mod N for b < N, into the working form.
+  void Enter(Limbs* x, const BigInt* b) const {
+    ToLimbs(x, b, Len());
+    Mul(x, *x, rr);
+  }
+
+  // out := a x R^-1 mod N for a < N, out of the working form: the reduction
   // alone, which a product with one would precede by a row of zeros each.
-  void Leave(Limbs* r, const Limbs& a) const {
+  void Leave(BigInt* out, const Limbs& a) const {
     const uint32_t limbs = Len();
     uint64_t t[2 * kMaxLimbs];
     for (uint32_t j = 0; j < limbs; ++j) {
       t[j] = a.v[j];
       t[j + limbs] = 0;
     }
-    Reduce(r->v, t);
+    Limbs r;
+    Reduce(r.v, t);
+    FromLimbs(out, r, limbs);
+    SecureWipe(t, sizeof t);
+    SecureWipe(&r, sizeof r);
+  }
+};
+
+// ---- Montgomery in 52-bit digits, through IFMA ----
+
+// For the 1024- and 2048-bit moduli on processors with AVX-512 IFMA. Its R
+// is 2^(52 digits), and its values stay below 2N between products (see
+// MontgomeryIfma.cpp); only the value that leaves is reduced below N.
+struct IfmaRing {
+  using Value = montgomery_ifma::Digits;
+  montgomery_ifma::Modulus mod;
+  Value rr{};  // R^2 mod N
+  Value r1{};  // R mod N
+
+  uint32_t Len() const { return mod.digits; }
+
+  bool Setup(const BigInt* m) {
+    if (!montgomery_ifma::Setup(&mod, m)) return false;
+    BigInt r, one;
+    BigInt_SetWord(&one, 1);
+    if (!BigInt_ShiftLeft(&r, &one, 52 * mod.digits) || !BigInt_Mod(&r, &r, m)) return false;
+    montgomery_ifma::ToDigits(&r1, &r, mod.digits);
+    if (!BigInt_ModSquare(&r, &r, m)) return false;
+    montgomery_ifma::ToDigits(&rr, &r, mod.digits);
+    return true;
+  }
+  bool Mul(Value* r, const Value& a, const Value& b) const {
+    montgomery_ifma::Mul(mod, r, a, b);
+    return true;
+  }
+  bool Square(Value* r, const Value& a) const { return Mul(r, a, a); }
+  void Select(Value* out, const Value* table, int stride, int size, int index) const {
+    montgomery_ifma::Select(out, table, stride, size, index, mod.digits);
+  }
+  bool One(Value* r) const {
+    *r = r1;
+    return true;
+  }
+  void Enter(Value* x, const BigInt* b) const {
+    montgomery_ifma::ToDigits(x, b, mod.digits);
+    Mul(x, *x, rr);
+  }
+  // The product with one, (a + m N) / R for a < 2N, is at most N, and N
+  // only for a multiple of N: the masked subtraction makes that 0.
+  void Leave(BigInt* out, const Value& a) const {
+    Value one{}, r;
+    one.v[0] = 1;
+    Mul(&r, a, one);
+    montgomery_ifma::Finish(mod, &r);
+    montgomery_ifma::FromDigits(out, r, mod.digits);
+    SecureWipe(&r, sizeof r);
   }
 };
 
@@ -341,28 +424,25 @@ int FixedWindowWidth(int bits) { return bits >= 256 ? 5 : 4; }
 
 constexpr int kMaxFixedTable = 32;
 
-// *out := the entry `index` of table[0..size), read so that every entry is
-// loaded and combined the same way whatever the index: the memory access
-// pattern does not follow the exponent. `limbs` counts the words compared.
-template <typename Value>
-void SelectEntry(Value* out, const Value* table, int size, int index, uint32_t limbs) {
-  for (uint32_t j = 0; j < limbs; ++j) out->v[j] = 0;
-  for (int i = 0; i < size; ++i) {
-    const uint64_t mask = 0 - uint64_t(((uint32_t(i ^ index) - 1u) >> 31) & 1u);  // all ones when i == index
-    for (uint32_t j = 0; j < limbs; ++j) out->v[j] |= table[i].v[j] & mask;
-  }
+// The w bits of e's window number `window` (counted from the bottom).
+int WindowDigit(const BigInt* e, int window, int w) {
+  int digit = 0;
+  for (int j = w - 1; j >= 0; --j) digit = digit << 1 | BigInt_TestBit(e, window * w + j);
+  return digit;
 }
 
 // out := base^e in the Montgomery ring with the same sequence of products
 // for every exponent below 2^bits: bits rounded up to whole windows, each
 // window w squarings and one product with the entry it names (entry 0
-// being one), the entry read by SelectEntry.
+// being one), the entry read by the ring's Select, which reads them all.
 template <typename Ring>
-bool FixedWindow(const Ring& ring, Limbs* out, const Limbs& base, const BigInt* e, int bits) {
+bool FixedWindow(const Ring& ring, typename Ring::Value* out, const typename Ring::Value& base, const BigInt* e,
+                 int bits) {
+  using Value = typename Ring::Value;
   const int w = FixedWindowWidth(bits);
   const int size = 1 << w;
   const int windows = (bits + w - 1) / w;
-  Limbs table[kMaxFixedTable];
+  Value table[kMaxFixedTable];
   ring.One(&table[0]);
   table[1] = base;
   for (int i = 2; i < size; ++i) {
@@ -372,12 +452,10 @@ bool FixedWindow(const Ring& ring, Limbs* out, const Limbs& base, const BigInt* 
       ring.Mul(&table[i], table[i - 1], base);
     }
   }
-  Limbs acc = table[0], entry;
+  Value acc = table[0], entry;
   for (int window = windows - 1; window >= 0; --window) {
-    int digit = 0;
-    for (int j = w - 1; j >= 0; --j) digit = digit << 1 | BigInt_TestBit(e, window * w + j);
     for (int j = 0; j < w; ++j) ring.Square(&acc, acc);
-    SelectEntry(&entry, table, size, digit, ring.Len());
+    ring.Select(&entry, table, 1, size, WindowDigit(e, window, w));
     ring.Mul(&acc, acc, entry);
   }
   *out = acc;
@@ -431,25 +509,39 @@ bool WithRingOf(const BigInt* m, const Walk& walk) {
   }
 }
 
+bool UsesIfma(MontgomeryKernel kernel, const BigInt* m) {
+  const bool fits = montgomery_ifma::DigitsFor(BigInt_BitLength(m)) != 0;
+  return (kernel == MontgomeryKernel::kBest || kernel == MontgomeryKernel::kIfma) && fits &&
+         montgomery_ifma::Supported();
+}
+
+// walk(ring) with the kernel's ring; false when the processor lacks the
+// kernel or it does not serve the modulus.
 template <class Walk>
-bool WithRing(const BigInt* m, const Walk& walk) {
+bool WithRing(MontgomeryKernel kernel, const BigInt* m, const Walk& walk) {
+  if (UsesIfma(kernel, m)) return walk(IfmaRing{});
+  switch (kernel) {
+    case MontgomeryKernel::kIfma:
+      return false;
+    case MontgomeryKernel::kPortable:
+      return WithRingOf<PortableRow>(m, walk);
+    case MontgomeryKernel::kMulx:
+    case MontgomeryKernel::kBest:
+      break;
+  }
 #ifdef MODEXP_MULX_ROWS
   if (HasMulx()) return WithRingOf<MulxRow>(m, walk);
 #endif
-  return WithRingOf<PortableRow>(m, walk);
+  return kernel == MontgomeryKernel::kBest && WithRingOf<PortableRow>(m, walk);
 }
 
 template <class Ring>
 bool MontgomeryWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* exponent, const BigInt* m) {
   if (!ring.Setup(m)) return false;
-  Limbs x, result;
-  ToLimbs(&x, b, ring.Len());
-  ring.Mul(&x, x, ring.rr);  // base x R mod N
+  typename Ring::Value x, result;
+  ring.Enter(&x, b);  // base x R mod N
   const bool ok = SlidingWindow(ring, &result, x, exponent);
-  if (ok) {
-    ring.Leave(&result, result);
-    FromLimbs(out, result, ring.Len());
-  }
+  if (ok) ring.Leave(out, result);
   SecureWipe(&x, sizeof x);
   SecureWipe(&result, sizeof result);
   return ok;
@@ -458,21 +550,80 @@ bool MontgomeryWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* expon
 template <class Ring>
 bool SecretWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* exponent, const BigInt* m, int bits) {
   if (!ring.Setup(m)) return false;
-  Limbs x, result;
-  ToLimbs(&x, b, ring.Len());
-  ring.Mul(&x, x, ring.rr);
+  typename Ring::Value x, result;
+  ring.Enter(&x, b);
   FixedWindow(ring, &result, x, exponent, bits);
-  ring.Leave(&result, result);
-  FromLimbs(out, result, ring.Len());
+  ring.Leave(out, result);
   SecureWipe(&x, sizeof x);
   SecureWipe(&result, sizeof result);
   return true;
 }
 
+// The fixed window of two powers at once, each product of one taken
+// together with the same product of the other (the CRT halves of a private
+// key): the IFMA rounds of one fill the other's waits. Both moduli have the
+// same digit count; both exponents are walked over `bits`.
+bool IfmaSecretPair(BigInt* const* out, const BigInt* const* base, const BigInt* const* e, const BigInt* const* m,
+                    int bits) {
+  using montgomery_ifma::Digits;
+  IfmaRing ring[2];
+  if (!ring[0].Setup(m[0]) || !ring[1].Setup(m[1]) || ring[0].Len() != ring[1].Len()) return false;
+  auto mulPair = [&](Digits* r, const Digits* a, const Digits* b) {
+    montgomery_ifma::MulPair(ring[0].mod, &r[0], a[0], b[0], ring[1].mod, &r[1], a[1], b[1]);
+  };
+  const int w = FixedWindowWidth(bits);
+  const int size = 1 << w;
+  const int windows = (bits + w - 1) / w;
+  Digits table[kMaxFixedTable][2];
+  Digits acc[2], entry[2];
+  for (int h = 0; h < 2; ++h) {
+    ring[h].One(&table[0][h]);
+    ring[h].Enter(&table[1][h], base[h]);
+  }
+  for (int i = 2; i < size; ++i) mulPair(table[i], table[i % 2 == 0 ? i / 2 : i - 1], table[i % 2 == 0 ? i / 2 : 1]);
+  acc[0] = table[0][0];
+  acc[1] = table[0][1];
+  for (int window = windows - 1; window >= 0; --window) {
+    for (int j = 0; j < w; ++j) mulPair(acc, acc, acc);
+    for (int h = 0; h < 2; ++h) {
+      ring[h].Select(&entry[h], &table[0][h], 2, size, WindowDigit(e[h], window, w));
+    }
+    mulPair(acc, acc, entry);
+  }
+  ring[0].Leave(out[0], acc[0]);
+  ring[1].Leave(out[1], acc[1]);
+  SecureWipe(table, sizeof table);
+  SecureWipe(acc, sizeof acc);
+  SecureWipe(entry, sizeof entry);
+  return true;
+}
+
 }  // namespace
 
+bool MontgomeryKernelAvailable(MontgomeryKernel kernel) {
+  switch (kernel) {
+    case MontgomeryKernel::kBest:
+    case MontgomeryKernel::kPortable:
+      return true;
+    case MontgomeryKernel::kMulx:
+#ifdef MODEXP_MULX_ROWS
+      return HasMulx();
+#else
+      return false;
+#endif
+    case MontgomeryKernel::kIfma:
+      return montgomery_ifma::Supported();
+  }
+  return false;
+}
+
 int BigInt_ModExpSecret(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m, int exponentBits) {
-  if (!ModulusFits(m)) return 0;
+  return ModExpSecretWith(MontgomeryKernel::kBest, out, base, e, m, exponentBits);
+}
+
+int ModExpSecretWith(MontgomeryKernel kernel, BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m,
+                     int exponentBits) {
+  if (!MontgomeryKernelAvailable(kernel) || !ModulusFits(m)) return 0;
   // An even modulus has no Montgomery form: no secret exponent here works
   // modulo one, so it takes the general path.
   if (!BigInt_TestBit(m, 0)) return BigInt_ModExp(out, base, e, m);
@@ -489,9 +640,53 @@ int BigInt_ModExpSecret(BigInt* out, const BigInt* base, const BigInt* e, const 
   BigInt b, exponent;
   BigInt_Copy(&exponent, e);
   if (!ReducedBase(&b, base, m)) return 0;
-  const bool ok = WithRing(m, [&](auto ring) { return SecretWalk(ring, out, &b, &exponent, m, bits); });
+  const bool ok = WithRing(kernel, m, [&](auto ring) { return SecretWalk(ring, out, &b, &exponent, m, bits); });
   SecureWipe(&b, sizeof b);
   SecureWipe(&exponent, sizeof exponent);
+  return ok ? 1 : 0;
+}
+
+int BigInt_ModExpSecretPair(const BigIntSecretPower* first, const BigIntSecretPower* second) {
+  const BigIntSecretPower* job[2] = {first, second};
+  BigInt b[2], exponent[2];
+  bool paired = montgomery_ifma::Supported();
+  int bits = 0;
+  for (int h = 0; h < 2; ++h) {
+    const BigIntSecretPower& p = *job[h];
+    const int eBits = BigInt_BitLength(p.e);
+    const int hBits = eBits > p.exponentBits ? eBits : p.exponentBits;
+    bits = hBits > bits ? hBits : bits;
+    const uint32_t digits = montgomery_ifma::DigitsFor(BigInt_BitLength(p.m));
+    paired = paired && hBits > 0 && ModulusFits(p.m) && BigInt_TestBit(p.m, 0) && digits != 0 &&
+             digits == montgomery_ifma::DigitsFor(BigInt_BitLength(first->m));
+  }
+  // Everything the walk reads is copied first: an output may be the other
+  // power's input.
+  for (int h = 0; paired && h < 2; ++h) {
+    BigInt_Copy(&exponent[h], job[h]->e);
+    paired = ReducedBase(&b[h], job[h]->base, job[h]->m);
+  }
+  bool ok = false;
+  if (paired) {
+    BigInt* const out[2] = {first->out, second->out};
+    const BigInt* const bases[2] = {&b[0], &b[1]};
+    const BigInt* const exponents[2] = {&exponent[0], &exponent[1]};
+    const BigInt* const moduli[2] = {first->m, second->m};
+    ok = IfmaSecretPair(out, bases, exponents, moduli, bits);
+  }
+  SecureWipe(b, sizeof b);
+  SecureWipe(exponent, sizeof exponent);
+  if (ok) return 1;
+  // Otherwise one after the other, the first's output written before the
+  // second reads its inputs.
+  BigInt secondModulus;
+  BigInt_Copy(&b[1], second->base);
+  BigInt_Copy(&exponent[1], second->e);
+  BigInt_Copy(&secondModulus, second->m);
+  ok = BigInt_ModExpSecret(first->out, first->base, first->e, first->m, first->exponentBits) == 1 &&
+       BigInt_ModExpSecret(second->out, &b[1], &exponent[1], &secondModulus, second->exponentBits) == 1;
+  SecureWipe(b, sizeof b);
+  SecureWipe(exponent, sizeof exponent);
   return ok ? 1 : 0;
 }
 
@@ -510,13 +705,17 @@ int BigInt_ModInverseSecret(BigInt* out, const BigInt* a, const BigInt* p) {
 }
 
 int BigInt_ModExpMontgomery(BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
-  if (!IsWholeWordsOdd(m)) return 0;
+  return ModExpMontgomeryWith(MontgomeryKernel::kBest, out, base, e, m);
+}
+
+int ModExpMontgomeryWith(MontgomeryKernel kernel, BigInt* out, const BigInt* base, const BigInt* e, const BigInt* m) {
+  if (!MontgomeryKernelAvailable(kernel) || !IsWholeWordsOdd(m)) return 0;
   const int settled = Settle(out, e, m);
   if (settled >= 0) return settled;
   BigInt b, exponent;
   BigInt_Copy(&exponent, e);  // out may be e
   if (!ReducedBase(&b, base, m)) return 0;
-  const bool ok = WithRing(m, [&](auto ring) { return MontgomeryWalk(ring, out, &b, &exponent, m); });
+  const bool ok = WithRing(kernel, m, [&](auto ring) { return MontgomeryWalk(ring, out, &b, &exponent, m); });
   SecureWipe(&b, sizeof b);
   SecureWipe(&exponent, sizeof exponent);
   return ok ? 1 : 0;

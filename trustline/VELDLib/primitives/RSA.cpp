@@ -635,7 +635,11 @@ bool SecretPower(const RSAKey* key, BigInt* out, const BigInt* x) {
   auto power = [&](BigInt* y, const BigInt* exponent, const BigInt* prime) {
     return BigInt_Mod(&xr, x, prime) && BigInt_ModExpSecret(y, &xr, exponent, prime, BigInt_BitLength(prime)) == 1;
   };
-  bool ok = power(&m1, &key->dP, &key->p) && power(&m2, &key->dQ, &key->q) && BigInt_ModSub(&h, &m1, &m2, &key->p) &&
+  // The two primes' powers together: side by side where the vector kernel
+  // takes both.
+  const BigIntSecretPower first{&m1, x, &key->dP, &key->p, BigInt_BitLength(&key->p)};
+  const BigIntSecretPower second{&m2, x, &key->dQ, &key->q, BigInt_BitLength(&key->q)};
+  bool ok = BigInt_ModExpSecretPair(&first, &second) == 1 && BigInt_ModSub(&h, &m1, &m2, &key->p) &&
             BigInt_ModMul(&h, &h, &key->qInv, &key->p) && BigInt_Mul(&t, &h, &key->q) && BigInt_Add(&m, &m2, &t) &&
             BigInt_Mul(&r, &key->p, &key->q);
   for (int i = 0; ok && i < OtherPrimes(key); ++i) {

@@ -13,6 +13,19 @@
 #include "BigIntModular.h"
 #include "BigIntTestSupport.h"
 #include "OracleCommands.h"
+#include "internal/MontgomeryKernel.h"
+
+namespace {
+
+const char* KernelText(MontgomeryKernel kernel) {
+  static const char* const kNames[] = {"Best", "Portable", "Mulx", "Ifma"};
+  return kNames[int(kernel)];
+}
+
+}  // namespace
+
+// Found by argument lookup, so test names and messages show the kernel's name.
+void PrintTo(MontgomeryKernel kernel, std::ostream* out) { *out << KernelText(kernel); }
 
 namespace {
 
@@ -311,6 +324,118 @@ TEST(Modular, SecretExponentiationAndInverseMatchGmp) {
 }
 
 // ---- Building blocks ----
+
+// Each Montgomery kernel against GMP on the same operands, for both the
+// secret (fixed-window) and the public (sliding-window) exponentiation: the
+// processor picks one kernel for everyone, so the others are run by name.
+// Moduli at the edges of the vector kernel's lengths (all ones, whose
+// products come nearest its 4n < R bound, a lone top bit, a power of 3),
+// bases 0, 1, 3, n - 1, all ones and above n, exponents 1, all ones and
+// random.
+class MontgomeryKernels : public ::testing::TestWithParam<MontgomeryKernel> {};
+
+TEST_P(MontgomeryKernels, MatchGmp) {
+  const MontgomeryKernel kernel = GetParam();
+  if (!MontgomeryKernelAvailable(kernel)) GTEST_SKIP() << "this processor lacks the kernel";
+  std::mt19937 gen(6102);
+  struct Modulus {
+    const char* name;
+    int bits;
+    char form;  // 'r' random odd, '1' all ones, 't' top bit and one, '3' a power of three
+    bool vector;  // a length the IFMA kernel serves
+  };
+  const Modulus moduli[] = {
+      {"random 1024", 1024, 'r', true}, {"all ones 1024", 1024, '1', true}, {"2^1023 + 1", 1024, 't', true},
+      {"random 992", 992, 'r', true},   {"random 1000", 1000, 'r', true},   {"random 2048", 2048, 'r', true},
+      {"all ones 2048", 2048, '1', true}, {"2^1985 + 1", 1986, 't', true},  {"random 1536", 1536, 'r', false},
+      {"3^646", 1024, '3', true},         {"3^1292", 2048, '3', true},
+  };
+  for (const Modulus& mc : moduli) {
+    BigInt m = RandomValue(gen, mc.bits, true);
+    if (mc.form == '1') m = FromText(Ones(mc.bits));
+    if (mc.form == 't') {
+      BigInt one;
+      BigInt_SetWord(&one, 1);
+      ASSERT_EQ(BigInt_ShiftLeft(&m, &one, mc.bits - 1), 1);
+    }
+    if (mc.form == '3') {
+      // A power of a prime, so that powers of 3 reach zero: a product
+      // that lands on n itself must still leave as 0.
+      Mpz power;
+      for (unsigned k = 1; mpz_sizeinbase(power.v, 2) < size_t(mc.bits); ++k) mpz_ui_pow_ui(power.v, 3, k);
+      m = FromText(MpzText(power.v));
+    }
+    m.magnitude[0] |= 1;
+    BigInt nMinus1, ones;
+    BigInt_SubWord(&nMinus1, &m, 1);
+    ones = FromText(Ones(mc.bits));
+    const BigInt bases[] = {BigInt{},  FromText("0x1"),         nMinus1,
+                            ones,      RandomValue(gen, mc.bits), RandomValue(gen, mc.bits + 40),
+                            FromText("0x3")};
+    const BigInt exponents[] = {FromText("0x1"), FromText(Ones(mc.bits)), RandomValue(gen, mc.bits, true),
+                                RandomValue(gen, 17, true)};
+    for (size_t b = 0; b < std::size(bases); ++b) {
+      for (size_t e = 0; e < std::size(exponents); ++e) {
+        SCOPED_TRACE(std::string(mc.name) + ", base " + std::to_string(b) + ", exponent " + std::to_string(e));
+        const std::string want = GmpPower(bases[b], exponents[e], m);
+        const bool served = kernel != MontgomeryKernel::kIfma || mc.vector;
+        BigInt r;
+        EXPECT_EQ(ModExpSecretWith(kernel, &r, &bases[b], &exponents[e], &m, mc.bits), served ? 1 : 0);
+        if (served) {
+          EXPECT_EQ(OurText(r), want);
+        }
+        if (mc.bits % 32 == 0) {
+          EXPECT_EQ(ModExpMontgomeryWith(kernel, &r, &bases[b], &exponents[e], &m), served ? 1 : 0);
+          if (served) {
+            EXPECT_EQ(OurText(r), want);
+          }
+        }
+      }
+    }
+  }
+}
+
+std::string KernelName(const ::testing::TestParamInfo<MontgomeryKernel>& info) { return KernelText(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, MontgomeryKernels,
+                         ::testing::Values(MontgomeryKernel::kPortable, MontgomeryKernel::kMulx,
+                                           MontgomeryKernel::kIfma),
+                         KernelName);
+
+// Two powers at once equal each one alone, whether they run side by side
+// (two moduli of the same vector length) or one after the other (lengths
+// that differ, or that the vector kernel does not serve), also when an
+// output is the other power's input.
+TEST(Modular, SecretPairEqualsTwoSecretPowers) {
+  std::mt19937 gen(6103);
+  const int lengths[][2] = {{1024, 1024}, {1024, 1000}, {2048, 2048}, {1024, 2048}, {512, 512}, {1024, 160}};
+  for (const auto& len : lengths) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::to_string(len[0]) + " and " + std::to_string(len[1]) + " bits, round " + std::to_string(round));
+      BigInt m[2], e[2], base[2], want[2], out[2];
+      for (int h = 0; h < 2; ++h) {
+        m[h] = RandomValue(gen, len[h], true);
+        m[h].magnitude[0] |= 1;
+        e[h] = round == 1 ? FromText(Ones(len[h])) : RandomValue(gen, len[h]);
+        base[h] = RandomValue(gen, round == 2 ? 2 * len[h] : len[h]);
+        ASSERT_EQ(BigInt_ModExpSecret(&want[h], &base[h], &e[h], &m[h], len[h]), 1);
+      }
+      BigIntSecretPower first{&out[0], &base[0], &e[0], &m[0], len[0]};
+      BigIntSecretPower second{&out[1], &base[1], &e[1], &m[1], len[1]};
+      ASSERT_EQ(BigInt_ModExpSecretPair(&first, &second), 1);
+      EXPECT_EQ(OurText(out[0]), OurText(want[0]));
+      EXPECT_EQ(OurText(out[1]), OurText(want[1]));
+      // The first result written over the second's base.
+      BigInt shared = base[1];
+      first.out = &shared;
+      second.base = &shared;
+      second.out = &out[1];
+      ASSERT_EQ(BigInt_ModExpSecretPair(&first, &second), 1);
+      EXPECT_EQ(OurText(shared), OurText(want[0]));
+      EXPECT_EQ(OurText(out[1]), OurText(want[1]));
+    }
+  }
+}
 
 TEST(Modular, MontgomeryBlocksMatchPython) {
   std::string n = RandomText(1024, 61, true);

@@ -1,7 +1,8 @@
 // Two questions in one run, on the same machine and under the same load:
 //
 // - Does the time of a private operation follow its secret? RSA-2048's
-//   CRT half (a 1024-bit power modulo a prime), ECDSA signing on each curve
+//   CRT half (a 1024-bit power modulo a prime) and both halves together as
+//   the private operation takes them, ECDSA signing on each curve
 //   and KCDSA-2048 signing, each with a secret of weight two, a random one
 //   and one of all ones (below the group order). The three kinds take turns
 //   inside one loop, each call timed on the thread's CPU clock, so that a
@@ -110,6 +111,26 @@ void RsaCrtHalf(benchmark::State& state) {
   BigInt_SubWord(&base, &f.key.p, 777);
   Interleaved(state, [&](int kind) {
     BigInt_ModExpSecret(&out, &base, &exponents[kind], &f.key.p, BigInt_BitLength(&f.key.p));
+    benchmark::DoNotOptimize(out);
+  });
+}
+
+// Both CRT halves as the private operation takes them together (side by
+// side where the processor has the vector kernel), each exponent of the
+// kind named.
+void RsaCrtPair(benchmark::State& state) {
+  RsaBenchmarkFixture& f = Rsa();
+  BigInt exponents[3][2];
+  for (int kind = 0; kind < 3; ++kind) {
+    exponents[kind][0] = SecretBelow(f.key.p, kind);
+    exponents[kind][1] = SecretBelow(f.key.q, kind);
+  }
+  BigInt base, out[2];
+  BigInt_SubWord(&base, &f.key.q, 777);
+  Interleaved(state, [&](int kind) {
+    const BigIntSecretPower first{&out[0], &base, &exponents[kind][0], &f.key.p, BigInt_BitLength(&f.key.p)};
+    const BigIntSecretPower second{&out[1], &base, &exponents[kind][1], &f.key.q, BigInt_BitLength(&f.key.q)};
+    BigInt_ModExpSecretPair(&first, &second);
     benchmark::DoNotOptimize(out);
   });
 }
@@ -279,6 +300,7 @@ void OpensslDsaSign(benchmark::State& state) { SignLoop(state, Dsa2048(), kDiges
 
 // Curves: 0 secp160r1, 1 sect163k1, 2 c2pnb163v1.
 BENCHMARK(RsaCrtHalf)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RsaCrtPair)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EcdsaSignNonce)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(KcdsaSignNonce)->Unit(benchmark::kMicrosecond);
 
