@@ -232,51 +232,38 @@ ByteString& PTimeStampResponseProcess::getTSACert() {
   return m_bsResult;
 }
 
-ByteString& PTimeStampResponseProcess::getPolicy() {
-  const ByteString& policy = m_pTSTInfo->getPolicy();
-  if (m_pTSTInfo->getError() != 0) {
-    SET_ERROR(kClass, "getPolicy", "m_pTSTInfo", 1, m_pTSTInfo->getErrorMessage().getString());
+ByteString& PTimeStampResponseProcess::handOut(const char* method, const char* member, RObject& record,
+                                               const ByteString& value) {
+  if (record.getError() != 0) {
+    SET_ERROR(kClass, method, member, 1, record.getErrorMessage().getString());
     m_nErrorCode = 1;
     return m_bsResult;
   }
-  m_bsResult = policy;
+  m_bsResult = value;
   return m_bsResult;
+}
+
+ByteString& PTimeStampResponseProcess::getPolicy() {
+  const ByteString& policy = m_pTSTInfo->getPolicy();
+  return handOut("getPolicy", "m_pTSTInfo", *m_pTSTInfo, policy);
 }
 
 ByteString& PTimeStampResponseProcess::getHashAlg() {
   RMessageImprint& imprint = m_pTSTInfo->getMessageImprint();
   const ByteString& algorithm = imprint.getHashAlgorithm();
-  if (imprint.getError() != 0) {
-    SET_ERROR(kClass, "getHashAlg", "pMsgImprint", 1, imprint.getErrorMessage().getString());
-    m_nErrorCode = 1;
-    return m_bsResult;
-  }
-  m_bsResult = algorithm;
-  return m_bsResult;
+  return handOut("getHashAlg", "pMsgImprint", imprint, algorithm);
 }
 
 ByteString& PTimeStampResponseProcess::getHashedMsg() {
   RMessageImprint& imprint = m_pTSTInfo->getMessageImprint();
   const ByteString& hashed = imprint.getHashedMessage();
-  if (imprint.getError() != 0) {
-    SET_ERROR(kClass, "getHashedMsg", "pMsgImprint", 1, imprint.getErrorMessage().getString());
-    m_nErrorCode = 1;
-    return m_bsResult;
-  }
-  m_bsResult = hashed;
-  return m_bsResult;
+  return handOut("getHashedMsg", "pMsgImprint", imprint, hashed);
 }
 
 ByteString& PTimeStampResponseProcess::getMessageImprint() {
   RMessageImprint& imprint = m_pTSTInfo->getMessageImprint();
   const ByteString& der = imprint.toASN1Object();
-  if (imprint.getError() != 0) {
-    SET_ERROR(kClass, "getMessageImprint", "pMsgImprint", 1, imprint.getErrorMessage().getString());
-    m_nErrorCode = 1;
-    return m_bsResult;
-  }
-  m_bsResult = der;
-  return m_bsResult;
+  return handOut("getMessageImprint", "pMsgImprint", imprint, der);
 }
 
 ByteString& PTimeStampResponseProcess::getSerialNum() {
@@ -299,13 +286,7 @@ ByteString& PTimeStampResponseProcess::getNonce() {
     return m_bsResult;
   }
   const ByteString& nonce = m_pTSTInfo->getNonce();
-  if (m_pTSTInfo->getError() != 0) {
-    SET_ERROR(kClass, method, "m_pTSTInfo", 1, m_pTSTInfo->getErrorMessage().getString());
-    m_nErrorCode = 1;
-    return m_bsResult;
-  }
-  m_bsResult = nonce;
-  return m_bsResult;
+  return handOut(method, "m_pTSTInfo", *m_pTSTInfo, nonce);
 }
 
 void PTimeStampResponseProcess::getGenTime(int64_t& time, int& fraction, ByteString* digits) {

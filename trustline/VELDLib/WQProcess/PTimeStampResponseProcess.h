@@ -27,6 +27,7 @@
 #include "PObject.h"
 #include "PSignedDataProcess.h"
 
+class RObject;
 class RTSTInfo;
 
 class PTimeStampResponseProcess : public PObject {
@@ -85,6 +86,11 @@ class PTimeStampResponseProcess : public PObject {
   int getExtension(int index, ByteString& oid, ByteString& value, bool& critical);
 
  private:
+  // `value` (read from `record` just before) into the result buffer, or,
+  // when the record reports an error, its trace under code 1 and the kept
+  // code 1 with the result buffer as it was.
+  ByteString& handOut(const char* method, const char* member, RObject& record, const ByteString& value);
+
   int m_nStatus;
   ByteString m_bsStatusString;
   int m_nFailInfo;
