@@ -16,11 +16,13 @@
 #include "PKEKAlgorithm.h"
 #include "PPrivateKey.h"
 #include "PPublicKey.h"
+#include "RefusalTable.h"
 #include "WQAlgID.h"
 
 namespace {
 
 using namespace keyops_tests;
+using namespace refusal_table;
 
 const char* const kCurves[] = {"secp160r1", "sect163k1", "c2pnb163v1"};
 const ByteString kNotDer("not a DER element");
@@ -55,29 +57,6 @@ std::string Ukm(bool present) {
     ukm += octet;
   }
   return ukm;
-}
-
-// A call that fails: it makes the object that reports, and writes its
-// output only on success.
-using Call = std::function<int(std::unique_ptr<PObject>&, ByteString&)>;
-struct Refusal {
-  const char* name;
-  Call call;
-  int code;
-  const char* trace;
-};
-
-template <size_t N>
-void ExpectRefusals(const Refusal (&rows)[N]) {
-  for (const Refusal& row : rows) {
-    SCOPED_TRACE(row.name);
-    std::unique_ptr<PObject> reporter;
-    ByteString out("untouched");
-    EXPECT_EQ(row.call(reporter, out), row.code);
-    ASSERT_TRUE(reporter);
-    EXPECT_EQ(Trace(*reporter).find(row.trace), 0u) << Trace(*reporter);
-    EXPECT_EQ(out, ByteString("untouched"));
-  }
 }
 
 struct Wrap {
@@ -184,24 +163,14 @@ TEST(KeyAgreementWrap, RefusalsCarryTheirCodes) {
   const ByteString cert = SelfSigned(recipient, "kari-refusals", "/CN=kari refusals", "6");
 
   auto encrypt = [](const ByteString& peer, const ByteString& own, int alg, const ByteString& u, const ByteString& in) {
-    return Call([=](std::unique_ptr<PObject>& reporter, ByteString& out) {
-      auto* pub = new PPublicKey;
-      reporter.reset(pub);
-      return pub->encrypt(peer, own, alg, u, in, out);
-    });
+    return On<PPublicKey>([=](PPublicKey& pub, ByteString& out) { return pub.encrypt(peer, own, alg, u, in, out); });
   };
   auto decrypt = [](const ByteString& own, const ByteString& peer, int alg, const ByteString& u, const ByteString& in) {
-    return Call([=](std::unique_ptr<PObject>& reporter, ByteString& out) {
-      auto* priv = new PPrivateKey;
-      reporter.reset(priv);
-      return priv->decrypt(own, peer, alg, u, in, out);
-    });
+    return On<PPrivateKey>([=](PPrivateKey& priv, ByteString& out) { return priv.decrypt(own, peer, alg, u, in, out); });
   };
   auto withCert = [](const ByteString& c, const ByteString& own, int alg) {
-    return Call([=](std::unique_ptr<PObject>& reporter, ByteString& out) {
-      auto* pub = new PPublicKey;
-      reporter.reset(pub);
-      return pub->encryptWithCert(c, own, alg, ByteString(), FromHex(kWraps[0].cek), out);
+    return On<PPublicKey>([=](PPublicKey& pub, ByteString& out) {
+      return pub.encryptWithCert(c, own, alg, ByteString(), FromHex(kWraps[0].cek), out);
     });
   };
   const Refusal rows[] = {
@@ -303,18 +272,13 @@ TEST(ProofOfPossession, MismatchesAndRefusalsCarryTheirCodes) {
     ASSERT_EQ(priv.genSignature(requester.pki, sibling, name, kProofData, siblingProof), 0) << Trace(priv);
   }
   auto make = [](const ByteString& own, const ByteString& recipientCert, const ByteString& subject) {
-    return Call([=](std::unique_ptr<PObject>& reporter, ByteString& out) {
-      auto* priv = new PPrivateKey;
-      reporter.reset(priv);
-      return priv->genSignature(own, recipientCert, subject, kProofData, out);
-    });
+    return On<PPrivateKey>(
+        [=](PPrivateKey& priv, ByteString& out) { return priv.genSignature(own, recipientCert, subject, kProofData, out); });
   };
   auto check = [](const ByteString& requesterKey, const ByteString& subject, const ByteString& own,
                   const ByteString& recipientCert, const ByteString& data, const ByteString& dhSigStatic) {
-    return Call([=](std::unique_ptr<PObject>& reporter, ByteString&) {
-      auto* pub = new PPublicKey;
-      reporter.reset(pub);
-      return pub->verifySignature(requesterKey, subject, own, recipientCert, data, dhSigStatic);
+    return On<PPublicKey>([=](PPublicKey& pub, ByteString&) {
+      return pub.verifySignature(requesterKey, subject, own, recipientCert, data, dhSigStatic);
     });
   };
   const Refusal rows[] = {
