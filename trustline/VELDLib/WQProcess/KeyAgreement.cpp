@@ -78,9 +78,16 @@ bool SameOctets(const ByteString& a, const ByteString& b) {
   return difference == 0;
 }
 
-// Reports a failure at the caller's site (member, code, detail) and gives
-// the code.
+// Reports a failure (member, code, detail) and gives the code.
 using Report = std::function<int(const char* member, int code, const ByteString& detail)>;
+
+// Reports into the object's trace as the class's method.
+Report Reporter(PObject& object, const char* className, const char* method) {
+  return [&object, className, method](const char* member, int code, const ByteString& detail) {
+    object.setError(__FILE__, __LINE__, className, method, member, code, detail.getString());
+    return code;
+  };
+}
 
 // What the wrap and the unwrap share: the names their traces use.
 struct WrapSide {
@@ -200,10 +207,7 @@ int CertificateKey(const Report& fail, const ByteString& certificate, RCertifica
 
 int PPublicKey::encrypt(const ByteString& publicKeyInfo, const ByteString& privateKeyInfo, int keyWrapAlg,
                         const ByteString& ukm, const ByteString& cek, ByteString& wrappedKey) {
-  const Report fail = [this](const char* member, int code, const ByteString& detail) {
-    SET_ERROR("PPublicKey", "encrypt", member, code, detail.getString());
-    return code;
-  };
+  const Report fail = Reporter(*this, "PPublicKey", "encrypt");
   // The sender's key is not this object's: a fresh one agrees, and its
   // trace is handed on when it fails.
   PPrivateKey sender;
@@ -213,10 +217,7 @@ int PPublicKey::encrypt(const ByteString& publicKeyInfo, const ByteString& priva
 
 int PPublicKey::encryptWithCert(const ByteString& certificate, const ByteString& privateKeyInfo, int keyWrapAlg,
                                 const ByteString& ukm, const ByteString& cek, ByteString& wrappedKey) {
-  const Report fail = [this](const char* member, int code, const ByteString& detail) {
-    SET_ERROR("PPublicKey", "encryptWithCert", member, code, detail.getString());
-    return code;
-  };
+  const Report fail = Reporter(*this, "PPublicKey", "encryptWithCert");
   // Only X.509 certificates carry a key agreement's recipient.
   RCertificate cert;
   ByteString publicKeyInfo;
@@ -230,20 +231,14 @@ int PPublicKey::encryptWithCert(const ByteString& certificate, const ByteString&
 
 int PPrivateKey::decrypt(const ByteString& privateKeyInfo, const ByteString& publicKeyInfo, int keyWrapAlg,
                          const ByteString& ukm, const ByteString& wrappedKey, ByteString& cek) {
-  const Report fail = [this](const char* member, int code, const ByteString& detail) {
-    SET_ERROR("PPrivateKey", "decrypt", member, code, detail.getString());
-    return code;
-  };
+  const Report fail = Reporter(*this, "PPrivateKey", "decrypt");
   const WrapSide side{false, *this, "this", "nSymmetricAlgorithm(%d) is not supported."};
   return AgreeAndWrap(fail, side, privateKeyInfo, publicKeyInfo, keyWrapAlg, ukm, wrappedKey, cek);
 }
 
 int PPrivateKey::genSignature(const ByteString& privateKeyInfo, const ByteString& recipientCert,
                               const ByteString& subjectName, const ByteString& data, ByteString& dhSigStatic) {
-  const Report fail = [this](const char* member, int code, const ByteString& detail) {
-    SET_ERROR("PPrivateKey", "genSignature", member, code, detail.getString());
-    return code;
-  };
+  const Report fail = Reporter(*this, "PPrivateKey", "genSignature");
   RCertificate cert;
   ByteString recipientKey;
   int code = CertificateKey(fail, recipientCert, cert, 1, 3, "pSubjectPublicKeyInfo", recipientKey);
@@ -275,10 +270,7 @@ int PPrivateKey::genSignature(const ByteString& privateKeyInfo, const ByteString
 int PPublicKey::verifySignature(const ByteString& publicKeyInfo, const ByteString& subjectName,
                                 const ByteString& privateKeyInfo, const ByteString& recipientCert,
                                 const ByteString& data, const ByteString& dhSigStatic) {
-  const Report fail = [this](const char* member, int code, const ByteString& detail) {
-    SET_ERROR("PPublicKey", "verifySignature", member, code, detail.getString());
-    return code;
-  };
+  const Report fail = Reporter(*this, "PPublicKey", "verifySignature");
   RCertificate cert;
   if (cert.fromASN1Object(recipientCert) != 0) return fail("cert", 1, cert.getErrorMessage());
   RDHSigStatic proof;

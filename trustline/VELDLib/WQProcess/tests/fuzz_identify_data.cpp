@@ -7,23 +7,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzFraming.h"
 #include "PIdentifyDataUtil.h"
 
-namespace {
+using fuzz_framing::Take;
 
-// Two length octets, then that many bytes; what is left of the input when
-// the length runs past it.
-ByteString Take(const uint8_t*& data, size_t& size) {
-  if (size < 2) return ByteString();
-  size_t length = (static_cast<size_t>(data[0]) << 8) | data[1];
-  data += 2;
-  size -= 2;
-  if (length > size) length = size;
-  ByteString piece(data, static_cast<int>(length));
-  data += length;
-  size -= length;
-  return piece;
-}
+namespace {
 
 void RoundTrip(const ByteString& identifyData) {
   PIdentifyDataUtil util;

@@ -61,6 +61,14 @@ vid_section() {  # name, hash OID name, DER hex of the VID
     "$1" "$1" "$digest" "$1" "$2"
 }
 
+# An IdentifyData with one userInfo element: section, real name, VID
+# section, [the element's type (id-VID), a further line of the userInfo].
+identify_section() {
+  printf '[%s]\nrealName = FORMAT:UTF8,UTF8:%s\nuserInfo = SEQUENCE:%s_info\n' "$1" "$2" "$1"
+  printf '[%s_info]\nattr = SEQUENCE:%s_attr\n%s\n' "$1" "$1" "${5:-}"
+  printf '[%s_attr]\ntype = OID:%s\nvalue = SEQUENCE:%s\n' "$1" "${4:-1.2.410.200004.10.1.1.1}" "$3"
+}
+
 cat > identify.cnf <<CNF
 [req]
 distinguished_name = dn
@@ -77,49 +85,13 @@ subjectAltName = otherName:1.2.410.200004.10.1.1;SEQUENCE:holder256
 subjectAltName = otherName:1.2.410.200004.10.1.1;SEQUENCE:wrongtype
 [nosan]
 basicConstraints = CA:FALSE
-[holder]
-realName = FORMAT:UTF8,UTF8:洪길동
-userInfo = SEQUENCE:holder_info
-[holder_info]
-attr = SEQUENCE:holder_attr
-[holder_attr]
-type = OID:1.2.410.200004.10.1.1.1
-value = SEQUENCE:vid1
+$(identify_section holder 洪길동 vid1)
 [plain]
 realName = FORMAT:UTF8,UTF8:Kim
-[first]
-realName = FORMAT:UTF8,UTF8:first
-userInfo = SEQUENCE:first_info
-[first_info]
-attr = SEQUENCE:first_attr
-[first_attr]
-type = OID:1.2.410.200004.10.1.1.1
-value = SEQUENCE:vid1
-[second]
-realName = FORMAT:UTF8,UTF8:second
-userInfo = SEQUENCE:second_info
-[second_info]
-attr = SEQUENCE:second_attr
-[second_attr]
-type = OID:1.2.410.200004.10.1.1.1
-value = SEQUENCE:vid2
-[holder256]
-realName = FORMAT:UTF8,UTF8:holder
-userInfo = SEQUENCE:holder256_info
-[holder256_info]
-attr = SEQUENCE:holder256_attr
-[holder256_attr]
-type = OID:1.2.410.200004.10.1.1.1
-value = SEQUENCE:vid256
-[wrongtype]
-realName = FORMAT:UTF8,UTF8:holder
-userInfo = SEQUENCE:wrongtype_info
-[wrongtype_info]
-attr = SEQUENCE:wrongtype_attr
-vid = SEQUENCE:holder_attr
-[wrongtype_attr]
-type = OID:1.2.410.200004.10.1.1.2
-value = SEQUENCE:vid1
+$(identify_section first first vid1)
+$(identify_section second second vid2)
+$(identify_section holder256 holder vid256)
+$(identify_section wrongtype holder vid1 1.2.410.200004.10.1.1.2 "vid = SEQUENCE:holder_attr")
 $(vid_section vid1 sha1 "$(value vid1)")
 $(vid_section vid2 sha1 "$(value vid2)")
 $(vid_section vid256 sha256 "$(value vid256)")
