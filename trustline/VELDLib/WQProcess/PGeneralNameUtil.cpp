@@ -10,8 +10,10 @@
 #include "RAnotherName.h"
 #include "RGeneralName.h"
 #include "RORAddress.h"
+#include "PIdentifyDataUtil.h"
+#include "RAlgorithmIdentifier.h"
+#include "RVID.h"
 #include "UUniCode.h"
-#include "internal/IdentifyData.h"
 
 namespace {
 
@@ -185,17 +187,26 @@ int PGeneralNameUtil::parseOtherName(const ByteString& otherName, ByteString& te
   const ByteString type = another.getTypeId();
   ByteString out;
   ByteString realName, vid;
-  if (type == kIdentifyData && veld::process::readIdentifyData(inner, realName, vid) == 0) {
+  PIdentifyDataUtil identify;
+  if (type == kIdentifyData && identify.parseIdentifyData(inner, realName, vid) == 0) {
     out = "     identifyData:\r\n          ";
     out += kRealName;
     out += realName;
     if (vid.getLength() > 0) {
-      ByteString hashAlg, virtualID, trace;
-      const int code = veld::process::readVID(vid, hashAlg, virtualID, trace);
-      if (code != 0) {
-        SET_ERROR(kClass, method, "vid", code + 2, trace.getString());
-        return code + 2;
+      // Read as the record, not through parseVID: a hash it does not name
+      // is shown by its identifier.
+      RVID record;
+      if (record.fromASN1Object(vid) != 0) {
+        SET_ERROR(kClass, method, "vid", 3, record.getErrorMessage().getString());
+        return 3;
       }
+      RAlgorithmIdentifier& algorithm = record.getHashAlg();
+      const ByteString hashAlg = algorithm.getAlgorithm();
+      if (algorithm.getError() != 0) {
+        SET_ERROR(kClass, method, "vid", 4, algorithm.getErrorMessage().getString());
+        return 4;
+      }
+      const ByteString virtualID = record.getVirtualID();
       const char* hashName = hashAlg == "1 3 14 3 2 26"        ? "SHA1"
                              : hashAlg == "1 2 840 113549 2 5" ? "MD5"
                              : hashAlg == "1 2 410 200004 1 2" ? "HAS160"

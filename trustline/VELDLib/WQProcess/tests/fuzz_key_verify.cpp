@@ -5,26 +5,15 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzFraming.h"
 #include "PPublicKey.h"
 #include "WQAlgID.h"
+
+using fuzz_framing::Take;
 
 namespace {
 
 const int kHashes[] = {0, ALGID_MD5, ALGID_SHA1, ALGID_SHA256, ALGID_HAS160, 7};
-
-// Two length octets, then that many bytes; what is left of the input when
-// the length runs past it.
-ByteString Take(const uint8_t*& data, size_t& size) {
-  if (size < 2) return ByteString();
-  size_t length = (static_cast<size_t>(data[0]) << 8) | data[1];
-  data += 2;
-  size -= 2;
-  if (length > size) length = size;
-  ByteString piece(data, static_cast<int>(length));
-  data += length;
-  size -= length;
-  return piece;
-}
 
 }  // namespace
 
