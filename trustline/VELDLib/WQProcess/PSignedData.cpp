@@ -1,7 +1,6 @@
 #include "PSignedData.h"
 
 #include "ASN1OctetString.h"
-#include "ASN1Sequence.h"
 #include "PAlgorithmUtil.h"
 #include "RCertificate.h"
 #include "RCertificateChoices.h"
@@ -10,6 +9,7 @@
 #include "REncapsulatedContentInfo.h"
 #include "RPCaPubs.h"
 #include "WQAlgID.h"
+#include "internal/SignedDataCommon.h"
 
 namespace {
 
@@ -81,30 +81,13 @@ int PSignedData::setTobeSignedData_Hash(const ByteString& digest, int hashAlg) {
 int PSignedData::setSignedData(const ByteString& der, const ByteString* content) {
   const char* method = "setSignedData";
   m_pSignedData.reset(new RSignedData());
-  ASN1Sequence outer;
-  if (outer.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, method, "asnSeq", 2, text(outer));
-    return 2;
-  }
-  ByteString signedDataDer = der;
-  if (outer.getComponentCount() == 2) {
-    RContentInfo contentInfo;
-    if (contentInfo.fromASN1Object(der) != 0) {
-      SET_ERROR(kClass, method, "asnSeq", 3, text(contentInfo));
-      return 3;
-    }
-    const ByteString type = contentInfo.getContentType();
-    if (contentInfo.getError() != 0) {
-      SET_ERROR(kClass, method, "contentInfo", 4, text(contentInfo));
-      return 4;
-    }
-    if (type != kIdSignedData) {
-      SET_ERROR(kClass, method, "bsContentType", 5, "It is not signedData.");
-      return 5;
-    }
-    signedDataDer = contentInfo.getContent();
-    m_ucMakeOption |= kContentInfo;
-  }
+  ByteString signedDataDer;
+  bool wrapped = false;
+  const int unwrapped =
+      signed_data_common::UnwrapSignedData(*this, kClass, method, 2, der, signedDataDer, wrapped);
+  if (unwrapped != 0) return unwrapped;
+  // A wrapped input comes back wrapped.
+  if (wrapped) m_ucMakeOption |= kContentInfo;
   if (m_pSignedData->fromASN1Object(signedDataDer) != 0) {
     SET_ERROR(kClass, method, "m_pSignedData", 6, text(*m_pSignedData));
     return 6;

@@ -83,6 +83,7 @@ class PSignedData : public PObject {
   ByteString& insertCounterSignature(const ByteString& top, const ByteString& attribute, int depth);
 
  private:
+  int addDigestAlgorithm(const char* method);
   RCertificateSet& targetCertSet();
   RSignerInfos& targetSignerInfos();
   int appendCertificate(const char* method, const ByteString& certificate, int code);

@@ -7,7 +7,6 @@
 #include "RAttribute.h"
 #include "RCertificate.h"
 #include "RCertificateChoices.h"
-#include "RExtension.h"
 #include "RIssuerAndSerialNumber.h"
 #include "RPrivateKeyInfo.h"
 #include "RSignerIdentifier.h"
@@ -15,6 +14,7 @@
 #include "WQAlgID.h"
 #include "WQHash.h"
 #include "internal/SignedAttributes.h"
+#include "internal/SignedDataCommon.h"
 #include "internal/SignerSignature.h"
 
 #include <ctime>
@@ -24,13 +24,11 @@ namespace {
 constexpr const char kClass[] = "PSignedData";
 constexpr const char kRsaEncryption[] = "1 2 840 113549 1 1 1";
 constexpr const char kRsassaPss[] = "1 2 840 113549 1 1 10";
-constexpr const char kSubjectKeyIdentifierExt[] = "2 5 29 14";
 // A chain is walked in a loop, never by recursion; this bounds the levels
 // rebuilt in memory at once.
 constexpr int kMaxDepth = 64;
 
 const char* text(RObject& r) { return r.getErrorMessage().getString(); }
-const char* text(ASN1Object& o) { return o.getErrorMessage().getString(); }
 const char* text(PObject& p) { return p.getErrorMessage().getString(); }
 
 // Position of the first counterSignature attribute of a SignerInfo's
@@ -267,26 +265,19 @@ int PSignedData::counterSign(const ByteString& certificate, const ByteString& pr
   } else {
     counter.setVersion(3);
     ByteString keyId;
-    bool hasKeyId = false;
-    RExtensions& extensions = tbs.getExtensions();
-    for (int e = 0; e < extensions.getCount() && !hasKeyId; ++e) {
-      RExtension extension;
-      if (extension.fromASN1Object(extensions.get(e)) != 0) {
-        SET_ERROR(kClass, method, "extension", 15, text(extension));
+    switch (signed_data_common::SubjectKeyIdentifierOf(tbs, keyId, detail)) {
+      case 0:
+        break;
+      case 1:
+        SET_ERROR(kClass, method, "certExtensions", 20,
+                  "Signer Cert Extensions does not have SubjectKeyIdentifer.");
+        return 20;
+      case 2:
+        SET_ERROR(kClass, method, "extension", 15, detail.getString());
         return 15;
-      }
-      if (extension.getExtensionID() != kSubjectKeyIdentifierExt) continue;
-      ASN1OctetString octets;
-      if (octets.fromASN1Object(extension.getExtnValue()) != 0) {
-        SET_ERROR(kClass, method, "asnObject", 17, text(octets));
+      default:
+        SET_ERROR(kClass, method, "asnObject", 17, detail.getString());
         return 17;
-      }
-      keyId = octets.getValue();
-      hasKeyId = true;
-    }
-    if (!hasKeyId) {
-      SET_ERROR(kClass, method, "certExtensions", 20, "Signer Cert Extensions does not have SubjectKeyIdentifer.");
-      return 20;
     }
     if (sid.setSubjectKeyIdentifier(keyId) != 0) {
       SET_ERROR(kClass, method, "signerId", 18, text(sid));

@@ -17,6 +17,7 @@
 #include "WQAlgID.h"
 #include "WQHash.h"
 #include "internal/SignedAttributes.h"
+#include "internal/SignedDataCommon.h"
 #include "internal/SignerSignature.h"
 
 #include <ctime>
@@ -34,12 +35,12 @@ const char* text(PObject& p) { return p.getErrorMessage().getString(); }
 
 }  // namespace
 
-int PSignedData::addSignerCert(const ByteString& certificate, const ByteString& privateKey, int hashAlg) {
-  const char* method = "addSignerCert";
-  m_nHashAlg = hashAlg != 0 ? hashAlg : ALGID_SHA1;
+// The signer's digest algorithm into digestAlgorithms: 1 "algUtil" when
+// the hash has no identifier, 2 "this" when it cannot be added.
+int PSignedData::addDigestAlgorithm(const char* method) {
   PAlgorithmUtil algUtil;
   ByteString oid;
-  if (algUtil.code2oid(m_nHashAlg, oid, 0) != 0) {
+  if (algUtil.code2oid(m_nHashAlg != 0 ? m_nHashAlg : ALGID_SHA1, oid, 0) != 0) {
     SET_ERROR(kClass, method, "algUtil", 1, text(algUtil));
     return 1;
   }
@@ -47,6 +48,14 @@ int PSignedData::addSignerCert(const ByteString& certificate, const ByteString& 
     SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString());
     return 2;
   }
+  return 0;
+}
+
+int PSignedData::addSignerCert(const ByteString& certificate, const ByteString& privateKey, int hashAlg) {
+  const char* method = "addSignerCert";
+  m_nHashAlg = hashAlg != 0 ? hashAlg : ALGID_SHA1;
+  const int added = addDigestAlgorithm(method);
+  if (added != 0) return added;
   if (addSignerInfo(certificate, privateKey) != 0) {
     SET_ERROR(kClass, method, "this", 3, m_bsErrorMsg.getString());
     return 3;
@@ -57,16 +66,8 @@ int PSignedData::addSignerCert(const ByteString& certificate, const ByteString& 
 int PSignedData::addSignerCerts(const ByteString& certificates, const ByteString& privateKey, int hashAlg) {
   const char* method = "addSignerCerts";
   m_nHashAlg = hashAlg != 0 ? hashAlg : ALGID_SHA1;
-  PAlgorithmUtil algUtil;
-  ByteString oid;
-  if (algUtil.code2oid(m_nHashAlg, oid, 0) != 0) {
-    SET_ERROR(kClass, method, "algUtil", 1, text(algUtil));
-    return 1;
-  }
-  if (addAlgToDigestAlgorithmIdentifiers(oid) != 0) {
-    SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString());
-    return 2;
-  }
+  const int added = addDigestAlgorithm(method);
+  if (added != 0) return added;
   RCertificates certs;
   if (certs.fromASN1Object(certificates) != 0) {
     SET_ERROR(kClass, method, "certs", 3, text(certs));
@@ -344,17 +345,12 @@ int PSignedData::addSignerInfo(RTBSCertificate& tbsCertificate, const ByteString
       return 5;
     }
     m_ucContentFlags |= 0x04;
-    RSubjectPublicKeyInfo& info = tbsCertificate.getSubjectPublicKeyInfo();
-    const ByteString bits = info.getSubjectPublicKey();
-    if (info.getError() != 0) {
-      SET_ERROR(kClass, method, "pSubjectPublicKeyInfo", 6, text(info));
-      return 6;
-    }
-    WQHash hash;
-    ByteString keyId;
-    if (hash.DigestData(ALGID_SHA1, bits, keyId, 1) != 0) {
-      SET_ERROR(kClass, method, "hash.DigestData()", 7, hash.getErrorMessage().getString());
-      return 7;
+    ByteString keyId, detail;
+    const int code = signed_data_common::KeyBitsSha1(tbsCertificate, keyId, detail);
+    if (code != 0) {
+      SET_ERROR(kClass, method, code == 1 ? "pSubjectPublicKeyInfo" : "hash.DigestData()", code == 1 ? 6 : 7,
+                detail.getString());
+      return code == 1 ? 6 : 7;
     }
     if (sid.setSubjectKeyIdentifier(keyId) != 0) {
       SET_ERROR(kClass, method, "signerId", 8, text(sid));
@@ -431,16 +427,8 @@ int PSignedData::addSignerInfo(RTBSCertificate& tbsCertificate, const ByteString
 
 int PSignedData::composeSignedData(const ByteString& signature, ByteString& out) {
   const char* method = "composeSignedData";
-  PAlgorithmUtil algUtil;
-  ByteString oid;
-  if (algUtil.code2oid(m_nHashAlg != 0 ? m_nHashAlg : ALGID_SHA1, oid, 0) != 0) {
-    SET_ERROR(kClass, method, "algUtil", 1, text(algUtil));
-    return 1;
-  }
-  if (addAlgToDigestAlgorithmIdentifiers(oid) != 0) {
-    SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString());
-    return 2;
-  }
+  const int added = addDigestAlgorithm(method);
+  if (added != 0) return added;
   RCertificate cert;
   if (cert.fromASN1Object(m_bsSignerCert) != 0) {
     SET_ERROR(kClass, method, "cert", 3, text(cert));
