@@ -147,6 +147,38 @@ TEST(SignedDataBuilder, AddsASignerToOpensslsMessage) {
   EXPECT_EQ(0, d.setSignedData(fixture("rsa_sha256_detached.p7"), &content));
 }
 
+// Two signers on one builder: each carries the caller's attribute once
+// beside its own standard ones, not the first signer's whole set.
+TEST(SignedDataBuilder, TwoSignersEachCarryTheCallerAttributes) {
+  PSignedData b;
+  b.setMakeOption(PSignedData::kContentInfo);
+  b.setSigningTime(nullptr);
+  b.setTobeSignedData(fixture("content.bin"), nullptr);
+  ASSERT_EQ(0, b.addSignedAttribute(ByteString("1 2 840 113549 1 9 2"), bs("0c0474657374"), 0));
+  ASSERT_EQ(0, b.addSignerCert(fixture("rsa.der"), fixture("rsa.p8"), ALGID_SHA256)) << chain(b.getErrorMessage());
+  ASSERT_EQ(0, b.addSignerCert(fixture("ec.der"), fixture("ec.p8"), ALGID_SHA1)) << chain(b.getErrorMessage());
+  ByteString out;
+  ASSERT_EQ(0, b.makeSignedData(out));
+  opensslVerifies(out, false, false);
+  PSignedDataProcess p;
+  ASSERT_EQ(0, p.parseSignedData(out, 1)) << chain(p.getErrorMessage());
+  ASSERT_EQ(2, p.getSignerInfoCnt());
+  for (int signer = 0; signer < 2; ++signer) {
+    SCOPED_TRACE(signer);
+    int count = 0;
+    ASSERT_EQ(0, p.getSignedAttributeCnt(signer, count));
+    EXPECT_EQ(4, count);  // contentType, signingTime, messageDigest, the caller's
+    int callers = 0;
+    for (int i = 0; i < count; ++i) {
+      ByteString type, value;
+      ASSERT_EQ(0, p.getSignedAttribute(signer, i, type, value));
+      if (text(type) == "1 2 840 113549 1 9 2") ++callers;
+    }
+    EXPECT_EQ(1, callers);
+  }
+  EXPECT_EQ(2, p.getDigestAlgorithmCnt());
+}
+
 // Signed attributes in DER order, whatever was added in which order; the
 // oracle re-encodes them with pyasn1's DER encoder, which sorts a SET OF.
 TEST(SignedDataBuilder, SignedAttributesComeInDerOrder) {
