@@ -18,6 +18,7 @@
 #include "UDNSettings.h"
 #include "WQAlgID.h"
 #include "WQHash.h"
+#include "internal/SignedDataCommon.h"
 #include "internal/SignerSignature.h"
 
 namespace {
@@ -25,13 +26,11 @@ namespace {
 constexpr const char kClass[] = "PSignedDataProcess";
 
 constexpr const char kIdData[] = "1 2 840 113549 1 7 1";
-constexpr const char kIdSignedData[] = "1 2 840 113549 1 7 2";
 constexpr const char kContentTypeAttr[] = "1 2 840 113549 1 9 3";
 constexpr const char kMessageDigestAttr[] = "1 2 840 113549 1 9 4";
 constexpr const char kCounterSignatureAttr[] = "1 2 840 113549 1 9 6";
 constexpr const char kSigningCertificateAttr[] = "1 2 840 113549 1 9 16 2 12";
 constexpr const char kRsassaPss[] = "1 2 840 113549 1 1 10";
-constexpr const char kSubjectKeyIdentifierExt[] = "2 5 29 14";
 
 constexpr const char kFirstParse[] = "First, Use parseSignedData().";
 constexpr const char kNoSignerCert[] = "Can't verify signature. Because there is not signer certificate.";
@@ -52,15 +51,6 @@ constexpr VerifySites kCounterSites = {3, 9, 10, 5, 12, 7, 8, 9, 11, 13, 14, 15,
 const char* text(RObject& r) { return r.getErrorMessage().getString(); }
 const char* text(ASN1Object& o) { return o.getErrorMessage().getString(); }
 const char* text(PObject& p) { return p.getErrorMessage().getString(); }
-
-int Sha1(const ByteString& data, ByteString& digest, ByteString& detail) {
-  WQHash hash;
-  if (hash.DigestData(ALGID_SHA1, data, digest, 1) != 0) {
-    detail = hash.getErrorMessage();
-    return 1;
-  }
-  return 0;
-}
 
 // The signed attributes of a SignerInfo exactly as they were sent, as the
 // SET OF the signature covers: the [0] component with its tag turned into
@@ -134,29 +124,11 @@ int PSignedDataProcess::parseSignedData(const ByteString& der, int verify) {
   const char* method = "parseSignedData";
   resetParsed();
 
-  ASN1Sequence outer;
-  if (outer.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, method, "asnSeq", 1, text(outer));
-    return 1;
-  }
-  ByteString signedDataDer = der;
-  if (outer.getComponentCount() == 2) {
-    RContentInfo contentInfo;
-    if (contentInfo.fromASN1Object(der) != 0) {
-      SET_ERROR(kClass, method, "asnSeq", 2, text(contentInfo));
-      return 2;
-    }
-    const ByteString type = contentInfo.getContentType();
-    if (contentInfo.getError() != 0) {
-      SET_ERROR(kClass, method, "contentInfo", 3, text(contentInfo));
-      return 3;
-    }
-    if (type != kIdSignedData) {
-      SET_ERROR(kClass, method, "bsContentType", 4, "It is not signedData.");
-      return 4;
-    }
-    signedDataDer = contentInfo.getContent();
-  }
+  ByteString signedDataDer;
+  bool wrapped = false;
+  const int unwrapped =
+      signed_data_common::UnwrapSignedData(*this, kClass, method, 1, der, signedDataDer, wrapped);
+  if (unwrapped != 0) return unwrapped;
 
   RSignedData signedData;
   if (signedData.fromASN1Object(signedDataDer) != 0) {
@@ -331,35 +303,18 @@ int PSignedDataProcess::haveValidSignerIdentifier(RSignerIdentifier& sid, int& i
     bool match = false;
     if (kind == RSignerIdentifier::kSubjectKeyIdentifier) {
       const ByteString wanted = sid.getSubjectKeyIdentifier();
-      ByteString keyId;
-      bool hasExtension = false;
-      RExtensions& extensions = tbs.getExtensions();
-      for (int e = 0; e < extensions.getCount() && !hasExtension; ++e) {
-        RExtension extension;
-        if (extension.fromASN1Object(extensions.get(e)) != 0) {
-          SET_ERROR(kClass, method, "extension", 2, text(extension));
-          return 2;
-        }
-        if (extension.getExtensionID() != kSubjectKeyIdentifierExt) continue;
-        ASN1OctetString octets;
-        if (octets.fromASN1Object(extension.getExtnValue()) != 0) {
-          SET_ERROR(kClass, method, "asnObj", 4, text(octets));
-          return 4;
-        }
-        keyId = octets.getValue();
-        hasExtension = true;
+      ByteString keyId, detail;
+      const int found = signed_data_common::SubjectKeyIdentifierOf(tbs, keyId, detail);
+      if (found == 2 || found == 3) {
+        SET_ERROR(kClass, method, found == 2 ? "extension" : "asnObj", found == 2 ? 2 : 4, detail.getString());
+        return found == 2 ? 2 : 4;
       }
-      if (!hasExtension) {
-        RSubjectPublicKeyInfo& info = tbs.getSubjectPublicKeyInfo();
-        const ByteString bits = info.getSubjectPublicKey();
-        if (info.getError() != 0) {
-          SET_ERROR(kClass, method, "pPubKeyInfo", 5, text(info));
-          return 5;
-        }
-        ByteString detail;
-        if (Sha1(bits, keyId, detail) != 0) {
-          SET_ERROR(kClass, method, "DSHash::DigestData", 6, detail.getString());
-          return 6;
+      if (found == 1) {
+        const int code = signed_data_common::KeyBitsSha1(tbs, keyId, detail);
+        if (code != 0) {
+          SET_ERROR(kClass, method, code == 1 ? "pPubKeyInfo" : "DSHash::DigestData", code == 1 ? 5 : 6,
+                    detail.getString());
+          return code == 1 ? 5 : 6;
         }
       }
       match = keyId == wanted;
@@ -584,7 +539,7 @@ int PSignedDataProcess::verifySignerInfo(const char* method, const ByteString& d
           return 21;
         }
         ByteString certHash;
-        if (Sha1(certificateAt(certIndex), certHash, detail) != 0) {
+        if (signed_data_common::Sha1(certificateAt(certIndex), certHash, detail) != 0) {
           SET_ERROR(kClass, method, "hash.DigestData", 23, detail.getString());
           return 23;
         }

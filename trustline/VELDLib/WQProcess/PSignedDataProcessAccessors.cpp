@@ -10,8 +10,7 @@
 #include "RPCaPubs.h"
 #include "RTime.h"
 #include "UDNSettings.h"
-#include "WQAlgID.h"
-#include "WQHash.h"
+#include "internal/SignedDataCommon.h"
 
 namespace {
 
@@ -277,17 +276,12 @@ int PSignedDataProcess::getCertsBySubjectkey(const ByteString& keyIdentifier, By
       SET_ERROR(kClass, method, "cert", 4, text(cert));
       return 4;
     }
-    RSubjectPublicKeyInfo& info = cert.getTBSCertificate().getSubjectPublicKeyInfo();
-    const ByteString bits = info.getSubjectPublicKey();
-    if (info.getError() != 0) {
-      SET_ERROR(kClass, method, "pPubKeyInfo", 5, text(info));
-      return 5;
-    }
-    WQHash hash;
-    ByteString digest;
-    if (hash.DigestData(ALGID_SHA1, bits, digest, 1) != 0) {
-      SET_ERROR(kClass, method, "hash.DigestData()", 6, hash.getErrorMessage().getString());
-      return 6;
+    ByteString digest, detail;
+    const int code = signed_data_common::KeyBitsSha1(cert.getTBSCertificate(), digest, detail);
+    if (code != 0) {
+      SET_ERROR(kClass, method, code == 1 ? "pPubKeyInfo" : "hash.DigestData()", code == 1 ? 5 : 6,
+                detail.getString());
+      return code == 1 ? 5 : 6;
     }
     if (digest == keyIdentifier) {
       out = certificateAt(i);

@@ -8,8 +8,8 @@
 #include "RSA.h"
 #include "RSubjectPublicKeyInfo.h"
 #include "WQAlgID.h"
-#include "WQHash.h"
 #include "internal/PrivateKeyInfoDecode.h"
+#include "internal/SignedDataCommon.h"
 
 namespace signer_signature {
 namespace {
@@ -28,12 +28,8 @@ struct KeyRecord {
 bool IsRsaKey(const ByteString& oid) { return oid == kRsaEncryption || oid == kRsassaPss; }
 
 int Sha1(const ByteString& data, ByteString& digest, ByteString& detail) {
-  WQHash hash;
-  if (hash.DigestData(ALGID_SHA1, data, digest, 1) != 0 || digest.getLength() != kSha1Length) {
-    detail = hash.getErrorMessage();
-    return 1;
-  }
-  return 0;
+  if (signed_data_common::Sha1(data, digest, detail) != 0) return 1;
+  return digest.getLength() == kSha1Length ? 0 : 1;
 }
 
 int VerifyPss(const ByteString& publicKeyInfo, const ByteString& data, const ByteString& signature,

@@ -93,6 +93,8 @@ cms two_signers -nodetach -md sha1 -signer rsa.pem -inkey rsa.key -signer ec.pem
 cms rsa_nocerts -nodetach -nocerts -md sha1 -signer rsa.pem -inkey rsa.key
 cat ca.pem ca2.pem > cas.pem
 cms rsa_cacerts -nodetach -md sha256 -signer rsa.pem -inkey rsa.key -certfile cas.pem
+# The benchmark's message: a kilobyte attached, one signer, two certificates.
+cms bench -nodetach -md sha256 -signer rsa.pem -inkey rsa.key -certfile ca.pem
 
 # PKCS#7 through smime.
 "$OPENSSL" smime -sign -binary -outform DER -nodetach -md sha1 -in content.bin -signer rsa.pem \
