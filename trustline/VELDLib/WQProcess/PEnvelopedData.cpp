@@ -44,7 +44,9 @@ constexpr const char kClass[] = "PEnvelopedData";
 constexpr const char kKeyNotSet[] = "Symmetric key is not set!";
 
 // Key and IV lengths of the content ciphers a key can be drawn for; IV 0
-// leaves the IV as it was (RC4 has none).
+// leaves the IV as it was (RC4 has none). 3200 is a 128-bit cipher code
+// callers pass that has no content identifier: its key is drawn, and the
+// assembly refuses it.
 struct KeyShape {
   int alg;
   int keyLength;

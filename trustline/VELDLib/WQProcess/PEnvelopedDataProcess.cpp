@@ -45,6 +45,8 @@ namespace {
 constexpr const char kClass[] = "PEnvelopedDataProcess";
 constexpr const char kNotMine[] = "Your information does not exist in RecipientInfos";
 constexpr const char kDnFailed[] = "Make DN String failed.";
+// A content identifier of an older SEED profile, read without an IV.
+constexpr const char kIvLessOid[] = "1 2 410 100001 1 3";
 
 // The content identifiers the builder writes that the algorithm table does
 // not read back: OFB, which has no parameter beyond its IV.
@@ -261,6 +263,8 @@ int PEnvelopedDataProcess::parseEnvelopedData(const ByteString& input) {
       SET_ERROR(kClass, kMethod, "rc2CBCParameter", 11, parameter.getErrorMessage().getString());
       return 11;
     }
+  } else if (oid == kIvLessOid) {
+    // Let through without an IV; the algorithm table refuses it below.
   } else if (algorithm.getParameters().getLength() == 0) {
     SET_ERROR(kClass, kMethod, "m_bsIv", 13, "IV does not exist.");
     return 13;

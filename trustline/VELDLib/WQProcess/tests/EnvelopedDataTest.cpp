@@ -16,6 +16,7 @@
 
 #include "ASN1Sequence.h"
 #include "PGenKeyPair.h"
+#include "PPublicKey.h"
 #include "RCertificate.h"
 #include "RRecipientInfos.h"
 #include "TestSupport.h"
@@ -438,6 +439,8 @@ TEST(EnvelopedData, ParserFailures) {
       {"RC2 without a version", withContentInfo(bare, eci(seq("06082a864886f70d0302" + seq(iv8)))), 16,
        "parseEnvelopedData-algUtil(16)"},
       {"an unknown cipher", withContentInfo(bare, eci(seq("06032a0304" + iv8))), 16, "algUtil(16)"},
+      {"the older SEED identifier, without an IV", withContentInfo(bare, eci(seq("06082a831a868d210103"))), 16,
+       "parseEnvelopedData-algUtil(16)"},
       {"an IV that is no OCTET STRING", withContentInfo(bare, eci(seq(kDesCbcOid + "020101"))), 14,
        "asnParam(14)"},
       {"nobody we know", hex(fixture("ktri_other.der")), POBJECT_NO_RECIPIENT,
@@ -743,6 +746,61 @@ TEST(EnvelopedData, KeyAgreementFailures) {
                       "PEnvelopedDataProcess::findOriginaterPubKey-m_pCertSet(1),You need Originaotr certificate."),
             std::string::npos)
       << chain(opener.getErrorMessage());
+}
+
+// A static-static ECDH kari whose originator is named by issuer and
+// serial number or by key identifier (in the records' tag form and in RFC
+// 5652's) and found among the originator certificates. No tool writes one:
+// the originator here is the recipient's own secp160r1 certificate and key.
+TEST(EnvelopedData, OriginatorFoundAmongTheCertificates) {
+  const ByteString cek = fromHex("0123456789abcdef0123456789abcdef0123456789abcdef");
+  const ByteString kek = fromHex(std::string(48, '3'));
+  // The content, the IV and the originator certificates as the builder
+  // writes them; its kekri gives way to the hand-made kari below.
+  PEnvelopedData builder;
+  builder.setSymmetricAlgorithm(ALGID_DES_EDE3, ENCMODE_CBC);
+  builder.setSymmetricKey(cek, fromHex("0001020304050607"));
+  builder.setTobeEnvelopedData(content());
+  ASSERT_EQ(builder.setOriginatorCertset(fromHex(element("31", hex(fixture("ec_secp160r1.der"))))), 0)
+      << chain(builder.getErrorMessage());
+  ASSERT_EQ(builder.choiceRecipientType(KEK_RECIPIENT_INFO), 0);
+  ASSERT_EQ(builder.addRecipientByCert(ByteString("id"), &kek), 0);
+  ByteString built;
+  ASSERT_EQ(builder.makeEnvelopedData(built), 0) << chain(builder.getErrorMessage());
+  ASN1Sequence parts;
+  ASSERT_EQ(parts.fromASN1Object(built), 0);
+  ASSERT_EQ(parts.getComponentCount(), 4);
+
+  RCertificate cert;
+  ASSERT_EQ(cert.fromASN1Object(fixture("ec_secp160r1.der")), 0);
+  const std::string issuerAndSerial = seq(hex(cert.getTBSCertificate().getIssuer().toASN1Object()) + "02022001");
+  std::string ski = testing_support::Shell("openssl x509 -inform DER -in " + fixturePath("ec_secp160r1.der") +
+                                           " -noout -ext subjectKeyIdentifier | tail -1 | tr -d ' :\\n'");
+  for (char& ch : ski) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  PPublicKey agreement;
+  ByteString wrapped;
+  ASSERT_EQ(agreement.encrypt(fixture("ec_secp160r1.pub.der"), fixture("ec_secp160r1.key.der"), ALGID_DES_EDE3,
+                              ByteString(), cek, wrapped),
+            0)
+      << chain(agreement.getErrorMessage());
+  const struct {
+    const char* name;
+    std::string originator;
+  } cases[] = {
+      {"issuer and serial number", issuerAndSerial},
+      {"key identifier, records' form", element("a0", element("04", ski))},
+      {"key identifier, RFC 5652's form", element("80", ski)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string kari =
+        element("a1", "020103" + element("a0", c.originator) +
+                          seq("06092b81051086483f0002" + seq("060b2a864886f70d01091003060500")) +
+                          seq(seq(issuerAndSerial + element("04", hex(wrapped)))));
+    const ByteString message = fromHex(seq(hex(parts.getComponent(0)) + hex(parts.getComponent(1)) +
+                                           element("31", kari) + hex(parts.getComponent(3))));
+    EXPECT_EQ(weOpen(message, "ec_secp160r1"), content());
+  }
 }
 
 }  // namespace
