@@ -803,4 +803,37 @@ TEST(EnvelopedData, OriginatorFoundAmongTheCertificates) {
   }
 }
 
+// Originator certificates and CRLs and unprotected attributes make a
+// version 2 EnvelopedData that openssl reads back member by member, and
+// that still opens.
+TEST(EnvelopedData, OriginatorInformationAndAttributes) {
+  const std::string crl = seq(seq(rectest::sample::kAlg + rectest::sample::kName + rectest::sample::kTime1) +
+                              rectest::sample::kAlg + rectest::sample::kBits);
+  PEnvelopedData builder;
+  ASSERT_EQ(builder.choiceRecipientIdentifier(ISSUERANDSERIALNUMBER), 0);
+  builder.setTobeEnvelopedData(content());
+  builder.setMakeOption(ENVELOP_OPTION_CONTENT_INFO);
+  ASSERT_EQ(builder.addRecipientByCert(fixture("rsa.der")), 0);
+  ASSERT_EQ(builder.setOriginatorCertset(fromHex(element("31", hex(fixture("other.der"))))), 0)
+      << chain(builder.getErrorMessage());
+  ASSERT_EQ(builder.setOriginatorCrls(fromHex(element("31", crl))), 0) << chain(builder.getErrorMessage());
+  ASSERT_EQ(builder.addUnProtectedAttr(ByteString("1 2 3 4"), fromHex("0c026869")), 0)
+      << chain(builder.getErrorMessage());
+  ASSERT_EQ(builder.addUnProtectedAttr(fromHex(seq("06032a0305" + element("31", "020107")))), 0)
+      << chain(builder.getErrorMessage());
+  EXPECT_EQ(builder.addUnProtectedAttr(fromHex("0400")), 1);
+  EXPECT_EQ(builder.setOriginatorCrls(fromHex("0400")), 1);
+  ByteString message;
+  ASSERT_EQ(builder.makeEnvelopedData(message), 0) << chain(builder.getErrorMessage());
+  const std::string printed = opensslPrint(message);
+  for (const char* e : {"d.envelopedData: \n    version: 2\n", "CN=other", "d.ktri: \n        version: 0\n",
+                        "crls:", "unprotectedAttrs:\n", "object: undefined (1.2.3.4)", "UTF8STRING:hi", "object: undefined (1.2.3.5)",
+                        "INTEGER:7"}) {
+    EXPECT_NE(printed.find(e), std::string::npos) << e << "\n" << printed;
+  }
+  EXPECT_LT(printed.find("object: undefined (1.2.3.4)"), printed.find("object: undefined (1.2.3.5)"));
+  EXPECT_EQ(weOpen(message, "rsa"), content());
+  EXPECT_EQ(opensslOpens(message, "rsa"), content());
+}
+
 }  // namespace
