@@ -59,23 +59,6 @@ constexpr OfbCipher kOfbCiphers[] = {
     {"1 2 410 200004 1 5", ALGID_SEED},
 };
 
-// The DN text and serial octets of an IssuerAndSerialNumber: 0, 1 it does
-// not decode, 2 its issuer has no text, 3 its serial cannot be read.
-int issuerAndSerialOf(const ByteString& der, ByteString& issuerDN, ByteString& serial, ByteString& trace) {
-  RIssuerAndSerialNumber issuerAndSerial;
-  if (issuerAndSerial.fromASN1Object(der) != 0) {
-    trace = issuerAndSerial.getErrorMessage();
-    return 1;
-  }
-  if (UDNSettings::RDN2Str(issuerAndSerial.getIssuer(), issuerDN) != 0) return 2;
-  serial = issuerAndSerial.getSerialNumber();
-  if (issuerAndSerial.getError() != 0) {
-    trace = issuerAndSerial.getErrorMessage();
-    return 3;
-  }
-  return 0;
-}
-
 }  // namespace
 
 PEnvelopedDataProcess::PEnvelopedDataProcess() : m_nSymmetricAlgorithmId(0), m_nEncMode(0) {}
@@ -150,6 +133,26 @@ int PEnvelopedDataProcess::getContentType(ByteString& out) {
     return 1;
   }
   out = m_bsContentType;
+  return 0;
+}
+
+int PEnvelopedDataProcess::readIssuerAndSerial(const char* method, const char* label, const int (&codes)[3],
+                                               const char* dnText, const ByteString& der, ByteString& issuerDN,
+                                               ByteString& serial) {
+  RIssuerAndSerialNumber issuerAndSerial;
+  if (issuerAndSerial.fromASN1Object(der) != 0) {
+    SET_ERROR(kClass, method, label, codes[0], issuerAndSerial.getErrorMessage().getString());
+    return codes[0];
+  }
+  if (UDNSettings::RDN2Str(issuerAndSerial.getIssuer(), issuerDN) != 0) {
+    SET_ERROR(kClass, method, "UDNSettings::RDN2Str", codes[1], dnText);
+    return codes[1];
+  }
+  serial = issuerAndSerial.getSerialNumber();
+  if (issuerAndSerial.getError() != 0) {
+    SET_ERROR(kClass, method, label, codes[2], issuerAndSerial.getErrorMessage().getString());
+    return codes[2];
+  }
   return 0;
 }
 
@@ -352,19 +355,10 @@ int PEnvelopedDataProcess::findInKeyTransRecipientInfo(const ByteString& recipie
   }
   RRecipientIdentifier& rid = ktri.getRid();
   if (rid.getBitMask() == RRecipientIdentifier::kIssuerAndSerialNumber) {
-    ByteString issuerDN, serial, trace;
-    switch (issuerAndSerialOf(rid.getIssuerAndSerialNumber(), issuerDN, serial, trace)) {
-      case 0:
-        break;
-      case 1:
-        SET_ERROR(kClass, kMethod, "issuerAndSerialNum", 3, trace.getString());
-        return 3;
-      case 2:
-        SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 4, kDnFailed);
-        return 4;
-      default:
-        SET_ERROR(kClass, kMethod, "issuerAndSerialNum", 5, trace.getString());
-        return 5;
+    ByteString issuerDN, serial;
+    if (const int code = readIssuerAndSerial(kMethod, "issuerAndSerialNum", {3, 4, 5}, kDnFailed,
+                                             rid.getIssuerAndSerialNumber(), issuerDN, serial)) {
+      return code;
     }
     found = m_bsIssuerDN.getLength() > 0 && UDNSettings::CompareDN(issuerDN, m_bsIssuerDN) == 0 &&
             serial == m_bsSerialNumber;
@@ -444,7 +438,8 @@ int PEnvelopedDataProcess::findInKEKRecipientInfo(const ByteString& recipientInf
       SET_ERROR(kClass, kMethod, "asnInt", 6, trace.getString());
       return 6;
     case env::WrapStep::kUnsupported:
-      SET_ERROR(kClass, kMethod, "lRC2Version", 7, veld::textf("lRC2Version(%d) is not supported.", rc2Version).c_str());
+      SET_ERROR(kClass, kMethod, "lRC2Version", 7,
+                veld::textf("lRC2Version(%d) is not supported.", rc2Version).c_str());
       return 7;
     default:
       SET_ERROR(kClass, kMethod, "this", 10, "Unknown Key encryption algorithm.");
@@ -501,19 +496,10 @@ int PEnvelopedDataProcess::findInKeyAgreeRecipientInfo(const ByteString& recipie
     }
     RKeyAgreeRecipientIdentifier& rid = record.getRid();
     if (rid.getBitMask() == RKeyAgreeRecipientIdentifier::kIssuerAndSerialNumber) {
-      ByteString issuerDN, serial, trace;
-      switch (issuerAndSerialOf(rid.getIssuerAndSerialNumber(), issuerDN, serial, trace)) {
-        case 0:
-          break;
-        case 1:
-          SET_ERROR(kClass, kMethod, "issuerAndSerialNumber", 12, trace.getString());
-          return 12;
-        case 2:
-          SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 13, kDnFailed);
-          return 13;
-        default:
-          SET_ERROR(kClass, kMethod, "issuerAndSerialNumber", 14, trace.getString());
-          return 14;
+      ByteString issuerDN, serial;
+      if (const int code = readIssuerAndSerial(kMethod, "issuerAndSerialNumber", {12, 13, 14}, kDnFailed,
+                                               rid.getIssuerAndSerialNumber(), issuerDN, serial)) {
+        return code;
       }
       found = m_bsIssuerDN.getLength() > 0 && UDNSettings::CompareDN(issuerDN, m_bsIssuerDN) == 0 &&
               serial == m_bsSerialNumber;
@@ -654,19 +640,9 @@ int PEnvelopedDataProcess::findOriginaterPubKey(int kind, const ByteString& iden
   }
   ByteString wantedDN, wantedSerial, wantedKeyId;
   if (kind == 1) {
-    ByteString trace;
-    switch (issuerAndSerialOf(identifier, wantedDN, wantedSerial, trace)) {
-      case 0:
-        break;
-      case 1:
-        SET_ERROR(kClass, kMethod, "issuerAndSerialNumber", 7, trace.getString());
-        return 7;
-      case 2:
-        SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 8, kDnFailed);
-        return 8;
-      default:
-        SET_ERROR(kClass, kMethod, "issuerAndSerialNumber", 9, trace.getString());
-        return 9;
+    if (const int code = readIssuerAndSerial(kMethod, "issuerAndSerialNumber", {7, 8, 9}, kDnFailed, identifier,
+                                             wantedDN, wantedSerial)) {
+      return code;
     }
   } else {
     ASN1OctetString keyId;
@@ -823,19 +799,10 @@ int PEnvelopedDataProcess::getRecipientInfo(int index, int* type, ByteString& fi
       SET_ERROR(kClass, kMethod, "pType", 5, "Use getRecipientInfo_ktri_IssAndSerialNum");
       return 5;
     }
-    ByteString issuerDN, serial, trace;
-    switch (issuerAndSerialOf(rid.getIssuerAndSerialNumber(), issuerDN, serial, trace)) {
-      case 0:
-        break;
-      case 2:
-        SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 7, "RDN2Str is failed.");
-        return 7;
-      case 1:
-        SET_ERROR(kClass, kMethod, "issAndSerialNum", 6, trace.getString());
-        return 6;
-      default:
-        SET_ERROR(kClass, kMethod, "issAndSerialNum", 8, trace.getString());
-        return 8;
+    ByteString issuerDN, serial;
+    if (const int code = readIssuerAndSerial(kMethod, "issAndSerialNum", {6, 7, 8}, "RDN2Str is failed.",
+                                             rid.getIssuerAndSerialNumber(), issuerDN, serial)) {
+      return code;
     }
     first = issuerDN;
     second = serial;

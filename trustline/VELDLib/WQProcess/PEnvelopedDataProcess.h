@@ -71,6 +71,11 @@ class PEnvelopedDataProcess : public PObject {
   int findOriginaterPubKey(int kind, const ByteString& identifier, ByteString& publicKeyInfo);
 
  private:
+  // The DN text and serial octets of an IssuerAndSerialNumber, reported
+  // under `method` with its codes for the decoding, the issuer's text
+  // (with `dnText`) and the serial.
+  int readIssuerAndSerial(const char* method, const char* label, const int (&codes)[3], const char* dnText,
+                          const ByteString& der, ByteString& issuerDN, ByteString& serial);
   // Forgets everything an earlier parse found.
   void resetMessage();
   // The originator's key as a SubjectPublicKeyInfo that names its curve

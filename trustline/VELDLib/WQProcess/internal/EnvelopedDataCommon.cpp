@@ -7,6 +7,7 @@
 #include "WQAlgID.h"
 #include "WQHash.h"
 #include "internal/ByteCursor.h"
+#include "internal/Rc2Versions.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,17 +16,6 @@ namespace veld {
 namespace envelope {
 
 namespace {
-
-struct Rc2Version {
-  int alg;
-  int version;
-};
-constexpr Rc2Version kRc2Versions[] = {
-    {ALGID_RC2_40, 160},
-    {ALGID_RC2_64, 120},
-    {ALGID_RC2_128, 58},
-    {ALGID_RC2_256, 256},
-};
 
 // One element's identifier and length at the cursor; the cursor is left at
 // its content, whose length lands in `length`.
@@ -107,14 +97,14 @@ int keyIdentifier(const ByteString& publicKeyBits, ByteString& keyId, ByteString
 }
 
 int rc2VersionOf(int algId) {
-  for (const Rc2Version& r : kRc2Versions) {
+  for (const Rc2Version& r : veld::kRc2Versions) {
     if (r.alg == algId) return r.version;
   }
   return 0;
 }
 
 int rc2AlgIdOf(int version) {
-  for (const Rc2Version& r : kRc2Versions) {
+  for (const Rc2Version& r : veld::kRc2Versions) {
     if (r.version == version) return r.alg;
   }
   return 0;

@@ -712,7 +712,8 @@ TEST(EnvelopedData, KeyAgreementFailures) {
       builder.setOriginatorCertAndKey(ephemeralInfo, ephemeralKey);
     }
     EXPECT_EQ(builder.addRecipientByCert(fixture("ec_sect163k1.der")), 1);
-    EXPECT_NE(chain(builder.getErrorMessage()).find(std::string("addRecipientByCert-this(12),PEnvelopedData::") + c.trace),
+    const std::string expected = std::string("addRecipientByCert-this(12),PEnvelopedData::") + c.trace;
+    EXPECT_NE(chain(builder.getErrorMessage()).find(expected),
               std::string::npos)
         << chain(builder.getErrorMessage());
   }
@@ -827,7 +828,8 @@ TEST(EnvelopedData, OriginatorInformationAndAttributes) {
   ASSERT_EQ(builder.makeEnvelopedData(message), 0) << chain(builder.getErrorMessage());
   const std::string printed = opensslPrint(message);
   for (const char* e : {"d.envelopedData: \n    version: 2\n", "CN=other", "d.ktri: \n        version: 0\n",
-                        "crls:", "unprotectedAttrs:\n", "object: undefined (1.2.3.4)", "UTF8STRING:hi", "object: undefined (1.2.3.5)",
+                        "crls:", "unprotectedAttrs:\n", "object: undefined (1.2.3.4)", "UTF8STRING:hi",
+                        "object: undefined (1.2.3.5)",
                         "INTEGER:7"}) {
     EXPECT_NE(printed.find(e), std::string::npos) << e << "\n" << printed;
   }
