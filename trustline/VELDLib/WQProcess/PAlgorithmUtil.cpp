@@ -6,6 +6,7 @@
 #include "RRC2_CBC_Parameter.h"
 #include "WQAlgID.h"
 #include "internal/ASN1Texts.h"
+#include "internal/Rc2Versions.h"
 
 namespace {
 
@@ -83,17 +84,8 @@ constexpr Cipher kCiphers[] = {
     {ALGID_ARIA128, ENCMODE_CBC, "1 2 410 200004 5 100 2 1"},
 };
 
-// RC2's effective key bits as the RC2 parameter version spells them.
-struct Rc2Version {
-  int alg;
-  int version;
-};
-constexpr Rc2Version kRc2Versions[] = {
-    {ALGID_RC2_40, 160},
-    {ALGID_RC2_64, 120},
-    {ALGID_RC2_128, 58},
-    {ALGID_RC2_256, 256},
-};
+using veld::kRc2Versions;
+using veld::Rc2Version;
 
 // The cipher identifiers read back, after the hashes; the OFB ones are not.
 constexpr int kByRc2Version = 0;
