@@ -1,0 +1,127 @@
+#include "CLSignedData.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "PPrivateKey.h"
+#include "PPublicKey.h"
+#include "PSignedDataProcess.h"
+#include "UDateTime.h"
+#include "internal/CryptoFacadeTexts.h"
+
+CLSignedData::CLSignedData() = default;
+
+CLSignedData::~CLSignedData() = default;
+
+int CLSignedData::parseVerified(const char* location, PSignedDataProcess& process, const ByteString& signedData) {
+  resultCode = process.parseSignedData(signedData, 1);
+  if (resultCode > 0) {
+    CL_TRACE(location, facadetext::kStepParseSignedData, 74, process.getErrorMessage().getString());
+    return 74;
+  }
+  return 0;
+}
+
+int CLSignedData::requireSigners(const char* location, PSignedDataProcess& process, int least, int most) {
+  const int count = process.getSignerCertCnt();
+  if (count < least || count > most) {
+    CL_TRACE(location, facadetext::NoSignerCertificate(), 75, nullptr);
+    return 75;
+  }
+  return 0;
+}
+
+int CLSignedData::keepSignerCert(const char* location, PSignedDataProcess& process) {
+  // The certificate that signed, not the first of the set: anyone who builds
+  // a SignedData chooses the order of its certificates.
+  const ByteString& cert = process.getSignerCert(0);
+  if (process.getError() != 0 || cert.getLength() == 0) {
+    CL_TRACE(location, facadetext::NoSignerCertificate(), 75, nullptr);
+    return 75;
+  }
+  m_bsCert = cert;
+  return 0;
+}
+
+int CLSignedData::VerifySignedData(const ByteString& signedData) {
+  PSignedDataProcess process;
+  if (const int code = parseVerified(facadetext::kSignedVerify, process, signedData)) return code;
+  ByteString content;
+  process.getContent(content);
+  m_bsContent = content;
+  return 0;
+}
+
+int CLSignedData::VerifySignedData_Hash(const ByteString& signedData, const ByteString& hash) {
+  PSignedDataProcess process;
+  process.setContentHash(hash);
+  if (const int code = parseVerified(facadetext::kSignedVerifyHash, process, signedData)) return code;
+  if (const int code = requireSigners(facadetext::kSignedVerifyHash, process, 1, INT_MAX)) return code;
+  return keepSignerCert(facadetext::kSignedVerifyHash, process);
+}
+
+int CLSignedData::ParseSignedData(const ByteString& signedData) {
+  PSignedDataProcess process;
+  if (const int code = parseVerified(facadetext::kSignedParse, process, signedData)) return code;
+  if (const int code = requireSigners(facadetext::kSignedParse, process, 1, INT_MAX)) return code;
+  return keepSignerCert(facadetext::kSignedParse, process);
+}
+
+int CLSignedData::ParseSignedDataMultiCert(const ByteString& signedData) {
+  PSignedDataProcess process;
+  if (const int code = parseVerified(facadetext::kSignedParseMulti, process, signedData)) return code;
+  return requireSigners(facadetext::kSignedParseMulti, process, 1, 3);
+}
+
+int CLSignedData::GetSigningTime(const ByteString& signedData) {
+  const char* const here = facadetext::kSignedSigningTime;
+  PSignedDataProcess process;
+  if (const int code = parseVerified(here, process, signedData)) return code;
+  int64_t time = 0;
+  resultCode = process.getSigningTime(0, time);
+  if (resultCode > 0) {
+    CL_TRACE(here, facadetext::kStepGetSigningTime, 74, process.getErrorMessage().getString());
+    return 74;
+  }
+  // No signingTime is no time at all, not the first second of 1970.
+  if (time == 0) {
+    CL_TRACE(here, facadetext::kStepGetSigningTime, 74, facadetext::kDetailNoSigningTime);
+    return 74;
+  }
+  UDateTime local;
+  local.setTime(static_cast<time_t>(time), 1);
+  ByteString text;
+  resultCode = text.format("%04d/%02d/%02d %02d:%02d:%02d", local.getYear(), local.getMonth(), local.getDay(),
+                           local.getHour(), local.getMinute(), local.getSecond());
+  if (resultCode != 0) {
+    CL_TRACE(here, facadetext::kStepFormatSigningTime, resultCode, facadetext::kDetailFormat);
+    return resultCode;
+  }
+  m_bsSigningTime = text;
+  return 0;
+}
+
+int CLSignedData::MakeSignature(int hashAlgorithm, const ByteString& certificate, const ByteString& privateKeyInfo,
+                                const ByteString& data, ByteString& signatureOut) {
+  PPrivateKey key;
+  ByteString signature;
+  resultCode = key.genSignature(privateKeyInfo, hashAlgorithm, data, signature, &certificate, 1, 0);
+  if (resultCode > 0) {
+    CL_TRACE(facadetext::kSignedMakeSignature, facadetext::kStepGenSignature, 74, key.getErrorMessage().getString());
+    return 74;
+  }
+  signatureOut = signature;
+  return 0;
+}
+
+int CLSignedData::VerifySignature(const ByteString& certificate, const ByteString& data, const ByteString& signature,
+                                  int hashAlgorithm, int usePSS) {
+  PPublicKey key;
+  resultCode = key.verifySignatureWithCert(certificate, data, signature, hashAlgorithm, usePSS);
+  if (resultCode > 0) {
+    CL_TRACE(facadetext::kSignedVerifySignature, facadetext::kStepVerifySignature, 76,
+             key.getErrorMessage().getString());
+    return 76;
+  }
+  return 0;
+}

@@ -1,0 +1,292 @@
+// The signed-data facade: SignedData messages of `openssl cms -sign`
+// verified and read, signing times as local time beside `date` in pinned
+// zones, bare signatures beside `openssl dgst -sign` and `-verify`, and one
+// table with every code of the verifying side and its trace line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "CLSignedData.h"
+#include "FacadeTestSupport.h"
+#include "PSignedDataProcess.h"
+
+namespace {
+
+using facadetest::Line;
+using testing_support::ShellQuote;
+using wiretest::Cp949;
+using wiretest::FromHex;
+using wiretest::Hex;
+using wiretest::Str;
+
+std::string Fixture(const std::string& name) {
+  return testing_support::TestSetting("CRYPTO_FACADE_FIXTURES") + "/" + name;
+}
+
+ByteString Load(const std::string& name) {
+  const testing_support::Bytes b = testing_support::ReadFile(Fixture(name));
+  return ByteString(b.data(), static_cast<int>(b.size()));
+}
+
+std::string Save(const std::string& name, const ByteString& data) {
+  const std::string path = testing_support::ScratchDir("signed_" + name) + "/" + name;
+  testing_support::WriteFile(path, data.getBytes(), static_cast<size_t>(data.getLength()));
+  return path;
+}
+
+ByteString HexBytes(const std::string& hex) { return FromHex(hex); }
+
+// The content's digest by openssl dgst.
+ByteString Digest(const char* md, const std::string& file) {
+  return HexBytes(facadetest::FirstWord("openssl dgst -r -" + std::string(md) + " " + ShellQuote(Fixture(file))));
+}
+
+// Sets TZ for the life of the object and puts the old value back.
+class ScopedZone {
+ public:
+  explicit ScopedZone(const char* zone) {
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedZone() {
+    if (had_) {
+      setenv("TZ", old_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+// A message with its content byte changed: the signature no longer holds.
+ByteString Tampered(const ByteString& der) {
+  std::string bytes(der.getString(), static_cast<size_t>(der.getLength()));
+  const size_t at = bytes.find("The content");
+  EXPECT_NE(at, std::string::npos);
+  bytes[at] = 't';
+  return ByteString(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+struct Expected {
+  int code;
+  std::string line;        // "" for success
+  const char* detailFrom;  // "" for no detail; else a text the detail holds
+};
+
+void CheckOutcome(CLSignedData& object, int code, const Expected& e) {
+  EXPECT_EQ(code, e.code);
+  const std::string text = Str(object.GetErrorTrace());
+  if (e.code == 0) {
+    EXPECT_EQ(text, "");
+    return;
+  }
+  // A processing object's failure leaves its code; a refusal of the facade's
+  // own leaves that of the last call, which succeeded.
+  if (e.detailFrom[0] == '\0') {
+    EXPECT_EQ(object.GetResultCode(), 0);
+  } else {
+    EXPECT_GT(object.GetResultCode(), 0);
+  }
+  ASSERT_EQ(text.substr(0, e.line.size()), e.line) << text;
+  const std::string detail = text.substr(e.line.size());
+  if (e.detailFrom[0] == '\0') {
+    EXPECT_EQ(detail, "");
+  } else {
+    EXPECT_NE(detail.find(e.detailFrom), std::string::npos) << detail;
+  }
+}
+
+// Reading and verifying: every method's main path and each code, with what
+// the object keeps.
+TEST(SignedDataFacade, VerifyingCodesAndTraceLines) {
+  const ByteString content = Load("content.bin");
+  const ByteString junk = FromHex("300302010a");
+  const std::string noSigner = Cp949("전자서명에 사용된 인증서가 존재하지 않습니다.");
+  // A message without signers does not verify at all: the parse refuses it
+  // before the count of signer certificates is asked.
+  const std::string parse = "signedDataProcess.parseSignedData";
+  struct Case {
+    const char* name;
+    std::function<int(CLSignedData&)> call;
+    Expected expected;
+    const char* cert;          // the fixture m_bsCert must hold; "" for none
+    const ByteString* content; // what m_bsContent must hold; null for nothing
+  };
+  const Case cases[] = {
+      {"verify, SHA-1", [&](CLSignedData& s) { return s.VerifySignedData(Load("signed_sha1.cms")); },
+       {0, "", ""}, "", &content},
+      {"verify, SHA-256", [&](CLSignedData& s) { return s.VerifySignedData(Load("signed_sha256.cms")); },
+       {0, "", ""}, "", &content},
+      {"verify, three signers", [&](CLSignedData& s) { return s.VerifySignedData(Load("three_signers.cms")); },
+       {0, "", ""}, "", &content},
+      {"verify, changed content",
+       [&](CLSignedData& s) { return s.VerifySignedData(Tampered(Load("signed_sha1.cms"))); },
+       {74, Line("CLSignedData::VerifySignedData", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
+      {"parse, the signer's certificate", [&](CLSignedData& s) { return s.ParseSignedData(Load("signed_sha1.cms")); },
+       {0, "", ""}, "user_cert.der", nullptr},
+      {"parse, signer user beside other",
+       [&](CLSignedData& s) { return s.ParseSignedData(Load("user_with_other.cms")); }, {0, "", ""},
+       "user_cert.der", nullptr},
+      {"parse, signer other beside user",
+       [&](CLSignedData& s) { return s.ParseSignedData(Load("other_with_user.cms")); }, {0, "", ""},
+       "other_cert.der", nullptr},
+      {"parse, certificates only", [&](CLSignedData& s) { return s.ParseSignedData(Load("certs_only.cms")); },
+       {74, Line("CLSignedData::ParseSignedData", parse, 74, ""), "signerInfo is empty"}, "", nullptr},
+      {"parse, no SignedData", [&](CLSignedData& s) { return s.ParseSignedData(junk); },
+       {74, Line("CLSignedData::ParseSignedData", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
+      {"detached, SHA-1 digest",
+       [&](CLSignedData& s) { return s.VerifySignedData_Hash(Load("detached_sha1.cms"), Digest("sha1", "content.bin")); },
+       {0, "", ""}, "user_cert.der", nullptr},
+      {"detached, SHA-256 digest",
+       [&](CLSignedData& s) {
+         return s.VerifySignedData_Hash(Load("detached_sha256.cms"), Digest("sha256", "content.bin"));
+       },
+       {0, "", ""}, "user_cert.der", nullptr},
+      {"detached, the digest of other content",
+       [&](CLSignedData& s) { return s.VerifySignedData_Hash(Load("detached_sha1.cms"), Digest("sha1", "user.pem")); },
+       {74, Line("CLSignedData::VerifySignedData_Hash", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
+      {"detached, certificates only",
+       [&](CLSignedData& s) { return s.VerifySignedData_Hash(Load("certs_only.cms"), Digest("sha1", "content.bin")); },
+       {74, Line("CLSignedData::VerifySignedData_Hash", parse, 74, ""), "signerInfo is empty"}, "", nullptr},
+      {"multi, one signer", [&](CLSignedData& s) { return s.ParseSignedDataMultiCert(Load("signed_sha1.cms")); },
+       {0, "", ""}, "", nullptr},
+      {"multi, three signers", [&](CLSignedData& s) { return s.ParseSignedDataMultiCert(Load("three_signers.cms")); },
+       {0, "", ""}, "", nullptr},
+      {"multi, four signers", [&](CLSignedData& s) { return s.ParseSignedDataMultiCert(Load("four_signers.cms")); },
+       {75, Line("CLSignedData::ParseSignedDataMultiCert", noSigner, 75, ""), ""}, "", nullptr},
+      {"multi, certificates only",
+       [&](CLSignedData& s) { return s.ParseSignedDataMultiCert(Load("certs_only.cms")); },
+       {74, Line("CLSignedData::ParseSignedDataMultiCert", parse, 74, ""), "signerInfo is empty"}, "", nullptr},
+      {"multi, changed content",
+       [&](CLSignedData& s) { return s.ParseSignedDataMultiCert(Tampered(Load("three_signers.cms"))); },
+       {74, Line("CLSignedData::ParseSignedDataMultiCert", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
+      {"signing time, none signed",
+       [&](CLSignedData& s) { return s.GetSigningTime(Load("noattr.cms")); },
+       {74,
+        Line("CLSignedData::GetSigningTime", "signedDataProcess.getSigningTime", 74,
+             "signingTime of the first signer does not exist."),
+        ""},
+       "", nullptr},
+      {"signing time, no signer",
+       [&](CLSignedData& s) { return s.GetSigningTime(Load("certs_only.cms")); },
+       {74, Line("CLSignedData::GetSigningTime", parse, 74, ""), "signerInfo is empty"}, "", nullptr},
+      {"signing time, changed content",
+       [&](CLSignedData& s) { return s.GetSigningTime(Tampered(Load("signed_sha1.cms"))); },
+       {74, Line("CLSignedData::GetSigningTime", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLSignedData mine;
+    const int code = c.call(mine);
+    CheckOutcome(mine, code, c.expected);
+    EXPECT_EQ(Hex(mine.GetCert()), c.cert[0] == '\0' ? "" : Hex(Load(c.cert)));
+    EXPECT_EQ(Hex(mine.GetContent()), c.content == nullptr ? "" : Hex(*c.content));
+    EXPECT_EQ(mine.GetSigningTimeText().getLength(), 0);
+  }
+
+  // One of the two messages above puts the signer's certificate second:
+  // openssl orders the set by encoding, the same way in both.
+  PSignedDataProcess first, second;
+  ASSERT_EQ(first.parseSignedData(Load("user_with_other.cms"), 0), 0);
+  ASSERT_EQ(second.parseSignedData(Load("other_with_user.cms"), 0), 0);
+  ByteString a, b;
+  ASSERT_EQ(first.getCert(0, a), 0);
+  ASSERT_EQ(second.getCert(0, b), 0);
+  EXPECT_EQ(Hex(a), Hex(b));
+}
+
+// The signing time as local time of its own instant, beside `date` in the
+// same zone; winter and summer instants fall in different offsets.
+TEST(SignedDataFacade, SigningTimeIsLocalTime) {
+  const std::string printed = testing_support::Shell(
+      "openssl cms -cmsout -print -inform DER -in " + ShellQuote(Fixture("signed_sha1.cms")) +
+      " | grep -A2 'signingTime' | sed -n 's/.*UTCTIME://p'");
+  ASSERT_FALSE(printed.empty());
+  for (const char* zone : {"UTC", "Asia/Seoul", "America/New_York", "Australia/Lord_Howe"}) {
+    SCOPED_TRACE(zone);
+    const std::string expected = testing_support::Shell("TZ=" + std::string(zone) + " date -d " + ShellQuote(printed) +
+                                                        " '+%Y/%m/%d %H:%M:%S'");
+    const ScopedZone pinned(zone);
+    CLSignedData mine;
+    ASSERT_EQ(mine.GetSigningTime(Load("signed_sha1.cms")), 0) << Str(mine.GetErrorTrace());
+    EXPECT_EQ(Str(mine.GetSigningTimeText()), expected);
+  }
+}
+
+// RSA PKCS#1 v1.5 signatures are deterministic: ours equal openssl's, and
+// each side verifies the other's.
+TEST(SignedDataFacade, BareSignaturesMatchOpenssl) {
+  const ByteString cert = Load("user_cert.der"), key = Load("user_key.der"), data = Load("content.bin");
+  const std::string pubkey = testing_support::ScratchDir("signed_pubkey") + "/user.pub.pem";
+  testing_support::Shell("openssl x509 -inform DER -in " + ShellQuote(Fixture("user_cert.der")) +
+                         " -pubkey -noout > " + ShellQuote(pubkey));
+  struct Case {
+    const char* name;
+    int algorithm;
+    const char* md;
+  };
+  const Case cases[] = {{"MD5", 1002, "md5"}, {"SHA-1", 1011, "sha1"}, {"SHA-256", 1012, "sha256"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLSignedData mine;
+    ByteString signature;
+    ASSERT_EQ(mine.MakeSignature(c.algorithm, cert, key, data, signature), 0) << Str(mine.GetErrorTrace());
+    const std::string theirs = facadetest::Openssl(std::string("dgst -") + c.md + " -sign " +
+                                                   ShellQuote(Fixture("user.key")), data);
+    EXPECT_EQ(Hex(signature), theirs);
+    const std::string ours = Save("sig.bin", signature);
+    EXPECT_EQ(testing_support::Shell("openssl dgst -" + std::string(c.md) + " -verify " + ShellQuote(pubkey) +
+                                     " -signature " + ShellQuote(ours) + " " + ShellQuote(Fixture("content.bin"))),
+              "Verified OK");
+    CLSignedData check;
+    EXPECT_EQ(check.VerifySignature(cert, data, HexBytes(theirs), c.algorithm, 0), 0) << Str(check.GetErrorTrace());
+  }
+}
+
+TEST(SignedDataFacade, BareSignatureCodesAndTraceLines) {
+  const ByteString cert = Load("user_cert.der"), key = Load("user_key.der"), data = Load("content.bin");
+  ByteString good;
+  {
+    CLSignedData maker;
+    ASSERT_EQ(maker.MakeSignature(1011, cert, key, data, good), 0);
+  }
+  ByteString bad = good;
+  bad.setAt(10, static_cast<unsigned char>(good.getBytes()[10] ^ 1));
+  struct Case {
+    const char* name;
+    std::function<int(CLSignedData&, ByteString&)> call;
+    Expected expected;
+  };
+  const Case cases[] = {
+      {"sign with no key", [&](CLSignedData& s, ByteString& out) { return s.MakeSignature(1011, cert, cert, data, out); },
+       {74, Line("CLSignedData::MakeSignature", "privateKey.genSignature", 74, ""), "PPrivateKey::"}},
+      {"a changed signature",
+       [&](CLSignedData& s, ByteString&) { return s.VerifySignature(cert, data, bad, 1011, 0); },
+       {76, Line("CLSignedData::VerifySignature", "publicKey.verifySignatureWithCert", 76, ""), "PPublicKey::"}},
+      {"other data", [&](CLSignedData& s, ByteString&) { return s.VerifySignature(cert, key, good, 1011, 0); },
+       {76, Line("CLSignedData::VerifySignature", "publicKey.verifySignatureWithCert", 76, ""), "PPublicKey::"}},
+      {"another signer's certificate",
+       [&](CLSignedData& s, ByteString&) { return s.VerifySignature(Load("other_cert.der"), data, good, 1011, 0); },
+       {76, Line("CLSignedData::VerifySignature", "publicKey.verifySignatureWithCert", 76, ""), "PPublicKey::"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLSignedData mine;
+    ByteString out("untouched");
+    const int code = c.call(mine, out);
+    CheckOutcome(mine, code, c.expected);
+    EXPECT_EQ(Str(out), "untouched");
+  }
+}
+
+}  // namespace
