@@ -51,6 +51,16 @@ class PPrivateKey : public PObject {
   // ignore it. pss 1 signs RSA-PSS (SHA-1, salt length 0).
   int genSignature(const ByteString& privateKeyInfo, int hashAlg, const ByteString& data, ByteString& signature,
                    const ByteString* publicKey, unsigned char isCert, int pss);
+  // The recipient's side of the CMS key agreement of PPublicKey::encrypt:
+  // the CEK unwrapped under the KEK agreed with the originator's key.
+  int decrypt(const ByteString& privateKeyInfo, const ByteString& publicKeyInfo, int keyWrapAlg,
+              const ByteString& ukm, const ByteString& wrappedKey, ByteString& cek);
+  // A static proof of possession (RFC 2875 DhSigStatic) of this key-agreement
+  // key towards the static key in the recipient's certificate: an HMAC-SHA1
+  // over the data under SHA-1(subject Name || ZZ || recipient subject Name),
+  // ZZ being the ECDH secret. `subjectName` is the requester's DN text.
+  int genSignature(const ByteString& privateKeyInfo, const ByteString& recipientCert, const ByteString& subjectName,
+                   const ByteString& data, ByteString& dhSigStatic);
   // The WTLS form: RSA over the bare digest (hash 0 is SHA-1), ECDSA as r
   // and s padded to the curve's width.
   int genWTLSSignature(const ByteString& privateKeyInfo, int hashAlg, const ByteString& data, ByteString& signature);

@@ -51,6 +51,24 @@ class PPublicKey : public PObject {
   int verifyWTLSSignatureWithCert(const ByteString& certificate, const ByteString& data, const ByteString& signature,
                                   int hashAlg);
 
+  // Key agreement for a CMS recipient: the CEK wrapped under a KEK agreed
+  // between the originator's PrivateKeyInfo and the recipient's EC key
+  // (ECDH, ANSI X9.63 with SHA-1 over the ECC-CMS-SharedInfo), with the
+  // Triple-DES (ALGID_DES_EDE3) or RC2 (ALGID_RC2_40, _64, _128, _256) key
+  // wrap. The UKM is empty or 64 octets. WithCert takes the recipient from
+  // an X.509 certificate only.
+  int encrypt(const ByteString& publicKeyInfo, const ByteString& privateKeyInfo, int keyWrapAlg,
+              const ByteString& ukm, const ByteString& cek, ByteString& wrappedKey);
+  int encryptWithCert(const ByteString& certificate, const ByteString& privateKeyInfo, int keyWrapAlg,
+                      const ByteString& ukm, const ByteString& cek, ByteString& wrappedKey);
+  // The check of a static proof of possession (RFC 2875 DhSigStatic) made
+  // by PPrivateKey::genSignature: the requester's key and subject name
+  // text, the recipient's private key and certificate. 7 when the proof
+  // names another certificate, 17 when its MAC differs.
+  int verifySignature(const ByteString& publicKeyInfo, const ByteString& subjectName,
+                      const ByteString& privateKeyInfo, const ByteString& recipientCert, const ByteString& data,
+                      const ByteString& dhSigStatic);
+
   // The x coordinate of an encoded EC point (compressed or uncompressed).
   int GetECCPubXCoordinate(const ByteString& point, ByteString& x);
   // The DER SubjectPublicKeyInfo of a certificate.

@@ -1,0 +1,319 @@
+// The static key agreements of the key classes: the CMS key wrap for
+// key-agreement recipients (RFC 3278: ECDH, the ANSI X9.63 derivation with
+// SHA-1 over the ECC-CMS-SharedInfo, then the RFC 3217 wrap) and the static
+// proof of possession of RFC 2875 (DhSigStatic). Both sides of each live
+// here, so that sender and recipient cannot drift apart.
+//
+// Every secret on the way (the shared secret, the KEK, the CEK and the
+// buffers hashed) lives in byte strings, which wipe what they release.
+#include <cstdint>
+#include <functional>
+
+#include "KeySelection.h"
+#include "PKEKAlgorithm.h"
+#include "PPrivateKey.h"
+#include "PPublicKey.h"
+#include "RAlgorithmIdentifier.h"
+#include "RCertificate.h"
+#include "RDHSigStatic.h"
+#include "RECC_CMS_SharedInfo.h"
+#include "RIssuerAndSerialNumber.h"
+#include "RRDNSequence.h"
+#include "RSubjectPublicKeyInfo.h"
+#include "UDNSettings.h"
+#include "WQAlgID.h"
+#include "WQHash.h"
+#include "WQMac.h"
+
+using key_selection::FormatText;
+using key_selection::kEcPublicKeyOid;
+
+namespace {
+
+constexpr char kDhPublicNumberOid[] = "1 2 840 10046 2 1";
+constexpr int kUkmOctets = 64;
+constexpr int kSha1Octets = 20;
+
+// The texts callers see, word for word as they have always read them.
+constexpr char kOnlyAgreement[] = "Only support for ECDH and DH Algorithm.";
+constexpr char kUkmLength[] = "partAInfo MUST contain 512 bits.";
+constexpr char kEmptySecret[] = "The shared secret is empty.";
+constexpr char kStr2Rdn[] = "Make RDNSequence is failed.";
+constexpr char kRdn2Str[] = "Make String by RDNSequence is failed.";
+constexpr char kWrongSignature[] = "Wrong signature.";
+
+// A key-wrap code with the wrap identifier written into the SharedInfo and
+// the KEK length it implies. RC2 with a 192-bit key has no row: it is
+// refused like any other code.
+struct WrapAlgorithm {
+  int algId;
+  const char* oid;
+  int kekOctets;
+};
+constexpr WrapAlgorithm kWrapAlgorithms[] = {
+    {ALGID_DES_EDE3, "1 2 840 113549 1 9 16 3 6", 24}, {ALGID_RC2_40, "1 2 840 113549 1 9 16 3 7", 5},
+    {ALGID_RC2_64, "1 2 840 113549 1 9 16 3 7", 8},    {ALGID_RC2_128, "1 2 840 113549 1 9 16 3 7", 16},
+    {ALGID_RC2_256, "1 2 840 113549 1 9 16 3 7", 32},
+};
+
+const WrapAlgorithm* FindWrap(int algId) {
+  for (const WrapAlgorithm& wrap : kWrapAlgorithms) {
+    if (wrap.algId == algId) return &wrap;
+  }
+  return nullptr;
+}
+
+ByteString BigEndian32(uint32_t value) {
+  const unsigned char octets[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                                   static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+  return ByteString(octets, 4);
+}
+
+// Equal contents, looked at in full whatever the first difference: the MAC
+// compared is a secret until it matches.
+bool SameOctets(const ByteString& a, const ByteString& b) {
+  if (a.getLength() != b.getLength()) return false;
+  unsigned char difference = 0;
+  for (int i = 0; i < a.getLength(); ++i) difference |= a.getBytes()[i] ^ b.getBytes()[i];
+  return difference == 0;
+}
+
+// Reports a failure at the caller's site (member, code, detail) and gives
+// the code.
+using Report = std::function<int(const char* member, int code, const ByteString& detail)>;
+
+// What the wrap and the unwrap share: the names their traces use.
+struct WrapSide {
+  bool wrapping;
+  PPrivateKey& agreeing;     // runs sharedKeyWithInfo; its trace is code 4's
+  const char* agreeingName;  // "privateKey" on the sender, "this" on the recipient
+  const char* algorithmText;
+};
+
+// The wrap or unwrap of a CEK under the KEK agreed between the own
+// PrivateKeyInfo and the peer's SubjectPublicKeyInfo.
+int AgreeAndWrap(const Report& fail, const WrapSide& side, const ByteString& ownKey, const ByteString& peerKey,
+                 int wrapAlg, const ByteString& ukm, const ByteString& in, ByteString& out) {
+  RSubjectPublicKeyInfo peer;
+  if (peer.fromASN1Object(peerKey) != 0) return fail("pubKeyInfo", 1, peer.getErrorMessage());
+  RAlgorithmIdentifier& peerAlgorithm = peer.getAlgorithm();
+  const ByteString peerOid = peerAlgorithm.getAlgorithm();
+  if (peerAlgorithm.getError() != 0) return fail("pubKeyInfo", 2, peerAlgorithm.getErrorMessage());
+  // Diffie-Hellman keys pass here and are refused by the key selection of
+  // the shared-secret step.
+  if (peerOid != kEcPublicKeyOid && peerOid != kDhPublicNumberOid) {
+    return fail("bsPubKeyAlgorithm", 3, ByteString(kOnlyAgreement));
+  }
+  ByteString z;
+  if (side.agreeing.sharedKeyWithInfo(ownKey, peerKey, z) != 0) {
+    return fail(side.agreeingName, 4, side.agreeing.getErrorMessage());
+  }
+  const WrapAlgorithm* wrap = FindWrap(wrapAlg);
+  if (wrap == nullptr) return fail("nSymmetricAlg", 5, FormatText(side.algorithmText, wrapAlg));
+
+  RAlgorithmIdentifier keyInfo;
+  if (keyInfo.setAlgorithm(wrap->oid, true) != 0 || keyInfo.setParameters(ByteString("\x05\x00", 2)) != 0) {
+    return fail("keyInfo", 12, keyInfo.getErrorMessage());
+  }
+  RECC_CMS_SharedInfo sharedInfo;
+  if (sharedInfo.setKeyInfo(keyInfo) != 0) return fail("sharedInfo", 13, sharedInfo.getErrorMessage());
+  if (ukm.getLength() != 0) {
+    if (ukm.getLength() != kUkmOctets) return fail("bsUKM", 14, ByteString(kUkmLength));
+    sharedInfo.setEntityUInfo(ukm);
+  }
+  sharedInfo.setSuppPubInfo(BigEndian32(static_cast<uint32_t>(wrap->kekOctets) * 8));
+  const ByteString& encoded = sharedInfo.toASN1Object();
+  if (sharedInfo.getError() != 0) return fail("sharedInfo", 15, sharedInfo.getErrorMessage());
+  const ByteString info = encoded;
+
+  // ANSI X9.63 with SHA-1: K(i) = SHA-1(Z || i || SharedInfo) for i = 1,
+  // 2, ..., joined and cut to the KEK's length.
+  ByteString kek;
+  for (uint32_t counter = 1; kek.getLength() < wrap->kekOctets; ++counter) {
+    ByteString block = z + BigEndian32(counter) + info;
+    ByteString digest;
+    WQHash hash;
+    if (hash.DigestData(ALGID_SHA1, block, digest, 1) != 0) return fail("hash", 16, hash.getErrorMessage());
+    const int take = wrap->kekOctets - kek.getLength() < kSha1Octets ? wrap->kekOctets - kek.getLength() : kSha1Octets;
+    kek += digest.subString(0, take);
+  }
+
+  PKEKAlgorithm kekAlgorithm;
+  kekAlgorithm.setKEK(kek);
+  const bool tripleDes = wrap->algId == ALGID_DES_EDE3;
+  int wrapped;
+  if (tripleDes) {
+    wrapped = side.wrapping ? kekAlgorithm.wrapTripleDESKey(in, out) : kekAlgorithm.unwrapTripleDESKey(in, out);
+  } else {
+    wrapped = side.wrapping ? kekAlgorithm.wrapRC2Key(in, wrapAlg, out) : kekAlgorithm.unwrapRC2Key(in, wrapAlg, out);
+  }
+  if (wrapped != 0) return fail("kekAlgorithm", tripleDes ? 17 : 18, kekAlgorithm.getErrorMessage());
+  return 0;
+}
+
+// The proof's codes differ between making and checking only by an offset:
+// `first` is the code of a subject text that is not accepted, and the
+// encodings, the hash and the MAC follow it.
+int ProofMac(const Report& fail, int first, const ByteString& zz, const ByteString& subjectText,
+             RCertificate& recipient, const ByteString& data, ByteString& mac) {
+  RRDNSequence subject;
+  if (UDNSettings::Str2RDN(subjectText, subject, 1) != 0) {
+    return fail("UDNSettings::Str2RDN()", first, ByteString(kStr2Rdn));
+  }
+  const ByteString& leadingDer = subject.toASN1Object();
+  if (subject.getError() != 0) return fail("subjectDN", first + 1, subject.getErrorMessage());
+  const ByteString leading = leadingDer;
+  RRDNSequence& recipientName = recipient.getTBSCertificate().getSubject();
+  const ByteString& trailingDer = recipientName.toASN1Object();
+  if (recipientName.getError() != 0) return fail("pIssuerDN", first + 2, recipientName.getErrorMessage());
+  const ByteString trailing = trailingDer;
+
+  // RFC 2875: K = SHA-1(LeadingInfo || ZZ || TrailingInfo), the MAC is
+  // HMAC-SHA1 under K over the data.
+  ByteString block = leading + zz + trailing;
+  ByteString key;
+  WQHash hash;
+  if (hash.DigestData(ALGID_SHA1, block, key, 1) != 0) {
+    return fail("hash.DigestData()", first + 3, hash.getErrorMessage());
+  }
+  ByteString macInput = data;
+  WQMac hmac;
+  if (hmac.GenerateMAC(ALGID_HMAC_SHA1, key, macInput, mac) != 0) {
+    return fail("mac.GenerateMAC()", first + 4, hmac.getErrorMessage());
+  }
+  return 0;
+}
+
+// The encoded SubjectPublicKeyInfo of a certificate; 0, `decodeCode` or
+// `encodeCode`.
+int CertificateKey(const Report& fail, const ByteString& certificate, RCertificate& cert, int decodeCode,
+                   int encodeCode, const char* encodeMember, ByteString& publicKeyInfo) {
+  if (cert.fromASN1Object(certificate) != 0) return fail("cert", decodeCode, cert.getErrorMessage());
+  RSubjectPublicKeyInfo& info = cert.getTBSCertificate().getSubjectPublicKeyInfo();
+  const ByteString& der = info.toASN1Object();
+  if (info.getError() != 0) return fail(encodeMember, encodeCode, info.getErrorMessage());
+  publicKeyInfo = der;
+  return 0;
+}
+
+}  // namespace
+
+int PPublicKey::encrypt(const ByteString& publicKeyInfo, const ByteString& privateKeyInfo, int keyWrapAlg,
+                        const ByteString& ukm, const ByteString& cek, ByteString& wrappedKey) {
+  const Report fail = [this](const char* member, int code, const ByteString& detail) {
+    SET_ERROR("PPublicKey", "encrypt", member, code, detail.getString());
+    return code;
+  };
+  // The sender's key is not this object's: a fresh one agrees, and its
+  // trace is handed on when it fails.
+  PPrivateKey sender;
+  const WrapSide side{true, sender, "privateKey", "nSymmetricAlg(%d) is not supported."};
+  return AgreeAndWrap(fail, side, privateKeyInfo, publicKeyInfo, keyWrapAlg, ukm, cek, wrappedKey);
+}
+
+int PPublicKey::encryptWithCert(const ByteString& certificate, const ByteString& privateKeyInfo, int keyWrapAlg,
+                                const ByteString& ukm, const ByteString& cek, ByteString& wrappedKey) {
+  const Report fail = [this](const char* member, int code, const ByteString& detail) {
+    SET_ERROR("PPublicKey", "encryptWithCert", member, code, detail.getString());
+    return code;
+  };
+  // Only X.509 certificates carry a key agreement's recipient.
+  RCertificate cert;
+  ByteString publicKeyInfo;
+  const int code = CertificateKey(fail, certificate, cert, 1, 2, "pPublicKeyInfo", publicKeyInfo);
+  if (code != 0) return code;
+  if (encrypt(publicKeyInfo, privateKeyInfo, keyWrapAlg, ukm, cek, wrappedKey) != 0) {
+    return fail("this", 3, m_bsErrorMsg);
+  }
+  return 0;
+}
+
+int PPrivateKey::decrypt(const ByteString& privateKeyInfo, const ByteString& publicKeyInfo, int keyWrapAlg,
+                         const ByteString& ukm, const ByteString& wrappedKey, ByteString& cek) {
+  const Report fail = [this](const char* member, int code, const ByteString& detail) {
+    SET_ERROR("PPrivateKey", "decrypt", member, code, detail.getString());
+    return code;
+  };
+  const WrapSide side{false, *this, "this", "nSymmetricAlgorithm(%d) is not supported."};
+  return AgreeAndWrap(fail, side, privateKeyInfo, publicKeyInfo, keyWrapAlg, ukm, wrappedKey, cek);
+}
+
+int PPrivateKey::genSignature(const ByteString& privateKeyInfo, const ByteString& recipientCert,
+                              const ByteString& subjectName, const ByteString& data, ByteString& dhSigStatic) {
+  const Report fail = [this](const char* member, int code, const ByteString& detail) {
+    SET_ERROR("PPrivateKey", "genSignature", member, code, detail.getString());
+    return code;
+  };
+  RCertificate cert;
+  ByteString recipientKey;
+  int code = CertificateKey(fail, recipientCert, cert, 1, 3, "pSubjectPublicKeyInfo", recipientKey);
+  if (code != 0) return code;
+  // ZZ is the shared secret's octets as they come (RFC 2875).
+  ByteString zz;
+  if (sharedKeyWithInfo(privateKeyInfo, recipientKey, zz) != 0) return fail("this", 4, m_bsErrorMsg);
+  if (zz.getLength() == 0) return fail("asnSharedSecret", 5, ByteString(kEmptySecret));
+  ByteString mac;
+  if ((code = ProofMac(fail, 7, zz, subjectName, cert, data, mac)) != 0) return code;
+
+  RTBSCertificate& tbs = cert.getTBSCertificate();
+  RIssuerAndSerialNumber issuerAndSerial;
+  if (issuerAndSerial.setIssuer(tbs.getIssuer()) != 0) {
+    return fail("issuerAndSerial", 12, issuerAndSerial.getErrorMessage());
+  }
+  const ByteString serial = tbs.getSerialNumberByteString(false);
+  if (tbs.getError() != 0) return fail("pTBSCert", 13, tbs.getErrorMessage());
+  if (issuerAndSerial.setSerialNumber(serial) != 0) return fail("pTBSCert", 13, issuerAndSerial.getErrorMessage());
+  RDHSigStatic proof;
+  if (proof.setIssuerAndSerial(issuerAndSerial) != 0) return fail("dhSigStatic", 14, proof.getErrorMessage());
+  if (proof.setHashValue(mac) != 0) return fail("dhSigStatic", 15, proof.getErrorMessage());
+  const ByteString& der = proof.toASN1Object();
+  if (proof.getError() != 0) return fail("dhSigStatic", 16, proof.getErrorMessage());
+  dhSigStatic = der;
+  return 0;
+}
+
+int PPublicKey::verifySignature(const ByteString& publicKeyInfo, const ByteString& subjectName,
+                                const ByteString& privateKeyInfo, const ByteString& recipientCert,
+                                const ByteString& data, const ByteString& dhSigStatic) {
+  const Report fail = [this](const char* member, int code, const ByteString& detail) {
+    SET_ERROR("PPublicKey", "verifySignature", member, code, detail.getString());
+    return code;
+  };
+  RCertificate cert;
+  if (cert.fromASN1Object(recipientCert) != 0) return fail("cert", 1, cert.getErrorMessage());
+  RDHSigStatic proof;
+  if (proof.fromASN1Object(dhSigStatic) != 0) return fail("dhSigStatic", 2, proof.getErrorMessage());
+
+  RIssuerAndSerialNumber& named = proof.getIssuerAndSerial();
+  RTBSCertificate& tbs = cert.getTBSCertificate();
+  ByteString namedIssuer, certIssuer;
+  if (UDNSettings::RDN2Str(named.getIssuer(), namedIssuer) != 0) {
+    return fail("UDNSettings::RDN2Str()", 3, ByteString(kRdn2Str));
+  }
+  if (UDNSettings::RDN2Str(tbs.getIssuer(), certIssuer) != 0) {
+    return fail("UDNSettings::RDN2Str()", 4, ByteString(kRdn2Str));
+  }
+  const ByteString namedSerial = named.getSerialNumber();
+  if (named.getError() != 0) return fail("pIssuerAndSerial", 5, named.getErrorMessage());
+  const ByteString certSerial = tbs.getSerialNumberByteString(false);
+  if (tbs.getError() != 0) return fail("pTBSCert", 6, tbs.getErrorMessage());
+  if (UDNSettings::CompareDN(namedIssuer, certIssuer) != 0 || namedSerial != certSerial) {
+    ByteString text = ByteString("You input certificate such that IssuerDN = ") + namedIssuer + ", SerialNo = ";
+    text += namedSerial.toHex();
+    return fail("Certificate", 7, text);
+  }
+
+  PPrivateKey recipient;
+  ByteString zz;
+  if (recipient.sharedKeyWithInfo(privateKeyInfo, publicKeyInfo, zz) != 0) {
+    return fail("this", 8, recipient.getErrorMessage());
+  }
+  if (zz.getLength() == 0) return fail("asnSharedSecret", 9, ByteString(kEmptySecret));
+  ByteString mac;
+  const int code = ProofMac(fail, 11, zz, subjectName, cert, data, mac);
+  if (code != 0) return code;
+  const ByteString hashValue = proof.getHashValue();
+  if (proof.getError() != 0) return fail("dhSigStatic", 16, proof.getErrorMessage());
+  if (!SameOctets(hashValue, mac)) return fail("Signature", 17, ByteString(kWrongSignature));
+  return 0;
+}

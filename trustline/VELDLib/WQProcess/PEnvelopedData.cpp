@@ -1,0 +1,565 @@
+#include "PEnvelopedData.h"
+
+#include "ASN1OctetString.h"
+#include "PAlgorithmUtil.h"
+#include "PKEKAlgorithm.h"
+#include "PPublicKey.h"
+#include "RAttribute.h"
+#include "RAttributes.h"
+#include "RCertificate.h"
+#include "RCertificateRevocationLists.h"
+#include "RCertificateSet.h"
+#include "RContentInfo.h"
+#include "REncryptedContentInfo.h"
+#include "REnvelopedData.h"
+#include "RIssuerAndSerialNumber.h"
+#include "RKEKIdentifier.h"
+#include "RKEKRecipientInfo.h"
+#include "RKeyAgreeRecipientIdentifier.h"
+#include "RKeyAgreeRecipientInfo.h"
+#include "RKeyTransRecipientInfo.h"
+#include "ROriginatorIdentifierOrKey.h"
+#include "ROriginatorInfo.h"
+#include "ROriginatorPublicKey.h"
+#include "RRSAES_OAEP_params.h"
+#include "RRecipientEncryptedKey.h"
+#include "RRecipientEncryptedKeys.h"
+#include "RRecipientIdentifier.h"
+#include "RRecipientInfo.h"
+#include "RRecipientInfos.h"
+#include "RRecipientKeyIdentifier.h"
+#include "RSubjectPublicKeyInfo.h"
+#include "RTBSCertificate.h"
+#include "WQAlgID.h"
+#include "WQEncrypt.h"
+#include "WQRandom.h"
+#include "internal/ASN1Texts.h"
+#include "internal/EnvelopedDataCommon.h"
+
+namespace env = veld::envelope;
+
+namespace {
+
+constexpr const char kClass[] = "PEnvelopedData";
+constexpr const char kKeyNotSet[] = "Symmetric key is not set!";
+
+// Key and IV lengths of the content ciphers a key can be drawn for; IV 0
+// leaves the IV as it was (RC4 has none).
+struct KeyShape {
+  int alg;
+  int keyLength;
+  int ivLength;
+};
+constexpr KeyShape kKeyShapes[] = {
+    {ALGID_DES, 8, 8},       {ALGID_DES_EDE2, 16, 8}, {ALGID_DES_EDE3, 24, 8}, {ALGID_SEED, 16, 16},
+    {ALGID_ARIA, 16, 16},    {ALGID_ARIA128, 16, 16}, {3200, 16, 16},          {ALGID_RC2_40, 5, 8},
+    {ALGID_RC2_64, 8, 8},    {ALGID_RC2_128, 16, 8},  {ALGID_RC4, 16, 0},
+};
+
+int draw(int length, ByteString& out, ByteString& trace) {
+  WQRandom generator;
+  ByteString bytes;
+  if (generator.GenerateRandom(ALGID_RANDOM_SHA1, length, bytes) != 0 || bytes.getLength() != length) {
+    trace = generator.getErrorMessage();
+    return 1;
+  }
+  out = bytes;
+  return 0;
+}
+
+}  // namespace
+
+PEnvelopedData::PEnvelopedData()
+    : m_ucVersionFlags(0),
+      m_ucMakeOption(0),
+      m_nRecIdentifier(SUBJECT_KEY_IDENTIFIER),
+      m_nRecipientType(KEY_TRANS_RECIPIENT_INFO),
+      m_nOriginatorIdentifierorKey(ORIGINATOR_SUBJECT_KEY_IDENTIFIER),
+      m_nSymmetricAlgorithmId(ALGID_DES),
+      m_nEncMode(ENCMODE_CBC),
+      m_pRecipientInfos(new RRecipientInfos()),
+      m_bsContentType(env::kDataOid),
+      m_pOriginatorInfo(new ROriginatorInfo()) {}
+
+PEnvelopedData::~PEnvelopedData() = default;
+
+int PEnvelopedData::choiceRecipientIdentifier(int choice) {
+  if (choice != ISSUERANDSERIALNUMBER && choice != SUBJECT_KEY_IDENTIFIER) {
+    SET_ERROR(kClass, "choiceRecipientIdentifier", "m_nRecIdentifier", 1,
+              "input error(input ISSUERANDSERIALNUMBER or SUBJECT_KEY_IDENTIFIER)");
+    return 1;
+  }
+  m_nRecIdentifier = choice;
+  return 0;
+}
+
+int PEnvelopedData::choiceRecipientType(int choice) {
+  if (choice < KEY_TRANS_RECIPIENT_INFO || choice > KEK_RECIPIENT_INFO) {
+    SET_ERROR(kClass, "choiceRecipientType", "m_nRecipientType", 1,
+              "input error(input KEY_TRANS_RECIPIENT_INFO or KEY_AGREE_RECIPIENT_INFO or KEK_RECIPIENT_INFO)");
+    return 1;
+  }
+  m_nRecipientType = choice;
+  return 0;
+}
+
+int PEnvelopedData::choiceOriginatorIdentifierorKey(int choice) {
+  if (choice < ISSUER_ANDSERIAL_NUMBER || choice > ORIGINATOR_PUBLIC_KEY) {
+    SET_ERROR(kClass, "choiceOriginatorIdentifierorKey", "m_nOriginatorIdentifierorKey", 1,
+              "input error(input ISSUER_ANDSERIAL_NUMBER or SUBJECT_KEY_IDENTIFIER or ORIGINATOR_PUBLIC_KEY)");
+    return 1;
+  }
+  m_nOriginatorIdentifierorKey = choice;
+  return 0;
+}
+
+void PEnvelopedData::setOriginatorCertAndKey(const ByteString& certOrPublicKeyInfo, const ByteString& privateKeyInfo) {
+  m_bsOriginatorCertOrPubKeyInfo = certOrPublicKeyInfo;
+  m_bsOriginatorPrivateKeyInfo = privateKeyInfo;
+}
+
+void PEnvelopedData::setSymmetricAlgorithm(int algId, int encMode) {
+  m_nSymmetricAlgorithmId = algId;
+  m_nEncMode = encMode == 0 ? ENCMODE_CBC : encMode;
+}
+
+void PEnvelopedData::setSymmetricKey(const ByteString& key, const ByteString& iv) {
+  m_bsKey = key;
+  m_bsIv = iv;
+}
+
+void PEnvelopedData::setContentType(const ByteString& oid) { m_bsContentType = oid; }
+
+void PEnvelopedData::setTobeEnvelopedData(const ByteString& content) { m_bsTobeEnvelopedData = content; }
+
+void PEnvelopedData::setMakeOption(unsigned char option) { m_ucMakeOption |= option; }
+
+void PEnvelopedData::getSymmetricKey(ByteString& key, ByteString& iv) {
+  key = m_bsKey;
+  iv = m_bsIv;
+}
+
+int PEnvelopedData::makeSymetricKey(ByteString& key, ByteString& iv, int algId) {
+  static constexpr char kMethod[] = "makeSymetricKey";
+  const KeyShape* shape = nullptr;
+  for (const KeyShape& s : kKeyShapes) {
+    if (s.alg == algId) shape = &s;
+  }
+  if (shape == nullptr) {
+    SET_ERROR(kClass, kMethod, "nEncAlg", 1, "Unknown symmetric algoritm.");
+    return 1;
+  }
+  ByteString trace;
+  ByteString drawnKey, drawnIv;
+  if (draw(shape->keyLength, drawnKey, trace) != 0 ||
+      (shape->ivLength > 0 && draw(shape->ivLength, drawnIv, trace) != 0)) {
+    SET_ERROR(kClass, kMethod, "random", 2, trace.getString());
+    return 2;
+  }
+  key = drawnKey;
+  if (shape->ivLength > 0) iv = drawnIv;
+  return 0;
+}
+
+int PEnvelopedData::addRecipientByCert(const ByteString& cert) {
+  if (addRecipientByCert(cert, nullptr) != 0) {
+    SET_ERROR(kClass, "addRecipientByCert", "this", 1, m_bsErrorMsg.getString());
+    return 1;
+  }
+  return 0;
+}
+
+int PEnvelopedData::addRecipientByCert(const ByteString& cert, const ByteString* keyEncryptionKey) {
+  static constexpr char kMethod[] = "addRecipientByCert";
+  if (m_bsKey.getLength() == 0 && makeSymetricKey(m_bsKey, m_bsIv, m_nSymmetricAlgorithmId) != 0) {
+    SET_ERROR(kClass, kMethod, "this", 1, m_bsErrorMsg.getString());
+    return 1;
+  }
+  ByteString recipientDer;
+  if (m_nRecipientType == KEK_RECIPIENT_INFO) {
+    if (keyEncryptionKey == nullptr) {
+      SET_ERROR(kClass, kMethod, "pKeyEncryptionKey", 2, "KeyEncrytionKey does not set.");
+      return 2;
+    }
+    if (recipientInfoIsKEKRI(cert, *keyEncryptionKey, recipientDer) != 0) {
+      SET_ERROR(kClass, kMethod, "this", 3, m_bsErrorMsg.getString());
+      return 3;
+    }
+  } else {
+    RCertificate certificate;
+    if (certificate.fromASN1Object(cert) != 0) {
+      SET_ERROR(kClass, kMethod, "cert", 4, certificate.getErrorMessage().getString());
+      return 4;
+    }
+    RTBSCertificate& tbs = certificate.getTBSCertificate();
+    if (m_nRecipientType == KEY_TRANS_RECIPIENT_INFO) {
+      const ByteString keyAlgorithm = tbs.getSubjectPublicKeyInfo().getAlgorithm().getAlgorithm();
+      if (keyAlgorithm == env::kDsaOid || keyAlgorithm == env::kKcdsaOid) {
+        SET_ERROR(kClass, kMethod, "cert", 5, "Can't encrypt key by dsa or kcdsa algorithm.");
+        return 5;
+      }
+      if (recipientInfoIsKTRI(tbs, recipientDer, keyAlgorithm) != 0) {
+        SET_ERROR(kClass, kMethod, "this", 10, m_bsErrorMsg.getString());
+        return 10;
+      }
+    } else if (recipientInfoIsKARI(tbs, recipientDer) != 0) {
+      SET_ERROR(kClass, kMethod, "this", 12, m_bsErrorMsg.getString());
+      return 12;
+    }
+  }
+  RRecipientInfo recipient;
+  if (recipient.fromASN1Object(recipientDer) != 0) {
+    SET_ERROR(kClass, kMethod, "recipientInfo", 14, recipient.getErrorMessage().getString());
+    return 14;
+  }
+  if (m_pRecipientInfos->addRecipientInfo(recipient) != 0) {
+    SET_ERROR(kClass, kMethod, "m_pRecipientInfos", 15, m_pRecipientInfos->getErrorMessage().getString());
+    return 15;
+  }
+  return 0;
+}
+
+int PEnvelopedData::recipientInfoIsKTRI(RTBSCertificate& tbsCert, ByteString& recipientInfo,
+                                        const ByteString& keyAlgorithm) {
+  static constexpr char kMethod[] = "recipientInfoIsKTRI";
+  if (tbsCert.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "tbsCert", 1, tbsCert.getErrorMessage().getString());
+    return 1;
+  }
+  RSubjectPublicKeyInfo& publicKeyInfo = tbsCert.getSubjectPublicKeyInfo();
+  const ByteString publicKey = publicKeyInfo.getSubjectPublicKey();
+  if (publicKeyInfo.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 2, publicKeyInfo.getErrorMessage().getString());
+    return 2;
+  }
+  RKeyTransRecipientInfo ktri;
+  RRecipientIdentifier rid;
+  if (m_nRecIdentifier == SUBJECT_KEY_IDENTIFIER) {
+    ktri.setVersion(2);
+    m_ucVersionFlags |= 0x04;
+    ByteString keyId, trace;
+    if (env::keyIdentifier(publicKey, keyId, trace) != 0) {
+      SET_ERROR(kClass, kMethod, "hash", 3, trace.getString());
+      return 3;
+    }
+    if (rid.setSubjectKeyIdentifier(keyId) != 0) {
+      SET_ERROR(kClass, kMethod, "recipientId", 4, rid.getErrorMessage().getString());
+      return 4;
+    }
+  } else {
+    ktri.setVersion(0);
+    // The serial as the certificate holds it, sign octet included, so it
+    // is written back unchanged.
+    const ByteString serial = tbsCert.getSerialNumberByteString(true);
+    if (tbsCert.getError() != 0) {
+      SET_ERROR(kClass, kMethod, "tbsCert", 6, tbsCert.getErrorMessage().getString());
+      return 6;
+    }
+    RIssuerAndSerialNumber issuerAndSerial;
+    if (issuerAndSerial.setIssuer(tbsCert.getIssuer()) != 0 || issuerAndSerial.setSerialNumber(serial) != 0) {
+      SET_ERROR(kClass, kMethod, "issuerAndSerialNum", 7, issuerAndSerial.getErrorMessage().getString());
+      return 7;
+    }
+    if (rid.setIssuerAndSerialNumber(issuerAndSerial) != 0) {
+      SET_ERROR(kClass, kMethod, "recipientId", 8, rid.getErrorMessage().getString());
+      return 8;
+    }
+  }
+  if (ktri.setRid(rid) != 0) {
+    SET_ERROR(kClass, kMethod, "ktri", 9, ktri.getErrorMessage().getString());
+    return 9;
+  }
+  const int oaep = (m_ucMakeOption & ENVELOP_OPTION_OAEP) != 0 ? 1 : 0;
+  RAlgorithmIdentifier keyEncryption;
+  if (keyAlgorithm == env::kRsaOid && oaep != 0) {
+    // All defaults (SHA-1, MGF1 with SHA-1, empty label): the empty SEQUENCE.
+    RRSAES_OAEP_params defaults;
+    if (keyEncryption.setAlgorithm(env::kOaepOid, true) != 0) {
+      SET_ERROR(kClass, kMethod, "keyEncAlgId", 10, keyEncryption.getErrorMessage().getString());
+      return 10;
+    }
+    keyEncryption.setParameters(defaults.toASN1Object());
+  } else {
+    if (keyEncryption.setAlgorithm(keyAlgorithm, true) != 0) {
+      SET_ERROR(kClass, kMethod, "keyEncAlgId", 11, keyEncryption.getErrorMessage().getString());
+      return 11;
+    }
+    if (keyAlgorithm == env::kRsaOid) keyEncryption.setParameters(ByteString("\x05\x00", 2));
+  }
+  if (ktri.setKeyEncryptionAlgorithm(keyEncryption) != 0) {
+    SET_ERROR(kClass, kMethod, "ktri", 13, ktri.getErrorMessage().getString());
+    return 13;
+  }
+  if (m_bsKey.getLength() == 0) {
+    SET_ERROR(kClass, kMethod, "m_bsKey", 14, kKeyNotSet);
+    return 14;
+  }
+  const ByteString publicKeyInfoDer = publicKeyInfo.toASN1Object();
+  if (publicKeyInfo.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 15, publicKeyInfo.getErrorMessage().getString());
+    return 15;
+  }
+  PPublicKey publicKeyOps;
+  ByteString encryptedKey;
+  if (publicKeyOps.encrypt(publicKeyInfoDer, m_bsKey, encryptedKey, oaep) != 0) {
+    const int code = oaep != 0 ? 16 : 17;
+    SET_ERROR(kClass, kMethod, "bsPublickeyInfo", code, publicKeyOps.getErrorMessage().getString());
+    return code;
+  }
+  if (ktri.setEncryptedKey(encryptedKey) != 0) {
+    SET_ERROR(kClass, kMethod, "ktri", 18, ktri.getErrorMessage().getString());
+    return 18;
+  }
+  RRecipientInfo recipient;
+  if (recipient.setKeyTransRecipientInfo(ktri) != 0) {
+    SET_ERROR(kClass, kMethod, "recipientInfo", 19, recipient.getErrorMessage().getString());
+    return 19;
+  }
+  const ByteString der = recipient.toASN1Object();
+  if (recipient.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "recipientInfo", 20, recipient.getErrorMessage().getString());
+    return 20;
+  }
+  recipientInfo = der;
+  return 0;
+}
+
+int PEnvelopedData::recipientInfoIsKEKRI(const ByteString& keyId, const ByteString& keyEncryptionKey,
+                                         ByteString& recipientInfo) {
+  static constexpr char kMethod[] = "recipientInfoIsKEKRI";
+  RKEKRecipientInfo kekri;
+  kekri.setVersion(4);
+  m_ucVersionFlags |= 0x04;
+  RKEKIdentifier kekid;
+  kekid.setKeyIdentifier(keyId);
+  if (kekri.setKekid(kekid) != 0) {
+    SET_ERROR(kClass, kMethod, "kekri", 1, kekri.getErrorMessage().getString());
+    return 1;
+  }
+  if (m_bsKey.getLength() == 0) {
+    SET_ERROR(kClass, kMethod, "m_bsKey", 2, "Content encryption key does not set.");
+    return 2;
+  }
+  RAlgorithmIdentifier wrapAlgorithm;
+  ByteString trace;
+  switch (env::makeWrapAlgorithm(m_nSymmetricAlgorithmId, wrapAlgorithm, trace)) {
+    case env::WrapStep::kOk:
+      break;
+    case env::WrapStep::kParameter:
+      SET_ERROR(kClass, kMethod, "asnInt", 7, trace.getString());
+      return 7;
+    case env::WrapStep::kOid: {
+      const int code = m_nSymmetricAlgorithmId == ALGID_DES_EDE3 ? 3 : 5;
+      SET_ERROR(kClass, kMethod, "keyEncAlgId", code, trace.getString());
+      return code;
+    }
+    default:
+      SET_ERROR(kClass, kMethod, "nKeyAlgo", 9, "Not supported key encrtyption algorithm.");
+      return 9;
+  }
+  PKEKAlgorithm wrap;
+  wrap.setKEK(keyEncryptionKey);
+  ByteString encryptedKey;
+  const bool tripleDes = m_nSymmetricAlgorithmId == ALGID_DES_EDE3;
+  const int wrapped = tripleDes ? wrap.wrapTripleDESKey(m_bsKey, encryptedKey)
+                                : wrap.wrapRC2Key(m_bsKey, m_nSymmetricAlgorithmId, encryptedKey);
+  if (wrapped != 0) {
+    const int code = tripleDes ? 4 : 8;
+    SET_ERROR(kClass, kMethod, "kekAlgo", code, wrap.getErrorMessage().getString());
+    return code;
+  }
+  if (kekri.setKeyEncryptionAlgorithm(wrapAlgorithm) != 0) {
+    SET_ERROR(kClass, kMethod, "kekri", 10, kekri.getErrorMessage().getString());
+    return 10;
+  }
+  if (kekri.setEncryptedKey(encryptedKey) != 0) {
+    SET_ERROR(kClass, kMethod, "kekri", 11, kekri.getErrorMessage().getString());
+    return 11;
+  }
+  RRecipientInfo recipient;
+  if (recipient.setKEKRecipientInfo(kekri) != 0) {
+    SET_ERROR(kClass, kMethod, "recipientInfo", 12, recipient.getErrorMessage().getString());
+    return 12;
+  }
+  const ByteString der = recipient.toASN1Object();
+  if (recipient.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "recipientInfo", 13, recipient.getErrorMessage().getString());
+    return 13;
+  }
+  recipientInfo = der;
+  return 0;
+}
+
+int PEnvelopedData::setOriginatorCertset(const ByteString& certSet) {
+  RCertificateSet certificates;
+  if (certificates.fromASN1Object(certSet) != 0) {
+    SET_ERROR(kClass, "setOriginatorCertset", "certSet", 1, certificates.getErrorMessage().getString());
+    return 1;
+  }
+  if (m_pOriginatorInfo->setCerts(certificates) != 0) {
+    SET_ERROR(kClass, "setOriginatorCertset", "m_pOriginatorInfo", 2, m_pOriginatorInfo->getErrorMessage().getString());
+    return 2;
+  }
+  m_ucVersionFlags |= 0x01;
+  return 0;
+}
+
+int PEnvelopedData::setOriginatorCrls(const ByteString& crls) {
+  RCertificateRevocationLists lists;
+  if (lists.fromASN1Object(crls) != 0) {
+    SET_ERROR(kClass, "setOriginatorCrls", "certificateRevocationLists", 1, lists.getErrorMessage().getString());
+    return 1;
+  }
+  if (m_pOriginatorInfo->setCrls(lists) != 0) {
+    SET_ERROR(kClass, "setOriginatorCrls", "m_pOriginatorInfo", 2, m_pOriginatorInfo->getErrorMessage().getString());
+    return 2;
+  }
+  m_ucVersionFlags |= 0x01;
+  return 0;
+}
+
+namespace {
+
+// Appends an attribute to the unprotected ones, made on first use; 0, 2
+// (encoding) or 3 (appending) with the failing record's trace.
+int appendAttribute(std::unique_ptr<RAttributes>& attributes, RAttribute& attribute, ByteString& trace) {
+  if (!attributes) attributes.reset(new RAttributes());
+  const ByteString der = attribute.toASN1Object();
+  if (attribute.getError() != 0) {
+    trace = attribute.getErrorMessage();
+    return 2;
+  }
+  if (attributes->add(der) != 0) {
+    trace = attributes->getErrorMessage();
+    return 3;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int PEnvelopedData::addUnProtectedAttr(const ByteString& attribute) {
+  static constexpr char kMethod[] = "addUnProtectedAttr";
+  RAttribute attr;
+  if (attr.fromASN1Object(attribute) != 0) {
+    SET_ERROR(kClass, kMethod, "attr", 1, attr.getErrorMessage().getString());
+    return 1;
+  }
+  ByteString trace;
+  if (const int code = appendAttribute(m_pUnprotectedAttrs, attr, trace)) {
+    SET_ERROR(kClass, kMethod, code == 2 ? "attr" : "m_pUnprotectedAttrs", code, trace.getString());
+    return code;
+  }
+  m_ucVersionFlags |= 0x02;
+  return 0;
+}
+
+int PEnvelopedData::addUnProtectedAttr(const ByteString& type, const ByteString& value) {
+  static constexpr char kMethod[] = "addUnProtectedAttr";
+  RAttribute attr;
+  if (attr.setAttrType(type) != 0) {
+    SET_ERROR(kClass, kMethod, "attribute", 1, attr.getErrorMessage().getString());
+    return 1;
+  }
+  attr.addAttrValue(value);
+  ByteString trace;
+  if (const int code = appendAttribute(m_pUnprotectedAttrs, attr, trace)) {
+    SET_ERROR(kClass, kMethod, code == 2 ? "attribute" : "m_pUnprotectedAttrs", code, trace.getString());
+    return code;
+  }
+  m_ucVersionFlags |= 0x02;
+  return 0;
+}
+
+int PEnvelopedData::makeEnvelopedData(ByteString& out) {
+  static constexpr char kMethod[] = "makeEnvelopedData";
+  REnvelopedData enveloped;
+  if (enveloped.setVersion(m_ucVersionFlags != 0 ? 2 : 0) != 0) {
+    SET_ERROR(kClass, kMethod, "m_nCMSVersion", 1, enveloped.getErrorMessage().getString());
+    return 1;
+  }
+  if ((m_ucVersionFlags & 0x01) != 0 && enveloped.setOriginatorInfo(*m_pOriginatorInfo) != 0) {
+    SET_ERROR(kClass, kMethod, "m_pOriginatorInfo", 2, enveloped.getErrorMessage().getString());
+    return 2;
+  }
+  // An EnvelopedData nobody can open is refused rather than written.
+  if (m_pRecipientInfos->getCount() == 0) {
+    SET_ERROR(kClass, kMethod, "m_pRecipientInfos", 3, "No recipient has been added.");
+    return 3;
+  }
+  if (enveloped.setRecipientInfos(*m_pRecipientInfos) != 0) {
+    SET_ERROR(kClass, kMethod, "m_pRecipientInfos", 3, enveloped.getErrorMessage().getString());
+    return 3;
+  }
+  REncryptedContentInfo contentInfo;
+  if (contentInfo.setContentType(m_bsContentType) != 0) {
+    SET_ERROR(kClass, kMethod, "m_bsContentType", 4, contentInfo.getErrorMessage().getString());
+    return 4;
+  }
+  // The identifier comes first: a cipher or mode it cannot name truthfully
+  // stops here, before anything is encrypted.
+  PAlgorithmUtil algorithms;
+  RAlgorithmIdentifier contentAlgorithm;
+  if (algorithms.makeSymmetricAlgID(m_nSymmetricAlgorithmId, m_nEncMode, m_bsIv, contentAlgorithm) != 0) {
+    SET_ERROR(kClass, kMethod, "findSymetricAlgOid", 5, algorithms.getErrorMessage().getString());
+    return 5;
+  }
+  if (contentInfo.setContentEncryptionAlgorithm(contentAlgorithm) != 0) {
+    SET_ERROR(kClass, kMethod, "encryptedContentInfo", 13, contentInfo.getErrorMessage().getString());
+    return 13;
+  }
+  if ((m_ucMakeOption & ENVELOP_OPTION_DETACHED) == 0) {
+    WQEncrypt cipher;
+    ByteString encrypted;
+    if (cipher.EncryptData(m_nSymmetricAlgorithmId, m_nEncMode, m_bsKey, m_bsIv, m_bsTobeEnvelopedData, encrypted,
+                           PADDING_PKCS5) != 0) {
+      SET_ERROR(kClass, kMethod, "encrypt", 14, "Encryption Error");
+      return 14;
+    }
+    if (contentInfo.setEncryptedContent(encrypted) != 0) {
+      SET_ERROR(kClass, kMethod, "encryptedContentInfo", 15, contentInfo.getErrorMessage().getString());
+      return 15;
+    }
+  }
+  if (enveloped.setEncryptedContentInfo(contentInfo) != 0) {
+    SET_ERROR(kClass, kMethod, "envelopedData", 16, enveloped.getErrorMessage().getString());
+    return 16;
+  }
+  if ((m_ucVersionFlags & 0x02) != 0 && enveloped.setUnprotectedAttrs(*m_pUnprotectedAttrs) != 0) {
+    SET_ERROR(kClass, kMethod, "envelopedData", 17, enveloped.getErrorMessage().getString());
+    return 17;
+  }
+  ByteString result = enveloped.toASN1Object();
+  if (enveloped.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "envelopedData", 18, enveloped.getErrorMessage().getString());
+    return 18;
+  }
+  if ((m_ucMakeOption & ENVELOP_OPTION_CONTENT_INFO) != 0) {
+    RContentInfo wrapper;
+    if (wrapper.setContentType(env::kEnvelopedDataOid) != 0) {
+      SET_ERROR(kClass, kMethod, "contentInfo", 19, wrapper.getErrorMessage().getString());
+      return 19;
+    }
+    wrapper.setContent(result);
+    result = wrapper.toASN1Object();
+    if (wrapper.getError() != 0) {
+      SET_ERROR(kClass, kMethod, "contentInfo", 20, wrapper.getErrorMessage().getString());
+      return 20;
+    }
+  }
+  out = result;
+  return 0;
+}
+
+int PEnvelopedData::recipientInfoIsKARI(RTBSCertificate& tbsCert, ByteString& recipientInfo) {
+  static constexpr char kMethod[] = "recipientInfoIsKARI";
+  (void)tbsCert;
+  (void)recipientInfo;
+  if (m_bsOriginatorCertOrPubKeyInfo.getLength() == 0 || m_bsOriginatorPrivateKeyInfo.getLength() == 0) {
+    SET_ERROR(kClass, kMethod, "m_bsOriginatorCertOrPubKeyInfo", 1,
+              "You must set originator certificate(or publicKeyInfo) and PrivateKeyInfo.");
+    return 1;
+  }
+  SET_ERROR(kClass, kMethod, "bsPublickeyInfo", 46, "Key agreement is not available.");
+  return 46;
+}

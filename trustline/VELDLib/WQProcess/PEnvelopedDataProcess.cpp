@@ -1,0 +1,714 @@
+#include "PEnvelopedDataProcess.h"
+
+#include <cstring>
+
+#include "ASN1OctetString.h"
+#include "ASN1Sequence.h"
+#include "PAlgorithmUtil.h"
+#include "PKEKAlgorithm.h"
+#include "PPrivateKey.h"
+#include "RCertificate.h"
+#include "RCertificateChoices.h"
+#include "RCertificateSet.h"
+#include "RContentInfo.h"
+#include "REncryptedContentInfo.h"
+#include "REnvelopedData.h"
+#include "RIssuerAndSerialNumber.h"
+#include "RKEKIdentifier.h"
+#include "RKEKRecipientInfo.h"
+#include "RKeyAgreeRecipientIdentifier.h"
+#include "RKeyAgreeRecipientInfo.h"
+#include "RKeyTransRecipientInfo.h"
+#include "ROriginatorIdentifierOrKey.h"
+#include "ROriginatorInfo.h"
+#include "RPrivateKeyInfo.h"
+#include "RRC2_CBC_Parameter.h"
+#include "RRSAES_OAEP_params.h"
+#include "RRecipientEncryptedKey.h"
+#include "RRecipientEncryptedKeys.h"
+#include "RRecipientIdentifier.h"
+#include "RRecipientInfo.h"
+#include "RRecipientInfos.h"
+#include "RRecipientKeyIdentifier.h"
+#include "RSubjectPublicKeyInfo.h"
+#include "RTBSCertificate.h"
+#include "UDNSettings.h"
+#include "WQAlgID.h"
+#include "WQEncrypt.h"
+#include "internal/ASN1Texts.h"
+#include "internal/EnvelopedDataCommon.h"
+
+namespace env = veld::envelope;
+
+namespace {
+
+constexpr const char kClass[] = "PEnvelopedDataProcess";
+constexpr const char kNotMine[] = "Your information does not exist in RecipientInfos";
+constexpr const char kDnFailed[] = "Make DN String failed.";
+
+// The content identifiers the builder writes that the algorithm table does
+// not read back: OFB, which has no parameter beyond its IV.
+struct OfbCipher {
+  const char* oid;
+  int alg;
+};
+constexpr OfbCipher kOfbCiphers[] = {
+    {"1 3 14 3 2 8", ALGID_DES},
+    {"1 2 410 200004 1 5", ALGID_SEED},
+};
+
+// The DN text and serial octets of an IssuerAndSerialNumber: 0, 1 it does
+// not decode, 2 its issuer has no text, 3 its serial cannot be read.
+int issuerAndSerialOf(const ByteString& der, ByteString& issuerDN, ByteString& serial, ByteString& trace) {
+  RIssuerAndSerialNumber issuerAndSerial;
+  if (issuerAndSerial.fromASN1Object(der) != 0) {
+    trace = issuerAndSerial.getErrorMessage();
+    return 1;
+  }
+  if (UDNSettings::RDN2Str(issuerAndSerial.getIssuer(), issuerDN) != 0) return 2;
+  serial = issuerAndSerial.getSerialNumber();
+  if (issuerAndSerial.getError() != 0) {
+    trace = issuerAndSerial.getErrorMessage();
+    return 3;
+  }
+  return 0;
+}
+
+}  // namespace
+
+PEnvelopedDataProcess::PEnvelopedDataProcess() : m_nSymmetricAlgorithmId(0), m_nEncMode(0) {}
+
+PEnvelopedDataProcess::~PEnvelopedDataProcess() = default;
+
+int PEnvelopedDataProcess::setRecipientIdentifier(const ByteString& certificate, const ByteString& privateKeyInfo) {
+  static constexpr char kMethod[] = "setRecipientIdentifier";
+  RCertificate cert;
+  if (cert.fromASN1Object(certificate) != 0) {
+    SET_ERROR(kClass, kMethod, "certificate", 1, cert.getErrorMessage().getString());
+    return 1;
+  }
+  RTBSCertificate& tbs = cert.getTBSCertificate();
+  m_bsSerialNumber = tbs.getSerialNumberByteString(false);
+  if (tbs.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "pTBSCert", 2, tbs.getErrorMessage().getString());
+    return 2;
+  }
+  if (UDNSettings::RDN2Str(tbs.getIssuer(), m_bsIssuerDN) != 0) {
+    SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 3, kDnFailed);
+    return 3;
+  }
+  RSubjectPublicKeyInfo& publicKeyInfo = tbs.getSubjectPublicKeyInfo();
+  const ByteString publicKey = publicKeyInfo.getSubjectPublicKey();
+  if (publicKeyInfo.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "pSubjectPubKeyInfo", 4, publicKeyInfo.getErrorMessage().getString());
+    return 4;
+  }
+  ByteString trace;
+  if (env::keyIdentifier(publicKey, m_bsSubjectKeyId, trace) != 0) {
+    SET_ERROR(kClass, kMethod, "pHash", 5, trace.getString());
+    return 5;
+  }
+  m_bsPrivateKeyInfo = privateKeyInfo;
+  return 0;
+}
+
+int PEnvelopedDataProcess::setRecipientIdentifier(const ByteString& issuerDN, const ByteString& serialNumber,
+                                                  const ByteString& privateKeyInfo) {
+  m_bsIssuerDN = issuerDN;
+  m_bsSerialNumber = serialNumber;
+  m_bsPrivateKeyInfo = privateKeyInfo;
+  m_bsSubjectKeyId.clear();
+  return 0;
+}
+
+void PEnvelopedDataProcess::setKeyEncryptionKey(const ByteString& keyId, const ByteString& keyEncryptionKey) {
+  m_bsKEKId = keyId;
+  m_bsKEK = keyEncryptionKey;
+}
+
+void PEnvelopedDataProcess::getEncryptedKey(ByteString& out) { out = m_bsEncryptedKey; }
+
+void PEnvelopedDataProcess::setContentEncryptionKey(const ByteString& key) { m_bsKey = key; }
+
+void PEnvelopedDataProcess::getSymmetricKey(ByteString& key, ByteString& iv) {
+  key = m_bsKey;
+  iv = m_bsIv;
+}
+
+void PEnvelopedDataProcess::getSymmetricAlgorithm(int* algId, int* encMode, ByteString& key, ByteString& iv) {
+  if (algId != nullptr) *algId = m_nSymmetricAlgorithmId;
+  if (encMode != nullptr) *encMode = m_nEncMode;
+  key = m_bsKey;
+  iv = m_bsIv;
+}
+
+int PEnvelopedDataProcess::getContentType(ByteString& out) {
+  if (m_bsContentType.getLength() == 0) {
+    SET_ERROR(kClass, "getContentType", "m_bsContentType", 1, "ContentType is empty.");
+    return 1;
+  }
+  out = m_bsContentType;
+  return 0;
+}
+
+void PEnvelopedDataProcess::resetMessage() {
+  m_bsEncryptedKey.clear();
+  m_bsKey.clear();
+  m_bsIv.clear();
+  m_nSymmetricAlgorithmId = 0;
+  m_nEncMode = 0;
+  m_bsContentType.clear();
+  m_bsEncryptedContent.clear();
+  m_pCertSet.reset();
+}
+
+int PEnvelopedDataProcess::getPureEnvData(const ByteString& input, ByteString& out) {
+  static constexpr char kMethod[] = "getPureEnvData";
+  ASN1Sequence sequence;
+  if (sequence.fromASN1Object(input) != 0) {
+    SET_ERROR(kClass, kMethod, "asnSeq", 1, sequence.getErrorMessage().getString());
+    return 1;
+  }
+  // An EnvelopedData has at least three components, a ContentInfo two.
+  if (sequence.getComponentCount() != 2) {
+    out = input;
+    return 0;
+  }
+  RContentInfo contentInfo;
+  if (contentInfo.fromASN1Object(input) != 0) {
+    SET_ERROR(kClass, kMethod, "asnSeq", 2, contentInfo.getErrorMessage().getString());
+    return 2;
+  }
+  const ByteString type = contentInfo.getContentType();
+  if (contentInfo.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "contentInfo", 3, contentInfo.getErrorMessage().getString());
+    return 3;
+  }
+  if (type != env::kEnvelopedDataOid) {
+    SET_ERROR(kClass, kMethod, "bsContentType", 4, "It is not envelopedData.");
+    return 4;
+  }
+  out = contentInfo.getContent();
+  return 0;
+}
+
+int PEnvelopedDataProcess::parseEnvelopedData(const ByteString& input) {
+  static constexpr char kMethod[] = "parseEnvelopedData";
+  resetMessage();
+  ByteString pure;
+  if (const int code = getPureEnvData(input, pure)) {
+    SET_ERROR(kClass, kMethod, "this", code, m_bsErrorMsg.getString());
+    return code;
+  }
+  REnvelopedData enveloped;
+  if (enveloped.fromASN1Object(pure) != 0) {
+    SET_ERROR(kClass, kMethod, "envelopedData", 2, enveloped.getErrorMessage().getString());
+    return 2;
+  }
+  if ((enveloped.getBitMask() & REnvelopedData::kOriginatorInfo) != 0 &&
+      (enveloped.getOriginatorInfo().getBitMask() & ROriginatorInfo::kCerts) != 0) {
+    RCertificateSet& certs = enveloped.getOriginatorInfo().getCerts();
+    const ByteString certsDer = certs.toASN1Object();
+    if (certs.getError() != 0) {
+      SET_ERROR(kClass, kMethod, "envelopedData", 3, certs.getErrorMessage().getString());
+      return 3;
+    }
+    std::unique_ptr<RCertificateSet> set(new RCertificateSet());
+    if (set->fromASN1Object(certsDer) != 0) {
+      SET_ERROR(kClass, kMethod, "envelopedData", 4, set->getErrorMessage().getString());
+      return 4;
+    }
+    m_pCertSet = std::move(set);
+  }
+  RRecipientInfos& recipients = enveloped.getRecipientInfos();
+  if (recipients.getCount() == 0) {
+    SET_ERROR(kClass, kMethod, "pRecipientInfos", 5, kNotMine);
+    return 5;
+  }
+  if (const int code = findMyRecipientInfo(recipients)) {
+    SET_ERROR(kClass, kMethod, "this", code, m_bsErrorMsg.getString());
+    return code;
+  }
+  REncryptedContentInfo& content = enveloped.getEncryptedContentInfo();
+  const ByteString contentType = content.getContentType();
+  if (content.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "pEncryptedContentInfo", 7, content.getErrorMessage().getString());
+    return 7;
+  }
+  m_bsContentType = contentType;
+  RAlgorithmIdentifier& algorithm = content.getContentEncryptionAlgorithm();
+  const ByteString oid = algorithm.getAlgorithm();
+  if (algorithm.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "pContentEncryptionAlgId", 8, algorithm.getErrorMessage().getString());
+    return 8;
+  }
+  int rc2Version = 0;
+  if (oid == env::kRc2CbcOid) {
+    RRC2_CBC_Parameter parameter;
+    if (parameter.fromASN1Object(algorithm.getParameters()) != 0) {
+      SET_ERROR(kClass, kMethod, "rc2CBCParameter", 9, parameter.getErrorMessage().getString());
+      return 9;
+    }
+    if ((parameter.getBitMask() & RRC2_CBC_Parameter::kRC2ParameterVersion) != 0) {
+      rc2Version = parameter.getRC2ParameterVersion();
+      if (parameter.getError() != 0) {
+        SET_ERROR(kClass, kMethod, "rc2CBCParameter", 10, parameter.getErrorMessage().getString());
+        return 10;
+      }
+    }
+    m_bsIv = parameter.getIV();
+    if (parameter.getError() != 0) {
+      SET_ERROR(kClass, kMethod, "rc2CBCParameter", 11, parameter.getErrorMessage().getString());
+      return 11;
+    }
+  } else if (algorithm.getParameters().getLength() == 0) {
+    SET_ERROR(kClass, kMethod, "m_bsIv", 13, "IV does not exist.");
+    return 13;
+  } else {
+    ASN1OctetString iv;
+    if (iv.fromASN1Object(algorithm.getParameters()) != 0) {
+      SET_ERROR(kClass, kMethod, "asnParam", 14, iv.getErrorMessage().getString());
+      return 14;
+    }
+    m_bsIv = iv.getValue();
+    if (iv.getError() != 0) {
+      SET_ERROR(kClass, kMethod, "asnParam", 15, iv.getErrorMessage().getString());
+      return 15;
+    }
+  }
+  const OfbCipher* ofb = nullptr;
+  for (const OfbCipher& c : kOfbCiphers) {
+    if (oid == c.oid) ofb = &c;
+  }
+  if (ofb != nullptr) {
+    m_nSymmetricAlgorithmId = ofb->alg;
+    m_nEncMode = ENCMODE_OFB;
+  } else {
+    PAlgorithmUtil algorithms;
+    if (algorithms.oid2code(oid.getString(), &m_nSymmetricAlgorithmId, &m_nEncMode, rc2Version) != 0) {
+      SET_ERROR(kClass, kMethod, "algUtil", 16, algorithms.getErrorMessage().getString());
+      return 16;
+    }
+  }
+  if ((content.getBitMask() & REncryptedContentInfo::kEncryptedContent) != 0) {
+    const ByteString encrypted = content.getEncryptedContent();
+    if (content.getError() != 0) {
+      SET_ERROR(kClass, kMethod, "pEncryptedContentInfo", 17, content.getErrorMessage().getString());
+      return 17;
+    }
+    m_bsEncryptedContent = encrypted;
+  }
+  return 0;
+}
+
+int PEnvelopedDataProcess::findMyRecipientInfo(RRecipientInfos& recipients) {
+  static constexpr char kMethod[] = "findMyRecipientInfo";
+  for (int i = 0; i < recipients.getCount(); ++i) {
+    const ByteString recipient = recipients.getRecipientInfo(i);
+    if (recipients.getError() != 0) {
+      SET_ERROR(kClass, kMethod, "pRecipientInfos", 1, recipients.getErrorMessage().getString());
+      return 1;
+    }
+    unsigned char kind = 0;
+    if (recipient.getAt(0, kind) != 0) continue;
+    bool found = false;
+    int code = 0;
+    int walkCode = 0;
+    if (kind == 0x30) {
+      code = findInKeyTransRecipientInfo(recipient, found);
+      walkCode = 3;
+    } else if (kind == 0xA1) {
+      code = findInKeyAgreeRecipientInfo(recipient, found);
+      walkCode = 4;
+    } else if (kind == 0xA2) {
+      code = findInKEKRecipientInfo(recipient, found);
+      walkCode = 5;
+    } else {
+      continue;  // a kind of recipient this side does not know: not the caller's
+    }
+    // A recipient that fails before it is known to be the caller's is
+    // someone else's business; the caller's own failure ends the walk.
+    if (found && code != 0) {
+      SET_ERROR(kClass, kMethod, "this", walkCode, m_bsErrorMsg.getString());
+      return walkCode;
+    }
+    if (found) return 0;
+  }
+  SET_ERROR(kClass, kMethod, "pRecipientInfos", POBJECT_NO_RECIPIENT, kNotMine);
+  return POBJECT_NO_RECIPIENT;
+}
+
+int PEnvelopedDataProcess::findInKeyTransRecipientInfo(const ByteString& recipientInfo, bool& found) {
+  static constexpr char kMethod[] = "findInKeyTransRecipientInfo";
+  found = false;
+  RKeyTransRecipientInfo ktri;
+  if (ktri.fromASN1Object(recipientInfo) != 0) {
+    SET_ERROR(kClass, kMethod, "keyTransRecipientInfo", 1, ktri.getErrorMessage().getString());
+    return 1;
+  }
+  RRecipientIdentifier& rid = ktri.getRid();
+  if (rid.getBitMask() == RRecipientIdentifier::kIssuerAndSerialNumber) {
+    ByteString issuerDN, serial, trace;
+    switch (issuerAndSerialOf(rid.getIssuerAndSerialNumber(), issuerDN, serial, trace)) {
+      case 0:
+        break;
+      case 1:
+        SET_ERROR(kClass, kMethod, "issuerAndSerialNum", 3, trace.getString());
+        return 3;
+      case 2:
+        SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 4, kDnFailed);
+        return 4;
+      default:
+        SET_ERROR(kClass, kMethod, "issuerAndSerialNum", 5, trace.getString());
+        return 5;
+    }
+    found = m_bsIssuerDN.getLength() > 0 && UDNSettings::CompareDN(issuerDN, m_bsIssuerDN) == 0 &&
+            serial == m_bsSerialNumber;
+  } else if (rid.getBitMask() == RRecipientIdentifier::kSubjectKeyIdentifier) {
+    ASN1OctetString keyId;
+    if (keyId.fromASN1Object(rid.getSubjectKeyIdentifier()) != 0) {
+      SET_ERROR(kClass, kMethod, "asnSubjectKeyId", 7, keyId.getErrorMessage().getString());
+      return 7;
+    }
+    found = m_bsSubjectKeyId.getLength() > 0 && keyId.getValue() == m_bsSubjectKeyId;
+  } else {
+    SET_ERROR(kClass, kMethod, "pRecipientId", 8, "Unknown recipient identifier.");
+    return 8;
+  }
+  if (!found) return 0;
+  const ByteString encryptedKey = ktri.getEncryptedKey();
+  if (ktri.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "keyTransRecipientInfo", 9, ktri.getErrorMessage().getString());
+    return 9;
+  }
+  m_bsEncryptedKey = encryptedKey;
+  // Without a private key the content key is the caller's to recover.
+  if (m_bsPrivateKeyInfo.getLength() == 0) return 0;
+  RAlgorithmIdentifier& keyEncryption = ktri.getKeyEncryptionAlgorithm();
+  const bool oaep = keyEncryption.getAlgorithm() == env::kOaepOid;
+  if (oaep) {
+    // Only the defaults (SHA-1, MGF1 with SHA-1, empty label) are served;
+    // absent parameters mean the defaults as well.
+    RRSAES_OAEP_params params;
+    const ByteString& der = keyEncryption.getParameters();
+    if (der.getLength() > 0 && params.fromASN1Object(der) != 0) {
+      SET_ERROR(kClass, kMethod, "keyTransRecipientInfo", 10, params.getErrorMessage().getString());
+      return 10;
+    }
+    if (params.getBitMask() != 0) {
+      SET_ERROR(kClass, kMethod, "keyTransRecipientInfo", 11, "Only sha1 with RSA-OAEP is supported.");
+      return 11;
+    }
+  }
+  PPrivateKey privateKey;
+  ByteString key;
+  if (const int code = privateKey.decrypt(m_bsPrivateKeyInfo, m_bsEncryptedKey, key, oaep ? 1 : 0)) {
+    SET_ERROR(kClass, kMethod, "privateKey", code, privateKey.getErrorMessage().getString());
+    return code;
+  }
+  m_bsKey = key;
+  return 0;
+}
+
+int PEnvelopedDataProcess::findInKEKRecipientInfo(const ByteString& recipientInfo, bool& found) {
+  static constexpr char kMethod[] = "findInKEKRecipientInfo";
+  found = false;
+  ByteString sequence;
+  RKEKRecipientInfo kekri;
+  if (!env::untagged(recipientInfo, sequence) || kekri.fromASN1Object(sequence) != 0) {
+    SET_ERROR(kClass, kMethod, "kekRecipientInfo", 1, kekri.getErrorMessage().getString());
+    return 1;
+  }
+  if (kekri.getVersion() != 4) {
+    SET_ERROR(kClass, kMethod, "kekRecipientInfo", 2, "kekRecipientInfo version must be 4.");
+    return 2;
+  }
+  // Date and other of the KEKIdentifier do not take part.
+  found = m_bsKEKId.getLength() > 0 && kekri.getKekid().getKeyIdentifier() == m_bsKEKId;
+  if (!found) return 0;
+  RAlgorithmIdentifier& wrapAlgorithm = kekri.getKeyEncryptionAlgorithm();
+  int algId = 0, rc2Version = 0;
+  ByteString oid, trace;
+  const env::WrapStep step = env::readWrapAlgorithm(wrapAlgorithm, algId, oid, rc2Version, trace);
+  switch (step) {
+    case env::WrapStep::kOk:
+      break;
+    case env::WrapStep::kOid:
+      SET_ERROR(kClass, kMethod, "pAlgorithmId", 3, trace.getString());
+      return 3;
+    case env::WrapStep::kParameter:
+      SET_ERROR(kClass, kMethod, "asnInt", 6, trace.getString());
+      return 6;
+    case env::WrapStep::kUnsupported:
+      SET_ERROR(kClass, kMethod, "lRC2Version", 7, veld::textf("lRC2Version(%d) is not supported.", rc2Version).c_str());
+      return 7;
+    default:
+      SET_ERROR(kClass, kMethod, "this", 10, "Unknown Key encryption algorithm.");
+      return 10;
+  }
+  const ByteString encryptedKey = kekri.getencryptedKey();
+  if (kekri.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "kekRecipientInfo", 4, kekri.getErrorMessage().getString());
+    return 4;
+  }
+  PKEKAlgorithm unwrap;
+  unwrap.setKEK(m_bsKEK);
+  ByteString key;
+  const bool tripleDes = algId == ALGID_DES_EDE3;
+  const int unwrapped =
+      tripleDes ? unwrap.unwrapTripleDESKey(encryptedKey, key) : unwrap.unwrapRC2Key(encryptedKey, algId, key);
+  if (unwrapped != 0) {
+    const int code = tripleDes ? 4 : 8;
+    SET_ERROR(kClass, kMethod, "kekAlgo", code, unwrap.getErrorMessage().getString());
+    return code;
+  }
+  m_bsKey = key;
+  return 0;
+}
+
+int PEnvelopedDataProcess::findInKeyAgreeRecipientInfo(const ByteString& recipientInfo, bool& found) {
+  static constexpr char kMethod[] = "findInKeyAgreeRecipientInfo";
+  found = false;
+  (void)recipientInfo;
+  SET_ERROR(kClass, kMethod, "keyAgreeRecipientInfo", 1, "Key agreement is not available.");
+  return 1;
+}
+
+int PEnvelopedDataProcess::findOriginaterPubKey(int kind, const ByteString& identifier, ByteString& publicKeyInfo) {
+  static constexpr char kMethod[] = "findOriginaterPubKey";
+  if (!m_pCertSet) {
+    SET_ERROR(kClass, kMethod, "m_pCertSet", 1, "You need Originaotr certificate.");
+    return 1;
+  }
+  ByteString wantedDN, wantedSerial, wantedKeyId;
+  if (kind == 1) {
+    ByteString trace;
+    switch (issuerAndSerialOf(identifier, wantedDN, wantedSerial, trace)) {
+      case 0:
+        break;
+      case 1:
+        SET_ERROR(kClass, kMethod, "issuerAndSerialNumber", 7, trace.getString());
+        return 7;
+      case 2:
+        SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 8, kDnFailed);
+        return 8;
+      default:
+        SET_ERROR(kClass, kMethod, "issuerAndSerialNumber", 9, trace.getString());
+        return 9;
+    }
+  } else {
+    ASN1OctetString keyId;
+    if (keyId.fromASN1Object(identifier) != 0) {
+      SET_ERROR(kClass, kMethod, "asnSubjectKeyId", 13, keyId.getErrorMessage().getString());
+      return 13;
+    }
+    wantedKeyId = keyId.getValue();
+  }
+  for (int i = 0; i < m_pCertSet->getCount(); ++i) {
+    const ByteString choiceDer = m_pCertSet->getCertificateChoices(i);
+    if (m_pCertSet->getError() != 0) {
+      SET_ERROR(kClass, kMethod, "m_pCertSet", 2, m_pCertSet->getErrorMessage().getString());
+      return 2;
+    }
+    RCertificateChoices choice;
+    if (choice.fromASN1Object(choiceDer) != 0) {
+      SET_ERROR(kClass, kMethod, "certChoices", 3, choice.getErrorMessage().getString());
+      return 3;
+    }
+    if (choice.getBitMask() != RCertificateChoices::kCertificate) {
+      SET_ERROR(kClass, kMethod, "certChoices", 4, "Not support except x509Certficate.");
+      return 4;
+    }
+    RCertificate cert;
+    if (cert.fromASN1Object(choice.getCertificate()) != 0) {
+      SET_ERROR(kClass, kMethod, "cert", 6, cert.getErrorMessage().getString());
+      return 6;
+    }
+    RTBSCertificate& tbs = cert.getTBSCertificate();
+    RSubjectPublicKeyInfo& info = tbs.getSubjectPublicKeyInfo();
+    bool match = false;
+    if (kind == 1) {
+      ByteString certDN;
+      if (UDNSettings::RDN2Str(tbs.getIssuer(), certDN) != 0) {
+        SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 10, kDnFailed);
+        return 10;
+      }
+      if (UDNSettings::CompareDN(certDN, wantedDN) == 0) {
+        const ByteString serial = tbs.getSerialNumberByteString(false);
+        if (tbs.getError() != 0) {
+          SET_ERROR(kClass, kMethod, "pTBSCert", 11, tbs.getErrorMessage().getString());
+          return 11;
+        }
+        match = serial == wantedSerial;
+      }
+    } else {
+      const ByteString bits = info.getSubjectPublicKey();
+      if (info.getError() != 0) {
+        SET_ERROR(kClass, kMethod, "pSubjectPubKeyInfo", 15, info.getErrorMessage().getString());
+        return 15;
+      }
+      ByteString keyId, trace;
+      if (env::keyIdentifier(bits, keyId, trace) != 0) {
+        SET_ERROR(kClass, kMethod, "pHash", 16, trace.getString());
+        return 16;
+      }
+      match = keyId == wantedKeyId;
+    }
+    if (match) {
+      const ByteString der = info.toASN1Object();
+      if (info.getError() != 0) {
+        SET_ERROR(kClass, kMethod, "pSubjectPubKeyInfo", 12, info.getErrorMessage().getString());
+        return 12;
+      }
+      publicKeyInfo = der;
+      return 0;
+    }
+  }
+  SET_ERROR(kClass, kMethod, "bExist", 17, "Find Orifinator publickey is failed.");
+  return 17;
+}
+
+int PEnvelopedDataProcess::getContent(ByteString& out) {
+  static constexpr char kMethod[] = "getContent";
+  if (m_bsEncryptedContent.getLength() == 0) {
+    SET_ERROR(kClass, kMethod, "encrypt", 1, "The encrypted content does not exist.");
+    return 1;
+  }
+  WQEncrypt cipher;
+  ByteString content;
+  if (cipher.DecryptData(m_nSymmetricAlgorithmId, m_nEncMode, m_bsKey, m_bsIv, m_bsEncryptedContent, content,
+                         PADDING_PKCS5) != 0) {
+    SET_ERROR(kClass, kMethod, "encrypt", 2, cipher.getErrorMessage().getString());
+    return 2;
+  }
+  out = content;
+  return 0;
+}
+
+int PEnvelopedDataProcess::getRecipientCnt(const ByteString& input, int* count) {
+  static constexpr char kMethod[] = "getRecipientCnt";
+  if (count != nullptr) *count = 0;
+  ByteString pure;
+  if (const int code = getPureEnvData(input, pure)) {
+    SET_ERROR(kClass, kMethod, "this", code, m_bsErrorMsg.getString());
+    return code;
+  }
+  REnvelopedData enveloped;
+  if (enveloped.fromASN1Object(pure) != 0) {
+    SET_ERROR(kClass, kMethod, "envData", 2, enveloped.getErrorMessage().getString());
+    return 2;
+  }
+  if (!m_pRecInfos) m_pRecInfos.reset(new RRecipientInfos());
+  RRecipientInfos& recipients = enveloped.getRecipientInfos();
+  const ByteString recipientsDer = recipients.toASN1Object();
+  if (recipients.getError() != 0 || m_pRecInfos->fromASN1Object(recipientsDer) != 0) {
+    SET_ERROR(kClass, kMethod, "m_pRecInfos", 4,
+              (recipients.getError() != 0 ? recipients : *m_pRecInfos).getErrorMessage().getString());
+    return 4;
+  }
+  if (count != nullptr) *count = m_pRecInfos->getCount();
+  return 0;
+}
+
+int PEnvelopedDataProcess::getRecipientInfo(int index, int* type, ByteString& first, ByteString& second) {
+  static constexpr char kMethod[] = "getRecipientInfo";
+  if (!m_pRecInfos) {
+    SET_ERROR(kClass, kMethod, "m_pRecInfos", 1, "First use getRecipientCnt.");
+    return 1;
+  }
+  if (index < 0 || index >= m_pRecInfos->getCount()) {
+    SET_ERROR(kClass, kMethod, "nIndex", 2, "The Index exceed the recipient count.");
+    return 2;
+  }
+  // By the first octet, as the walk goes: the record of the other kinds
+  // reads only the tag form the records write.
+  const ByteString recipient = m_pRecInfos->getRecipientInfo(index);
+  unsigned char kind = 0;
+  if (recipient.getAt(0, kind) != 0 || (kind != 0x30 && kind != 0xA1 && kind != 0xA2)) {
+    SET_ERROR(kClass, kMethod, "recInfo", 3, veld::textf("RecipientInfo(%d) is not readable.", index).c_str());
+    return 3;
+  }
+  const int wanted = type != nullptr ? *type : 0;
+  if (kind != 0x30) {
+    if (wanted == 0) {
+      SET_ERROR(kClass, kMethod, "recInfo", 10, "Unsupported recipient info type is used.");
+      return 10;
+    }
+    return 0;
+  }
+  RKeyTransRecipientInfo ktri;
+  if (ktri.fromASN1Object(recipient) != 0) {
+    SET_ERROR(kClass, kMethod, "keyTransInfo", 4, ktri.getErrorMessage().getString());
+    return 4;
+  }
+  RRecipientIdentifier& rid = ktri.getRid();
+  if (rid.getBitMask() == RRecipientIdentifier::kIssuerAndSerialNumber) {
+    if (wanted == 0) {
+      if (type != nullptr) *type = 1;
+      return 0;
+    }
+    if (wanted != 1) {
+      SET_ERROR(kClass, kMethod, "pType", 5, "Use getRecipientInfo_ktri_IssAndSerialNum");
+      return 5;
+    }
+    ByteString issuerDN, serial, trace;
+    switch (issuerAndSerialOf(rid.getIssuerAndSerialNumber(), issuerDN, serial, trace)) {
+      case 0:
+        break;
+      case 2:
+        SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 7, "RDN2Str is failed.");
+        return 7;
+      case 1:
+        SET_ERROR(kClass, kMethod, "issAndSerialNum", 6, trace.getString());
+        return 6;
+      default:
+        SET_ERROR(kClass, kMethod, "issAndSerialNum", 8, trace.getString());
+        return 8;
+    }
+    first = issuerDN;
+    second = serial;
+    return 0;
+  }
+  if (wanted == 0) {
+    if (type != nullptr) *type = 2;
+    return 0;
+  }
+  if (wanted != 2) {
+    SET_ERROR(kClass, kMethod, "recInfo", 9, "Use getRecipientInfo_ktri_SubjectKeyID");
+    return 9;
+  }
+  first = rid.getSubjectKeyIdentifier();
+  return 0;
+}
+
+int PEnvelopedDataProcess::getRecipientInfoType(int index, int* type) {
+  ByteString first, second;
+  int kind = 0;
+  if (type != nullptr) *type = 0;
+  if (getRecipientInfo(index, &kind, first, second) != 0) {
+    SET_ERROR(kClass, "getRecipientInfoType", "this", 1, m_bsErrorMsg.getString());
+    return 1;
+  }
+  if (type != nullptr) *type = kind;
+  return 0;
+}
+
+int PEnvelopedDataProcess::getRecipientInfo_ktri_IssAndSerialNum(int index, ByteString& issuerDN,
+                                                                 ByteString& serialNumber) {
+  int kind = 1;
+  if (getRecipientInfo(index, &kind, issuerDN, serialNumber) != 0) {
+    SET_ERROR(kClass, "getRecipientInfo_ktri_IssAndSerialNum", "this", 1, m_bsErrorMsg.getString());
+    return 1;
+  }
+  return 0;
+}
+
+int PEnvelopedDataProcess::getRecipientInfo_ktri_SubjectKeyID(int index, ByteString& keyId) {
+  int kind = 2;
+  ByteString unused;
+  if (getRecipientInfo(index, &kind, keyId, unused) != 0) {
+    SET_ERROR(kClass, "getRecipientInfo_ktri_SubjectKeyID", "this", 1, m_bsErrorMsg.getString());
+    return 1;
+  }
+  return 0;
+}

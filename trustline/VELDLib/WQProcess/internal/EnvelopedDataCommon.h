@@ -1,0 +1,59 @@
+// What the EnvelopedData builder and parser share: the identifiers they
+// write and compare, the key identifier of a public key, the key-wrap
+// AlgorithmIdentifier both ways, and the reading of a kari, kekri or
+// originatorKey in either tag form.
+#pragma once
+
+#include "ByteString.h"
+#include "RAlgorithmIdentifier.h"
+
+namespace veld {
+namespace envelope {
+
+constexpr const char kDataOid[] = "1 2 840 113549 1 7 1";
+constexpr const char kEnvelopedDataOid[] = "1 2 840 113549 1 7 3";
+constexpr const char kRsaOid[] = "1 2 840 113549 1 1 1";
+constexpr const char kOaepOid[] = "1 2 840 113549 1 1 7";
+constexpr const char kDsaOid[] = "1 2 840 10040 4 1";
+constexpr const char kKcdsaOid[] = "1 2 410 200004 1 1";
+constexpr const char kEcPublicKeyOid[] = "1 2 840 10045 2 1";
+constexpr const char kDhOid[] = "1 2 840 10046 2 1";
+constexpr const char kEsdhOid[] = "1 2 840 113549 1 9 16 3 5";
+constexpr const char kSsdhOid[] = "1 2 840 113549 1 9 16 3 10";
+constexpr const char kEcdhStdOid[] = "1 3 133 16 840 63 0 2";
+constexpr const char kTripleDesWrapOid[] = "1 2 840 113549 1 9 16 3 6";
+constexpr const char kRc2WrapOid[] = "1 2 840 113549 1 9 16 3 7";
+constexpr const char kRc2CbcOid[] = "1 2 840 113549 3 2";
+
+// The SHA-1 of a public key's bits, as both sides name a recipient or an
+// originator by key identifier. 0, or 1 with the hash's text in `trace`.
+int keyIdentifier(const ByteString& publicKeyBits, ByteString& keyId, ByteString& trace);
+
+// RC2's effective key bits as the RC2 parameter spells them: the version of
+// an RC2 code (0 for another code) and the code of a version (0 for
+// another version).
+int rc2VersionOf(int algId);
+int rc2AlgIdOf(int version);
+
+// The steps of the key-wrap AlgorithmIdentifier, so each caller reports
+// them under its own codes.
+enum class WrapStep { kOk, kUnsupported, kOid, kParameter, kAbsent };
+
+// The key wrap that carries a content key of `algId`: Triple DES with NULL
+// parameters (RFC 3370), RC2 with the version INTEGER. `failedText` gets
+// the failing record's trace.
+WrapStep makeWrapAlgorithm(int algId, RAlgorithmIdentifier& wrap, ByteString& failedText);
+// The content-key code a key-wrap identifier stands for; the RC2 version
+// read lands in `rc2Version` (kUnsupported: a version of no RC2 code),
+// `oid` receives the identifier.
+WrapStep readWrapAlgorithm(RAlgorithmIdentifier& wrap, int& algId, ByteString& oid, int& rc2Version,
+                           ByteString& failedText);
+
+// A kari, kekri or originatorKey element (first octet 0xA1 or 0xA2) as the
+// bare SEQUENCE its record reads: the records write a constructed tag
+// around the whole SEQUENCE, RFC 5652 puts the tag in the SEQUENCE's
+// place. False when the element is no single complete element.
+bool untagged(const ByteString& element, ByteString& sequence);
+
+}  // namespace envelope
+}  // namespace veld
