@@ -33,6 +33,8 @@ inline constexpr const char kSignedParseMulti[] = "CLSignedData::ParseSignedData
 inline constexpr const char kSignedSigningTime[] = "CLSignedData::GetSigningTime";
 inline constexpr const char kSignedMakeSignature[] = "CLSignedData::MakeSignature";
 inline constexpr const char kSignedVerifySignature[] = "CLSignedData::VerifySignature";
+inline constexpr const char kEnvelop[] = "CLEnvelopedData::Envelop";
+inline constexpr const char kOpenEnvelop[] = "CLEnvelopedData::OpenEnvelop";
 
 // Steps that name the failed call as the source writes it.
 inline constexpr const char kStepEncryptData[] = "encrypt.EncryptData_NoGenKey";
@@ -61,6 +63,11 @@ inline constexpr const char kStepGetSigningTime[] = "signedDataProcess.getSignin
 inline constexpr const char kStepFormatSigningTime[] = "m_bsSigningTime.format2K";
 inline constexpr const char kStepGenSignature[] = "privateKey.genSignature";
 inline constexpr const char kStepVerifySignature[] = "publicKey.verifySignatureWithCert";
+inline constexpr const char kStepAddRecipient[] = "envData.addRecipientByCert";
+inline constexpr const char kStepMakeEnveloped[] = "envData.makeEnvelopedData";
+inline constexpr const char kStepSetRecipient[] = "envDataProcess.setRecipientIdentifier";
+inline constexpr const char kStepParseEnveloped[] = "envDataProcess.parseEnvelopedData";
+inline constexpr const char kStepGetContent[] = "envDataProcess.getContent";
 
 // Details of failures a method detects itself.
 inline constexpr const char kDetailFormat[] = "Fail Format2K";
