@@ -13,26 +13,16 @@
 
 namespace {
 
+using facadetest::CheckTrace;
+using facadetest::Expected;
+using facadetest::Fixture;
 using facadetest::Line;
+using facadetest::Load;
+using facadetest::Save;
 using testing_support::ShellQuote;
 using wiretest::FromHex;
 using wiretest::Hex;
 using wiretest::Str;
-
-std::string Fixture(const std::string& name) {
-  return testing_support::TestSetting("CRYPTO_FACADE_FIXTURES") + "/" + name;
-}
-
-ByteString Load(const std::string& name) {
-  const testing_support::Bytes b = testing_support::ReadFile(Fixture(name));
-  return ByteString(b.data(), static_cast<int>(b.size()));
-}
-
-std::string Save(const std::string& name, const ByteString& data) {
-  const std::string path = testing_support::ScratchDir("enveloped_" + name) + "/" + name;
-  testing_support::WriteFile(path, data.getBytes(), static_cast<size_t>(data.getLength()));
-  return path;
-}
 
 ByteString Bytes(const std::string& s) { return ByteString(s.data(), static_cast<int>(s.size())); }
 
@@ -105,36 +95,32 @@ TEST(EnvelopedDataFacade, CodesAndTraceLines) {
   struct Case {
     const char* name;
     std::function<int(CLEnvelopedData&)> call;
-    int code;
-    std::string line;
-    const char* detailFrom;
+    Expected expected;
   };
   const std::string open = "CLEnvelopedData::OpenEnvelop";
   const Case cases[] = {
       {"envelop to no certificate",
-       [&](CLEnvelopedData& e) { return e.Envelop(CLEnvelopedData::kOptionContentInfo, junk, Bytes("x")); }, 30,
-       Line("CLEnvelopedData::Envelop", "envData.addRecipientByCert", 30, ""), "PEnvelopedData::"},
-      {"open with no certificate", [&](CLEnvelopedData& e) { return e.OpenEnvelop(toUser, junk, userKey); }, 32,
-       Line(open, "envDataProcess.setRecipientIdentifier", 32, ""), "PEnvelopedDataProcess::"},
+       [&](CLEnvelopedData& e) { return e.Envelop(CLEnvelopedData::kOptionContentInfo, junk, Bytes("x")); },
+       {30, Expected::kFailed, Line("CLEnvelopedData::Envelop", "envData.addRecipientByCert", 30, ""),
+        "PEnvelopedData::"}},
+      {"open with no certificate", [&](CLEnvelopedData& e) { return e.OpenEnvelop(toUser, junk, userKey); },
+       {32, Expected::kFailed, Line(open, "envDataProcess.setRecipientIdentifier", 32, ""),
+        "PEnvelopedDataProcess::"}},
       {"open a message for someone else",
-       [&](CLEnvelopedData& e) { return e.OpenEnvelop(toUser, otherCert, otherKey); }, 33,
-       Line(open, "envDataProcess.parseEnvelopedData", 33, ""), "PEnvelopedDataProcess::"},
-      {"open with the wrong key", [&](CLEnvelopedData& e) { return e.OpenEnvelop(toUser, userCert, otherKey); }, 33,
-       Line(open, "envDataProcess.parseEnvelopedData", 33, ""), "PEnvelopedDataProcess::"},
-      {"open no EnvelopedData", [&](CLEnvelopedData& e) { return e.OpenEnvelop(junk, userCert, userKey); }, 33,
-       Line(open, "envDataProcess.parseEnvelopedData", 33, ""), "PEnvelopedDataProcess::"},
+       [&](CLEnvelopedData& e) { return e.OpenEnvelop(toUser, otherCert, otherKey); },
+       {33, Expected::kFailed, Line(open, "envDataProcess.parseEnvelopedData", 33, ""), "PEnvelopedDataProcess::"}},
+      {"open with the wrong key", [&](CLEnvelopedData& e) { return e.OpenEnvelop(toUser, userCert, otherKey); },
+       {33, Expected::kFailed, Line(open, "envDataProcess.parseEnvelopedData", 33, ""), "PEnvelopedDataProcess::"}},
+      {"open no EnvelopedData", [&](CLEnvelopedData& e) { return e.OpenEnvelop(junk, userCert, userKey); },
+       {33, Expected::kFailed, Line(open, "envDataProcess.parseEnvelopedData", 33, ""), "PEnvelopedDataProcess::"}},
       {"open a content whose padding fails",
-       [&](CLEnvelopedData& e) { return e.OpenEnvelop(badPadding, userCert, userKey); }, 34,
-       Line(open, "envDataProcess.getContent", 34, ""), "PEnvelopedDataProcess::"},
+       [&](CLEnvelopedData& e) { return e.OpenEnvelop(badPadding, userCert, userKey); },
+       {34, Expected::kFailed, Line(open, "envDataProcess.getContent", 34, ""), "PEnvelopedDataProcess::"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CLEnvelopedData mine;
-    EXPECT_EQ(c.call(mine), c.code);
-    EXPECT_GT(mine.GetResultCode(), 0);
-    const std::string text = Str(mine.GetErrorTrace());
-    ASSERT_EQ(text.substr(0, c.line.size()), c.line) << text;
-    EXPECT_NE(text.find(c.detailFrom, c.line.size()), std::string::npos) << text;
+    CheckTrace(mine, c.call(mine), c.expected);
     EXPECT_EQ(mine.GetOutput().getLength(), 0);
   }
 }

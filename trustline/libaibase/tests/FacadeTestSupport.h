@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ByteString.h"
+#include "CLErrorBase.h"
 #include "TestSupport.h"
 #include "WireTestSupport.h"
 
@@ -48,6 +49,57 @@ inline std::string OracleFileDigest(int algorithm, const std::string& path) {
   const std::string quoted = testing_support::ShellQuote(path);
   if (algorithm == 1020) return FirstWord("rhash --has160 -p '%x{has160}\\n' " + quoted);
   return FirstWord(std::string(algorithm == 1002 ? "md5sum " : "sha1sum ") + quoted);
+}
+
+// A file of the fixture folder make_crypto_facade_fixtures.sh fills.
+inline std::string Fixture(const std::string& name) {
+  return testing_support::TestSetting("CRYPTO_FACADE_FIXTURES") + "/" + name;
+}
+
+inline ByteString Load(const std::string& name) {
+  const testing_support::Bytes b = testing_support::ReadFile(Fixture(name));
+  return ByteString(b.data(), static_cast<int>(b.size()));
+}
+
+// The bytes written to a fresh scratch file; its path.
+inline std::string Save(const std::string& name, const ByteString& data) {
+  const std::string path = testing_support::ScratchDir("facade_" + name) + "/" + name;
+  testing_support::WriteFile(path, data.getBytes(), static_cast<size_t>(data.getLength()));
+  return path;
+}
+
+// What a failed facade call leaves: its code, the resultCode (kFailed: any
+// processing code above 0), its line, and a text its detail holds ("": no
+// detail at all).
+struct Expected {
+  enum : int { kFailed = -1 };
+  int code;
+  int resultCode;
+  std::string line;
+  const char* detailFrom;
+};
+
+// The trace is the one line and the detail of the object that failed
+// beneath it, and never carries `secret`.
+inline void CheckTrace(CLErrorBase& object, int code, const Expected& e, const char* secret = nullptr) {
+  EXPECT_EQ(code, e.code);
+  if (e.resultCode == Expected::kFailed) {
+    EXPECT_GT(object.GetResultCode(), 0);
+  } else {
+    EXPECT_EQ(object.GetResultCode(), e.resultCode);
+  }
+  const std::string text = wiretest::Str(object.GetErrorTrace());
+  ASSERT_EQ(text.substr(0, e.line.size()), e.line) << text;
+  const std::string detail = text.substr(e.line.size());
+  if (e.detailFrom[0] == '\0') {
+    EXPECT_EQ(detail, "");
+  } else {
+    EXPECT_EQ(detail.substr(0, 1), "[");
+    EXPECT_NE(detail.find(e.detailFrom), std::string::npos) << detail;
+  }
+  if (secret != nullptr) {
+    EXPECT_EQ(text.find(secret), std::string::npos);
+  }
 }
 
 }  // namespace facadetest

@@ -18,7 +18,11 @@
 
 namespace {
 
+using facadetest::CheckTrace;
+using facadetest::Expected;
 using facadetest::Line;
+using facadetest::Load;
+using facadetest::Save;
 using testing_support::ShellQuote;
 using wiretest::Cp949;
 using wiretest::FromHex;
@@ -26,21 +30,6 @@ using wiretest::Hex;
 using wiretest::Str;
 
 const char kPassword[] = "facade-pass-7301";  // as make_crypto_facade_fixtures.sh has it
-
-std::string Fixture(const std::string& name) {
-  return testing_support::TestSetting("CRYPTO_FACADE_FIXTURES") + "/" + name;
-}
-
-ByteString Load(const std::string& name) {
-  const testing_support::Bytes b = testing_support::ReadFile(Fixture(name));
-  return ByteString(b.data(), static_cast<int>(b.size()));
-}
-
-std::string Save(const std::string& name, const ByteString& data) {
-  const std::string path = testing_support::ScratchDir("key_pfx_" + name) + "/" + name;
-  testing_support::WriteFile(path, data.getBytes(), static_cast<size_t>(data.getLength()));
-  return path;
-}
 
 // A shell pipeline over openssl whose standard output is DER; its hex, or ""
 // and a failure.
@@ -139,30 +128,6 @@ TEST(PrivateKeyFacade, RandomNumberAttribute) {
   }
 }
 
-// The expected line and the start of its detail: the processing object's
-// own trace, "[file:line]Class::method...", or nothing.
-struct Expected {
-  int code;
-  int resultCode;
-  std::string line;
-  const char* detailFrom;  // "" for no detail
-};
-
-void CheckTrace(const CLErrorBase& object, ByteString& trace, int code, const Expected& e) {
-  EXPECT_EQ(code, e.code);
-  EXPECT_EQ(object.GetResultCode(), e.resultCode);
-  const std::string text = Str(trace);
-  ASSERT_EQ(text.substr(0, e.line.size()), e.line);
-  const std::string detail = text.substr(e.line.size());
-  if (e.detailFrom[0] == '\0') {
-    EXPECT_EQ(detail, "");
-  } else {
-    EXPECT_EQ(detail.substr(0, 1), "[");
-    EXPECT_NE(detail.find(e.detailFrom), std::string::npos) << detail;
-  }
-  EXPECT_EQ(text.find(kPassword), std::string::npos);
-}
-
 TEST(PrivateKeyFacade, CodesAndTraceLines) {
   const ByteString key = Load("user_key.der");
   const ByteString encrypted = Load("p8_pbe_sha1_des.der");
@@ -191,7 +156,7 @@ TEST(PrivateKeyFacade, CodesAndTraceLines) {
        },
        {60, 4103, Line("CLPrivateKey::Decrypt", "pkcs8.getPrivateKeyInfo", 60, ""), "PPKCS8::"}},
       {"no EncryptedPrivateKeyInfo", [&](CLPrivateKey& k) { return k.Decrypt(junk, ByteString(kPassword)); },
-       {60, -1, Line("CLPrivateKey::Decrypt", "pkcs8.getPrivateKeyInfo", 60, ""), "PPKCS8::"}},
+       {60, Expected::kFailed, Line("CLPrivateKey::Decrypt", "pkcs8.getPrivateKeyInfo", 60, ""), "PPKCS8::"}},
       {"no random number in the key",
        [&](CLPrivateKey& k) {
          ByteString caller = key;
@@ -215,9 +180,7 @@ TEST(PrivateKeyFacade, CodesAndTraceLines) {
     SCOPED_TRACE(c.name);
     CLPrivateKey mine;
     const int code = c.call(mine);
-    Expected e = c.expected;
-    if (e.resultCode == -1) e.resultCode = mine.GetResultCode() > 0 ? mine.GetResultCode() : 1;  // any failure
-    CheckTrace(mine, mine.GetErrorTrace(), code, e);
+    CheckTrace(mine, code, c.expected, kPassword);
     EXPECT_EQ(mine.GetKeyData().getLength(), 0);
     EXPECT_EQ(mine.GetRandomNumber().getLength(), 0);
   }
@@ -282,7 +245,7 @@ TEST(PfxFacade, CodesAndTraceLines) {
       {"a SHA-256 MAC", [&](CLPFX& p) { return p.ParsePFX(Load("current.p12"), ByteString(kPassword)); },
        {50, 38, Line("CLPFX::ParsePFX", "pkcs12.setPKCS12Data", 50, ""), "PPKCS12::setPKCS12Data"}},
       {"no PFX", [&](CLPFX& p) { return p.ParsePFX(FromHex("300302010a"), ByteString(kPassword)); },
-       {50, -1, Line("CLPFX::ParsePFX", "pkcs12.setPKCS12Data", 50, ""), "PPKCS12::"}},
+       {50, Expected::kFailed, Line("CLPFX::ParsePFX", "pkcs12.setPKCS12Data", 50, ""), "PPKCS12::"}},
       {"certificates only", [&](CLPFX& p) { return p.ParsePFX(Load("certs_only.p12"), ByteString(kPassword)); },
        {51, 0, Line("CLPFX::ParsePFX", notOne, 51, ""), ""}},
       {"two pairs", [&](CLPFX& p) { return p.ParsePFX(twoPairs, ByteString(kPassword)); },
@@ -292,15 +255,13 @@ TEST(PfxFacade, CodesAndTraceLines) {
        {53, 2, Line("CLPFX::MakePFX", "pkcs12.setKeyAndCert", 53, ""), "PPKCS12::setKeyAndCert"}},
       {"a certificate of neither X.509 nor WTLS form",
        [&](CLPFX& p) { return p.MakePFX(FromHex("0201"), key, ByteString(kPassword)); },
-       {54, -1, Line("CLPFX::MakePFX", "pkcs12.makePKCS12Data", 54, ""), "PPKCS12::makePKCS12Data"}},
+       {54, Expected::kFailed, Line("CLPFX::MakePFX", "pkcs12.makePKCS12Data", 54, ""), "PPKCS12::makePKCS12Data"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CLPFX mine;
     const int code = c.call(mine);
-    Expected e = c.expected;
-    if (e.resultCode == -1) e.resultCode = mine.GetResultCode() > 0 ? mine.GetResultCode() : 1;
-    CheckTrace(mine, mine.GetErrorTrace(), code, e);
+    CheckTrace(mine, code, c.expected, kPassword);
     EXPECT_EQ(mine.GetPFX().getLength() + mine.GetCert().getLength() + mine.GetPrivateKeyInfo().getLength(), 0);
   }
 }

@@ -15,27 +15,17 @@
 
 namespace {
 
+using facadetest::CheckTrace;
+using facadetest::Expected;
+using facadetest::Fixture;
 using facadetest::Line;
+using facadetest::Load;
+using facadetest::Save;
 using testing_support::ShellQuote;
 using wiretest::Cp949;
 using wiretest::FromHex;
 using wiretest::Hex;
 using wiretest::Str;
-
-std::string Fixture(const std::string& name) {
-  return testing_support::TestSetting("CRYPTO_FACADE_FIXTURES") + "/" + name;
-}
-
-ByteString Load(const std::string& name) {
-  const testing_support::Bytes b = testing_support::ReadFile(Fixture(name));
-  return ByteString(b.data(), static_cast<int>(b.size()));
-}
-
-std::string Save(const std::string& name, const ByteString& data) {
-  const std::string path = testing_support::ScratchDir("signed_" + name) + "/" + name;
-  testing_support::WriteFile(path, data.getBytes(), static_cast<size_t>(data.getLength()));
-  return path;
-}
 
 ByteString HexBytes(const std::string& hex) { return FromHex(hex); }
 
@@ -77,35 +67,6 @@ ByteString Tampered(const ByteString& der) {
   return ByteString(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-struct Expected {
-  int code;
-  std::string line;        // "" for success
-  const char* detailFrom;  // "" for no detail; else a text the detail holds
-};
-
-void CheckOutcome(CLSignedData& object, int code, const Expected& e) {
-  EXPECT_EQ(code, e.code);
-  const std::string text = Str(object.GetErrorTrace());
-  if (e.code == 0) {
-    EXPECT_EQ(text, "");
-    return;
-  }
-  // A processing object's failure leaves its code; a refusal of the facade's
-  // own leaves that of the last call, which succeeded.
-  if (e.detailFrom[0] == '\0') {
-    EXPECT_EQ(object.GetResultCode(), 0);
-  } else {
-    EXPECT_GT(object.GetResultCode(), 0);
-  }
-  ASSERT_EQ(text.substr(0, e.line.size()), e.line) << text;
-  const std::string detail = text.substr(e.line.size());
-  if (e.detailFrom[0] == '\0') {
-    EXPECT_EQ(detail, "");
-  } else {
-    EXPECT_NE(detail.find(e.detailFrom), std::string::npos) << detail;
-  }
-}
-
 // Reading and verifying: every method's main path and each code, with what
 // the object keeps.
 TEST(SignedDataFacade, VerifyingCodesAndTraceLines) {
@@ -124,71 +85,71 @@ TEST(SignedDataFacade, VerifyingCodesAndTraceLines) {
   };
   const Case cases[] = {
       {"verify, SHA-1", [&](CLSignedData& s) { return s.VerifySignedData(Load("signed_sha1.cms")); },
-       {0, "", ""}, "", &content},
+       {0, 0, "", ""}, "", &content},
       {"verify, SHA-256", [&](CLSignedData& s) { return s.VerifySignedData(Load("signed_sha256.cms")); },
-       {0, "", ""}, "", &content},
+       {0, 0, "", ""}, "", &content},
       {"verify, three signers", [&](CLSignedData& s) { return s.VerifySignedData(Load("three_signers.cms")); },
-       {0, "", ""}, "", &content},
+       {0, 0, "", ""}, "", &content},
       {"verify, changed content",
        [&](CLSignedData& s) { return s.VerifySignedData(Tampered(Load("signed_sha1.cms"))); },
-       {74, Line("CLSignedData::VerifySignedData", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
+       {74, Expected::kFailed, Line("CLSignedData::VerifySignedData", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
       {"parse, the signer's certificate", [&](CLSignedData& s) { return s.ParseSignedData(Load("signed_sha1.cms")); },
-       {0, "", ""}, "user_cert.der", nullptr},
+       {0, 0, "", ""}, "user_cert.der", nullptr},
       {"parse, signer user beside other",
-       [&](CLSignedData& s) { return s.ParseSignedData(Load("user_with_other.cms")); }, {0, "", ""},
+       [&](CLSignedData& s) { return s.ParseSignedData(Load("user_with_other.cms")); }, {0, 0, "", ""},
        "user_cert.der", nullptr},
       {"parse, signer other beside user",
-       [&](CLSignedData& s) { return s.ParseSignedData(Load("other_with_user.cms")); }, {0, "", ""},
+       [&](CLSignedData& s) { return s.ParseSignedData(Load("other_with_user.cms")); }, {0, 0, "", ""},
        "other_cert.der", nullptr},
       {"parse, certificates only", [&](CLSignedData& s) { return s.ParseSignedData(Load("certs_only.cms")); },
-       {74, Line("CLSignedData::ParseSignedData", parse, 74, ""), "signerInfo is empty"}, "", nullptr},
+       {74, Expected::kFailed, Line("CLSignedData::ParseSignedData", parse, 74, ""), "signerInfo is empty"}, "", nullptr},
       {"parse, no SignedData", [&](CLSignedData& s) { return s.ParseSignedData(junk); },
-       {74, Line("CLSignedData::ParseSignedData", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
+       {74, Expected::kFailed, Line("CLSignedData::ParseSignedData", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
       {"detached, SHA-1 digest",
        [&](CLSignedData& s) { return s.VerifySignedData_Hash(Load("detached_sha1.cms"), Digest("sha1", "content.bin")); },
-       {0, "", ""}, "user_cert.der", nullptr},
+       {0, 0, "", ""}, "user_cert.der", nullptr},
       {"detached, SHA-256 digest",
        [&](CLSignedData& s) {
          return s.VerifySignedData_Hash(Load("detached_sha256.cms"), Digest("sha256", "content.bin"));
        },
-       {0, "", ""}, "user_cert.der", nullptr},
+       {0, 0, "", ""}, "user_cert.der", nullptr},
       {"detached, the digest of other content",
        [&](CLSignedData& s) { return s.VerifySignedData_Hash(Load("detached_sha1.cms"), Digest("sha1", "user.pem")); },
-       {74, Line("CLSignedData::VerifySignedData_Hash", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
+       {74, Expected::kFailed, Line("CLSignedData::VerifySignedData_Hash", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
       {"detached, certificates only",
        [&](CLSignedData& s) { return s.VerifySignedData_Hash(Load("certs_only.cms"), Digest("sha1", "content.bin")); },
-       {74, Line("CLSignedData::VerifySignedData_Hash", parse, 74, ""), "signerInfo is empty"}, "", nullptr},
+       {74, Expected::kFailed, Line("CLSignedData::VerifySignedData_Hash", parse, 74, ""), "signerInfo is empty"}, "", nullptr},
       {"multi, one signer", [&](CLSignedData& s) { return s.ParseSignedDataMultiCert(Load("signed_sha1.cms")); },
-       {0, "", ""}, "", nullptr},
+       {0, 0, "", ""}, "", nullptr},
       {"multi, three signers", [&](CLSignedData& s) { return s.ParseSignedDataMultiCert(Load("three_signers.cms")); },
-       {0, "", ""}, "", nullptr},
+       {0, 0, "", ""}, "", nullptr},
       {"multi, four signers", [&](CLSignedData& s) { return s.ParseSignedDataMultiCert(Load("four_signers.cms")); },
-       {75, Line("CLSignedData::ParseSignedDataMultiCert", noSigner, 75, ""), ""}, "", nullptr},
+       {75, 0, Line("CLSignedData::ParseSignedDataMultiCert", noSigner, 75, ""), ""}, "", nullptr},
       {"multi, certificates only",
        [&](CLSignedData& s) { return s.ParseSignedDataMultiCert(Load("certs_only.cms")); },
-       {74, Line("CLSignedData::ParseSignedDataMultiCert", parse, 74, ""), "signerInfo is empty"}, "", nullptr},
+       {74, Expected::kFailed, Line("CLSignedData::ParseSignedDataMultiCert", parse, 74, ""), "signerInfo is empty"}, "", nullptr},
       {"multi, changed content",
        [&](CLSignedData& s) { return s.ParseSignedDataMultiCert(Tampered(Load("three_signers.cms"))); },
-       {74, Line("CLSignedData::ParseSignedDataMultiCert", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
+       {74, Expected::kFailed, Line("CLSignedData::ParseSignedDataMultiCert", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
       {"signing time, none signed",
        [&](CLSignedData& s) { return s.GetSigningTime(Load("noattr.cms")); },
-       {74,
+       {74, 0,
         Line("CLSignedData::GetSigningTime", "signedDataProcess.getSigningTime", 74,
              "signingTime of the first signer does not exist."),
         ""},
        "", nullptr},
       {"signing time, no signer",
        [&](CLSignedData& s) { return s.GetSigningTime(Load("certs_only.cms")); },
-       {74, Line("CLSignedData::GetSigningTime", parse, 74, ""), "signerInfo is empty"}, "", nullptr},
+       {74, Expected::kFailed, Line("CLSignedData::GetSigningTime", parse, 74, ""), "signerInfo is empty"}, "", nullptr},
       {"signing time, changed content",
        [&](CLSignedData& s) { return s.GetSigningTime(Tampered(Load("signed_sha1.cms"))); },
-       {74, Line("CLSignedData::GetSigningTime", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
+       {74, Expected::kFailed, Line("CLSignedData::GetSigningTime", parse, 74, ""), "PSignedDataProcess::"}, "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CLSignedData mine;
     const int code = c.call(mine);
-    CheckOutcome(mine, code, c.expected);
+    CheckTrace(mine, code, c.expected);
     EXPECT_EQ(Hex(mine.GetCert()), c.cert[0] == '\0' ? "" : Hex(Load(c.cert)));
     EXPECT_EQ(Hex(mine.GetContent()), c.content == nullptr ? "" : Hex(*c.content));
     EXPECT_EQ(mine.GetSigningTimeText().getLength(), 0);
@@ -269,22 +230,22 @@ TEST(SignedDataFacade, BareSignatureCodesAndTraceLines) {
   };
   const Case cases[] = {
       {"sign with no key", [&](CLSignedData& s, ByteString& out) { return s.MakeSignature(1011, cert, cert, data, out); },
-       {74, Line("CLSignedData::MakeSignature", "privateKey.genSignature", 74, ""), "PPrivateKey::"}},
+       {74, Expected::kFailed, Line("CLSignedData::MakeSignature", "privateKey.genSignature", 74, ""), "PPrivateKey::"}},
       {"a changed signature",
        [&](CLSignedData& s, ByteString&) { return s.VerifySignature(cert, data, bad, 1011, 0); },
-       {76, Line("CLSignedData::VerifySignature", "publicKey.verifySignatureWithCert", 76, ""), "PPublicKey::"}},
+       {76, Expected::kFailed, Line("CLSignedData::VerifySignature", "publicKey.verifySignatureWithCert", 76, ""), "PPublicKey::"}},
       {"other data", [&](CLSignedData& s, ByteString&) { return s.VerifySignature(cert, key, good, 1011, 0); },
-       {76, Line("CLSignedData::VerifySignature", "publicKey.verifySignatureWithCert", 76, ""), "PPublicKey::"}},
+       {76, Expected::kFailed, Line("CLSignedData::VerifySignature", "publicKey.verifySignatureWithCert", 76, ""), "PPublicKey::"}},
       {"another signer's certificate",
        [&](CLSignedData& s, ByteString&) { return s.VerifySignature(Load("other_cert.der"), data, good, 1011, 0); },
-       {76, Line("CLSignedData::VerifySignature", "publicKey.verifySignatureWithCert", 76, ""), "PPublicKey::"}},
+       {76, Expected::kFailed, Line("CLSignedData::VerifySignature", "publicKey.verifySignatureWithCert", 76, ""), "PPublicKey::"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CLSignedData mine;
     ByteString out("untouched");
     const int code = c.call(mine, out);
-    CheckOutcome(mine, code, c.expected);
+    CheckTrace(mine, code, c.expected);
     EXPECT_EQ(Str(out), "untouched");
   }
 }
