@@ -3,7 +3,7 @@
 #include "WQAlgID.h"
 #include "WQEncrypt.h"
 #include "WQRandom.h"
-#include "internal/CryptoFacadeTexts.h"
+#include "internal/ClientTexts.h"
 
 struct CLCrypto::Direction {
   const char* location;
@@ -14,10 +14,10 @@ struct CLCrypto::Direction {
   int (WQEncrypt::*cipher)(int, int, const ByteString&, const ByteString&, const ByteString&, ByteString&, int);
 };
 
-const CLCrypto::Direction CLCrypto::kEncrypt = {facadetext::kCryptoEncrypt, 20, 21, 22,
-                                                facadetext::kStepEncryptData, &WQEncrypt::EncryptData};
-const CLCrypto::Direction CLCrypto::kDecrypt = {facadetext::kCryptoDecrypt, 23, 24, 25,
-                                                facadetext::kStepDecryptData, &WQEncrypt::DecryptData};
+const CLCrypto::Direction CLCrypto::kEncrypt = {cltext::kCryptoEncrypt, 20, 21, 22,
+                                                cltext::kStepEncryptData, &WQEncrypt::EncryptData};
+const CLCrypto::Direction CLCrypto::kDecrypt = {cltext::kCryptoDecrypt, 23, 24, 25,
+                                                cltext::kStepDecryptData, &WQEncrypt::DecryptData};
 
 namespace {
 
@@ -55,7 +55,7 @@ int CLCrypto::Random(int length) {
   WQRandom random;
   resultCode = random.GenerateRandom(ALGID_RANDOM_SHA1, length, m_bsRandom);
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kCryptoRandom, facadetext::kStepGenerateRandom, 26, random.getErrorMessage().getString());
+    CL_TRACE(cltext::kCryptoRandom, cltext::kStepGenerateRandom, 26, random.getErrorMessage().getString());
     return 26;
   }
   return 0;
@@ -67,11 +67,11 @@ int CLCrypto::run(const Direction& d, int algorithm, int mode, const ByteString&
   // the algorithm. Neither refusal is an engine call, so resultCode keeps
   // what it held.
   if (!Offered(algorithm)) {
-    CL_TRACE(d.location, facadetext::UnsupportedCipher(), d.algorithmCode, nullptr);
+    CL_TRACE(d.location, cltext::UnsupportedCipher(), d.algorithmCode, nullptr);
     return d.algorithmCode;
   }
   if (mode != ENCMODE_CBC) {
-    CL_TRACE(d.location, facadetext::UnsupportedCipherMode(), d.modeCode, nullptr);
+    CL_TRACE(d.location, cltext::UnsupportedCipherMode(), d.modeCode, nullptr);
     return d.modeCode;
   }
   WQEncrypt encrypt;

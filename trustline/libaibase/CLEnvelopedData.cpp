@@ -3,7 +3,7 @@
 #include "PEnvelopedData.h"
 #include "PEnvelopedDataProcess.h"
 #include "WQAlgID.h"
-#include "internal/CryptoFacadeTexts.h"
+#include "internal/ClientTexts.h"
 
 CLEnvelopedData::CLEnvelopedData() = default;
 
@@ -20,13 +20,13 @@ int CLEnvelopedData::Envelop(int option, const ByteString& recipientCertificate,
   envelope.setTobeEnvelopedData(data);
   resultCode = envelope.addRecipientByCert(recipientCertificate);
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kEnvelop, facadetext::kStepAddRecipient, 30, envelope.getErrorMessage().getString());
+    CL_TRACE(cltext::kEnvelop, cltext::kStepAddRecipient, 30, envelope.getErrorMessage().getString());
     return 30;
   }
   ByteString out;
   resultCode = envelope.makeEnvelopedData(out);
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kEnvelop, facadetext::kStepMakeEnveloped, 31, envelope.getErrorMessage().getString());
+    CL_TRACE(cltext::kEnvelop, cltext::kStepMakeEnveloped, 31, envelope.getErrorMessage().getString());
     return 31;
   }
   m_bsOutput = out;
@@ -38,12 +38,12 @@ int CLEnvelopedData::OpenEnvelop(const ByteString& envelopedData, const ByteStri
   PEnvelopedDataProcess opener;
   resultCode = opener.setRecipientIdentifier(certificate, privateKeyInfo);
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kOpenEnvelop, facadetext::kStepSetRecipient, 32, opener.getErrorMessage().getString());
+    CL_TRACE(cltext::kOpenEnvelop, cltext::kStepSetRecipient, 32, opener.getErrorMessage().getString());
     return 32;
   }
   resultCode = opener.parseEnvelopedData(envelopedData);
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kOpenEnvelop, facadetext::kStepParseEnveloped, 33, opener.getErrorMessage().getString());
+    CL_TRACE(cltext::kOpenEnvelop, cltext::kStepParseEnveloped, 33, opener.getErrorMessage().getString());
     return 33;
   }
   // The content goes through a local (wiped when it goes) so that a failed
@@ -51,7 +51,7 @@ int CLEnvelopedData::OpenEnvelop(const ByteString& envelopedData, const ByteStri
   ByteString content;
   resultCode = opener.getContent(content);
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kOpenEnvelop, facadetext::kStepGetContent, 34, opener.getErrorMessage().getString());
+    CL_TRACE(cltext::kOpenEnvelop, cltext::kStepGetContent, 34, opener.getErrorMessage().getString());
     return 34;
   }
   m_bsOutput = content;

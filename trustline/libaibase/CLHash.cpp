@@ -8,7 +8,7 @@
 
 #include "WQAlgID.h"
 #include "WQHash.h"
-#include "internal/CryptoFacadeTexts.h"
+#include "internal/ClientTexts.h"
 
 namespace {
 
@@ -29,33 +29,33 @@ CLHash::~CLHash() = default;
 
 int CLHash::MakeHash(int algorithm, const ByteString& data) {
   if (!Offered(algorithm)) {
-    CL_TRACE(facadetext::kHashMake, facadetext::UnsupportedHash(), 80, nullptr);
+    CL_TRACE(cltext::kHashMake, cltext::UnsupportedHash(), 80, nullptr);
     return 80;
   }
   WQHash hash;
   resultCode = hash.DigestData(algorithm, data, m_bsHash, 1);
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kHashMake, facadetext::kStepDigestData, 81, hash.getErrorMessage().getString());
+    CL_TRACE(cltext::kHashMake, cltext::kStepDigestData, 81, hash.getErrorMessage().getString());
     return 81;
   }
   return 0;
 }
 
 int CLHash::MakeHashBig(int algorithm, const char* path) {
-  const char* const here = facadetext::kHashMakeBig;
+  const char* const here = cltext::kHashMakeBig;
   if (!Offered(algorithm)) {
-    CL_TRACE(here, facadetext::UnsupportedHash(), 80, nullptr);
+    CL_TRACE(here, cltext::UnsupportedHash(), 80, nullptr);
     return 80;
   }
   File file(path ? std::fopen(path, "rb") : nullptr);
   if (!file) {
-    CL_TRACE(here, facadetext::FileNotRead(), 81, nullptr);
+    CL_TRACE(here, cltext::FileNotRead(), 81, nullptr);
     return 81;
   }
   WQHash hash;
   resultCode = hash.DigestData_Init(algorithm);
   if (resultCode != 0) {
-    CL_TRACE(here, facadetext::kStepDigestInit, 81, hash.getErrorMessage().getString());
+    CL_TRACE(here, cltext::kStepDigestInit, 81, hash.getErrorMessage().getString());
     return 81;
   }
   // One byte more than a chunk, as the buffer has always been.
@@ -63,7 +63,7 @@ int CLHash::MakeHashBig(int algorithm, const char* path) {
   try {
     buffer.resize(kChunk + 1);
   } catch (const std::bad_alloc&) {
-    CL_TRACE(here, facadetext::AllocationFailed(), 81, nullptr);
+    CL_TRACE(here, cltext::AllocationFailed(), 81, nullptr);
     return 81;
   }
   while (!std::feof(file.get())) {
@@ -73,19 +73,19 @@ int CLHash::MakeHashBig(int algorithm, const char* path) {
     // be hashed. A file whose size is a multiple of a chunk ends with an
     // update of no bytes.
     if (got != static_cast<size_t>(kChunk) && !std::feof(file.get())) {
-      CL_TRACE(here, facadetext::FileNotRead(), 81, nullptr);
+      CL_TRACE(here, cltext::FileNotRead(), 81, nullptr);
       return 81;
     }
     resultCode = hash.DigestData_Update(buffer.data(), static_cast<int>(got));
     if (resultCode != 0) {
-      CL_TRACE(here, facadetext::kStepDigestUpdate, 81, hash.getErrorMessage().getString());
+      CL_TRACE(here, cltext::kStepDigestUpdate, 81, hash.getErrorMessage().getString());
       return 81;
     }
   }
   file.reset();
   resultCode = hash.DigestData_Final(m_bsHash);
   if (resultCode != 0) {
-    CL_TRACE(here, facadetext::kStepDigestFinal, 81, hash.getErrorMessage().getString());
+    CL_TRACE(here, cltext::kStepDigestFinal, 81, hash.getErrorMessage().getString());
     return 81;
   }
   return 0;

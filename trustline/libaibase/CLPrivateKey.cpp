@@ -2,7 +2,7 @@
 
 #include "PPKCS8.h"
 #include "PPrivateKey.h"
-#include "internal/CryptoFacadeTexts.h"
+#include "internal/ClientTexts.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ int CLPrivateKey::Decrypt(const ByteString& encryptedPrivateKeyInfo, const ByteS
   ByteString key;
   resultCode = pkcs8.getPrivateKeyInfo(encrypted, key);
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kKeyDecrypt, facadetext::kStepPkcs8Decrypt, 60, pkcs8.getErrorMessage().getString());
+    CL_TRACE(cltext::kKeyDecrypt, cltext::kStepPkcs8Decrypt, 60, pkcs8.getErrorMessage().getString());
     return 60;
   }
   m_bsKeyData = key;
@@ -47,7 +47,7 @@ int CLPrivateKey::ParseRValue(ByteString& privateKeyInfo, unsigned char keepAttr
   ByteString random;
   resultCode = key.getRandomNumber(privateKeyInfo, random, keepAttribute);
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kKeyParseRValue, facadetext::kStepGetRandomNumber, 65, key.getErrorMessage().getString());
+    CL_TRACE(cltext::kKeyParseRValue, cltext::kStepGetRandomNumber, 65, key.getErrorMessage().getString());
     return 65;
   }
   m_bsRandomNumber = random;
@@ -57,7 +57,7 @@ int CLPrivateKey::ParseRValue(ByteString& privateKeyInfo, unsigned char keepAttr
 int CLPrivateKey::Encrypt(int pbeCode, const ByteString& privateKeyInfo, const ByteString& password) {
   const int type = PbeType(pbeCode);
   if (type == 0) {
-    CL_TRACE(facadetext::kKeyEncrypt, facadetext::UnsupportedPbe(), 61, nullptr);
+    CL_TRACE(cltext::kKeyEncrypt, cltext::UnsupportedPbe(), 61, nullptr);
     return 61;
   }
   PPKCS8 pkcs8;
@@ -65,13 +65,13 @@ int CLPrivateKey::Encrypt(int pbeCode, const ByteString& privateKeyInfo, const B
   pkcs8.setPassword(password.getString());
   resultCode = pkcs8.setPrivateKeyInfo(ByteString(privateKeyInfo));
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kKeyEncrypt, facadetext::kStepPkcs8SetKey, 62, pkcs8.getErrorMessage().getString());
+    CL_TRACE(cltext::kKeyEncrypt, cltext::kStepPkcs8SetKey, 62, pkcs8.getErrorMessage().getString());
     return 62;
   }
   ByteString encrypted;
   resultCode = pkcs8.getPKCS8Data(encrypted);
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kKeyEncrypt, facadetext::kStepPkcs8Encrypt, 63, pkcs8.getErrorMessage().getString());
+    CL_TRACE(cltext::kKeyEncrypt, cltext::kStepPkcs8Encrypt, 63, pkcs8.getErrorMessage().getString());
     return 63;
   }
   m_bsKeyData = encrypted;
@@ -82,7 +82,7 @@ int CLPrivateKey::MakePrivateKeyV2(const ByteString& randomNumber, ByteString& p
   PPrivateKey key;
   resultCode = key.setRandomNumber(privateKeyInfo, randomNumber);
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kKeyMakeV2, facadetext::kStepSetRandomNumber, 64, key.getErrorMessage().getString());
+    CL_TRACE(cltext::kKeyMakeV2, cltext::kStepSetRandomNumber, 64, key.getErrorMessage().getString());
     return 64;
   }
   m_bsKeyData = privateKeyInfo;

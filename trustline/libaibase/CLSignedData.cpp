@@ -7,7 +7,7 @@
 #include "PPublicKey.h"
 #include "PSignedDataProcess.h"
 #include "UDateTime.h"
-#include "internal/CryptoFacadeTexts.h"
+#include "internal/ClientTexts.h"
 
 CLSignedData::CLSignedData() = default;
 
@@ -16,7 +16,7 @@ CLSignedData::~CLSignedData() = default;
 int CLSignedData::parseVerified(const char* location, PSignedDataProcess& process, const ByteString& signedData) {
   resultCode = process.parseSignedData(signedData, 1);
   if (resultCode > 0) {
-    CL_TRACE(location, facadetext::kStepParseSignedData, 74, process.getErrorMessage().getString());
+    CL_TRACE(location, cltext::kStepParseSignedData, 74, process.getErrorMessage().getString());
     return 74;
   }
   return 0;
@@ -25,7 +25,7 @@ int CLSignedData::parseVerified(const char* location, PSignedDataProcess& proces
 int CLSignedData::requireSigners(const char* location, PSignedDataProcess& process, int least, int most) {
   const int count = process.getSignerCertCnt();
   if (count < least || count > most) {
-    CL_TRACE(location, facadetext::NoSignerCertificate(), 75, nullptr);
+    CL_TRACE(location, cltext::NoSignerCertificate(), 75, nullptr);
     return 75;
   }
   return 0;
@@ -36,7 +36,7 @@ int CLSignedData::keepSignerCert(const char* location, PSignedDataProcess& proce
   // a SignedData chooses the order of its certificates.
   const ByteString& cert = process.getSignerCert(0);
   if (process.getError() != 0 || cert.getLength() == 0) {
-    CL_TRACE(location, facadetext::NoSignerCertificate(), 75, nullptr);
+    CL_TRACE(location, cltext::NoSignerCertificate(), 75, nullptr);
     return 75;
   }
   m_bsCert = cert;
@@ -45,7 +45,7 @@ int CLSignedData::keepSignerCert(const char* location, PSignedDataProcess& proce
 
 int CLSignedData::VerifySignedData(const ByteString& signedData) {
   PSignedDataProcess process;
-  if (const int code = parseVerified(facadetext::kSignedVerify, process, signedData)) return code;
+  if (const int code = parseVerified(cltext::kSignedVerify, process, signedData)) return code;
   ByteString content;
   process.getContent(content);
   m_bsContent = content;
@@ -55,37 +55,37 @@ int CLSignedData::VerifySignedData(const ByteString& signedData) {
 int CLSignedData::VerifySignedData_Hash(const ByteString& signedData, const ByteString& hash) {
   PSignedDataProcess process;
   process.setContentHash(hash);
-  if (const int code = parseVerified(facadetext::kSignedVerifyHash, process, signedData)) return code;
-  if (const int code = requireSigners(facadetext::kSignedVerifyHash, process, 1, INT_MAX)) return code;
-  return keepSignerCert(facadetext::kSignedVerifyHash, process);
+  if (const int code = parseVerified(cltext::kSignedVerifyHash, process, signedData)) return code;
+  if (const int code = requireSigners(cltext::kSignedVerifyHash, process, 1, INT_MAX)) return code;
+  return keepSignerCert(cltext::kSignedVerifyHash, process);
 }
 
 int CLSignedData::ParseSignedData(const ByteString& signedData) {
   PSignedDataProcess process;
-  if (const int code = parseVerified(facadetext::kSignedParse, process, signedData)) return code;
-  if (const int code = requireSigners(facadetext::kSignedParse, process, 1, INT_MAX)) return code;
-  return keepSignerCert(facadetext::kSignedParse, process);
+  if (const int code = parseVerified(cltext::kSignedParse, process, signedData)) return code;
+  if (const int code = requireSigners(cltext::kSignedParse, process, 1, INT_MAX)) return code;
+  return keepSignerCert(cltext::kSignedParse, process);
 }
 
 int CLSignedData::ParseSignedDataMultiCert(const ByteString& signedData) {
   PSignedDataProcess process;
-  if (const int code = parseVerified(facadetext::kSignedParseMulti, process, signedData)) return code;
-  return requireSigners(facadetext::kSignedParseMulti, process, 1, 3);
+  if (const int code = parseVerified(cltext::kSignedParseMulti, process, signedData)) return code;
+  return requireSigners(cltext::kSignedParseMulti, process, 1, 3);
 }
 
 int CLSignedData::GetSigningTime(const ByteString& signedData) {
-  const char* const here = facadetext::kSignedSigningTime;
+  const char* const here = cltext::kSignedSigningTime;
   PSignedDataProcess process;
   if (const int code = parseVerified(here, process, signedData)) return code;
   int64_t time = 0;
   resultCode = process.getSigningTime(0, time);
   if (resultCode > 0) {
-    CL_TRACE(here, facadetext::kStepGetSigningTime, 74, process.getErrorMessage().getString());
+    CL_TRACE(here, cltext::kStepGetSigningTime, 74, process.getErrorMessage().getString());
     return 74;
   }
   // No signingTime is no time at all, not the first second of 1970.
   if (time == 0) {
-    CL_TRACE(here, facadetext::kStepGetSigningTime, 74, facadetext::kDetailNoSigningTime);
+    CL_TRACE(here, cltext::kStepGetSigningTime, 74, cltext::kDetailNoSigningTime);
     return 74;
   }
   UDateTime local;
@@ -94,7 +94,7 @@ int CLSignedData::GetSigningTime(const ByteString& signedData) {
   resultCode = text.format("%04d/%02d/%02d %02d:%02d:%02d", local.getYear(), local.getMonth(), local.getDay(),
                            local.getHour(), local.getMinute(), local.getSecond());
   if (resultCode != 0) {
-    CL_TRACE(here, facadetext::kStepFormatSigningTime, resultCode, facadetext::kDetailFormat);
+    CL_TRACE(here, cltext::kStepFormatSigningTime, resultCode, cltext::kDetailFormat);
     return resultCode;
   }
   m_bsSigningTime = text;
@@ -107,7 +107,7 @@ int CLSignedData::MakeSignature(int hashAlgorithm, const ByteString& certificate
   ByteString signature;
   resultCode = key.genSignature(privateKeyInfo, hashAlgorithm, data, signature, &certificate, 1, 0);
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kSignedMakeSignature, facadetext::kStepGenSignature, 74, key.getErrorMessage().getString());
+    CL_TRACE(cltext::kSignedMakeSignature, cltext::kStepGenSignature, 74, key.getErrorMessage().getString());
     return 74;
   }
   signatureOut = signature;
@@ -119,7 +119,7 @@ int CLSignedData::VerifySignature(const ByteString& certificate, const ByteStrin
   PPublicKey key;
   resultCode = key.verifySignatureWithCert(certificate, data, signature, hashAlgorithm, usePSS);
   if (resultCode > 0) {
-    CL_TRACE(facadetext::kSignedVerifySignature, facadetext::kStepVerifySignature, 76,
+    CL_TRACE(cltext::kSignedVerifySignature, cltext::kStepVerifySignature, 76,
              key.getErrorMessage().getString());
     return 76;
   }
