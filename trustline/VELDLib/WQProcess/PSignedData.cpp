@@ -1,0 +1,364 @@
+#include "PSignedData.h"
+
+#include "ASN1OctetString.h"
+#include "ASN1Sequence.h"
+#include "PAlgorithmUtil.h"
+#include "RCertificate.h"
+#include "RCertificateChoices.h"
+#include "RCertificateList.h"
+#include "RContentInfo.h"
+#include "REncapsulatedContentInfo.h"
+#include "RPCaPubs.h"
+#include "WQAlgID.h"
+
+namespace {
+
+constexpr const char kClass[] = "PSignedData";
+constexpr const char kIdData[] = "1 2 840 113549 1 7 1";
+constexpr const char kIdSignedData[] = "1 2 840 113549 1 7 2";
+constexpr const char kNoContent[] = "The SignedData does not contain contents. so, Set to be signed content.";
+
+const char* text(RObject& r) { return r.getErrorMessage().getString(); }
+const char* text(ASN1Object& o) { return o.getErrorMessage().getString(); }
+const char* text(PObject& p) { return p.getErrorMessage().getString(); }
+
+}  // namespace
+
+PSignedData::PSignedData()
+    : m_bsContentType(kIdData),
+      m_ucContentFlags(0),
+      m_ucAttrFlags(0),
+      m_ucMakeOption(0),
+      m_nSignerIdMethod(1),
+      m_nHashAlg(0),
+      m_tSigningTime(0) {}
+
+PSignedData::~PSignedData() { m_bsContent.wipe(); }
+
+void PSignedData::setMakeOption(unsigned char option) { m_ucMakeOption |= option; }
+
+int PSignedData::setSignerIdentifierMethod(int method) {
+  if (method != 1 && method != 2) {
+    ByteString message;
+    message.format("mode(%d) is unknown signer identifier method.", method);
+    SET_ERROR(kClass, "setSignerIdentifierMethod", "mode", 1, message.getString());
+    return 1;
+  }
+  m_nSignerIdMethod = method;
+  return 0;
+}
+
+void PSignedData::useSignedAttributes() { m_ucAttrFlags |= 0x01; }
+
+void PSignedData::setSigningTime(const int64_t* time) {
+  if (time != nullptr) m_tSigningTime = *time;
+  m_ucAttrFlags |= 0x03;
+}
+
+void PSignedData::useSigningCertificate() { m_ucAttrFlags |= 0x05; }
+
+int PSignedData::setTobeSignedData(const ByteString& content, const char* contentType) {
+  if (contentType != nullptr && ByteString(contentType) != kIdData) {
+    m_bsContentType = contentType;
+    m_ucAttrFlags |= 0x01;
+    m_ucContentFlags |= 0x02;
+  } else {
+    m_bsContentType = kIdData;
+  }
+  m_bsContent = content;
+  return 0;
+}
+
+int PSignedData::setTobeSignedData_Hash(const ByteString& digest, int hashAlg) {
+  m_bsContentType = kIdData;
+  m_nHashAlg = hashAlg != 0 ? hashAlg : ALGID_SHA1;
+  m_ucMakeOption |= kDetached;
+  m_ucContentFlags |= 0x08;
+  m_bsContent = digest;
+  return 0;
+}
+
+int PSignedData::setSignedData(const ByteString& der, const ByteString* content) {
+  const char* method = "setSignedData";
+  m_pSignedData.reset(new RSignedData());
+  ASN1Sequence outer;
+  if (outer.fromASN1Object(der) != 0) {
+    SET_ERROR(kClass, method, "asnSeq", 2, text(outer));
+    return 2;
+  }
+  ByteString signedDataDer = der;
+  if (outer.getComponentCount() == 2) {
+    RContentInfo contentInfo;
+    if (contentInfo.fromASN1Object(der) != 0) {
+      SET_ERROR(kClass, method, "asnSeq", 3, text(contentInfo));
+      return 3;
+    }
+    const ByteString type = contentInfo.getContentType();
+    if (contentInfo.getError() != 0) {
+      SET_ERROR(kClass, method, "contentInfo", 4, text(contentInfo));
+      return 4;
+    }
+    if (type != kIdSignedData) {
+      SET_ERROR(kClass, method, "bsContentType", 5, "It is not signedData.");
+      return 5;
+    }
+    signedDataDer = contentInfo.getContent();
+    m_ucMakeOption |= kContentInfo;
+  }
+  if (m_pSignedData->fromASN1Object(signedDataDer) != 0) {
+    SET_ERROR(kClass, method, "m_pSignedData", 6, text(*m_pSignedData));
+    return 6;
+  }
+  const bool haveContent = content != nullptr && content->getLength() != 0;
+  if (m_pSignedData->isContentInfo()) {
+    RContentInfo& contentInfo = m_pSignedData->getContentInfo();
+    const ByteString type = contentInfo.getContentType();
+    if (contentInfo.getError() != 0) {
+      SET_ERROR(kClass, method, "pContentInfo", 7, text(contentInfo));
+      return 7;
+    }
+    m_bsContentType = type;
+    if (contentInfo.getBitMask() & RContentInfo::kContent) {
+      ASN1OctetString octets;
+      if (octets.fromASN1Object(contentInfo.getContent()) != 0) {
+        SET_ERROR(kClass, method, "octStr", 8, text(octets));
+        return 8;
+      }
+      m_bsContent = octets.getValue();
+      return 0;
+    }
+    if (!haveContent) {
+      SET_ERROR(kClass, method, "pContentInfo", 9, kNoContent);
+      return 9;
+    }
+  } else {
+    REncapsulatedContentInfo& encap = m_pSignedData->getEncapContentInfo();
+    const ByteString type = encap.getContentType();
+    if (encap.getError() != 0) {
+      SET_ERROR(kClass, method, "pContentInfo", 10, text(encap));
+      return 10;
+    }
+    m_bsContentType = type;
+    if (encap.getBitMask() & REncapsulatedContentInfo::kEContent) {
+      m_bsContent = encap.getContent();
+      return 0;
+    }
+    if (!haveContent) {
+      SET_ERROR(kClass, method, "pContentInfo", 11, kNoContent);
+      return 11;
+    }
+  }
+  m_bsContent = *content;
+  return 0;
+}
+
+RCertificateSet& PSignedData::targetCertSet() {
+  return m_pSignedData ? m_pSignedData->getCertificates() : m_certSet;
+}
+
+RSignerInfos& PSignedData::targetSignerInfos() {
+  return m_pSignedData ? m_pSignedData->getSignerInfos() : m_signerInfos;
+}
+
+// Appends a certificate as received as a CertificateChoices; `code` under
+// "pCertSet" when the set cannot grow.
+int PSignedData::appendCertificate(const char* method, const ByteString& certificate, int code) {
+  RCertificateChoices choices;
+  choices.setCertificate(certificate);
+  RCertificateSet& set = targetCertSet();
+  if (set.addCertificateChoices(choices) != 0) {
+    SET_ERROR(kClass, method, "pCertSet", code, text(set));
+    return code;
+  }
+  return 0;
+}
+
+int PSignedData::addCert(const ByteString& certificate) {
+  const char* method = "addCert";
+  RCertificate cert;
+  if (cert.fromASN1Object(certificate) != 0) {
+    SET_ERROR(kClass, method, "cert", 1, text(cert));
+    return 1;
+  }
+  return appendCertificate(method, cert.getEncodedCertificate(), 3);
+}
+
+int PSignedData::addCaPubs(const ByteString& caPubs) {
+  const char* method = "addCaPubs";
+  RPCaPubs list;
+  if (list.fromASN1Object(caPubs) != 0) {
+    SET_ERROR(kClass, method, "caPubs", 1, text(list));
+    return 1;
+  }
+  for (int i = 0; i < list.getCount(); ++i) {
+    const ByteString der = list.get(i);
+    if (list.getError() != 0) {
+      SET_ERROR(kClass, method, "caPubs", 2, text(list));
+      return 2;
+    }
+    RCertificate cert;
+    if (cert.fromASN1Object(der) != 0) {
+      SET_ERROR(kClass, method, "cert", 3, text(cert));
+      return 3;
+    }
+    const int code = appendCertificate(method, cert.getEncodedCertificate(), 5);
+    if (code != 0) return code;
+  }
+  return 0;
+}
+
+int PSignedData::addCRL(const ByteString& crl) {
+  const char* method = "addCRL";
+  RCertificateList list;
+  if (list.fromASN1Object(crl) != 0) {
+    SET_ERROR(kClass, method, "crl", 2, text(list));
+    return 2;
+  }
+  RCertificateRevocationLists* target = nullptr;
+  if (m_pSignedData) {
+    target = &m_pSignedData->getCrls();
+  } else {
+    if (!m_pCRLs) m_pCRLs.reset(new RCertificateRevocationLists());
+    target = m_pCRLs.get();
+  }
+  if (target->add(crl) != 0) {
+    SET_ERROR(kClass, method, "pCRLs", 3, text(*target));
+    return 3;
+  }
+  return 0;
+}
+
+int PSignedData::addAlgToDigestAlgorithmIdentifiers(const ByteString& oid) {
+  const char* method = "addAlgToDigestAlgorithmIdentifiers";
+  RDigestAlgorithmIdentifiers& set = m_pSignedData ? m_pSignedData->getDigestAlgorithms() : m_digestAlgorithms;
+  for (int i = 0; i < set.getCount(); ++i) {
+    RAlgorithmIdentifier algId;
+    if (algId.fromASN1Object(set.getDigestAlgorithmIdentifier(i)) != 0) {
+      SET_ERROR(kClass, method, "algorithmId", 2, text(algId));
+      return 2;
+    }
+    const ByteString existing = algId.getAlgorithm();
+    if (algId.getError() != 0) {
+      SET_ERROR(kClass, method, "algorithmId", 3, text(algId));
+      return 3;
+    }
+    if (existing == oid) return 0;
+  }
+  RAlgorithmIdentifier algId;
+  PAlgorithmUtil algUtil;
+  if (algUtil.makeDigestAlgID(oid, algId) != 0) {
+    SET_ERROR(kClass, method, "algUtil", 4, text(algUtil));
+    return 4;
+  }
+  if (set.addDigestAlgorithmIdentifier(algId) != 0) {
+    SET_ERROR(kClass, method, "pDigestAlgs", 5, text(set));
+    return 5;
+  }
+  return 0;
+}
+
+int PSignedData::makeSignedData(ByteString& out) {
+  const char* method = "makeSignedData";
+  ByteString encoded;
+  if (m_pSignedData) {
+    RSignedData& signedData = *m_pSignedData;
+    if ((m_ucContentFlags & 0x04) && signedData.setVersion(3) != 0) {
+      SET_ERROR(kClass, method, "signedData", 3, text(signedData));
+      return 3;
+    }
+    // Certificates or CRLs added to a SignedData that had none are written
+    // all the same: the getters do not mark the fields present.
+    RCertificateSet certs = signedData.getCertificates();
+    if (certs.getCount() != 0 && signedData.setCertificates(certs) != 0) {
+      SET_ERROR(kClass, method, "signedData", 9, text(signedData));
+      return 9;
+    }
+    RCertificateRevocationLists crls = signedData.getCrls();
+    if (crls.getCount() != 0 && signedData.setCrls(crls) != 0) {
+      SET_ERROR(kClass, method, "signedData", 11, text(signedData));
+      return 11;
+    }
+    encoded = signedData.toASN1Object();
+    if (signedData.getError() != 0 || encoded.getLength() == 0) {
+      SET_ERROR(kClass, method, "m_pSignedData", 14, text(signedData));
+      return 14;
+    }
+  } else {
+    RSignedData signedData;
+    const bool pkcs7 = (m_ucMakeOption & kPkcs7) != 0;
+    const int version = !pkcs7 && (m_ucContentFlags & 0x06) ? 3 : 1;
+    if (signedData.setVersion(version) != 0) {
+      const int code = pkcs7 ? 4 : (version == 3 ? 1 : 2);
+      SET_ERROR(kClass, method, "signedData", code, text(signedData));
+      return code;
+    }
+    if (signedData.setDigestAlgorithms(m_digestAlgorithms) != 0) {
+      SET_ERROR(kClass, method, "signedData", 4, text(signedData));
+      return 4;
+    }
+    const bool detached = (m_ucMakeOption & kDetached) != 0;
+    if (pkcs7) {
+      RContentInfo contentInfo;
+      if (contentInfo.setContentType(m_bsContentType) != 0) {
+        SET_ERROR(kClass, method, "signedData", 7, text(contentInfo));
+        return 7;
+      }
+      if (!detached && m_bsContent.getLength() != 0) {
+        if (m_bsContentType == kIdData) {
+          ASN1OctetString octets;
+          octets.setValue(m_bsContent);
+          contentInfo.setContent(octets.toASN1Object());
+        } else {
+          contentInfo.setContent(m_bsContent);
+        }
+      }
+      if (signedData.setContentInfo(contentInfo) != 0) {
+        SET_ERROR(kClass, method, "signedData", 8, text(signedData));
+        return 8;
+      }
+    } else {
+      REncapsulatedContentInfo encap;
+      if (encap.setContentType(m_bsContentType) != 0) {
+        SET_ERROR(kClass, method, "encapContInfo", 5, text(encap));
+        return 5;
+      }
+      if (!detached) encap.setContent(m_bsContent);
+      if (signedData.setEncapContentInfo(encap) != 0) {
+        SET_ERROR(kClass, method, "signedData", 6, text(signedData));
+        return 6;
+      }
+    }
+    if (signedData.setCertificates(m_certSet) != 0) {
+      SET_ERROR(kClass, method, "signedData", 9, text(signedData));
+      return 9;
+    }
+    if (m_pCRLs && signedData.setCrls(*m_pCRLs) != 0) {
+      SET_ERROR(kClass, method, "signedData", 11, text(signedData));
+      return 11;
+    }
+    if (signedData.setSignerInfos(m_signerInfos) != 0) {
+      SET_ERROR(kClass, method, "signedData", 12, text(signedData));
+      return 12;
+    }
+    encoded = signedData.toASN1Object();
+    if (signedData.getError() != 0 || encoded.getLength() == 0) {
+      SET_ERROR(kClass, method, "signedData", 13, text(signedData));
+      return 13;
+    }
+  }
+  if (m_ucMakeOption & kContentInfo) {
+    RContentInfo wrapper;
+    if (wrapper.setContentType(kIdSignedData) != 0) {
+      SET_ERROR(kClass, method, "contentInfo", 15, text(wrapper));
+      return 15;
+    }
+    wrapper.setContent(encoded);
+    encoded = wrapper.toASN1Object();
+    if (wrapper.getError() != 0 || encoded.getLength() == 0) {
+      SET_ERROR(kClass, method, "contentInfo", 16, text(wrapper));
+      return 16;
+    }
+  }
+  out = encoded;
+  return 0;
+}

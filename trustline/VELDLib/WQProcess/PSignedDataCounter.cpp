@@ -1,0 +1,450 @@
+// Counter-signatures of PSignedData (RFC 5652 section 11.4): a new
+// counter-signer at the end of the chain under the first counterSignature
+// attribute of the first SignerInfo, and the chain rebuilt around it.
+#include "ASN1OctetString.h"
+#include "PAlgorithmUtil.h"
+#include "PSignedData.h"
+#include "RAttribute.h"
+#include "RCertificate.h"
+#include "RCertificateChoices.h"
+#include "RExtension.h"
+#include "RIssuerAndSerialNumber.h"
+#include "RPrivateKeyInfo.h"
+#include "RSignerIdentifier.h"
+#include "RSignerInfo.h"
+#include "WQAlgID.h"
+#include "WQHash.h"
+#include "internal/SignedAttributes.h"
+#include "internal/SignerSignature.h"
+
+#include <ctime>
+
+namespace {
+
+constexpr const char kClass[] = "PSignedData";
+constexpr const char kRsaEncryption[] = "1 2 840 113549 1 1 1";
+constexpr const char kRsassaPss[] = "1 2 840 113549 1 1 10";
+constexpr const char kSubjectKeyIdentifierExt[] = "2 5 29 14";
+// A chain is walked in a loop, never by recursion; this bounds the levels
+// rebuilt in memory at once.
+constexpr int kMaxDepth = 64;
+
+const char* text(RObject& r) { return r.getErrorMessage().getString(); }
+const char* text(ASN1Object& o) { return o.getErrorMessage().getString(); }
+const char* text(PObject& p) { return p.getErrorMessage().getString(); }
+
+// Position of the first counterSignature attribute of a SignerInfo's
+// unsigned attributes, or -1; 1 or 2 (undecodable, type) on failure.
+int FirstCounterSignature(RSignerInfo& info, int& position, ByteString& value, ByteString& detail) {
+  position = -1;
+  if (!(info.getBitMask() & RSignerInfo::kUnsignedAttrs)) return 0;
+  RAttributes& attrs = info.getUnsignedAttrs();
+  for (int a = 0; a < attrs.getCount(); ++a) {
+    RAttribute attr;
+    if (attr.fromASN1Object(attrs.get(a)) != 0) {
+      detail = attr.getErrorMessage();
+      return 1;
+    }
+    const ByteString type = attr.getAttrType();
+    if (attr.getError() != 0) {
+      detail = attr.getErrorMessage();
+      return 2;
+    }
+    if (type != signed_attributes::kCounterSignature) continue;
+    value = attr.getAttrValue(0);
+    if (attr.getError() != 0) {
+      detail = attr.getErrorMessage();
+      return 1;
+    }
+    position = a;
+    return 0;
+  }
+  return 0;
+}
+
+// The unsigned attributes with the one at `position` replaced.
+int ReplaceAt(RAttributes& attrs, int position, const ByteString& replacement, RAttributes& out) {
+  for (int a = 0; a < attrs.getCount(); ++a) {
+    if (out.add(a == position ? replacement : attrs.get(a)) != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int PSignedData::getLastCounterSignature(const ByteString& top, ByteString& lastSignature, int& depth) {
+  const char* method = "getLastCounterSignature";
+  depth = 0;
+  ByteString current = top;
+  for (;;) {
+    RSignerInfo info;
+    if (info.fromASN1Object(current) != 0) {
+      SET_ERROR(kClass, method, "counterSignature", 1, text(info));
+      return 1;
+    }
+    int position = -1;
+    ByteString next, detail;
+    const int code = FirstCounterSignature(info, position, next, detail);
+    if (code != 0) {
+      SET_ERROR(kClass, method, "attribute", code + 1, detail.getString());
+      return code + 1;
+    }
+    ++depth;
+    if (position < 0) {
+      lastSignature = info.getSignature();
+      return 0;
+    }
+    if (depth >= kMaxDepth) {
+      SET_ERROR(kClass, method, "counterSignature", 1, "The counter-signature chain is too deep.");
+      return 1;
+    }
+    current = next;
+  }
+}
+
+ByteString& PSignedData::insertCounterSignature(const ByteString& top, const ByteString& attribute, int depth) {
+  const char* method = "insertCounterSignature";
+  m_bsResult.clear();
+  if (depth < 1 || depth > kMaxDepth) {
+    SET_ERROR(kClass, method, "pCounterSignatures[i]", 1, "The counter-signature chain is too deep.");
+    m_nErrorCode = 1;
+    return m_bsResult;
+  }
+  std::vector<RSignerInfo> levels(static_cast<size_t>(depth));
+  std::vector<int> positions(static_cast<size_t>(depth), -1);
+  ByteString current = top;
+  for (int i = 0; i < depth; ++i) {
+    RSignerInfo& level = levels[static_cast<size_t>(i)];
+    if (level.fromASN1Object(current) != 0) {
+      SET_ERROR(kClass, method, "pCounterSignatures[i]", 1, text(level));
+      m_nErrorCode = 1;
+      return m_bsResult;
+    }
+    if (i == depth - 1) break;
+    ByteString detail;
+    const int code = FirstCounterSignature(level, positions[static_cast<size_t>(i)], current, detail);
+    if (code != 0 || positions[static_cast<size_t>(i)] < 0) {
+      SET_ERROR(kClass, method, "attribute", code != 0 ? code + 1 : 3, detail.getString());
+      m_nErrorCode = code != 0 ? code + 1 : 3;
+      return m_bsResult;
+    }
+  }
+  ByteString below;
+  for (int i = depth - 1; i >= 0; --i) {
+    RSignerInfo& level = levels[static_cast<size_t>(i)];
+    RAttributes rebuilt;
+    if (i == depth - 1) {
+      if ((level.getBitMask() & RSignerInfo::kUnsignedAttrs)) {
+        RAttributes& attrs = level.getUnsignedAttrs();
+        for (int a = 0; a < attrs.getCount(); ++a) rebuilt.add(attrs.get(a));
+      }
+      if (rebuilt.add(attribute) != 0) {
+        SET_ERROR(kClass, method, "pUnsignedAttrs", 4, text(rebuilt));
+        m_nErrorCode = 4;
+        return m_bsResult;
+      }
+    } else {
+      ByteString replacement, detail;
+      if (signed_attributes::MakeAttribute(signed_attributes::kCounterSignature, below, replacement, detail) !=
+          0) {
+        SET_ERROR(kClass, method, "counterSignAttr", 6, detail.getString());
+        m_nErrorCode = 6;
+        return m_bsResult;
+      }
+      if (ReplaceAt(level.getUnsignedAttrs(), positions[static_cast<size_t>(i)], replacement, rebuilt) != 0) {
+        SET_ERROR(kClass, method, "newUnsignedAttrs", 8, text(rebuilt));
+        m_nErrorCode = 8;
+        return m_bsResult;
+      }
+    }
+    if (level.setUnsignedAttrs(rebuilt) != 0) {
+      SET_ERROR(kClass, method, "pCounterSignatures[i]", 10, text(level));
+      m_nErrorCode = 10;
+      return m_bsResult;
+    }
+    below = level.toASN1Object();
+    if (level.getError() != 0 || below.getLength() == 0) {
+      SET_ERROR(kClass, method, "pCounterSignatures[i]", 11, text(level));
+      m_nErrorCode = 11;
+      return m_bsResult;
+    }
+  }
+  ByteString result, detail;
+  if (signed_attributes::MakeAttribute(signed_attributes::kCounterSignature, below, result, detail) != 0) {
+    SET_ERROR(kClass, method, "attribute", 13, detail.getString());
+    m_nErrorCode = 13;
+    return m_bsResult;
+  }
+  m_nErrorCode = 0;
+  m_bsResult = result;
+  return m_bsResult;
+}
+
+ByteString& PSignedData::addCounterSignature(const ByteString& certificate, const ByteString& privateKey,
+                                             const ByteString& signedData, int hashAlg, int method,
+                                             int attrOption) {
+  m_nErrorCode = 0;
+  m_nErrorCode = counterSign(certificate, privateKey, signedData, hashAlg, method, attrOption);
+  return m_bsResult;
+}
+
+int PSignedData::counterSign(const ByteString& certificate, const ByteString& privateKey,
+                             const ByteString& signedDataDer, int hashAlg, int idMethod, int attrOption) {
+  const char* method = "addCounterSignature";
+  using namespace signed_attributes;
+  m_bsResult.clear();
+  RSignedData signedData;
+  if (signedData.fromASN1Object(signedDataDer) != 0) {
+    SET_ERROR(kClass, method, "signedData", 1, text(signedData));
+    return 1;
+  }
+  RSignerInfos& infos = signedData.getSignerInfos();
+  if (infos.getCount() == 0) {
+    SET_ERROR(kClass, method, "pSignerinfos", 2, "No Signers..");
+    return 2;
+  }
+  RSignerInfo first;
+  if (first.fromASN1Object(infos.getSignerInfo(0)) != 0) {
+    SET_ERROR(kClass, method, "signerInfo", 4, text(first));
+    return 4;
+  }
+  int position = -1, depth = 0;
+  ByteString top, counterSigned, detail;
+  const int found = FirstCounterSignature(first, position, top, detail);
+  if (found != 0) {
+    SET_ERROR(kClass, method, "attribute", found + 4, detail.getString());
+    return found + 4;
+  }
+  if (position >= 0) {
+    if (getLastCounterSignature(top, counterSigned, depth) != 0) {
+      SET_ERROR(kClass, method, "attribute", 7, m_bsErrorMsg.getString());
+      return 7;
+    }
+  } else {
+    counterSigned = first.getSignature();
+  }
+
+  RCertificate cert;
+  if (cert.fromASN1Object(certificate) != 0) {
+    SET_ERROR(kClass, method, "cert", 8, text(cert));
+    return 8;
+  }
+  RTBSCertificate& tbs = cert.getTBSCertificate();
+  RPrivateKeyInfo keyInfo;
+  if (keyInfo.fromASN1Object(privateKey) != 0) {
+    SET_ERROR(kClass, method, "priKeyInfo", 9, text(keyInfo));
+    return 9;
+  }
+  const ByteString keyOid = keyInfo.getPrivateKeyAlgorithm().getAlgorithm();
+  if (keyInfo.getPrivateKeyAlgorithm().getError() != 0) {
+    SET_ERROR(kClass, method, "pPriKeyAlg", 10, text(keyInfo.getPrivateKeyAlgorithm()));
+    return 10;
+  }
+
+  RSignerInfo counter;
+  RSignerIdentifier sid;
+  if (idMethod == 1) {
+    counter.setVersion(1);
+    RIssuerAndSerialNumber ias;
+    if (ias.setIssuer(tbs.getIssuer()) != 0) {
+      SET_ERROR(kClass, method, "pTBSCert", 11, text(ias));
+      return 11;
+    }
+    const ByteString serial = tbs.getSerialNumberByteString(false);
+    if (tbs.getError() != 0) {
+      SET_ERROR(kClass, method, "pTBSCert", 12, text(tbs));
+      return 12;
+    }
+    ias.setSerialNumber(serial);
+    if (sid.setIssuerAndSerialNumber(ias) != 0) {
+      SET_ERROR(kClass, method, "signerId", 13, text(sid));
+      return 13;
+    }
+    if (counter.setSid(sid) != 0) {
+      SET_ERROR(kClass, method, "counterSignature", 14, text(counter));
+      return 14;
+    }
+  } else {
+    counter.setVersion(3);
+    ByteString keyId;
+    bool hasKeyId = false;
+    RExtensions& extensions = tbs.getExtensions();
+    for (int e = 0; e < extensions.getCount() && !hasKeyId; ++e) {
+      RExtension extension;
+      if (extension.fromASN1Object(extensions.get(e)) != 0) {
+        SET_ERROR(kClass, method, "extension", 15, text(extension));
+        return 15;
+      }
+      if (extension.getExtensionID() != kSubjectKeyIdentifierExt) continue;
+      ASN1OctetString octets;
+      if (octets.fromASN1Object(extension.getExtnValue()) != 0) {
+        SET_ERROR(kClass, method, "asnObject", 17, text(octets));
+        return 17;
+      }
+      keyId = octets.getValue();
+      hasKeyId = true;
+    }
+    if (!hasKeyId) {
+      SET_ERROR(kClass, method, "certExtensions", 20, "Signer Cert Extensions does not have SubjectKeyIdentifer.");
+      return 20;
+    }
+    if (sid.setSubjectKeyIdentifier(keyId) != 0) {
+      SET_ERROR(kClass, method, "signerId", 18, text(sid));
+      return 18;
+    }
+    if (counter.setSid(sid) != 0) {
+      SET_ERROR(kClass, method, "counterSignature", 19, text(counter));
+      return 19;
+    }
+  }
+
+  const int hash = hashAlg != 0 ? hashAlg : ALGID_SHA1;
+  PAlgorithmUtil algUtil;
+  ByteString hashOid;
+  if (algUtil.code2oid(hash, hashOid, 0) != 0) {
+    SET_ERROR(kClass, method, "algUtil", 21, text(algUtil));
+    return 21;
+  }
+  RAlgorithmIdentifier digestAlg;
+  if (algUtil.makeDigestAlgID(hashOid, digestAlg) != 0) {
+    SET_ERROR(kClass, method, "algUtil", 22, text(algUtil));
+    return 22;
+  }
+  if (counter.setDigestAlgorithm(digestAlg) != 0) {
+    SET_ERROR(kClass, method, "counterSignature", 23, text(counter));
+    return 23;
+  }
+
+  ByteString toBeSigned = counterSigned;
+  if (attrOption != 0) {
+    WQHash hasher;
+    ByteString digest;
+    if (hasher.DigestData(hash, counterSigned, digest, 1) != 0) {
+      SET_ERROR(kClass, method, "hash", 25, hasher.getErrorMessage().getString());
+      return 25;
+    }
+    std::vector<ByteString> list(1);
+    ASN1OctetString octets;
+    octets.setValue(digest);
+    if (MakeAttribute(kMessageDigest, octets.toASN1Object(), list[0], detail) != 0) {
+      SET_ERROR(kClass, method, "messageDigestAttr", 27, detail.getString());
+      return 27;
+    }
+    if (attrOption & 0x02) {
+      ByteString value, attr;
+      if (SigningTimeValue(static_cast<int64_t>(std::time(nullptr)), value, detail) != 0) {
+        SET_ERROR(kClass, method, "asnUTCTime", 29, detail.getString());
+        return 29;
+      }
+      if (MakeAttribute(kSigningTime, value, attr, detail) != 0) {
+        SET_ERROR(kClass, method, "signingTimeAttr", 30, detail.getString());
+        return 30;
+      }
+      list.push_back(attr);
+    }
+    SortDer(list);
+    RAttributes attrs;
+    for (const ByteString& a : list) attrs.add(a);
+    if (counter.setSignedAttres(attrs) != 0) {
+      SET_ERROR(kClass, method, "counterSignature", 31, text(counter));
+      return 31;
+    }
+    toBeSigned = attrs.toASN1Object();
+    if (attrs.getError() != 0 || toBeSigned.getLength() == 0) {
+      SET_ERROR(kClass, method, "attributes", 32, text(attrs));
+      return 32;
+    }
+    toBeSigned.setAt(0, 0x31);
+  }
+
+  const bool pss = (m_ucMakeOption & kRsaPss) != 0 && keyOid == kRsaEncryption;
+  RAlgorithmIdentifier signatureAlg;
+  if (algUtil.makeSignAlgID(pss ? ByteString(kRsassaPss) : keyOid, hash, signatureAlg) != 0) {
+    SET_ERROR(kClass, method, "algUtil", 33, text(algUtil));
+    return 33;
+  }
+  if (counter.setSignatureAlgorithm(signatureAlg) != 0) {
+    SET_ERROR(kClass, method, "counterSignature", 34, text(counter));
+    return 34;
+  }
+  ByteString signature;
+  if (signer_signature::Sign(privateKey, hash, toBeSigned, certificate, 1, pss, signature, detail) != 0) {
+    SET_ERROR(kClass, method, "privateKey", pss ? 35 : 36, detail.getString());
+    return pss ? 35 : 36;
+  }
+  counter.setSignature(signature);
+  const ByteString counterDer = counter.toASN1Object();
+  if (counter.getError() != 0 || counterDer.getLength() == 0) {
+    SET_ERROR(kClass, method, "counterSignature", 37, text(counter));
+    return 37;
+  }
+  ByteString attribute;
+  if (MakeAttribute(kCounterSignature, counterDer, attribute, detail) != 0) {
+    SET_ERROR(kClass, method, "counterSignatureAttr", 39, detail.getString());
+    return 39;
+  }
+
+  RAttributes unsignedAttrs;
+  if (position < 0) {
+    if (first.getBitMask() & RSignerInfo::kUnsignedAttrs) {
+      RAttributes& old = first.getUnsignedAttrs();
+      for (int a = 0; a < old.getCount(); ++a) unsignedAttrs.add(old.get(a));
+    }
+    if (unsignedAttrs.add(attribute) != 0) {
+      SET_ERROR(kClass, method, "pUnsignedAttrs", 44, text(unsignedAttrs));
+      return 44;
+    }
+  } else {
+    const ByteString rebuilt = insertCounterSignature(top, attribute, depth);
+    if (m_nErrorCode != 0) {
+      SET_ERROR(kClass, method, "this", 40, m_bsErrorMsg.getString());
+      return 40;
+    }
+    if (ReplaceAt(first.getUnsignedAttrs(), position, rebuilt, unsignedAttrs) != 0) {
+      SET_ERROR(kClass, method, "newUnsignedAttrs", 41, text(unsignedAttrs));
+      return 41;
+    }
+  }
+  if (first.setUnsignedAttrs(unsignedAttrs) != 0) {
+    SET_ERROR(kClass, method, "signerInfo", 43, text(first));
+    return 43;
+  }
+  RSignerInfos newInfos;
+  if (newInfos.addSignerInfo(first) != 0) {
+    SET_ERROR(kClass, method, "pSignerInfos", 45, text(newInfos));
+    return 45;
+  }
+  for (int i = 1; i < infos.getCount(); ++i) {
+    RSignerInfo other;
+    if (other.fromASN1Object(infos.getSignerInfo(i)) != 0) {
+      SET_ERROR(kClass, method, "signerInfo", 46, text(other));
+      return 46;
+    }
+    if (newInfos.addSignerInfo(other) != 0) {
+      SET_ERROR(kClass, method, "newSignerInfos", 47, text(newInfos));
+      return 47;
+    }
+  }
+  RCertificateSet certs = signedData.getCertificates();
+  RCertificateChoices choices;
+  choices.setCertificate(certificate);
+  if (certs.addCertificateChoices(choices) != 0) {
+    SET_ERROR(kClass, method, "pCertificates", 48, text(certs));
+    return 48;
+  }
+  if (signedData.setCertificates(certs) != 0) {
+    SET_ERROR(kClass, method, "signedData", 49, text(signedData));
+    return 49;
+  }
+  if (signedData.setSignerInfos(newInfos) != 0) {
+    SET_ERROR(kClass, method, "signedData", 50, text(signedData));
+    return 50;
+  }
+  const ByteString out = signedData.toASN1Object();
+  if (signedData.getError() != 0 || out.getLength() == 0) {
+    SET_ERROR(kClass, method, "signedData", 51, text(signedData));
+    return 51;
+  }
+  m_bsResult = out;
+  return 0;
+}

@@ -1,0 +1,459 @@
+// The signer methods of PSignedData: the bytes a signer signs, its signed
+// attributes in DER order, the SignerInfo around the signature.
+#include "ASN1Object.h"
+#include "ASN1ObjectIdentifier.h"
+#include "ASN1OctetString.h"
+#include "PAlgorithmUtil.h"
+#include "PSignedData.h"
+#include "RAttribute.h"
+#include "RCertificate.h"
+#include "RCertificateChoices.h"
+#include "RCertificates.h"
+#include "RESSCertID.h"
+#include "RIssuerAndSerialNumber.h"
+#include "RSignerIdentifier.h"
+#include "RSignerInfo.h"
+#include "RSigningCertificate.h"
+#include "WQAlgID.h"
+#include "WQHash.h"
+#include "internal/SignedAttributes.h"
+#include "internal/SignerSignature.h"
+
+#include <ctime>
+
+namespace {
+
+constexpr const char kClass[] = "PSignedData";
+constexpr const char kIdData[] = "1 2 840 113549 1 7 1";
+constexpr const char kRsaEncryption[] = "1 2 840 113549 1 1 1";
+constexpr const char kRsassaPss[] = "1 2 840 113549 1 1 10";
+
+const char* text(RObject& r) { return r.getErrorMessage().getString(); }
+const char* text(ASN1Object& o) { return o.getErrorMessage().getString(); }
+const char* text(PObject& p) { return p.getErrorMessage().getString(); }
+
+}  // namespace
+
+int PSignedData::addSignerCert(const ByteString& certificate, const ByteString& privateKey, int hashAlg) {
+  const char* method = "addSignerCert";
+  m_nHashAlg = hashAlg != 0 ? hashAlg : ALGID_SHA1;
+  PAlgorithmUtil algUtil;
+  ByteString oid;
+  if (algUtil.code2oid(m_nHashAlg, oid, 0) != 0) {
+    SET_ERROR(kClass, method, "algUtil", 1, text(algUtil));
+    return 1;
+  }
+  if (addAlgToDigestAlgorithmIdentifiers(oid) != 0) {
+    SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString());
+    return 2;
+  }
+  if (addSignerInfo(certificate, privateKey) != 0) {
+    SET_ERROR(kClass, method, "this", 3, m_bsErrorMsg.getString());
+    return 3;
+  }
+  return appendCertificate(method, certificate, 4);
+}
+
+int PSignedData::addSignerCerts(const ByteString& certificates, const ByteString& privateKey, int hashAlg) {
+  const char* method = "addSignerCerts";
+  m_nHashAlg = hashAlg != 0 ? hashAlg : ALGID_SHA1;
+  PAlgorithmUtil algUtil;
+  ByteString oid;
+  if (algUtil.code2oid(m_nHashAlg, oid, 0) != 0) {
+    SET_ERROR(kClass, method, "algUtil", 1, text(algUtil));
+    return 1;
+  }
+  if (addAlgToDigestAlgorithmIdentifiers(oid) != 0) {
+    SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString());
+    return 2;
+  }
+  RCertificates certs;
+  if (certs.fromASN1Object(certificates) != 0) {
+    SET_ERROR(kClass, method, "certs", 3, text(certs));
+    return 3;
+  }
+  const ByteString user = certs.getUserCertificate().getEncodedCertificate();
+  if (user.getLength() == 0) {
+    SET_ERROR(kClass, method, "certs", 4, text(certs));
+    return 4;
+  }
+  if (addSignerInfo(user, privateKey) != 0) {
+    SET_ERROR(kClass, method, "this", 6, m_bsErrorMsg.getString());
+    return 6;
+  }
+  RCertificateChoices choices;
+  if (choices.setCertificates(certs) != 0) {
+    SET_ERROR(kClass, method, "certChoices", 8, text(choices));
+    return 8;
+  }
+  RCertificateSet& set = targetCertSet();
+  if (set.addCertificateChoices(choices) != 0) {
+    SET_ERROR(kClass, method, "pCertSet", 9, text(set));
+    return 9;
+  }
+  return 0;
+}
+
+int PSignedData::signatureAlgorithm(const ByteString& keyAlgorithm, int hashAlg, RAlgorithmIdentifier& out,
+                                    ByteString& detail) {
+  const ByteString key = (m_ucMakeOption & kRsaPss) && keyAlgorithm == kRsaEncryption ? ByteString(kRsassaPss)
+                                                                                      : keyAlgorithm;
+  PAlgorithmUtil algUtil;
+  const int code = algUtil.makeDigestEncAlgID(key, hashAlg, out);
+  if (code != 0) detail = algUtil.getErrorMessage();
+  return code;
+}
+
+int PSignedData::addSignerInfo(const ByteString& certificate, const ByteString& privateKey) {
+  const char* method = "addSignerInfo";
+  ByteString tbs;
+  if (getTBSData(certificate, tbs, m_nHashAlg) != 0) {
+    SET_ERROR(kClass, method, "this", 1, m_bsErrorMsg.getString());
+    return 1;
+  }
+  RCertificate cert;
+  if (cert.fromASN1Object(certificate) != 0) {
+    SET_ERROR(kClass, method, "cert", 2, text(cert));
+    return 2;
+  }
+  RSubjectPublicKeyInfo& info = cert.getTBSCertificate().getSubjectPublicKeyInfo();
+  const ByteString publicKeyInfo = info.toASN1Object();
+  if (info.getError() != 0) {
+    SET_ERROR(kClass, method, "pSubjectPublicKeyInfo", 3, text(info));
+    return 3;
+  }
+  // A key and hash without a signatureAlgorithm (RSA-PSS with SHA-256) are
+  // refused before anything is signed.
+  RAlgorithmIdentifier signatureAlg;
+  ByteString detail;
+  if (signatureAlgorithm(info.getAlgorithm().getAlgorithm(), m_nHashAlg, signatureAlg, detail) != 0) {
+    SET_ERROR(kClass, method, "algUtil", 20, detail.getString());
+    return 20;
+  }
+  ByteString signature;
+  const bool pss = (m_ucMakeOption & kRsaPss) != 0;
+  const int code =
+      signer_signature::Sign(privateKey, m_nHashAlg, tbs, publicKeyInfo, 0, pss, signature, detail);
+  if (code != 0) {
+    SET_ERROR(kClass, method, "privateKey", 4, detail.getString());
+    return 4;
+  }
+  if (addSignerInfo(cert.getTBSCertificate(), signature) != 0) {
+    SET_ERROR(kClass, method, "this", 5, m_bsErrorMsg.getString());
+    return 5;
+  }
+  return 0;
+}
+
+int PSignedData::getTBSData(const ByteString& certificate, ByteString& out, int hashAlg) {
+  const char* method = "getTBSData";
+  m_bsSignerCert = certificate;
+  ByteString data, digest;
+  if (m_ucContentFlags & 0x08) {
+    // Without signed attributes the signature would cover nothing at all.
+    if (!(m_ucAttrFlags & 0x01)) {
+      SET_ERROR(kClass, method, "m_ucAttrFlags", 6, "A digest is signed only with signed attributes.");
+      return 6;
+    }
+    digest = m_bsContent;
+  } else {
+    data = m_bsContent;
+    if ((m_ucMakeOption & kPkcs7) && m_bsContentType != kIdData) {
+      ASN1Object element;
+      if (element.fromASN1Object(m_bsContent) != 0) {
+        SET_ERROR(kClass, method, "asnObj", 2, "The content is not asn.1 format.");
+        return 2;
+      }
+      data = element.getValue();
+    }
+    m_nHashAlg = hashAlg != 0 ? hashAlg : ALGID_SHA1;
+    WQHash hash;
+    if (hash.DigestData(m_nHashAlg, data, digest, 1) != 0) {
+      SET_ERROR(kClass, method, "hash.DigestData()", 3, hash.getErrorMessage().getString());
+      return 3;
+    }
+  }
+  ByteString attrs;
+  if (makeSignedAttrs(digest, attrs) != 0) {
+    SET_ERROR(kClass, method, "this", 4, m_bsErrorMsg.getString());
+    return 4;
+  }
+  m_pAttributes.reset();
+  if (attrs.getLength() != 0) {
+    m_pAttributes.reset(new RAttributes());
+    if (m_pAttributes->fromASN1Object(attrs) != 0) {
+      SET_ERROR(kClass, method, "m_pAttributes", 5, text(*m_pAttributes));
+      return 5;
+    }
+  }
+  out = (m_ucAttrFlags & 0x01) ? attrs : data;
+  return 0;
+}
+
+int PSignedData::makeSignedAttrs(ByteString digest, ByteString& out) {
+  const char* method = "makeSignedAttrs";
+  using namespace signed_attributes;
+  out.clear();
+  std::vector<ByteString> list;
+  ByteString attr, detail;
+  if (m_ucAttrFlags & 0x01) {
+    ASN1ObjectIdentifier oid;
+    if (oid.setOID(m_bsContentType) != 0) {
+      SET_ERROR(kClass, method, "asnOID", 2, text(oid));
+      return 2;
+    }
+    if (MakeAttribute(kContentType, oid.toASN1Object(), attr, detail) != 0) {
+      SET_ERROR(kClass, method, "contentTypeAttr", 4, detail.getString());
+      return 4;
+    }
+    list.push_back(attr);
+    if (m_ucAttrFlags & 0x02) {
+      if (m_tSigningTime == 0) m_tSigningTime = static_cast<int64_t>(std::time(nullptr));
+      ByteString value;
+      if (SigningTimeValue(m_tSigningTime, value, detail) != 0) {
+        SET_ERROR(kClass, method, "asnUTCTime", 6, detail.getString());
+        return 6;
+      }
+      if (MakeAttribute(kSigningTime, value, attr, detail) != 0) {
+        SET_ERROR(kClass, method, "signingTimeAttr", 7, detail.getString());
+        return 7;
+      }
+      list.push_back(attr);
+    }
+    ASN1OctetString octets;
+    octets.setValue(digest);
+    if (MakeAttribute(kMessageDigest, octets.toASN1Object(), attr, detail) != 0) {
+      SET_ERROR(kClass, method, "messageDigestAttr", 11, detail.getString());
+      return 11;
+    }
+    list.push_back(attr);
+  }
+  if (m_ucAttrFlags & 0x04) {
+    WQHash hash;
+    ByteString certHash;
+    if (hash.DigestData(ALGID_SHA1, m_bsSignerCert, certHash, 1) != 0) {
+      SET_ERROR(kClass, method, "hash.DigestData", 13, hash.getErrorMessage().getString());
+      return 13;
+    }
+    RESSCertID certId;
+    certId.setCertHash(certHash);
+    RSigningCertificate signingCert;
+    if (signingCert.addCerts(certId) != 0) {
+      SET_ERROR(kClass, method, "signingCert", 14, text(signingCert));
+      return 14;
+    }
+    const ByteString value = signingCert.toASN1Object();
+    if (signingCert.getError() != 0 || MakeAttribute(kSigningCertificate, value, attr, detail) != 0) {
+      SET_ERROR(kClass, method, "signingCert", 14, signingCert.getError() != 0 ? text(signingCert)
+                                                                               : detail.getString());
+      return 14;
+    }
+    list.push_back(attr);
+  }
+  list.insert(list.end(), m_callerAttributes.begin(), m_callerAttributes.end());
+  if (list.empty()) return 0;
+  RAttributes in, ordered;
+  for (const ByteString& a : list) in.add(a);
+  if (BER2DER(in, ordered) != 0) {
+    SET_ERROR(kClass, method, "attributes", 13, m_bsErrorMsg.getString());
+    return 13;
+  }
+  ByteString der = ordered.toASN1Object();
+  if (ordered.getError() != 0 || der.getLength() == 0) {
+    SET_ERROR(kClass, method, "attributesByDER", 14, text(ordered));
+    return 14;
+  }
+  der.setAt(0, 0x31);
+  out = der;
+  return 0;
+}
+
+int PSignedData::BER2DER(RAttributes& in, RAttributes& out) {
+  if (in.getCount() > signed_attributes::kMaxAttributes) {
+    SET_ERROR(kClass, "BER2DER", "pAttr_BER", 1, "The supported attribute maximum count is 8.");
+    return 1;
+  }
+  std::vector<ByteString> encodings;
+  for (int i = 0; i < in.getCount(); ++i) encodings.push_back(in.get(i));
+  signed_attributes::SortDer(encodings);
+  for (const ByteString& e : encodings) out.add(e);
+  return 0;
+}
+
+int PSignedData::addSignedAttribute(const ByteString& type, const ByteString& value, int kind) {
+  const char* method = "addSignedAttribute";
+  if (type.getLength() == 0 || value.getLength() == 0) {
+    SET_ERROR(kClass, method, "SignedAttribute", 1, "empty input!");
+    return 1;
+  }
+  ByteString encoded;
+  switch (kind) {
+    case 0:
+      encoded = value;
+      break;
+    case 1: {
+      ASN1ObjectIdentifier oid;
+      if (oid.setOID(value) != 0) {
+        SET_ERROR(kClass, method, "asnOID", 3, text(oid));
+        return 3;
+      }
+      encoded = oid.toASN1Object();
+      break;
+    }
+    case 2: {
+      ASN1OctetString octets;
+      octets.setValue(value);
+      encoded = octets.toASN1Object();
+      break;
+    }
+    default: {
+      ByteString message;
+      message.format("ntype(%d) is not supported.", kind);
+      SET_ERROR(kClass, method, "ntype", 7, message.getString());
+      return 7;
+    }
+  }
+  RAttribute attribute;
+  if (attribute.setAttrType(type) != 0) {
+    SET_ERROR(kClass, method, "attribute", 2, text(attribute));
+    return 2;
+  }
+  attribute.addAttrValue(encoded);
+  const ByteString der = attribute.toASN1Object();
+  if (attribute.getError() != 0 || der.getLength() == 0) {
+    SET_ERROR(kClass, method, "attribute", 8, text(attribute));
+    return 8;
+  }
+  m_callerAttributes.push_back(der);
+  m_ucAttrFlags |= 0x01;
+  return 0;
+}
+
+int PSignedData::addUnsignedAttribute(const ByteString&, const ByteString&) {
+  SET_ERROR(kClass, "addUnsignedAttribute", "UnsignedAttribute", 1, "will be prepare!");
+  return 1;
+}
+
+int PSignedData::addSignerInfo(RTBSCertificate& tbsCertificate, const ByteString& signature) {
+  const char* method = "addSignerInfo";
+  RSignerInfo signerInfo;
+  RSignerIdentifier sid;
+  if (m_nSignerIdMethod == 2) {
+    if (signerInfo.setVersion(3) != 0) {
+      SET_ERROR(kClass, method, "signerInfo", 5, text(signerInfo));
+      return 5;
+    }
+    m_ucContentFlags |= 0x04;
+    RSubjectPublicKeyInfo& info = tbsCertificate.getSubjectPublicKeyInfo();
+    const ByteString bits = info.getSubjectPublicKey();
+    if (info.getError() != 0) {
+      SET_ERROR(kClass, method, "pSubjectPublicKeyInfo", 6, text(info));
+      return 6;
+    }
+    WQHash hash;
+    ByteString keyId;
+    if (hash.DigestData(ALGID_SHA1, bits, keyId, 1) != 0) {
+      SET_ERROR(kClass, method, "hash.DigestData()", 7, hash.getErrorMessage().getString());
+      return 7;
+    }
+    if (sid.setSubjectKeyIdentifier(keyId) != 0) {
+      SET_ERROR(kClass, method, "signerId", 8, text(sid));
+      return 8;
+    }
+    if (signerInfo.setSid(sid) != 0) {
+      SET_ERROR(kClass, method, "signerInfo", 9, text(signerInfo));
+      return 9;
+    }
+  } else {
+    if (signerInfo.setVersion(1) != 0) {
+      SET_ERROR(kClass, method, "signerInfo", 10, text(signerInfo));
+      return 10;
+    }
+    const ByteString serial = tbsCertificate.getSerialNumberByteString(false);
+    if (tbsCertificate.getError() != 0) {
+      SET_ERROR(kClass, method, "pTBSCert", 11, text(tbsCertificate));
+      return 11;
+    }
+    RIssuerAndSerialNumber ias;
+    if (ias.setIssuer(tbsCertificate.getIssuer()) != 0) {
+      SET_ERROR(kClass, method, "issuerAndSerialNum", 13, text(ias));
+      return 13;
+    }
+    ias.setSerialNumber(serial);
+    if (sid.setIssuerAndSerialNumber(ias) != 0) {
+      SET_ERROR(kClass, method, "signerId", 14, text(sid));
+      return 14;
+    }
+    if (signerInfo.setSid(sid) != 0) {
+      SET_ERROR(kClass, method, "signerInfo", 15, text(signerInfo));
+      return 15;
+    }
+  }
+  PAlgorithmUtil algUtil;
+  ByteString hashOid;
+  if (algUtil.code2oid(m_nHashAlg != 0 ? m_nHashAlg : ALGID_SHA1, hashOid, 0) != 0) {
+    SET_ERROR(kClass, method, "signerInfo", 16, text(algUtil));
+    return 16;
+  }
+  RAlgorithmIdentifier digestAlg;
+  if (algUtil.makeDigestAlgID(hashOid, digestAlg) != 0 || signerInfo.setDigestAlgorithm(digestAlg) != 0) {
+    SET_ERROR(kClass, method, "signerInfo", 17, text(algUtil));
+    return 17;
+  }
+  if (m_pAttributes && signerInfo.setSignedAttres(*m_pAttributes) != 0) {
+    SET_ERROR(kClass, method, "signerInfo", 18, text(signerInfo));
+    return 18;
+  }
+  RAlgorithmIdentifier& keyAlg = tbsCertificate.getSubjectPublicKeyInfo().getAlgorithm();
+  const ByteString keyOid = keyAlg.getAlgorithm();
+  if (keyAlg.getError() != 0) {
+    SET_ERROR(kClass, method, "pAlgId", 2, text(keyAlg));
+    return 2;
+  }
+  RAlgorithmIdentifier signatureAlg;
+  ByteString detail;
+  if (signatureAlgorithm(keyOid, m_nHashAlg != 0 ? m_nHashAlg : ALGID_SHA1, signatureAlg, detail) != 0) {
+    SET_ERROR(kClass, method, "algUtil", 20, detail.getString());
+    return 20;
+  }
+  if (signerInfo.setSignatureAlgorithm(signatureAlg) != 0) {
+    SET_ERROR(kClass, method, "signerInfo", 21, text(signerInfo));
+    return 21;
+  }
+  signerInfo.setSignature(signature);
+  RSignerInfos& infos = targetSignerInfos();
+  if (infos.addSignerInfo(signerInfo) != 0) {
+    SET_ERROR(kClass, method, "pSignerInfos", 23, text(infos));
+    return 23;
+  }
+  return 0;
+}
+
+int PSignedData::composeSignedData(const ByteString& signature, ByteString& out) {
+  const char* method = "composeSignedData";
+  PAlgorithmUtil algUtil;
+  ByteString oid;
+  if (algUtil.code2oid(m_nHashAlg != 0 ? m_nHashAlg : ALGID_SHA1, oid, 0) != 0) {
+    SET_ERROR(kClass, method, "algUtil", 1, text(algUtil));
+    return 1;
+  }
+  if (addAlgToDigestAlgorithmIdentifiers(oid) != 0) {
+    SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString());
+    return 2;
+  }
+  RCertificate cert;
+  if (cert.fromASN1Object(m_bsSignerCert) != 0) {
+    SET_ERROR(kClass, method, "cert", 3, text(cert));
+    return 3;
+  }
+  if (addSignerInfo(cert.getTBSCertificate(), signature) != 0) {
+    SET_ERROR(kClass, method, "this", 4, m_bsErrorMsg.getString());
+    return 4;
+  }
+  if (appendCertificate(method, m_bsSignerCert, 6) != 0) return 6;
+  if (makeSignedData(out) != 0) {
+    SET_ERROR(kClass, method, "this", 7, m_bsErrorMsg.getString());
+    return 7;
+  }
+  return 0;
+}
