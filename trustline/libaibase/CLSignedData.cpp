@@ -5,6 +5,7 @@
 
 #include "PPrivateKey.h"
 #include "PPublicKey.h"
+#include "PSignedData.h"
 #include "PSignedDataProcess.h"
 #include "UDateTime.h"
 #include "internal/ClientTexts.h"
@@ -12,6 +13,76 @@
 CLSignedData::CLSignedData() = default;
 
 CLSignedData::~CLSignedData() = default;
+
+int CLSignedData::addSignerAndMake(const char* location, PSignedData& builder, const ByteString& certificate,
+                                   const ByteString& privateKeyInfo, int hashAlgorithm) {
+  resultCode = builder.addSignerCert(certificate, privateKeyInfo, hashAlgorithm);
+  if (resultCode > 0) {
+    CL_TRACE(location, cltext::kStepAddSigner, 72, builder.getErrorMessage().getString());
+    return 72;
+  }
+  ByteString out;
+  resultCode = builder.makeSignedData(out);
+  if (resultCode > 0) {
+    CL_TRACE(location, cltext::kStepMakeSignedData, 73, builder.getErrorMessage().getString());
+    return 73;
+  }
+  m_bsSignedData = out;
+  return 0;
+}
+
+int CLSignedData::MakeSignedData(int format, const ByteString& certificate, const ByteString& privateKeyInfo,
+                                 const ByteString& data) {
+  const char* const here = cltext::kSignedMake;
+  if (format != kFormatContentInfo) {
+    CL_TRACE(here, cltext::UnsupportedSignedFormat(), 70, nullptr);
+    return 70;
+  }
+  PSignedData builder;
+  builder.setMakeOption(PSignedData::kContentInfo);
+  builder.setSigningTime(nullptr);
+  resultCode = builder.setTobeSignedData(data, nullptr);
+  if (resultCode > 0) {
+    CL_TRACE(here, cltext::kStepSetContent, 71, builder.getErrorMessage().getString());
+    return 71;
+  }
+  return addSignerAndMake(here, builder, certificate, privateKeyInfo, 0);
+}
+
+int CLSignedData::MakeSignedData_Hash(unsigned char option, const ByteString& certificate,
+                                      const ByteString& privateKeyInfo, const ByteString& hash, int hashAlgorithm) {
+  const char* const here = cltext::kSignedMakeHash;
+  PSignedData builder;
+  builder.setMakeOption(option);
+  // The digest is declared with the algorithm it was made with, and the
+  // signer hashes its attributes with the same one: a SHA-256 digest is not
+  // labelled SHA-1.
+  resultCode = builder.setTobeSignedData_Hash(hash, hashAlgorithm);
+  if (resultCode > 0) {
+    CL_TRACE(here, cltext::kStepSetContentHash, 73, builder.getErrorMessage().getString());
+    return 73;
+  }
+  builder.setSigningTime(nullptr);
+  return addSignerAndMake(here, builder, certificate, privateKeyInfo, hashAlgorithm);
+}
+
+int CLSignedData::AddSignedData(int format, const ByteString& certificate, const ByteString& privateKeyInfo,
+                                const ByteString& signedData) {
+  const char* const here = cltext::kSignedAdd;
+  if (format != kFormatContentInfo) {
+    CL_TRACE(here, cltext::UnsupportedSignedFormat(), 70, nullptr);
+    return 70;
+  }
+  PSignedData builder;
+  builder.setMakeOption(PSignedData::kContentInfo);
+  builder.setSigningTime(nullptr);
+  resultCode = builder.setSignedData(signedData, nullptr);
+  if (resultCode > 0) {
+    CL_TRACE(here, cltext::kStepSetSignedData, 71, builder.getErrorMessage().getString());
+    return 71;
+  }
+  return addSignerAndMake(here, builder, certificate, privateKeyInfo, 0);
+}
 
 int CLSignedData::parseVerified(const char* location, PSignedDataProcess& process, const ByteString& signedData) {
   resultCode = process.parseSignedData(signedData, 1);

@@ -16,6 +16,7 @@
 #include "ByteString.h"
 #include "CLErrorBase.h"
 
+class PSignedData;
 class PSignedDataProcess;
 
 class CLSignedData : public CLErrorBase {
@@ -58,6 +59,9 @@ class CLSignedData : public CLErrorBase {
   ByteString& GetSigningTimeText() { return m_bsSigningTime; }
 
  private:
+  // addSignerCert (72) and makeSignedData (73) into m_bsSignedData.
+  int addSignerAndMake(const char* location, PSignedData& builder, const ByteString& certificate,
+                       const ByteString& privateKeyInfo, int hashAlgorithm);
   // parseSignedData with verification; 74 and its line on failure.
   int parseVerified(const char* location, PSignedDataProcess& process, const ByteString& signedData);
   // The number of signer certificates must lie in [least, most]; else 75.

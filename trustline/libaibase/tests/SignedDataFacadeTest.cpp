@@ -11,6 +11,7 @@
 
 #include "CLSignedData.h"
 #include "FacadeTestSupport.h"
+#include "PSignedData.h"
 #include "PSignedDataProcess.h"
 
 namespace {
@@ -32,6 +33,38 @@ ByteString HexBytes(const std::string& hex) { return FromHex(hex); }
 // The content's digest by openssl dgst.
 ByteString Digest(const char* md, const std::string& file) {
   return HexBytes(facadetest::FirstWord("openssl dgst -r -" + std::string(md) + " " + ShellQuote(Fixture(file))));
+}
+
+// A bare SignedData inside a ContentInfo, as openssl reads messages.
+ByteString InContentInfo(const ByteString& signedData) {
+  const auto length = [](size_t n) {
+    std::string out;
+    if (n < 0x80) return std::string(1, static_cast<char>(n));
+    while (n > 0) {
+      out.insert(out.begin(), static_cast<char>(n & 0xff));
+      n >>= 8;
+    }
+    return std::string(1, static_cast<char>(0x80 | out.size())) + out;
+  };
+  const std::string inner(signedData.getString(), static_cast<size_t>(signedData.getLength()));
+  const std::string body = std::string("\x06\x09\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02", 11) + "\xa0" +
+                           length(inner.size()) + inner;
+  const std::string all = "\x30" + length(body.size()) + body;
+  return ByteString(all.data(), static_cast<int>(all.size()));
+}
+
+// openssl's verdict on a message (its signatures, not its certificates'
+// trust), with `content` for a detached one; the content on success.
+std::string OpensslVerify(const ByteString& message, const std::string& content = "") {
+  const auto run = testing_support::RunCommand(
+      "openssl cms -verify -noverify -binary -inform DER -in " + ShellQuote(Save("verify.cms", message)) +
+      (content.empty() ? "" : " -content " + ShellQuote(Fixture(content))) + " 2>/dev/null");
+  EXPECT_EQ(run.exit_code, 0) << "openssl cms -verify";
+  return run.output;
+}
+
+std::string OpensslPrint(const ByteString& message) {
+  return testing_support::Shell("openssl cms -cmsout -print -inform DER -in " + ShellQuote(Save("print.cms", message)));
 }
 
 // Sets TZ for the life of the object and puts the old value back.
@@ -247,6 +280,132 @@ TEST(SignedDataFacade, BareSignatureCodesAndTraceLines) {
     const int code = c.call(mine, out);
     CheckTrace(mine, code, c.expected);
     EXPECT_EQ(Str(out), "untouched");
+  }
+}
+
+// What the signing side writes, openssl verifies and describes; what
+// openssl wrote, a further signer joins.
+TEST(SignedDataFacade, SignsForOpenssl) {
+  const ByteString cert = Load("user_cert.der"), key = Load("user_key.der"), content = Load("content.bin");
+  const std::string text(content.getString(), static_cast<size_t>(content.getLength()));
+
+  CLSignedData made;
+  ASSERT_EQ(made.MakeSignedData(CLSignedData::kFormatContentInfo, cert, key, content), 0)
+      << Str(made.GetErrorTrace());
+  EXPECT_EQ(OpensslVerify(made.GetSignedData()), text);
+  const std::string printed = OpensslPrint(made.GetSignedData());
+  for (const char* part : {"contentType: pkcs7-signedData", "eContentType: pkcs7-data", "algorithm: sha1",
+                           "d.issuerAndSerialNumber:", "object: signingTime", "object: messageDigest"}) {
+    EXPECT_NE(printed.find(part), std::string::npos) << part << "\n" << printed;
+  }
+  CLSignedData read;
+  ASSERT_EQ(read.VerifySignedData(made.GetSignedData()), 0);
+  EXPECT_EQ(Str(read.GetContent()), text);
+  ASSERT_EQ(read.ParseSignedData(made.GetSignedData()), 0);
+  EXPECT_EQ(Hex(read.GetCert()), Hex(cert));
+  ASSERT_EQ(read.GetSigningTime(made.GetSignedData()), 0);
+  EXPECT_EQ(read.GetSigningTimeText().getLength(), 19);
+
+  // A digest signed detached, declared with the algorithm that made it.
+  struct Case {
+    const char* name;
+    int algorithm;
+    const char* md;
+  };
+  for (const Case& c : {Case{"SHA-1 by 0", 0, "sha1"}, Case{"SHA-1", 1011, "sha1"}, Case{"SHA-256", 1012, "sha256"}}) {
+    SCOPED_TRACE(c.name);
+    const ByteString digest = Digest(c.md, "content.bin");
+    CLSignedData detached;
+    ASSERT_EQ(detached.MakeSignedData_Hash(2, cert, key, digest, c.algorithm), 0) << Str(detached.GetErrorTrace());
+    // Bare: the SEQUENCE starts with the version, not with a content type.
+    const std::string second = testing_support::Shell(
+        "openssl asn1parse -inform DER -in " + ShellQuote(Save("bare.der", detached.GetSignedData())) + " | sed -n 2p");
+    EXPECT_NE(second.find("prim: INTEGER"), std::string::npos) << second;
+    const ByteString wrapped = InContentInfo(detached.GetSignedData());
+    EXPECT_EQ(OpensslVerify(wrapped, "content.bin"), text);
+    const std::string described = OpensslPrint(wrapped);
+    EXPECT_NE(described.find(std::string("algorithm: ") + c.md), std::string::npos) << described;
+    EXPECT_NE(described.find("eContent: <ABSENT>"), std::string::npos) << described;
+    CLSignedData check;
+    ASSERT_EQ(check.VerifySignedData_Hash(detached.GetSignedData(), digest), 0) << Str(check.GetErrorTrace());
+    EXPECT_EQ(Hex(check.GetCert()), Hex(cert));
+  }
+
+  // A second signer joins openssl's message; both verify.
+  CLSignedData added;
+  ASSERT_EQ(added.AddSignedData(CLSignedData::kFormatContentInfo, Load("other_cert.der"), Load("other_key.der"),
+                                Load("signed_sha1.cms")),
+            0)
+      << Str(added.GetErrorTrace());
+  EXPECT_EQ(OpensslVerify(added.GetSignedData()), text);
+  PSignedDataProcess both;
+  ASSERT_EQ(both.parseSignedData(added.GetSignedData(), 1), 0) << Str(both.getErrorMessage());
+  EXPECT_EQ(both.getSignerInfoCnt(), 2);
+  CLSignedData multi;
+  EXPECT_EQ(multi.ParseSignedDataMultiCert(added.GetSignedData()), 0);
+}
+
+// Signing times of chosen instants, written by the builder: past 2038, past
+// 2049 (GeneralizedTime), in summer and in winter, each read as the local
+// time of its own instant.
+TEST(SignedDataFacade, SigningTimesOfChosenInstants) {
+  const ByteString cert = Load("user_cert.der"), key = Load("user_key.der");
+  for (const int64_t when : {int64_t(1784000000), int64_t(1798000000), int64_t(2240000000), int64_t(2600000000)}) {
+    PSignedData builder;
+    builder.setMakeOption(PSignedData::kContentInfo);
+    builder.setSigningTime(&when);
+    ASSERT_EQ(builder.setTobeSignedData(ByteString("timed"), nullptr), 0);
+    ASSERT_EQ(builder.addSignerCert(cert, key, 0), 0) << Str(builder.getErrorMessage());
+    ByteString message;
+    ASSERT_EQ(builder.makeSignedData(message), 0);
+    for (const char* zone : {"Asia/Seoul", "America/New_York", "Europe/London"}) {
+      SCOPED_TRACE(std::to_string(when) + " in " + zone);
+      const std::string expected = testing_support::Shell("TZ=" + std::string(zone) + " date -d @" +
+                                                          std::to_string(when) + " '+%Y/%m/%d %H:%M:%S'");
+      const ScopedZone pinned(zone);
+      CLSignedData mine;
+      ASSERT_EQ(mine.GetSigningTime(message), 0) << Str(mine.GetErrorTrace());
+      EXPECT_EQ(Str(mine.GetSigningTimeText()), expected);
+    }
+  }
+}
+
+TEST(SignedDataFacade, SigningCodesAndTraceLines) {
+  const ByteString cert = Load("user_cert.der"), key = Load("user_key.der"), content = Load("content.bin");
+  const ByteString junk = FromHex("300302010a");
+  const ByteString sha1 = Digest("sha1", "content.bin");
+  const std::string badFormat = Cp949("지원하지 않는 서명 포멧입니다.");
+  const std::string make = "CLSignedData::MakeSignedData", hash = "CLSignedData::MakeSignedData_Hash",
+                    add = "CLSignedData::AddSignedData";
+  struct Case {
+    const char* name;
+    std::function<int(CLSignedData&)> call;
+    Expected expected;
+  };
+  const Case cases[] = {
+      {"make, format 2", [&](CLSignedData& s) { return s.MakeSignedData(2, cert, key, content); },
+       {70, 0, Line(make, badFormat, 70, ""), ""}},
+      {"add, format 0", [&](CLSignedData& s) { return s.AddSignedData(0, cert, key, Load("signed_sha1.cms")); },
+       {70, 0, Line(add, badFormat, 70, ""), ""}},
+      {"make, no private key", [&](CLSignedData& s) { return s.MakeSignedData(4, cert, junk, content); },
+       {72, Expected::kFailed, Line(make, "signedData.addSignerCert", 72, ""), "PSignedData::"}},
+      {"make, no certificate", [&](CLSignedData& s) { return s.MakeSignedData(4, junk, key, content); },
+       {72, Expected::kFailed, Line(make, "signedData.addSignerCert", 72, ""), "PSignedData::"}},
+      {"digest, HAS-160 with an RSA key", [&](CLSignedData& s) { return s.MakeSignedData_Hash(2, cert, key, sha1, 1020); },
+       {72, Expected::kFailed, Line(hash, "signedData.addSignerCert", 72, ""), "PSignedData::"}},
+      {"digest, no hash algorithm", [&](CLSignedData& s) { return s.MakeSignedData_Hash(2, cert, key, sha1, 4000); },
+       {72, Expected::kFailed, Line(hash, "signedData.addSignerCert", 72, ""), "PSignedData::"}},
+      {"add to a detached SignedData",
+       [&](CLSignedData& s) { return s.AddSignedData(4, cert, key, Load("detached_sha1.cms")); },
+       {71, Expected::kFailed, Line(add, "signedData.setSignedData", 71, ""), "PSignedData::"}},
+      {"add to no SignedData", [&](CLSignedData& s) { return s.AddSignedData(4, cert, key, junk); },
+       {71, Expected::kFailed, Line(add, "signedData.setSignedData", 71, ""), "PSignedData::"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLSignedData mine;
+    CheckTrace(mine, c.call(mine), c.expected);
+    EXPECT_EQ(mine.GetSignedData().getLength(), 0);
   }
 }
 
