@@ -78,4 +78,80 @@ inline const char* ApplicationDataLengthError() {
 }
 inline const std::string& VerifyRequestFailed() { return KS("검증데이터 요청에 실패하였습니다."); }
 
+// ---- The crypto facade classes: cipher and hash, private key and PFX,
+// signed and enveloped data.
+
+// Their locations.
+inline constexpr const char kCryptoEncrypt[] = "CLCrypto::Encrypt";
+inline constexpr const char kCryptoDecrypt[] = "CLCrypto::Decrypt";
+inline constexpr const char kCryptoRandom[] = "CLCrypto::Random";
+inline constexpr const char kHashMake[] = "CLHash::MakeHash";
+inline constexpr const char kHashMakeBig[] = "CLHash::MakeHashBig";
+inline constexpr const char kKeyDecrypt[] = "CLPrivateKey::Decrypt";
+inline constexpr const char kKeyParseRValue[] = "CLPrivateKey::ParseRValue";
+inline constexpr const char kKeyEncrypt[] = "CLPrivateKey::Encrypt";
+inline constexpr const char kKeyMakeV2[] = "CLPrivateKey::MakePrivateKeyV2";
+inline constexpr const char kPfxParse[] = "CLPFX::ParsePFX";
+inline constexpr const char kPfxMake[] = "CLPFX::MakePFX";
+inline constexpr const char kSignedMake[] = "CLSignedData::MakeSignedData";
+inline constexpr const char kSignedMakeHash[] = "CLSignedData::MakeSignedData_Hash";
+inline constexpr const char kSignedAdd[] = "CLSignedData::AddSignedData";
+inline constexpr const char kSignedVerify[] = "CLSignedData::VerifySignedData";
+inline constexpr const char kSignedVerifyHash[] = "CLSignedData::VerifySignedData_Hash";
+inline constexpr const char kSignedParse[] = "CLSignedData::ParseSignedData";
+inline constexpr const char kSignedParseMulti[] = "CLSignedData::ParseSignedDataMultiCert";
+inline constexpr const char kSignedSigningTime[] = "CLSignedData::GetSigningTime";
+inline constexpr const char kSignedMakeSignature[] = "CLSignedData::MakeSignature";
+inline constexpr const char kSignedVerifySignature[] = "CLSignedData::VerifySignature";
+inline constexpr const char kEnvelop[] = "CLEnvelopedData::Envelop";
+inline constexpr const char kOpenEnvelop[] = "CLEnvelopedData::OpenEnvelop";
+
+// Steps that name the failed call as the source writes it.
+inline constexpr const char kStepEncryptData[] = "encrypt.EncryptData_NoGenKey";
+inline constexpr const char kStepDecryptData[] = "encrypt.DecryptData_NoGenKey";
+inline constexpr const char kStepGenerateRandom[] = "random.GenerateRandom";
+inline constexpr const char kStepDigestData[] = "wqHash.DigestData";
+inline constexpr const char kStepDigestInit[] = "wqHash.DigestData_Init";
+inline constexpr const char kStepDigestUpdate[] = "wqHash.DigestData_Update";
+inline constexpr const char kStepDigestFinal[] = "wqHash.DigestData_Final";
+inline constexpr const char kStepPkcs8Decrypt[] = "pkcs8.getPrivateKeyInfo";
+inline constexpr const char kStepGetRandomNumber[] = "privateKeyInfo.getRandomNumber";
+inline constexpr const char kStepPkcs8SetKey[] = "pkcs8.setPrivateKeyInfo";
+inline constexpr const char kStepPkcs8Encrypt[] = "pkcs8.getPKCS8Data";
+inline constexpr const char kStepSetRandomNumber[] = "privateKeyInfo.setRandomNumber";
+inline constexpr const char kStepPkcs12Read[] = "pkcs12.setPKCS12Data";
+inline constexpr const char kStepPkcs12GetPair[] = "pkcs12.getKeyAndCert.";  // the full stop is the client's
+inline constexpr const char kStepPkcs12SetPair[] = "pkcs12.setKeyAndCert";
+inline constexpr const char kStepPkcs12Make[] = "pkcs12.makePKCS12Data";
+inline constexpr const char kStepSetContent[] = "signedData.setTobeSignedData";
+inline constexpr const char kStepSetContentHash[] = "signedData.setTobeSignedData_Hash";
+inline constexpr const char kStepSetSignedData[] = "signedData.setSignedData";
+inline constexpr const char kStepAddSigner[] = "signedData.addSignerCert";
+inline constexpr const char kStepMakeSignedData[] = "signedData.makeSignedData";
+inline constexpr const char kStepParseSignedData[] = "signedDataProcess.parseSignedData";
+inline constexpr const char kStepGetSigningTime[] = "signedDataProcess.getSigningTime";
+inline constexpr const char kStepFormatSigningTime[] = "m_bsSigningTime.format2K";
+inline constexpr const char kStepGenSignature[] = "privateKey.genSignature";
+inline constexpr const char kStepVerifySignature[] = "publicKey.verifySignatureWithCert";
+inline constexpr const char kStepAddRecipient[] = "envData.addRecipientByCert";
+inline constexpr const char kStepMakeEnveloped[] = "envData.makeEnvelopedData";
+inline constexpr const char kStepSetRecipient[] = "envDataProcess.setRecipientIdentifier";
+inline constexpr const char kStepParseEnveloped[] = "envDataProcess.parseEnvelopedData";
+inline constexpr const char kStepGetContent[] = "envDataProcess.getContent";
+
+// Details of failures a method detects itself.
+inline constexpr const char kDetailFormat[] = "Fail Format2K";
+inline constexpr const char kDetailNoSigningTime[] = "signingTime of the first signer does not exist.";
+
+// Korean steps of failures a method detects itself.
+inline const char* UnsupportedCipher() { return KS("지원하지 않는 암호화 알고리즘입니다.").c_str(); }
+inline const char* UnsupportedCipherMode() { return KS("지원하지 않는 암호화 알고리즘 모드입니다.").c_str(); }
+inline const char* UnsupportedHash() { return KS("지원하지 않는 Hash 알고리즘입니다.").c_str(); }
+inline const char* FileNotRead() { return KS("파일을 읽지 못했습니다.").c_str(); }
+inline const char* AllocationFailed() { return KS("메모리 할당에 실패하였습니다.").c_str(); }
+inline const char* UnsupportedPbe() { return KS("지원되지 않는 PBE 알고리즘 입니다").c_str(); }
+inline const char* NotOnePair() { return KS("한쌍 이상의 인증서, 개인키 쌍이 있습니다.").c_str(); }
+inline const char* UnsupportedSignedFormat() { return KS("지원하지 않는 서명 포멧입니다.").c_str(); }
+inline const char* NoSignerCertificate() { return KS("전자서명에 사용된 인증서가 존재하지 않습니다.").c_str(); }
+
 }  // namespace cltext
