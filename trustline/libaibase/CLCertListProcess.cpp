@@ -84,17 +84,13 @@ int CLCertListProcess::ParseCRL(const ByteString& crl) {
   certList.getThisUpdate(m_nThisUpdate);
   certList.getNextUpdate(m_nNextUpdate);
   m_nRevokedCnt = certList.getRevokedCertCnt();
-  resultCode = clfacade::FormatLocalTime(m_nThisUpdate, clfacade::kSlashedTime, m_bsThisUpdate);
-  if (resultCode != 0) {
-    CL_TRACE(cltext::kCrlParse, cltext::kStepThisUpdateFormat, resultCode, cltext::kDetailFormatFailed);
-    return resultCode;
+  resultCode = clfacade::FormatMemberTime(*this, cltext::kCrlParse, cltext::kStepThisUpdateFormat, m_nThisUpdate,
+                                          m_bsThisUpdate);
+  if (resultCode == 0) {
+    resultCode = clfacade::FormatMemberTime(*this, cltext::kCrlParse, cltext::kStepNextUpdateFormat, m_nNextUpdate,
+                                            m_bsNextUpdate);
   }
-  resultCode = clfacade::FormatLocalTime(m_nNextUpdate, clfacade::kSlashedTime, m_bsNextUpdate);
-  if (resultCode != 0) {
-    CL_TRACE(cltext::kCrlParse, cltext::kStepNextUpdateFormat, resultCode, cltext::kDetailFormatFailed);
-    return resultCode;
-  }
-  return 0;
+  return resultCode;
 }
 
 int CLCertListProcess::getParseCRLInfo(const ByteString& crl, int* versionOut, ByteString& issuerDNOut,

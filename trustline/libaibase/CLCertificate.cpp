@@ -73,17 +73,13 @@ int CLCertificate::ParseCertificate(const ByteString& certificate) {
   m_nEndDate = certUtil.getValidityNotAfter_value();
   m_bHasValidity = true;
 
-  resultCode = clfacade::FormatLocalTime(m_nStartDate, clfacade::kSlashedTime, m_bsStartDate);
-  if (resultCode != 0) {
-    CL_TRACE(cltext::kCertParse, cltext::kStepStartDateFormat, resultCode, cltext::kDetailFormatFailed);
-    return resultCode;
+  resultCode = clfacade::FormatMemberTime(*this, cltext::kCertParse, cltext::kStepStartDateFormat, m_nStartDate,
+                                          m_bsStartDate);
+  if (resultCode == 0) {
+    resultCode = clfacade::FormatMemberTime(*this, cltext::kCertParse, cltext::kStepEndDateFormat, m_nEndDate,
+                                            m_bsEndDate);
   }
-  resultCode = clfacade::FormatLocalTime(m_nEndDate, clfacade::kSlashedTime, m_bsEndDate);
-  if (resultCode != 0) {
-    CL_TRACE(cltext::kCertParse, cltext::kStepEndDateFormat, resultCode, cltext::kDetailFormatFailed);
-    return resultCode;
-  }
-  return 0;
+  return resultCode;
 }
 
 ByteString& CLCertificate::FormatValidity(int64_t time, ByteString& text, const char* format) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "UDateTime.h"
+#include "internal/ClientTexts.h"
 
 namespace clfacade {
 
@@ -30,6 +31,13 @@ int FormatLocalTime(int64_t time, const char* format, ByteString& out) {
   fields.setTime(static_cast<time_t>(time), 1);
   return out.format(format, fields.getYear(), fields.getMonth(), fields.getDay(), fields.getHour(),
                     fields.getMinute(), fields.getSecond());
+}
+
+int FormatMemberTime(CLErrorBase& owner, const char* location, const char* step, int64_t time,
+                     ByteString& text) {
+  const int code = FormatLocalTime(time, kSlashedTime, text);
+  if (code != 0) owner.CL_TRACE(location, step, code, cltext::kDetailFormatFailed);
+  return code;
 }
 
 }  // namespace clfacade

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ByteString.h"
+#include "CLErrorBase.h"
 
 namespace clfacade {
 
@@ -23,5 +24,11 @@ bool IsSixIntFormat(const char* format);
 // string's formatting code (out keeps its contents then). `format` must
 // pass IsSixIntFormat.
 int FormatLocalTime(int64_t time, const char* format, ByteString& out);
+
+// A summary member's time text ("YYYY/MM/DD hh:mm:ss", local): 0, or the
+// formatter's code after adding the member's line ("Fail Format2K") to
+// `owner`'s trace.
+int FormatMemberTime(CLErrorBase& owner, const char* location, const char* step, int64_t time,
+                     ByteString& text);
 
 }  // namespace clfacade
