@@ -1,0 +1,640 @@
+#include "PSignedDataProcess.h"
+
+#include "ASN1ObjectIdentifier.h"
+#include "ASN1OctetString.h"
+#include "ASN1Sequence.h"
+#include "PAlgorithmUtil.h"
+#include "RAttribute.h"
+#include "RCertificate.h"
+#include "RCertificateChoices.h"
+#include "RCertificates.h"
+#include "RESSCertID.h"
+#include "RExtension.h"
+#include "RPCaPubs.h"
+#include "RRSASSA_PSS_params.h"
+#include "RSignedData.h"
+#include "RSigningCertificate.h"
+#include "RTime.h"
+#include "UDNSettings.h"
+#include "WQAlgID.h"
+#include "WQHash.h"
+#include "internal/SignerSignature.h"
+
+namespace {
+
+constexpr const char kClass[] = "PSignedDataProcess";
+
+constexpr const char kIdData[] = "1 2 840 113549 1 7 1";
+constexpr const char kIdSignedData[] = "1 2 840 113549 1 7 2";
+constexpr const char kContentTypeAttr[] = "1 2 840 113549 1 9 3";
+constexpr const char kMessageDigestAttr[] = "1 2 840 113549 1 9 4";
+constexpr const char kCounterSignatureAttr[] = "1 2 840 113549 1 9 6";
+constexpr const char kSigningCertificateAttr[] = "1 2 840 113549 1 9 16 2 12";
+constexpr const char kRsassaPss[] = "1 2 840 113549 1 1 10";
+constexpr const char kSubjectKeyIdentifierExt[] = "2 5 29 14";
+
+constexpr const char kFirstParse[] = "First, Use parseSignedData().";
+constexpr const char kNoSignerCert[] = "Can't verify signature. Because there is not signer certificate.";
+constexpr const char kHashMismatch[] = "Content Hash value is not same.";
+constexpr const char kTypeMismatch[] = "SignedAttrs.ContentType are different from ContentInfo.ContentType.";
+constexpr const char kPssOnlySha1[] = "Only sha1 with RSA-PSS is supported.";
+constexpr const char kExtendedCert[] = "extenedCert is not supported.";
+
+// The failure codes of the steps that a signer and a counter-signer share;
+// the two numberings differ.
+struct VerifySites {
+  int hashAlg, pssDecode, pssParams, signedAttrs, digest, attrDecode, attrType, attrValue, digestValue,
+      digestMismatch, unsignedDecode, unsignedType, counterValue;
+};
+constexpr VerifySites kSignerSites = {7, 9, 10, 10, 12, 13, 14, 15, 18, 19, 24, 25, 26};
+constexpr VerifySites kCounterSites = {3, 9, 10, 5, 12, 7, 8, 9, 11, 13, 14, 15, 16};
+
+const char* text(RObject& r) { return r.getErrorMessage().getString(); }
+const char* text(ASN1Object& o) { return o.getErrorMessage().getString(); }
+const char* text(PObject& p) { return p.getErrorMessage().getString(); }
+
+int Sha1(const ByteString& data, ByteString& digest, ByteString& detail) {
+  WQHash hash;
+  if (hash.DigestData(ALGID_SHA1, data, digest, 1) != 0) {
+    detail = hash.getErrorMessage();
+    return 1;
+  }
+  return 0;
+}
+
+// The signed attributes of a SignerInfo exactly as they were sent, as the
+// SET OF the signature covers: the [0] component with its tag turned into
+// 0x31. Empty when the SignerInfo has none.
+int SignedAttrsAsSent(const ByteString& signerInfo, ByteString& out, ByteString& detail) {
+  out.clear();
+  ASN1Sequence seq;
+  if (seq.fromASN1Object(signerInfo) != 0) {
+    detail = seq.getErrorMessage();
+    return 1;
+  }
+  // version, sid, digestAlgorithm, then [0] when present.
+  if (seq.getComponentCount() > 3 && seq.getOptionNo(3) == 0) {
+    out = seq.getComponent(3);
+    if (seq.getError() != 0 || out.getLength() == 0) {
+      detail = seq.getErrorMessage();
+      return 1;
+    }
+    out.setAt(0, 0x31);
+  }
+  return 0;
+}
+
+}  // namespace
+
+PSignedDataProcess::PSignedDataProcess()
+    : m_bIsContentInfo(0), m_nVersion(0), m_ucFlags(0), m_bSignersProcessed(false) {}
+
+PSignedDataProcess::~PSignedDataProcess() { m_bsContent.wipe(); }
+
+ByteString& PSignedDataProcess::setContent(const ByteString& content) {
+  m_bsSuppliedContent = content;
+  m_bsContent = content;
+  return m_bsContent;
+}
+
+void PSignedDataProcess::setContentHash(const ByteString& digest) {
+  m_ucFlags |= 0x01;
+  m_bsSuppliedContent = digest;
+  m_bsContent = digest;
+}
+
+int PSignedDataProcess::addSignerCert(const ByteString& certificate) {
+  m_addedCerts.push_back(certificate);
+  return 0;
+}
+
+void PSignedDataProcess::resetParsed() {
+  m_bIsContentInfo = 0;
+  m_nVersion = 0;
+  m_bsContentType.clear();
+  m_bsContent = m_bsSuppliedContent;
+  m_certs.clear();
+  m_bsCertSet.clear();
+  m_pCRLs.reset();
+  m_bsCRLs.clear();
+  m_isSigner.clear();
+  m_bSignersProcessed = false;
+  m_pSignerInfos.reset();
+  m_pDigestAlgorithmIds.reset();
+}
+
+const ByteString& PSignedDataProcess::certificateAt(int index) const {
+  const int own = static_cast<int>(m_certs.size());
+  return index < own ? m_certs[static_cast<size_t>(index)] : m_addedCerts[static_cast<size_t>(index - own)];
+}
+
+// ---- Parsing ----
+
+int PSignedDataProcess::parseSignedData(const ByteString& der, int verify) {
+  const char* method = "parseSignedData";
+  resetParsed();
+
+  ASN1Sequence outer;
+  if (outer.fromASN1Object(der) != 0) {
+    SET_ERROR(kClass, method, "asnSeq", 1, text(outer));
+    return 1;
+  }
+  ByteString signedDataDer = der;
+  if (outer.getComponentCount() == 2) {
+    RContentInfo contentInfo;
+    if (contentInfo.fromASN1Object(der) != 0) {
+      SET_ERROR(kClass, method, "asnSeq", 2, text(contentInfo));
+      return 2;
+    }
+    const ByteString type = contentInfo.getContentType();
+    if (contentInfo.getError() != 0) {
+      SET_ERROR(kClass, method, "contentInfo", 3, text(contentInfo));
+      return 3;
+    }
+    if (type != kIdSignedData) {
+      SET_ERROR(kClass, method, "bsContentType", 4, "It is not signedData.");
+      return 4;
+    }
+    signedDataDer = contentInfo.getContent();
+  }
+
+  RSignedData signedData;
+  if (signedData.fromASN1Object(signedDataDer) != 0) {
+    SET_ERROR(kClass, method, "signedData", 1, text(signedData));
+    return 1;
+  }
+  m_bIsContentInfo = signedData.isContentInfo();
+  m_nVersion = signedData.getVersion();
+  if (m_bIsContentInfo && m_nVersion != 1) {
+    SET_ERROR(kClass, method, "signedData", 1, "Only v1 signedData is supported.");
+    return 1;
+  }
+
+  m_pDigestAlgorithmIds.reset(new RDigestAlgorithmIdentifiers(signedData.getDigestAlgorithms()));
+
+  if (m_bIsContentInfo) {
+    if (processContentInfo(signedData.getContentInfo()) != 0) {
+      SET_ERROR(kClass, method, "this", 6, m_bsErrorMsg.getString());
+      return 6;
+    }
+  } else if (processEncapContentInfo(signedData.getEncapContentInfo()) != 0) {
+    SET_ERROR(kClass, method, "this", 5, m_bsErrorMsg.getString());
+    return 5;
+  }
+
+  if (signedData.getBitMask() & RSignedData::kCertificates) {
+    if (processCertificateSet(signedData.getCertificates()) != 0) {
+      SET_ERROR(kClass, method, "this", 7, m_bsErrorMsg.getString());
+      return 7;
+    }
+  } else if (m_addedCerts.empty()) {
+    SET_ERROR(kClass, method, "pPubKeyInfo", POBJECT_NO_SIGNER_CERT, kNoSignerCert);
+    return POBJECT_NO_SIGNER_CERT;
+  }
+
+  if (signedData.getBitMask() & RSignedData::kCrls) {
+    RCertificateRevocationLists& crls = signedData.getCrls();
+    const ByteString encoded = crls.toASN1Object();
+    if (crls.getError() != 0 || encoded.getLength() == 0) {
+      SET_ERROR(kClass, method, "pCrls", 8, text(crls));
+      return 8;
+    }
+    std::unique_ptr<std::vector<ByteString>> list(new std::vector<ByteString>());
+    for (int i = 0; i < crls.getCount(); ++i) {
+      const ByteString crl = crls.getCertificateRevocationList(i);
+      if (crls.getError() != 0) {
+        SET_ERROR(kClass, method, "pCrls", 10, text(crls));
+        return 10;
+      }
+      list->push_back(crl);
+    }
+    m_bsCRLs = encoded;
+    m_bsCRLs.setAt(0, 0x31);
+    m_pCRLs = std::move(list);
+  }
+
+  // Copied as held: each SignerInfo stays exactly as it was sent.
+  m_pSignerInfos.reset(new RSignerInfos(signedData.getSignerInfos()));
+
+  if (verify == 1) {
+    const int code = processSignerInfos();
+    if (code != 0) {
+      SET_ERROR(kClass, method, "this", code, m_bsErrorMsg.getString());
+      return code;
+    }
+  }
+  return 0;
+}
+
+int PSignedDataProcess::processContentInfo(RContentInfo& contentInfo) {
+  const char* method = "processContentInfo";
+  const ByteString type = contentInfo.getContentType();
+  if (contentInfo.getError() != 0) {
+    SET_ERROR(kClass, method, "pContentInfo", 1, text(contentInfo));
+    return 1;
+  }
+  m_bsContentType = type;
+  if (contentInfo.getBitMask() & RContentInfo::kContent) {
+    const ByteString content = contentInfo.getContent();
+    if (type == kIdData) {
+      ASN1OctetString octets;
+      if (octets.fromASN1Object(content) != 0) {
+        SET_ERROR(kClass, method, "octStr", 2, text(octets));
+        return 2;
+      }
+      m_bsContent = octets.getValue();
+    } else {
+      m_bsContent = content;
+    }
+  }
+  return 0;
+}
+
+int PSignedDataProcess::processEncapContentInfo(REncapsulatedContentInfo& encapContentInfo) {
+  const char* method = "processEncapContentInfo";
+  const ByteString type = encapContentInfo.getContentType();
+  if (encapContentInfo.getError() != 0) {
+    SET_ERROR(kClass, method, "pEncapContentInfo", 1, text(encapContentInfo));
+    return 1;
+  }
+  m_bsContentType = type;
+  if (encapContentInfo.getBitMask() & REncapsulatedContentInfo::kEContent) {
+    m_bsContent = encapContentInfo.getContent();
+  }
+  return 0;
+}
+
+int PSignedDataProcess::processCertificateSet(RCertificateSet& certificateSet) {
+  const ByteString encoded = certificateSet.toASN1Object();
+  if (certificateSet.getError() != 0 || encoded.getLength() == 0) {
+    SET_ERROR(kClass, "processCertificateSet", "pCertSet", 1, text(certificateSet));
+    return 1;
+  }
+  m_bsCertSet = encoded;
+  m_bsCertSet.setAt(0, 0x31);
+  m_certs.clear();
+  for (int i = 0; i < certificateSet.getCount(); ++i) {
+    const ByteString choice = certificateSet.getCertificateChoices(i);
+    if (certificateSet.getError() != 0) {
+      SET_ERROR(kClass, "parseCertificateSet", "pCertSet", 2, text(certificateSet));
+      return 2;
+    }
+    const int code = parseCertificateChoices(choice);
+    if (code != 0) return code;
+  }
+  return 0;
+}
+
+int PSignedDataProcess::parseCertificateChoices(const ByteString& choice) {
+  RCertificateChoices choices;
+  if (choices.fromASN1Object(choice) != 0) {
+    SET_ERROR(kClass, "parseCertificateChoices", "certChoices", 1, text(choices));
+    return 1;
+  }
+  switch (choices.getBitMask()) {
+    case RCertificateChoices::kCertificate:
+      m_certs.push_back(choices.getCertificate());
+      return 0;
+    case RCertificateChoices::kExtendedCertificate:
+      SET_ERROR(kClass, "parseCertificate", "extenedCert", 2, kExtendedCert);
+      return 2;
+    case RCertificateChoices::kCertificates: {
+      RCertificates certs;
+      if (certs.fromASN1Object(choices.getCertificates()) != 0) {
+        SET_ERROR(kClass, "parseCertificate", "certs", 1, text(certs));
+        return 1;
+      }
+      // The user certificate as it was sent, so that hashes over it match.
+      m_certs.push_back(certs.getUserCertificate().getEncodedCertificate());
+      RPCaPubs& path = certs.getCertificationPath();
+      for (int i = 0; i < path.getCount(); ++i) m_certs.push_back(path.get(i));
+      return 0;
+    }
+    default:
+      SET_ERROR(kClass, "parseCertificateChoices", "certChoices", 4, "Unkonwn certificate type.");
+      return 4;
+  }
+}
+
+// ---- Verification ----
+
+int PSignedDataProcess::haveValidSignerIdentifier(RSignerIdentifier& sid, int& index, ByteString& publicKeyInfo) {
+  const char* method = "haveValidSignerIdentifier";
+  const unsigned char kind = sid.getBitMask();
+  for (int i = 0; i < certificateCount(); ++i) {
+    RCertificate cert;
+    if (cert.fromASN1Object(certificateAt(i)) != 0) {
+      SET_ERROR(kClass, method, "cert", 3, text(cert));
+      return 3;
+    }
+    RTBSCertificate& tbs = cert.getTBSCertificate();
+    bool match = false;
+    if (kind == RSignerIdentifier::kSubjectKeyIdentifier) {
+      const ByteString wanted = sid.getSubjectKeyIdentifier();
+      ByteString keyId;
+      bool hasExtension = false;
+      RExtensions& extensions = tbs.getExtensions();
+      for (int e = 0; e < extensions.getCount() && !hasExtension; ++e) {
+        RExtension extension;
+        if (extension.fromASN1Object(extensions.get(e)) != 0) {
+          SET_ERROR(kClass, method, "extension", 2, text(extension));
+          return 2;
+        }
+        if (extension.getExtensionID() != kSubjectKeyIdentifierExt) continue;
+        ASN1OctetString octets;
+        if (octets.fromASN1Object(extension.getExtnValue()) != 0) {
+          SET_ERROR(kClass, method, "asnObj", 4, text(octets));
+          return 4;
+        }
+        keyId = octets.getValue();
+        hasExtension = true;
+      }
+      if (!hasExtension) {
+        RSubjectPublicKeyInfo& info = tbs.getSubjectPublicKeyInfo();
+        const ByteString bits = info.getSubjectPublicKey();
+        if (info.getError() != 0) {
+          SET_ERROR(kClass, method, "pPubKeyInfo", 5, text(info));
+          return 5;
+        }
+        ByteString detail;
+        if (Sha1(bits, keyId, detail) != 0) {
+          SET_ERROR(kClass, method, "DSHash::DigestData", 6, detail.getString());
+          return 6;
+        }
+      }
+      match = keyId == wanted;
+    } else if (kind == RSignerIdentifier::kIssuerAndSerialNumber) {
+      RIssuerAndSerialNumber& ias = sid.getIssuerAndSerialNumber();
+      if (UDNSettings::CompareRDN(ias.getIssuer(), tbs.getIssuer()) == 0) {
+        const ByteString serial = ias.getSerialNumber();
+        match = serial == tbs.getSerialNumberByteString(false);
+      }
+    }
+    if (!match) continue;
+    RSubjectPublicKeyInfo& info = tbs.getSubjectPublicKeyInfo();
+    publicKeyInfo = info.toASN1Object();
+    if (info.getError() != 0) {
+      SET_ERROR(kClass, method, "pPubKeyInfo", 7, text(info));
+      return 7;
+    }
+    index = i;
+    return 0;
+  }
+  SET_ERROR(kClass, method, "pPubKeyInfo", POBJECT_NO_SIGNER_CERT, kNoSignerCert);
+  return POBJECT_NO_SIGNER_CERT;
+}
+
+int PSignedDataProcess::processSignerInfos() {
+  const char* method = "processSignerInfos";
+  if (!m_pSignerInfos) {
+    SET_ERROR(kClass, method, "m_pSignerInfos", 1, kFirstParse);
+    return 1;
+  }
+  m_isSigner.assign(static_cast<size_t>(certificateCount()), 0);
+  m_bSignersProcessed = true;
+  const int count = m_pSignerInfos->getCount();
+  if (count == 0) {
+    SET_ERROR(kClass, method, "signerInfo", 27, "The Data does not Signed. (Ther signerInfo is empty)");
+    return 27;
+  }
+  for (int i = 0; i < count; ++i) {
+    const ByteString der = m_pSignerInfos->getSignerInfo(i);
+    if (m_pSignerInfos->getError() != 0) {
+      SET_ERROR(kClass, method, "m_pSignerInfos", 4, text(*m_pSignerInfos));
+      return 4;
+    }
+    RSignerInfo info;
+    if (info.fromASN1Object(der) != 0) {
+      SET_ERROR(kClass, method, "signerInfo", 5, text(info));
+      return 5;
+    }
+    if (m_bIsContentInfo && info.getVersion() != 1) {
+      SET_ERROR(kClass, method, "this", 6, "Only v1 signerInfo supported.");
+      return 6;
+    }
+    std::vector<ByteString> counterSigners;
+    int code = verifySignerInfo(method, der, info, false, ByteString(), counterSigners);
+    if (code != 0) return code;
+    const ByteString signature = info.getSignature();
+    for (const ByteString& counterSigner : counterSigners) {
+      code = processCounterSignature(counterSigner, signature);
+      if (code != 0) {
+        SET_ERROR(kClass, method, "this", code, m_bsErrorMsg.getString());
+        return code;
+      }
+    }
+  }
+  return 0;
+}
+
+int PSignedDataProcess::processCounterSignature(const ByteString& counterSignerInfo, const ByteString& signature) {
+  const char* method = "processCounterSignature";
+  if (m_isSigner.size() != static_cast<size_t>(certificateCount())) {
+    m_isSigner.assign(static_cast<size_t>(certificateCount()), 0);
+  }
+  // Every counter-signature at every level, without recursion: each entry
+  // is a counter-signer and the signature it counter-signs.
+  std::vector<std::pair<ByteString, ByteString>> work;
+  work.emplace_back(counterSignerInfo, signature);
+  while (!work.empty()) {
+    const std::pair<ByteString, ByteString> item = work.back();
+    work.pop_back();
+    RSignerInfo info;
+    if (info.fromASN1Object(item.first) != 0) {
+      SET_ERROR(kClass, method, "counterSignature", 1, text(info));
+      return 1;
+    }
+    std::vector<ByteString> below;
+    const int code = verifySignerInfo(method, item.first, info, true, item.second, below);
+    if (code != 0) return code;
+    const ByteString own = info.getSignature();
+    for (const ByteString& next : below) work.emplace_back(next, own);
+  }
+  return 0;
+}
+
+int PSignedDataProcess::verifySignerInfo(const char* method, const ByteString& der, RSignerInfo& info, bool counter,
+                                         const ByteString& counterSigned, std::vector<ByteString>& pending) {
+  const VerifySites& site = counter ? kCounterSites : kSignerSites;
+  int certIndex = 0;
+  ByteString publicKeyInfo;
+  int code = haveValidSignerIdentifier(info.getSid(), certIndex, publicKeyInfo);
+  if (code != 0) {
+    SET_ERROR(kClass, method, "this", code, m_bsErrorMsg.getString());
+    return code;
+  }
+  int hashAlg = 0;
+  PAlgorithmUtil algUtil;
+  if (algUtil.parseHashAlgID(info.getDigestAlgorithm(), &hashAlg) != 0) {
+    SET_ERROR(kClass, method, "algUtil", site.hashAlg, text(algUtil));
+    return site.hashAlg;
+  }
+  m_isSigner[static_cast<size_t>(certIndex)] = 1;
+
+  // What the digest or the signature covers.
+  ByteString data;
+  if (counter) {
+    data = counterSigned;
+  } else if (!(m_ucFlags & 0x01)) {
+    if (m_bIsContentInfo && m_bsContentType != kIdData) {
+      ASN1Object element;
+      if (element.fromASN1Object(m_bsContent) != 0) {
+        SET_ERROR(kClass, method, "asnObj", 8, text(element));
+        return 8;
+      }
+      data = element.getValue();
+    } else {
+      data = m_bsContent;
+    }
+  }
+
+  bool pss = false;
+  RAlgorithmIdentifier& signatureAlg = info.getSignatureAlgorithm();
+  if (signatureAlg.getAlgorithm() == kRsassaPss) {
+    const ByteString parameters = signatureAlg.getParameters();
+    if (parameters.getLength() != 0) {
+      RRSASSA_PSS_params params;
+      if (params.fromASN1Object(parameters) != 0) {
+        SET_ERROR(kClass, method, "rsa_pssParams", site.pssDecode, text(params));
+        return site.pssDecode;
+      }
+      if (params.getBitMask() != 0) {
+        SET_ERROR(kClass, method, "rsa_pssParams", site.pssParams, kPssOnlySha1);
+        return site.pssParams;
+      }
+    }
+    pss = true;
+  }
+  const ByteString signature = info.getSignature();
+
+  if (info.getBitMask() & RSignerInfo::kSignedAttrs) {
+    ByteString signedAttrs, detail;
+    if (SignedAttrsAsSent(der, signedAttrs, detail) != 0 || signedAttrs.getLength() == 0) {
+      SET_ERROR(kClass, method, "pSignedAttrs", site.signedAttrs, detail.getString());
+      return site.signedAttrs;
+    }
+    if (signer_signature::Verify(publicKeyInfo, signedAttrs, signature, hashAlg, pss, detail) != 0) {
+      SET_ERROR(kClass, method, "pulicKey", POBJECT_SIGNATURE_MISMATCH, detail.getString());
+      return POBJECT_SIGNATURE_MISMATCH;
+    }
+    ByteString digest;
+    if (!counter && (m_ucFlags & 0x01)) {
+      digest = m_bsContent;
+    } else {
+      WQHash hash;
+      if (hash.DigestData(hashAlg, data, digest, 1) != 0) {
+        SET_ERROR(kClass, method, "hash.DigestData()", site.digest, hash.getErrorMessage().getString());
+        return site.digest;
+      }
+    }
+    bool sawDigest = false, sawType = false;
+    RAttributes& attrs = info.getSignedAttrs();
+    for (int a = 0; a < attrs.getCount(); ++a) {
+      RAttribute attr;
+      if (attr.fromASN1Object(attrs.get(a)) != 0) {
+        SET_ERROR(kClass, method, "attribute", site.attrDecode, text(attr));
+        return site.attrDecode;
+      }
+      const ByteString type = attr.getAttrType();
+      if (attr.getError() != 0) {
+        SET_ERROR(kClass, method, "attribute", site.attrType, text(attr));
+        return site.attrType;
+      }
+      const ByteString value = attr.getAttrValue(0);
+      if (attr.getError() != 0) {
+        SET_ERROR(kClass, method, "attribute", site.attrValue, text(attr));
+        return site.attrValue;
+      }
+      // RFC 5652 gives these attributes exactly one value; a second one
+      // would go unchecked, so it fails as a mismatch.
+      const bool single = attr.getAttrValueCount() == 1;
+      if (type == kMessageDigestAttr) {
+        ASN1OctetString octets;
+        if (octets.fromASN1Object(value) != 0) {
+          SET_ERROR(kClass, method, "asnOctet", site.digestValue, text(octets));
+          return site.digestValue;
+        }
+        if (!single || octets.getValue() != digest) {
+          SET_ERROR(kClass, method, "Signed Attribute", site.digestMismatch, kHashMismatch);
+          return site.digestMismatch;
+        }
+        sawDigest = true;
+      } else if (counter) {
+        continue;
+      } else if (type == kContentTypeAttr) {
+        ASN1ObjectIdentifier oid;
+        if (oid.fromASN1Object(value) != 0) {
+          SET_ERROR(kClass, method, "asnOid", 16, text(oid));
+          return 16;
+        }
+        if (!single || oid.getOID() != m_bsContentType) {
+          SET_ERROR(kClass, method, "asnOid", 17, kTypeMismatch);
+          return 17;
+        }
+        sawType = true;
+      } else if (type == kSigningCertificateAttr) {
+        RSigningCertificate signingCert;
+        if (signingCert.fromASN1Object(value) != 0) {
+          SET_ERROR(kClass, method, "attribute", 20, text(signingCert));
+          return 20;
+        }
+        RESSCertID certId;
+        if (certId.fromASN1Object(signingCert.getESSCertID(0)) != 0) {
+          SET_ERROR(kClass, method, "essCertID", 21, text(certId));
+          return 21;
+        }
+        ByteString certHash;
+        if (Sha1(certificateAt(certIndex), certHash, detail) != 0) {
+          SET_ERROR(kClass, method, "hash.DigestData", 23, detail.getString());
+          return 23;
+        }
+        if (certId.getCertHash() != certHash) {
+          SET_ERROR(kClass, method, "Compare", 24, "Invalid CertHash value.");
+          return 24;
+        }
+      }
+    }
+    // Fail closed: attributes that bind no digest (or, for a signer, no
+    // content type) would let the signature stand for any content.
+    if (!sawDigest) {
+      SET_ERROR(kClass, method, "Signed Attribute", site.digestMismatch, kHashMismatch);
+      return site.digestMismatch;
+    }
+    if (!counter && !sawType) {
+      SET_ERROR(kClass, method, "asnOid", 17, kTypeMismatch);
+      return 17;
+    }
+  } else {
+    ByteString detail;
+    if (signer_signature::Verify(publicKeyInfo, data, signature, hashAlg, pss, detail) != 0) {
+      SET_ERROR(kClass, method, "pulicKey", POBJECT_SIGNATURE_MISMATCH, detail.getString());
+      return POBJECT_SIGNATURE_MISMATCH;
+    }
+  }
+
+  if (info.getBitMask() & RSignerInfo::kUnsignedAttrs) {
+    RAttributes& attrs = info.getUnsignedAttrs();
+    for (int a = 0; a < attrs.getCount(); ++a) {
+      RAttribute attr;
+      if (attr.fromASN1Object(attrs.get(a)) != 0) {
+        SET_ERROR(kClass, method, "attribute", site.unsignedDecode, text(attr));
+        return site.unsignedDecode;
+      }
+      const ByteString type = attr.getAttrType();
+      if (attr.getError() != 0) {
+        SET_ERROR(kClass, method, "attribute", site.unsignedType, text(attr));
+        return site.unsignedType;
+      }
+      if (type != kCounterSignatureAttr) continue;
+      for (int v = 0; v < attr.getAttrValueCount(); ++v) {
+        const ByteString value = attr.getAttrValue(v);
+        if (attr.getError() != 0) {
+          SET_ERROR(kClass, method, "attribute", site.counterValue, text(attr));
+          return site.counterValue;
+        }
+        pending.push_back(value);
+      }
+    }
+  }
+  return 0;
+}
