@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "Cp949.h"
+#include "FreshPages.h"
 #include "HexDigits.h"
 
 bool GUID::operator==(const GUID& o) const {
@@ -84,6 +85,8 @@ BSTR SysAllocStringLen(const OLECHAR* text, uint32_t length) {
   const size_t bytes = static_cast<size_t>(length) * sizeof(OLECHAR);
   auto* block = static_cast<uint8_t*>(std::calloc(1, kPrefix + bytes + sizeof(OLECHAR)));
   if (!block) return nullptr;
+  // A page's text of many MB is written right after: in huge pages.
+  freshpages::AdviseHuge(block, kPrefix + bytes + sizeof(OLECHAR));
   const auto count = static_cast<uint32_t>(bytes);
   std::memcpy(block, &count, kPrefix);
   auto* chars = reinterpret_cast<OLECHAR*>(block + kPrefix);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FreshPages.h"
 #include "Unknown.h"
 
 namespace {
@@ -68,6 +69,8 @@ SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, int32_t lower_bound, uint32_t count
     std::free(array);
     return nullptr;
   }
+  // Byte arrays of page data (many MB) are filled right after: huge pages.
+  freshpages::AdviseHuge(array->pvData, static_cast<size_t>(count) + 1);
   array->cDims = 1;
   array->fFeatures = kFeatureHaveVarType;
   array->cbElements = 1;

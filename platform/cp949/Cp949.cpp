@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "FreshPages.h"
+
 namespace cp949 {
 namespace {
 
@@ -116,7 +118,8 @@ size_t EncodeChar(char16_t ch, uint8_t out[2]) {
 // directions copy the ASCII run at the start a unit at a time into a buffer
 // sized once, and look the table up only from the first other character on.
 std::u16string ToUtf16(std::string_view s) {
-  std::u16string out(s.size(), u'\0');
+  std::u16string out;
+  freshpages::Resize(out, s.size());
   size_t i = 0;
   for (; i < s.size() && static_cast<uint8_t>(s[i]) < 0x80; ++i) out[i] = static_cast<char16_t>(s[i]);
   if (i == s.size()) return out;
@@ -126,7 +129,8 @@ std::u16string ToUtf16(std::string_view s) {
 }
 
 std::string FromUtf16(std::u16string_view s) {
-  std::string out(s.size(), '\0');
+  std::string out;
+  freshpages::Resize(out, s.size());
   size_t i = 0;
   for (; i < s.size() && s[i] < 0x80; ++i) out[i] = static_cast<char>(s[i]);
   if (i == s.size()) return out;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Base64.h"
+#include "FreshPages.h"
 #include "Registry.h"
 #include "SecureWipe.h"
 #include "Seed.h"
@@ -47,6 +48,30 @@ bool DataArgumentsOk(const unsigned char* data, int length) { return length >= 0
 
 void FreeCipherBuffer(void* buffer) { std::free(buffer); }
 
+SeedCbcStream::SeedCbcStream(const unsigned char key[16]) {
+  SeedKeySchedule(round_keys_, key);
+  std::memcpy(chain_, kControlIv, sizeof chain_);
+}
+
+SeedCbcStream::~SeedCbcStream() {
+  SecureWipe(round_keys_, sizeof round_keys_);
+  SecureWipe(chain_, sizeof chain_);
+}
+
+void SeedCbcStream::Encrypt(unsigned char* blocks, size_t length) {
+  length -= length % kSeedBlockSize;
+  if (length == 0) return;
+  SeedCbcEncryptBlocks(blocks, blocks, round_keys_, length, chain_);
+  std::memcpy(chain_, blocks + length - kSeedBlockSize, kSeedBlockSize);
+}
+
+size_t SeedCbcStream::Finish(unsigned char* tail, size_t tail_length) {
+  const size_t pad = kSeedBlockSize - tail_length % kSeedBlockSize;
+  std::memset(tail + tail_length, static_cast<int>(pad), pad);
+  Encrypt(tail, tail_length + pad);
+  return tail_length + pad;
+}
+
 int ToOutputForm(int form, const unsigned char* bytes, int length, unsigned char** out,
                  int* out_length) {
   if (!out) return 0;
@@ -65,6 +90,7 @@ int ToOutputForm(int form, const unsigned char* bytes, int length, unsigned char
     if (text_size == 0) return -1;
     auto* text = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(text_size) + 1, 1));
     if (!text) return -1;
+    freshpages::AdviseHuge(text, static_cast<size_t>(text_size) + 1);
     int written = 0;
     if (Base64Encode(bytes, length, reinterpret_cast<char*>(text), &written) != 0) {
       std::free(text);
@@ -89,6 +115,7 @@ int FromInputForm(int form, const unsigned char* data, int length, unsigned char
     if (length == 0) return -1;
     auto* bytes = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(length), 1));
     if (!bytes) return -1;
+    freshpages::AdviseHuge(bytes, static_cast<size_t>(length));
     int count = 0;
     if (Base64Decode(reinterpret_cast<const char*>(data), length, bytes, &count) != 0) {
       std::free(bytes);
@@ -114,6 +141,7 @@ int SeedCbcEncrypt(int form, const unsigned char* key, int key_length, const uns
   const size_t padded = static_cast<size_t>(data_length) + pad;
   auto* work = static_cast<unsigned char*>(std::calloc(padded, 1));
   if (!work) return 3;
+  freshpages::AdviseHuge(work, padded);
   if (data_length) std::memcpy(work, data, static_cast<size_t>(data_length));
   std::memset(work + data_length, static_cast<int>(pad), pad);
   {

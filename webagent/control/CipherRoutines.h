@@ -4,7 +4,10 @@
 // from malloc/calloc; the caller releases them with FreeCipherBuffer (free).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "Seed.h"
 
 // How a byte string crosses the boundary.
 constexpr int kFormBytes = 0;
@@ -28,6 +31,29 @@ int SeedCbcEncrypt(int form, const unsigned char* key, int key_length, const uns
 // memory, bad data arguments).
 int SeedCbcDecrypt(int form, const unsigned char* key, int key_length, const unsigned char* data,
                    int data_length, unsigned char** out, int* out_length);
+
+// SEED-CBC under the control's IV over a text handed in a slice at a time,
+// for texts too large to copy whole (what SeedCbcEncrypt makes of the joined
+// slices and the count padding, without the joined copy). Every slice but the
+// last is whole blocks; Finish pads the last. The key schedule and the chain
+// are wiped with the object.
+class SeedCbcStream {
+ public:
+  explicit SeedCbcStream(const unsigned char key[16]);
+  ~SeedCbcStream();
+  SeedCbcStream(const SeedCbcStream&) = delete;
+  SeedCbcStream& operator=(const SeedCbcStream&) = delete;
+  // Enciphers `length` bytes (whole blocks) where they lie.
+  void Encrypt(unsigned char* blocks, size_t length);
+  // The padding after `tail` bytes (fewer than a block) of the text's end:
+  // writes the pad bytes at tail[tail_length] onward (room for a whole block
+  // is needed) and enciphers the last block; its length, always 16.
+  size_t Finish(unsigned char* tail, size_t tail_length);
+
+ private:
+  uint32_t round_keys_[kSeedRoundKeyWords];
+  unsigned char chain_[kSeedBlockSize];
+};
 
 // Form 0: a copy plus one zero byte; form 1: a NUL-terminated Base64 text,
 // *out_length its character count. A null `out` produces nothing and gives 0.

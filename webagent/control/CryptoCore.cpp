@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "Cfgstage.h"
+#include "FreshPages.h"
 #include "VXTCore.h"
 #include "internal/CryptoCore.h"
 
@@ -10,7 +11,8 @@ namespace crypto_core {
 bool Base64Decode(std::string_view text, std::vector<uint8_t>* bytes) {
   if (text.size() > INT_MAX) return false;
   // Every four characters give at most three bytes; a short tail at most two.
-  std::vector<uint8_t> out(text.size() / 4 * 3 + 3);
+  std::vector<uint8_t> out;
+  freshpages::Resize(out, text.size() / 4 * 3 + 3);
   int length = static_cast<int>(out.size());
   if (QXBase64Decode(text.data(), static_cast<int>(text.size()), out.data(), &length) != 0) return false;
   out.resize(static_cast<size_t>(length));
@@ -27,7 +29,8 @@ bool Base64Encode(const uint8_t* data, int length, std::string* text) {
   if (length < 0 || length > INT_MAX / 4 * 3 - 3) return false;
   const size_t size = static_cast<size_t>(length + 2) / 3 * 4 + 1;
   // Straight into the caller's text, which may be hundreds of MB.
-  std::string out(size, '\0');
+  std::string out;
+  freshpages::Resize(out, size);
   int written = static_cast<int>(size);
   if (QXBase64Encode(data, length, out.data(), &written) != 0) return false;
   if (written < 0 || static_cast<size_t>(written) >= size) return false;

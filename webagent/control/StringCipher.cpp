@@ -1,10 +1,16 @@
 // The session key and the string cipher a page protects short texts with
 // (certificate passwords it later hands back to the control).
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
 
+#include "Base64.h"
 #include "CipherRoutines.h"
 #include "ControlErrors.h"
+#include "Cp949.h"
 #include "Registry.h"
 #include "SecureWipe.h"
 #include "WebAgentCtrl.h"
@@ -90,6 +96,101 @@ struct Deciphered {
   }
 };
 
+// The page's text as the cipher reads it: its 8-bit form up to the first NUL
+// (a NUL character is the only one that gives a zero byte).
+std::u16string_view CTextUnits(BSTR text) {
+  const std::u16string_view all(text, SysStringLen(text));
+  return all.substr(0, all.find(u'\0'));
+}
+
+// The page's text is read a slice of characters at a time.
+constexpr size_t kSliceUnits = 16384;
+
+// The 8-bit form of a slice (ASCII, the usual page text, needs no table).
+void AppendAnsi(std::u16string_view units, std::vector<unsigned char>* out) {
+  if (std::all_of(units.begin(), units.end(), [](char16_t u) { return u < 0x80; })) {
+    out->insert(out->end(), units.begin(), units.end());
+    return;
+  }
+  std::string ansi = cp949::FromUtf16(units);
+  out->insert(out->end(), ansi.begin(), ansi.end());
+  SecureWipe(ansi.data(), ansi.size());
+}
+
+// The length of the 8-bit form of CTextUnits(text); false past INT_MAX.
+bool CTextLength(BSTR text, size_t* out) {
+  const std::u16string_view units = CTextUnits(text);
+  size_t length = 0;
+  std::vector<unsigned char> slice;
+  for (size_t at = 0; at < units.size() && length <= INT_MAX; at += kSliceUnits) {
+    slice.clear();
+    AppendAnsi(units.substr(at, kSliceUnits), &slice);
+    length += slice.size();
+  }
+  slice.resize(slice.capacity());
+  SecureWipe(slice.data(), slice.size());
+  *out = length;
+  return length <= INT_MAX;
+}
+
+// The string cipher's Base64 text of a page's text (of `length` 8-bit
+// bytes), written into the page's result as it is made: the text is turned
+// into 8-bit bytes, enciphered and encoded a slice at a time, so that the
+// call holds the result and a few slices rather than the text's 8-bit copy,
+// its enciphered copy and their Base64 text besides (100 MB of text took
+// five times its size). Null when there is no memory for the result.
+BSTR EncipherToBase64(const unsigned char key[16], BSTR text, size_t length) {
+  const size_t padded = length / kSeedBlockSize * kSeedBlockSize + kSeedBlockSize;
+  const int text_length = Base64EncodedLength(static_cast<int>(padded));
+  if (text_length == 0) return nullptr;
+  BSTR result = SysAllocStringLen(nullptr, static_cast<uint32_t>(text_length));
+  if (!result) return nullptr;
+  // Slices are encoded in runs of 48 bytes (whole blocks that are whole
+  // Base64 groups), so that the encoded runs join into the text of the whole.
+  constexpr size_t kRun = 3 * kSeedBlockSize;
+  SeedCbcStream cipher(key);
+  std::vector<unsigned char> plain;
+  plain.reserve(2 * kSliceUnits + 2 * kRun);
+  std::vector<char> base64;
+  size_t written = 0;
+  bool fits = true;
+  auto encode = [&](size_t count) {
+    base64.resize(static_cast<size_t>(Base64EncodedLength(static_cast<int>(count))) + 1);
+    int n = 0;
+    // The result was sized from the text's length: never written past.
+    if (Base64Encode(plain.data(), static_cast<int>(count), base64.data(), &n) != 0 ||
+        written + static_cast<size_t>(n) > static_cast<size_t>(text_length)) {
+      fits = false;
+      return;
+    }
+    std::copy(base64.begin(), base64.begin() + n, result + written);
+    written += static_cast<size_t>(n);
+  };
+  const std::u16string_view units = CTextUnits(text);
+  for (size_t at = 0; at < units.size(); at += kSliceUnits) {
+    AppendAnsi(units.substr(at, kSliceUnits), &plain);
+    const size_t runs = plain.size() / kRun * kRun;
+    if (runs == 0) continue;
+    cipher.Encrypt(plain.data(), runs);
+    encode(runs);
+    plain.erase(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(runs));
+  }
+  // Fewer than 48 bytes are left: their whole blocks, then the padded end.
+  const size_t whole = plain.size() / kSeedBlockSize * kSeedBlockSize;
+  const size_t tail = plain.size() - whole;
+  plain.resize(whole + kSeedBlockSize);
+  cipher.Encrypt(plain.data(), whole);
+  encode(whole + cipher.Finish(plain.data() + whole, tail));
+  // Moving the leftovers forward leaves plain text past the end as well.
+  plain.resize(plain.capacity());
+  SecureWipe(plain.data(), plain.size());
+  if (!fits || written != static_cast<size_t>(text_length)) {
+    SysFreeString(result);
+    return nullptr;
+  }
+  return result;
+}
+
 bool Decipher(std::string_view key_text, std::string_view cipher_text, Deciphered* plain) {
   Key16 key;
   if (cipher_text.size() > INT_MAX || !StringCipherKey(key_text, key.bytes)) return false;
@@ -108,35 +209,34 @@ std::optional<std::string> CWebAgentCtrl::DecryptString(std::string_view key_tex
 
 BSTR CWebAgentCtrl::ExecEncrypt(BSTR key_text, BSTR text) {
   const auto key_chars = CText(key_text);
-  const auto plain = CText(text);
-  if (!key_chars || key_chars->empty() || !plain || plain->size() > INT_MAX - 16) {
+  size_t length = 0;
+  if (!key_chars || key_chars->empty() || !text || !CTextLength(text, &length) || length > INT_MAX - 16) {
     Fail(ctl_err::kBadArgument);
     return Empty();
   }
   Key16 key;
-  unsigned char* out = nullptr;
-  int out_length = 0;
-  if (!StringCipherKey(*key_chars, key.bytes) ||
-      SeedCbcEncrypt(kFormBase64, key.bytes, 16, reinterpret_cast<const unsigned char*>(plain->data()),
-                     static_cast<int>(plain->size()), &out, &out_length) != 0) {
+  BSTR result = nullptr;
+  if (!StringCipherKey(*key_chars, key.bytes) || !(result = EncipherToBase64(key.bytes, text, length))) {
     Fail(ctl_err::kEncrypt);
     return Empty();
   }
-  BSTR result = BstrFromAnsi(std::string_view(reinterpret_cast<const char*>(out), static_cast<size_t>(out_length)));
-  FreeCipherBuffer(out);
   return result;
 }
 
 BSTR CWebAgentCtrl::ExecDecrypt(BSTR key_text, BSTR cipher_text) {
   const auto key_chars = CText(key_text);
-  const auto cipher = CText(cipher_text);
+  auto cipher = CText(cipher_text);
   if (!key_chars || key_chars->empty() || !cipher) {
     Fail(ctl_err::kBadArgument);
     return Empty();
   }
   // Straight from the deciphered bytes to the page's text: no copy between.
+  // The 8-bit cipher text goes before the page's text is made, so that the
+  // call never holds both beside the plain text.
   Deciphered plain;
-  if (!Decipher(*key_chars, *cipher, &plain)) {
+  const bool deciphered = Decipher(*key_chars, *cipher, &plain);
+  cipher.reset();
+  if (!deciphered) {
     Fail(ctl_err::kDecrypt);
     return Empty();
   }

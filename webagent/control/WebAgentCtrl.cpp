@@ -11,6 +11,7 @@
 #include "Dialog.h"
 #include "ElevatedServer.h"
 #include "FileUtil.h"
+#include "FreshPages.h"
 #include "SecureWipe.h"
 #include "VXTCore.h"
 #include "WebAgentModule.h"
@@ -229,6 +230,7 @@ bool CWebAgentCtrl::CopyByteArray(const VARIANT& bytes, ControlBuffer* out) {
   void* data = nullptr;
   if (FAILED(SafeArrayAccessData(bytes.parray, &data))) return false;
   const auto* p = static_cast<const uint8_t*>(data);
+  freshpages::Reserve(*out, SafeArrayCount(bytes.parray));
   out->assign(p, p + SafeArrayCount(bytes.parray));
   SafeArrayUnaccessData(bytes.parray);
   return true;
@@ -257,7 +259,8 @@ int32_t CWebAgentCtrl::SetFromHex(Family family, BSTR text) {
   // so no 8-bit copy of a text that may be hundreds of MB is made.
   const uint32_t length = text ? SysStringLen(text) : 0;
   if (length == 0 || length % 2 != 0) return Fail(ctl_err::kBadArgument);
-  ControlBuffer bytes(length / 2);
+  ControlBuffer bytes;
+  freshpages::Resize(bytes, length / 2);
   for (size_t i = 0; i < bytes.size(); ++i) {
     const int hi = hexdigits::UnitValue(text[2 * i]);
     const int lo = hexdigits::UnitValue(text[2 * i + 1]);

@@ -1,9 +1,10 @@
 // Large page data through the control's setters and the string cipher: 100 MB
 // of bytes as Base64 text, as hex text and as a byte array, and 100 MB of text
-// through ExecEncrypt and ExecDecrypt (PAGE_DATA_MB sets another size). Each figure is bytes of data a second; the
-// peak resident size of the process is reported beside them so that the
-// memory a conversion needs shows as well (run one benchmark at a time with
-// --benchmark_filter for a peak of its own).
+// through ExecEncrypt and ExecDecrypt (PAGE_DATA_MB sets another size). Each
+// figure is bytes of data a second of wall time; on a loaded machine the CPU
+// column is the one to compare. The peak resident size of the process is
+// reported beside them so that the memory a conversion needs shows as well
+// (run one benchmark at a time with --benchmark_filter for a peak of its own).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -54,6 +54,19 @@ std::string CipherKeyHex(const std::string& key_text, const testing_support::Byt
   return ToHex(key);
 }
 
+// Texts of many blocks: letters in a fixed scramble, and a piece repeated.
+std::string Letters(size_t n) {
+  std::string text(n, 'a');
+  for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('A' + (i * 7 + i / 26) % 26);
+  return text;
+}
+
+std::string Repeated(const std::string& piece, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 TEST(StringCipher, AgreesWithOpensslUnderTheConfiguredKey) {
   page::ScopedRoot root("cipher-openssl");
   const auto session = FromHex("00112233445566778899aabbccddeeff");
@@ -70,17 +83,25 @@ TEST(StringCipher, AgreesWithOpensslUnderTheConfiguredKey) {
       {"empty text is one block", "page", ""},
       {"text of a whole block", "page", std::string(16, 'a')},
       {"Korean key and text", KS("키"), KS("인증서 암호 1234")},
+      // The text is read, enciphered and encoded a slice of characters at a
+      // time: lengths around and across the slices, ASCII and Korean.
+      {"text of several slices", "page", Letters(3 * 16384 + 29)},
+      {"text of one slice less a character", "page", Letters(16384 - 1)},
+      {"Korean text across slices", KS("키"), Repeated(KS("인증서 암호 1234 "), 2500)},
+      {"text runs to its first NUL", "page", std::string("before\0after", 12)},
+      {"long text runs to its first NUL", "page", Letters(20000) + std::string(1, '\0') + Letters(40000)},
   };
   Control c;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
+    const std::string read = k.text.substr(0, k.text.find('\0'));
     const std::string base64 = c.Text("ExecEncrypt", {Str(k.key_text), Str(k.text)});
     const std::string expected =
-        oracles::OpensslSeed("seed-cbc", CipherKeyHex(k.key_text, session), oracles::kIvHex, k.text, "-a -A");
+        oracles::OpensslSeed("seed-cbc", CipherKeyHex(k.key_text, session), oracles::kIvHex, read, "-a -A");
     EXPECT_EQ(base64, expected);
-    EXPECT_EQ(c.Text("ExecDecrypt", {Str(k.key_text), Str(base64)}), k.text);
+    EXPECT_EQ(c.Text("ExecDecrypt", {Str(k.key_text), Str(base64)}), read);
     // What openssl enciphers, the control deciphers.
-    EXPECT_EQ(c.Text("ExecDecrypt", {Str(k.key_text), Str(expected)}), k.text);
+    EXPECT_EQ(c.Text("ExecDecrypt", {Str(k.key_text), Str(expected)}), read);
   }
 }
 

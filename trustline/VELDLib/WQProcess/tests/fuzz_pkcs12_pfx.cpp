@@ -1,15 +1,22 @@
 // Whatever a PFX holds, reading it ends in a code: no crash, no read past
 // the input, no hang on a count taken from it. The MAC is verified first, so
 // the fuzzer reaches the safes only with files allowed to go without one.
+// Below 10,000 inputs a second (about 130 per CPU second on the loaded build
+// machine): an input that reaches the MAC or the safes derives keys with up
+// to 2,048 iterations (the seeds' own counts).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "PPKCS12.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Keep a hostile iteration count from turning one input into minutes.
   setenv("TRUSTLINE_PBE_MAX_ITERATIONS", "2048", 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   // The first byte chooses the password and whether a file without MacData
   // is read, so both paths see every input shape.

@@ -3,8 +3,9 @@
 # each file as it is, and again with its MacData taken off so that the
 # fuzzer gets past the MAC into the safes. The first byte of a seed is the
 # target's control byte: bit 0 allows a file without MacData, bit 1 picks
-# the empty password over "fixture". Written into the folder given, never
-# into the source tree, since the seeds hold a key.
+# the empty password over "fixture". Written into the folder given; its
+# output is committed as the target's seeds (corpus/): the fixtures' keys
+# are throwaway test keys, no secret.
 set -euo pipefail
 fixtures=${1:?usage: make_pkcs12_pfx_corpus.sh <fixture folder> <corpus folder>}
 out=${2:?usage: make_pkcs12_pfx_corpus.sh <fixture folder> <corpus folder>}

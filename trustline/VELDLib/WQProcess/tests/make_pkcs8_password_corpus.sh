@@ -2,7 +2,9 @@
 # Seeds for fuzz_pkcs8_password: a throwaway P-256 key protected by openssl
 # under each scheme it shares with the reader, password "pw" (the fuzz
 # input's first byte gives the password length). Written into the folder
-# given, never into the source tree, since the seeds hold a key.
+# given; its output is committed as the target's seeds (corpus/), since a
+# throwaway test key is no secret and every target starts from seeds in the
+# tree.
 set -e
 out=${1:?usage: make_pkcs8_password_corpus.sh <folder>}
 mkdir -p "$out"
