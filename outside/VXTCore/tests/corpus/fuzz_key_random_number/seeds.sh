@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the seeds of the target, which hold private keys and so are not
-# committed: a fresh unencrypted PKCS#8 key whose attributes carry an
+# Makes the seeds of the target: a fresh unencrypted PKCS#8 key whose attributes carry an
 # identity random number, and the same key without attributes.
+# One set, made with throwaway test keys, is committed beside this script
+# (made_*); scripts/fuzz.sh adds a fresh set at each run.
 #   seeds.sh <out folder>
 set -euo pipefail
 out=${1:?output folder}

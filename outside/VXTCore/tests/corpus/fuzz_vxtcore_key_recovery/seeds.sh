@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the seeds of the target, which hold private keys and so are not
-# committed: a fresh key as PKCS#8 enveloped for the password recipient the
+# Makes the seeds of the target: a fresh key as PKCS#8 enveloped for the password recipient the
 # target opens with, and a content that is no key under the same password.
+# One set, made with throwaway test keys, is committed beside this script
+# (made_*); scripts/fuzz.sh adds a fresh set at each run.
 #   seeds.sh <out folder>
 set -euo pipefail
 out=${1:?output folder}

@@ -2,6 +2,8 @@
 # Makes the seeds of the target from the token fixtures' identity-data
 # certificates (made afresh, with their keys, by the fixture script): each
 # certificate behind a 0x01 byte, and its IdentifyData behind a 0x00 byte.
+# One set, made with throwaway test keys, is committed beside this script
+# (made_*); scripts/fuzz.sh adds a fresh set at each run.
 #   seeds.sh <out folder>
 set -euo pipefail
 out=${1:?output folder}

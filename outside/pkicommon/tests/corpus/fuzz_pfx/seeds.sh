@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the seeds of the target, which hold private keys and so are not
-# committed: a PFX of a fresh certificate and key under the password the
+# Makes the seeds of the target: a PFX of a fresh certificate and key under the password the
 # target opens with (OpenSSL's defaults and the legacy 3DES form), and one
 # of the certificate alone.
+# One set, made with throwaway test keys, is committed beside this script
+# (made_*); scripts/fuzz.sh adds a fresh set at each run.
 #   seeds.sh <out folder>
 set -euo pipefail
 out=${1:?output folder}

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Makes seeds under the target's fixed SEED key: a sealed file (magic,
 # ciphertext, HMAC) and a file of the earlier bare form, both by openssl.
+# One set, made with throwaway test keys, is committed beside this script
+# (made_*); scripts/fuzz.sh adds a fresh set at each run.
 #   seeds.sh <out folder>
 set -euo pipefail
 out=${1:?output folder}

@@ -2,6 +2,8 @@
 # Makes the seeds of the target, made afresh because a certificate needs a
 # key to be signed: the first byte chooses what the rest is (even: a
 # certificate text for the sheet, odd: a record as the core fills it).
+# One set, made with throwaway test keys, is committed beside this script
+# (made_*); scripts/fuzz.sh adds a fresh set at each run.
 #   seeds.sh <out folder>
 set -euo pipefail
 out=${1:?output folder}

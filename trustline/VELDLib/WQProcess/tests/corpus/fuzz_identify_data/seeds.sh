@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Makes the seeds of the target that hold a private key and so are not
-# committed: an RSA-1024 recipient (self-signed certificate and PKCS#8 key)
+# Makes the seeds of the target that hold a private key: an RSA-1024 recipient (self-signed certificate and PKCS#8 key)
 # with an EVID and an EncryptedVID to it, enciphered by openssl, laid out
 # as the target reads them (choice byte, certificate and key behind two
 # length octets each, then the value).
+# One set, made with throwaway test keys, is committed beside this script
+# (made_*); scripts/fuzz.sh adds a fresh set at each run.
 #   seeds.sh <out folder>
 set -euo pipefail
 out=${1:?output folder}
