@@ -156,6 +156,11 @@ int PEnvelopedDataProcess::readIssuerAndSerial(const char* method, const char* l
   return 0;
 }
 
+bool PEnvelopedDataProcess::isCallersIssuerAndSerial(const ByteString& issuerDN, const ByteString& serial) {
+  return m_bsIssuerDN.getLength() > 0 && UDNSettings::CompareDN(issuerDN, m_bsIssuerDN) == 0 &&
+         serial == m_bsSerialNumber;
+}
+
 void PEnvelopedDataProcess::resetMessage() {
   m_bsEncryptedKey.clear();
   m_bsKey.clear();
@@ -360,8 +365,7 @@ int PEnvelopedDataProcess::findInKeyTransRecipientInfo(const ByteString& recipie
                                              rid.getIssuerAndSerialNumber(), issuerDN, serial)) {
       return code;
     }
-    found = m_bsIssuerDN.getLength() > 0 && UDNSettings::CompareDN(issuerDN, m_bsIssuerDN) == 0 &&
-            serial == m_bsSerialNumber;
+    found = isCallersIssuerAndSerial(issuerDN, serial);
   } else if (rid.getBitMask() == RRecipientIdentifier::kSubjectKeyIdentifier) {
     ASN1OctetString keyId;
     if (keyId.fromASN1Object(rid.getSubjectKeyIdentifier()) != 0) {
@@ -501,8 +505,7 @@ int PEnvelopedDataProcess::findInKeyAgreeRecipientInfo(const ByteString& recipie
                                                rid.getIssuerAndSerialNumber(), issuerDN, serial)) {
         return code;
       }
-      found = m_bsIssuerDN.getLength() > 0 && UDNSettings::CompareDN(issuerDN, m_bsIssuerDN) == 0 &&
-              serial == m_bsSerialNumber;
+      found = isCallersIssuerAndSerial(issuerDN, serial);
     } else if (rid.getBitMask() == RKeyAgreeRecipientIdentifier::kRecipientKeyIdentifier) {
       // [0] IMPLICIT in the SEQUENCE's place: read with the SEQUENCE tag.
       ByteString untaggedId = rid.getRecipientKeyIdentifier();

@@ -76,6 +76,9 @@ class PEnvelopedDataProcess : public PObject {
   // (with `dnText`) and the serial.
   int readIssuerAndSerial(const char* method, const char* label, const int (&codes)[3], const char* dnText,
                           const ByteString& der, ByteString& issuerDN, ByteString& serial);
+  // Whether an issuer's DN text and serial octets name the caller's
+  // certificate (never when the caller gave no issuer).
+  bool isCallersIssuerAndSerial(const ByteString& issuerDN, const ByteString& serial);
   // Forgets everything an earlier parse found.
   void resetMessage();
   // The originator's key as a SubjectPublicKeyInfo that names its curve
