@@ -5,6 +5,7 @@
 
 #include "PCRLDistPointsUtil.h"
 #include "PCertUtil.h"
+#include "PIdentifyDataUtil.h"
 #include "internal/ClientTexts.h"
 #include "internal/FacadeTime.h"
 
@@ -35,6 +36,18 @@ int CLCertificate::VerifyCertificate(const ByteString& certificate) {
   resultCode = kNotSupported;
   CL_TRACE(cltext::kCertVerify, cltext::kStepNotSupported, resultCode, nullptr);
   return resultCode;
+}
+
+int CLCertificate::VerifyVID(const ByteString& certificate, const ByteString& randomNumber,
+                             const ByteString& identityNumber) {
+  PIdentifyDataUtil idUtil;
+  resultCode = idUtil.verifyVIDWithCert(identityNumber, randomNumber, certificate);
+  if (resultCode != 0) {
+    resultCode = kVIDFailed;
+    CL_TRACE(cltext::kCertVerifyVID, cltext::kStepIdUtilVerifyVID, resultCode, idUtil.getErrorMessage().getString());
+    return resultCode;
+  }
+  return 0;
 }
 
 int CLCertificate::ParseCertificate(const ByteString& certificate) {

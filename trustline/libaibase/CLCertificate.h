@@ -12,6 +12,7 @@
 class CLCertificate : public CLErrorBase {
  public:
   enum Code {
+    kVIDFailed = 40,
     kParseFailed = 41,
     kNoPolicy = 42,
     kNotValid = 43,  // also: no CRL distribution point for MakeIssuerURL
@@ -25,6 +26,12 @@ class CLCertificate : public CLErrorBase {
   // "verified": it fails with kNotSupported rather than pass a certificate
   // nobody checked.
   int VerifyCertificate(const ByteString& certificate);
+
+  // 0 when the identity number and random number reproduce the VID in the
+  // certificate's identity data; kVIDFailed when they do not, or when the
+  // certificate does not decode or carries no identity data. Neither
+  // secret reaches the trace.
+  int VerifyVID(const ByteString& certificate, const ByteString& randomNumber, const ByteString& identityNumber);
 
   // 0, kParseFailed when the certificate does not decode, kNoPolicy when it
   // carries no certificate policy, or the formatter's code. The summary is

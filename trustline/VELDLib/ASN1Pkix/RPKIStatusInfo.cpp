@@ -1,12 +1,15 @@
 #include "RPKIStatusInfo.h"
 
-#include "internal/KeyMaterial.h"
 #include "internal/RecordLayout.h"
 #include "internal/RecordTexts.h"
 
 #include <cstdint>
 
 using namespace veld::record;
+
+namespace {
+constexpr const char kClass[] = "RPKIStatusInfo";
+}  // namespace
 
 const Layout& RPKIStatusInfo::layout() {
   using R = RPKIStatusInfo;
@@ -63,7 +66,7 @@ int RPKIStatusInfo::setPKIFailureInfo(int failInfo) {
   return setPrimitive(*this, layout(), R_SITE, m_failInfo, m_failInfo.setBitString(octets, f == 0 ? 0 : 4, 1), &m_ucBitMask);
 }
 
-int RPKIStatusInfo::getPKIStatus() { return intValue(*this, m_status); }
+int RPKIStatusInfo::getPKIStatus() { return getInt(*this, kClass, R_SITE, "m_status", m_status); }
 
 int RPKIStatusInfo::getPKIFailureInfo() {
   m_nErrorCode = 0;

@@ -27,6 +27,8 @@ class RPKIStatusInfo : public RObject {
   // unused bits are the trailing zero bits of the last octet kept.
   int setPKIFailureInfo(int failInfo);
 
+  // 0 with error code 1 for a status an int cannot hold, so that a reader
+  // can tell it from granted.
   int getPKIStatus();
   RPKIFreeText& getPKIFreeText() { return m_statusString; }
   // The inverse of setPKIFailureInfo: octet i after the unused-bits octet

@@ -70,7 +70,18 @@ int PTimeStampResponseProcess::parseTimeStampResponse(const ByteString& response
     return 1;
   }
   RPKIStatusInfo& status = resp.getStatusInfo();
-  m_nStatus = status.getPKIStatus();
+  const int statusValue = status.getPKIStatus();
+  // A status an int cannot hold reads as 0 and a negative one is below 2:
+  // neither may pass for granted, so the answer does not decode.
+  if (status.getError() != 0) {
+    SET_ERROR(kClass, method, "tsResp", 1, status.getErrorMessage().getString());
+    return 1;
+  }
+  if (statusValue < 0) {
+    SET_ERROR(kClass, method, "tsResp", 1, "PKIStatus is negative");
+    return 1;
+  }
+  m_nStatus = statusValue;
 
   if (m_nStatus < 2) {
     const ByteString tokenDer = resp.getTimeStampToken().toASN1Object();

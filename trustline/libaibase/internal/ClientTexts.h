@@ -68,6 +68,7 @@ inline constexpr const char kDetailFieldTooLong[] = "a field longer than 255 byt
 // ---- Certificate, CRL and time-stamp facade (CLCertificate, CLCertListProcess,
 // CLTimeStampToken) ----
 inline constexpr const char kCertVerify[] = "CLCertificate::VerifyCertificate";
+inline constexpr const char kCertVerifyVID[] = "CLCertificate::VerifyVID";
 inline constexpr const char kCertParse[] = "CLCertificate::ParseCertificate";
 inline constexpr const char kCertMakeIssuerURL[] = "CLCertificate::MakeIssuerURL";
 inline constexpr const char kCertCheckTerm[] = "CLCertificate::CheckTermOfValidaty";
@@ -77,6 +78,7 @@ inline constexpr const char kCrlParse[] = "CLCertListProcess::ParseCRL";
 inline constexpr const char kCrlParseInfo[] = "CLCertListProcess::getParseCRLInfo";
 inline constexpr const char kTsParse[] = "CLTimeStampToken::ParseTimeStampToken";
 inline constexpr const char kStepCertUtilParse[] = "certUtil.parseCertificate";
+inline constexpr const char kStepIdUtilVerifyVID[] = "idutil.verifyVIDWithCert";
 inline constexpr const char kStepStartDateFormat[] = "m_bsStartDate.format2K";
 inline constexpr const char kStepEndDateFormat[] = "m_bsEndDate.format2K";
 inline constexpr const char kStepThisUpdateFormat[] = "m_bsThisUpdate.format2K";

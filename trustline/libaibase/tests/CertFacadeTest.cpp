@@ -185,6 +185,59 @@ TEST(CertificateFacade, RefusedCertificates) {
             TraceLine("CLCertificate::VerifyCertificate", "certificate verification is not supported", 44));
 }
 
+// The identity number and random number against the VID the fixture script
+// put into a certificate's identity data with hashlib; each failure reads
+// as 40 with the identity-data trace as detail, and neither secret is
+// written into the trace.
+TEST(CertificateFacade, VerifyVID) {
+  const std::map<std::string, std::string> values = Fields("vid.values");
+  const std::string idn = values.at("idn");
+  const ByteString r = wiretest::FromHex(values.at("r"));
+  ASSERT_EQ(r.getLength(), 20);
+  std::string otherIdn = idn;
+  otherIdn.back() = otherIdn.back() == '9' ? '0' : static_cast<char>(otherIdn.back() + 1);
+  testing_support::Bytes flipped = testing_support::FromHex(values.at("r"));
+  flipped.back() ^= 0x01;
+  const ByteString otherR(flipped.data(), static_cast<int>(flipped.size()));
+  const std::string failed = TraceLine("CLCertificate::VerifyVID", "idutil.verifyVIDWithCert", 40) +
+                             "[";
+  struct Case {
+    const char* name;
+    const char* fixture;
+    const ByteString& random;
+    std::string identity;
+    int code;
+    const char* innerCode;  // the identity-data code inside the detail
+  };
+  const Case cases[] = {
+      {"matching identity number and random number", "vid", r, idn, 0, nullptr},
+      {"wrong identity number", "vid", r, otherIdn, 40, "(4105)"},
+      {"wrong random number", "vid", otherR, idn, 40, "(4105)"},
+      {"certificate without identity data", "good", r, idn, 40, "(8)"},
+      {"not a certificate", "crl1", r, idn, 40, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLCertificate cert;
+    EXPECT_EQ(cert.VerifyVID(Fixture(std::string(c.fixture) + ".der"), c.random, ByteString(c.identity.c_str())),
+              c.code);
+    EXPECT_EQ(cert.GetResultCode(), c.code);
+    const std::string trace = Str(cert.GetErrorTrace());
+    if (c.code == 0) {
+      EXPECT_EQ(trace, "");
+      continue;
+    }
+    EXPECT_TRUE(StartsWith(trace, failed)) << trace;
+    EXPECT_NE(trace.find("PIdentifyDataUtil::verifyVIDWithCert"), std::string::npos) << trace;
+    if (c.innerCode != nullptr) {
+      EXPECT_NE(trace.find(c.innerCode), std::string::npos) << trace;
+    }
+    for (const std::string& secret : {idn, otherIdn, Str(r), Hex(r), Str(otherR), Hex(otherR)}) {
+      EXPECT_EQ(trace.find(secret), std::string::npos) << trace;
+    }
+  }
+}
+
 TEST(CertificateFacade, ValidityChecks) {
   Zone pinned("Asia/Seoul");
   const ByteString good = Fixture("good.der");

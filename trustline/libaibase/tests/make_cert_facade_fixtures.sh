@@ -10,7 +10,9 @@
 # certificate (x509 -dates -serial -issuer -subject -ext) and its
 # revocation verdicts (verify -crl_check), and python3-cryptography's
 # reading of each CRL. Also time-stamp tokens of `openssl ts -reply` under
-# a TSA of the first CA, with openssl's text of each.
+# a TSA of the first CA, with openssl's text of each, and a certificate of
+# the first CA whose subjectAltName carries identity data (an identifyData
+# otherName) with a VID hashlib computed over a fresh random number.
 #
 #   make_cert_facade_fixtures.sh <output folder>
 set -euo pipefail
@@ -168,6 +170,40 @@ for attempt in $(seq 1 400); do
   if [ "$attempt" = 400 ]; then echo "no token with a leading-zero fraction" >&2; exit 1; fi
 done
 "$OPENSSL" dgst -sha256 -r message.txt | cut -d" " -f1 > ../message.sha256
+
+# The identity data: VID = SHA-1(SHA-1(DER HashContent { PrintableString
+# IDN, BIT STRING R })) in an IdentifyData { realName, userInfo { id-VID } },
+# written into the otherName through openssl's config sections. The IDN and
+# R that went in are kept beside the certificate (vid.values).
+"$PYTHON" - vid.cnf ../vid.values <<'PY'
+import sys, os, hashlib
+def tlv(tag, body):
+    assert len(body) < 128
+    return bytes([tag, len(body)]) + body
+idn, r = "8501011234567", os.urandom(20)
+content = tlv(0x30, tlv(0x13, idn.encode()) + tlv(0x03, b"\0" + r))
+digest = hashlib.sha1(hashlib.sha1(content).digest()).digest()
+open(sys.argv[1], "w").write("""[vid_ext]
+basicConstraints = CA:FALSE
+subjectAltName = otherName:1.2.410.200004.10.1.1;SEQUENCE:identify
+[identify]
+realName = FORMAT:UTF8,UTF8:holder
+userInfo = SEQUENCE:identify_info
+[identify_info]
+attr = SEQUENCE:identify_attr
+[identify_attr]
+type = OID:1.2.410.200004.10.1.1.1
+value = SEQUENCE:vid
+[vid]
+hashAlg = SEQUENCE:vid_alg
+virtualID = EXPLICIT:0,FORMAT:HEX,OCTETSTRING:%s
+[vid_alg]
+alg = OID:sha1
+""" % digest.hex())
+open(sys.argv[2], "w").write("idn=%s\nr=%s\n" % (idn, r.hex()))
+PY
+"$OPENSSL" ca -batch -config ca1/ca.cnf -extfile vid.cnf -extensions vid_ext -in user.csr -out vid.pem -notext 2>/dev/null
+"$OPENSSL" x509 -in vid.pem -outform DER -out ../vid.der
 
 "$PYTHON" - ca1/key.pem ca1/ca.pem .. <<'PY'
 import sys, datetime

@@ -226,6 +226,13 @@ TEST(RecordTimeStamp, StatusIsRequiredAndTheRestTakenByType) {
     EXPECT_EQ(info.getPKIStatus(), s.status);
     EXPECT_EQ(info.getBitMask(), s.bits);
   }
+  // A status an int cannot hold reads as 0 with error 1, never as granted
+  // without a word.
+  RPKIStatusInfo huge(bs(seq("02050100000000")));
+  ASSERT_EQ(huge.getError(), 0);
+  EXPECT_EQ(huge.getPKIStatus(), 0);
+  EXPECT_EQ(huge.getError(), 1);
+  EXPECT_EQ(RPKIStatusInfo(bs(seq("0201ff"))).getPKIStatus(), -1);
   // A status that a malformed answer leaves out never reads as granted.
   RPKIStatusInfo held;
   ASSERT_EQ(held.setPKIStatus(2), 0);

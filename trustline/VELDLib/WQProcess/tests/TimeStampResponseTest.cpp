@@ -264,6 +264,10 @@ TEST(TimeStampResponse, AnswersGrantedOrRefused) {
       // A granted answer whose token fails the token's check 8 or 3.
       {"tsr_two.der", 10, 0, "", 0, "kept"},
       {"tsr_nocerts.der", 5, 0, "", 0, "kept"},
+      // Statuses that would read as granted if taken at face value, around a
+      // token that verifies: the answer does not decode.
+      {"tsr_status_long.der", 1, 0, "", 0, "kept"},
+      {"tsr_status_negative.der", 1, 0, "", 0, "kept"},
   };
   // One object for all: each answer starts from nothing of the one before.
   PTimeStampResponseProcess ts;
@@ -276,8 +280,13 @@ TEST(TimeStampResponse, AnswersGrantedOrRefused) {
     ByteString name("kept");
     EXPECT_EQ(static_cast<unsigned>(ts.getFailInfo(&name)), c.failInfo);
     EXPECT_EQ(text(name), c.failName);
-    if (c.status >= 2) {
+    if (c.status >= 2 || c.code == 1) {
       EXPECT_EQ(text(token), "kept");
+    }
+    if (c.code == 1) {
+      EXPECT_EQ(chain(ts.getErrorMessage()).rfind("PTimeStampResponseProcess::parseTimeStampResponse-tsResp(1),", 0),
+                0u)
+          << chain(ts.getErrorMessage());
     }
   }
   const std::map<std::string, std::string> f = opensslFields("tsr_policy.txt");

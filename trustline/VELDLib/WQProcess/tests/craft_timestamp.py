@@ -204,3 +204,7 @@ write('tsr_badtext.der', seq(seq(integer(2), seq(tlv(0x13, b'printable')))))
 write('tsr_waiting.der', response(3))
 write('tsr_mods.der', response(1, read('token_full.der')))
 write('tsr_two.der', response(0, token(tstinfo(), [tsa, signer('tsa_second')])))
+# Statuses around openssl's granted token that no reader may take for
+# granted: one five octets long (2**32, past an int) and a negative one.
+write('tsr_status_long.der', response(2 ** 32, read('token_full.der')))
+write('tsr_status_negative.der', response(-1, read('token_full.der')))
