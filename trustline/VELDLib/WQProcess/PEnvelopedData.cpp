@@ -44,7 +44,9 @@ constexpr const char kClass[] = "PEnvelopedData";
 constexpr const char kKeyNotSet[] = "Symmetric key is not set!";
 
 // Key and IV lengths of the content ciphers a key can be drawn for; IV 0
-// leaves the IV as it was (RC4 has none).
+// leaves the IV as it was (RC4 has none). 3200 is a 128-bit cipher code
+// callers pass that has no content identifier: its key is drawn, and the
+// assembly refuses it.
 struct KeyShape {
   int alg;
   int keyLength;
@@ -553,13 +555,263 @@ int PEnvelopedData::makeEnvelopedData(ByteString& out) {
 
 int PEnvelopedData::recipientInfoIsKARI(RTBSCertificate& tbsCert, ByteString& recipientInfo) {
   static constexpr char kMethod[] = "recipientInfoIsKARI";
-  (void)tbsCert;
-  (void)recipientInfo;
   if (m_bsOriginatorCertOrPubKeyInfo.getLength() == 0 || m_bsOriginatorPrivateKeyInfo.getLength() == 0) {
     SET_ERROR(kClass, kMethod, "m_bsOriginatorCertOrPubKeyInfo", 1,
               "You must set originator certificate(or publicKeyInfo) and PrivateKeyInfo.");
     return 1;
   }
-  SET_ERROR(kClass, kMethod, "bsPublickeyInfo", 46, "Key agreement is not available.");
-  return 46;
+  RKeyAgreeRecipientInfo kari;
+  kari.setVersion(3);
+  m_ucVersionFlags |= 0x04;
+  ByteString agreementKey;
+  if (const int code = kariOriginator(kari, agreementKey)) return code;
+
+  RAlgorithmIdentifier keyEncryption;
+  const bool dh = agreementKey == env::kDhOid;
+  const bool byKey = m_nOriginatorIdentifierorKey == ORIGINATOR_PUBLIC_KEY;
+  int oidCode = 0;
+  const char* agreementOid = nullptr;
+  if (dh) {
+    agreementOid = byKey ? env::kEsdhOid : env::kSsdhOid;
+    oidCode = byKey ? 24 : 25;
+  } else if (agreementKey == env::kEcPublicKeyOid) {
+    agreementOid = env::kEcdhStdOid;
+    oidCode = 26;
+  } else {
+    SET_ERROR(kClass, kMethod, "keyEncAlgId", 28, "Unknown Key Agreement algorithm.");
+    return 28;
+  }
+  if (keyEncryption.setAlgorithm(agreementOid, true) != 0) {
+    SET_ERROR(kClass, kMethod, "keyEncAlgId", oidCode, keyEncryption.getErrorMessage().getString());
+    return oidCode;
+  }
+  RAlgorithmIdentifier wrapAlgorithm;
+  ByteString trace;
+  switch (env::makeWrapAlgorithm(m_nSymmetricAlgorithmId, wrapAlgorithm, trace)) {
+    case env::WrapStep::kOk:
+      break;
+    case env::WrapStep::kParameter:
+      SET_ERROR(kClass, kMethod, "asnInt", 32, trace.getString());
+      return 32;
+    case env::WrapStep::kOid: {
+      const int code = m_nSymmetricAlgorithmId == ALGID_DES_EDE3 ? 29 : 30;
+      SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", code, trace.getString());
+      return code;
+    }
+    default:
+      SET_ERROR(kClass, kMethod, "keyEncAlgId", 33,
+                veld::textf("m_nSymmetricAlgorithmId(%d) is not supported.", m_nSymmetricAlgorithmId).c_str());
+      return 33;
+  }
+  const ByteString wrapDer = wrapAlgorithm.toASN1Object();
+  if (wrapAlgorithm.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", 34, wrapAlgorithm.getErrorMessage().getString());
+    return 34;
+  }
+  keyEncryption.setParameters(wrapDer);
+  if (kari.setKeyEncryptionAlgorithm(keyEncryption) != 0) {
+    SET_ERROR(kClass, kMethod, "kari", 35, kari.getErrorMessage().getString());
+    return 35;
+  }
+
+  RSubjectPublicKeyInfo& recipientKey = tbsCert.getSubjectPublicKeyInfo();
+  RKeyAgreeRecipientIdentifier rid;
+  if (m_nRecIdentifier == ISSUERANDSERIALNUMBER) {
+    const ByteString serial = tbsCert.getSerialNumberByteString(true);
+    if (tbsCert.getError() != 0) {
+      SET_ERROR(kClass, kMethod, "tbsCert", 36, tbsCert.getErrorMessage().getString());
+      return 36;
+    }
+    RIssuerAndSerialNumber issuerAndSerial;
+    if (issuerAndSerial.setIssuer(tbsCert.getIssuer()) != 0 || issuerAndSerial.setSerialNumber(serial) != 0) {
+      SET_ERROR(kClass, kMethod, "issuerAndSerialNum", 37, issuerAndSerial.getErrorMessage().getString());
+      return 37;
+    }
+    if (rid.setIssuerAndSerialNumber(issuerAndSerial) != 0) {
+      SET_ERROR(kClass, kMethod, "keyAgreeRecipientIdentifier", 38, rid.getErrorMessage().getString());
+      return 38;
+    }
+  } else {
+    const ByteString bits = recipientKey.getSubjectPublicKey();
+    if (recipientKey.getError() != 0) {
+      SET_ERROR(kClass, kMethod, "pSubjectPublicKeyInfo", 39, recipientKey.getErrorMessage().getString());
+      return 39;
+    }
+    ByteString keyId;
+    if (env::keyIdentifier(bits, keyId, trace) != 0) {
+      SET_ERROR(kClass, kMethod, "hash", 40, trace.getString());
+      return 40;
+    }
+    RRecipientKeyIdentifier recipientKeyId;
+    recipientKeyId.setSubjectKeyIdentifier(keyId);
+    if (rid.setRecipientKeyIdentifier(recipientKeyId) != 0) {
+      SET_ERROR(kClass, kMethod, "keyAgreeRecipientIdentifier", 41, rid.getErrorMessage().getString());
+      return 41;
+    }
+  }
+  RRecipientEncryptedKey encryptedKeyRecord;
+  if (encryptedKeyRecord.setRid(rid) != 0) {
+    SET_ERROR(kClass, kMethod, "recipientEncryptedKey", 43, encryptedKeyRecord.getErrorMessage().getString());
+    return 43;
+  }
+  if (m_bsKey.getLength() == 0) {
+    SET_ERROR(kClass, kMethod, "m_bsKey", 44, kKeyNotSet);
+    return 44;
+  }
+  const ByteString recipientKeyDer = recipientKey.toASN1Object();
+  if (recipientKey.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "pSubjectPublicKeyInfo", 45, recipientKey.getErrorMessage().getString());
+    return 45;
+  }
+  // The label is the standard scheme's, so the key operation's cofactor
+  // ECDH is given the scalar that makes it agree with the standard one.
+  ByteString originatorKey = m_bsOriginatorPrivateKeyInfo;
+  if (agreementKey == env::kEcPublicKeyOid && !env::standardDhPrivateKey(m_bsOriginatorPrivateKeyInfo, originatorKey)) {
+    SET_ERROR(kClass, kMethod, "bsPublickeyInfo", 46, "The originator's PrivateKeyInfo is not readable.");
+    return 46;
+  }
+  PPublicKey agreement;
+  ByteString wrapped;
+  if (agreement.encrypt(recipientKeyDer, originatorKey, m_nSymmetricAlgorithmId, m_bsUKM, m_bsKey, wrapped) != 0) {
+    SET_ERROR(kClass, kMethod, "bsPublickeyInfo", 46, agreement.getErrorMessage().getString());
+    return 46;
+  }
+  encryptedKeyRecord.setEncryptedKey(wrapped);
+  RRecipientEncryptedKeys encryptedKeys;
+  if (encryptedKeys.addRecipientEncryptedKey(encryptedKeyRecord) != 0) {
+    SET_ERROR(kClass, kMethod, "recipientEncyptedKeys", 47, encryptedKeys.getErrorMessage().getString());
+    return 47;
+  }
+  if (kari.setRecipientEncryptedKeys(encryptedKeys) != 0) {
+    SET_ERROR(kClass, kMethod, "kari", 48, kari.getErrorMessage().getString());
+    return 48;
+  }
+  RRecipientInfo recipient;
+  if (recipient.setKeyAgreeRecipientInfo(kari) != 0) {
+    SET_ERROR(kClass, kMethod, "recipientInfo", 49, recipient.getErrorMessage().getString());
+    return 49;
+  }
+  const ByteString der = recipient.toASN1Object();
+  if (recipient.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "recipientInfo", 50, recipient.getErrorMessage().getString());
+    return 50;
+  }
+  recipientInfo = der;
+  return 0;
+}
+
+int PEnvelopedData::kariOriginator(RKeyAgreeRecipientInfo& kari, ByteString& agreementKey) {
+  static constexpr char kMethod[] = "recipientInfoIsKARI";
+  ROriginatorIdentifierOrKey originator;
+  if (m_nOriginatorIdentifierorKey == ORIGINATOR_PUBLIC_KEY) {
+    RSubjectPublicKeyInfo info;
+    if (info.fromASN1Object(m_bsOriginatorCertOrPubKeyInfo) != 0) {
+      SET_ERROR(kClass, kMethod, "pubKeyInfo", 15, info.getErrorMessage().getString());
+      return 15;
+    }
+    agreementKey = info.getAlgorithm().getAlgorithm();
+    if (info.getAlgorithm().getError() != 0) {
+      SET_ERROR(kClass, kMethod, "pAlgorithmId", 16, info.getAlgorithm().getErrorMessage().getString());
+      return 16;
+    }
+    ROriginatorPublicKey publicKey;
+    if (agreementKey == env::kEcPublicKeyOid) {
+      // The curve is not sent: the recipient's own key names it.
+      RAlgorithmIdentifier algorithm;
+      if (algorithm.setAlgorithm(env::kEcPublicKeyOid, true) != 0) {
+        SET_ERROR(kClass, kMethod, "originatorPublicKey", 17, algorithm.getErrorMessage().getString());
+        return 17;
+      }
+      algorithm.setParameters(ByteString("\x05\x00", 2));
+      if (publicKey.setAlgorithm(algorithm) != 0) {
+        SET_ERROR(kClass, kMethod, "originatorPublicKey", 18, publicKey.getErrorMessage().getString());
+        return 18;
+      }
+      const ByteString bits = info.getSubjectPublicKey();
+      if (info.getError() != 0 || publicKey.setPublicKey(bits) != 0) {
+        SET_ERROR(kClass, kMethod, "originatorPublicKey", 19, publicKey.getErrorMessage().getString());
+        return 19;
+      }
+    } else if (publicKey.fromASN1Object(m_bsOriginatorCertOrPubKeyInfo) != 0) {
+      SET_ERROR(kClass, kMethod, "originatorPublicKey", 20, publicKey.getErrorMessage().getString());
+      return 20;
+    }
+    if (originator.setOriginatorPublicKey(publicKey) != 0) {
+      SET_ERROR(kClass, kMethod, "originatorIdentifierOrKey", 21, originator.getErrorMessage().getString());
+      return 21;
+    }
+    if (kari.setOriginator(originator) != 0) {
+      SET_ERROR(kClass, kMethod, "kari", 22, kari.getErrorMessage().getString());
+      return 22;
+    }
+    if (m_bsUKM.getLength() > 0 && kari.setUserKeyingMaterial(m_bsUKM) != 0) {
+      SET_ERROR(kClass, kMethod, "kari", 23, kari.getErrorMessage().getString());
+      return 23;
+    }
+    return 0;
+  }
+  RCertificate cert;
+  if (cert.fromASN1Object(m_bsOriginatorCertOrPubKeyInfo) != 0) {
+    SET_ERROR(kClass, kMethod, "cert", 2, cert.getErrorMessage().getString());
+    return 2;
+  }
+  RTBSCertificate& tbs = cert.getTBSCertificate();
+  RAlgorithmIdentifier& keyAlgorithm = tbs.getSubjectPublicKeyInfo().getAlgorithm();
+  agreementKey = keyAlgorithm.getAlgorithm();
+  if (keyAlgorithm.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "pAlgorithmId", 3, keyAlgorithm.getErrorMessage().getString());
+    return 3;
+  }
+  if (m_nOriginatorIdentifierorKey == ISSUER_ANDSERIAL_NUMBER) {
+    const ByteString serial = tbs.getSerialNumberByteString(true);
+    if (tbs.getError() != 0) {
+      SET_ERROR(kClass, kMethod, "pOriginatorTBSCert", 4, tbs.getErrorMessage().getString());
+      return 4;
+    }
+    RIssuerAndSerialNumber issuerAndSerial;
+    if (issuerAndSerial.setIssuer(tbs.getIssuer()) != 0 || issuerAndSerial.setSerialNumber(serial) != 0) {
+      SET_ERROR(kClass, kMethod, "issuerAndSerialNum", 5, issuerAndSerial.getErrorMessage().getString());
+      return 5;
+    }
+    if (originator.setIssuerAndSerialNumber(issuerAndSerial) != 0) {
+      SET_ERROR(kClass, kMethod, "originatorIdentifierOrKey", 6, originator.getErrorMessage().getString());
+      return 6;
+    }
+  } else {
+    RSubjectPublicKeyInfo& info = tbs.getSubjectPublicKeyInfo();
+    const ByteString bits = info.getSubjectPublicKey();
+    if (info.getError() != 0) {
+      SET_ERROR(kClass, kMethod, "pOriginatorPublicKeyInfo", 7, info.getErrorMessage().getString());
+      return 7;
+    }
+    ByteString keyId, trace;
+    if (env::keyIdentifier(bits, keyId, trace) != 0) {
+      SET_ERROR(kClass, kMethod, "hash", 8, trace.getString());
+      return 8;
+    }
+    if (originator.setSubjectKeyIdentifier(keyId) != 0) {
+      SET_ERROR(kClass, kMethod, "originatorIdentifierOrKey", 9, originator.getErrorMessage().getString());
+      return 9;
+    }
+  }
+  if (kari.setOriginator(originator) != 0) {
+    SET_ERROR(kClass, kMethod, "kari", 11, kari.getErrorMessage().getString());
+    return 11;
+  }
+  if (agreementKey == env::kDhOid) {
+    // Static-static DH: fresh keying material, kept for later recipients.
+    ByteString trace;
+    if (draw(64, m_bsUKM, trace) != 0) {
+      SET_ERROR(kClass, kMethod, "random", 12, trace.getString());
+      return 12;
+    }
+  } else if (agreementKey == env::kEcPublicKeyOid) {
+    SET_ERROR(kClass, kMethod, "keyEncAlgId", 13, "1-Pass ECMQV Algorithm is not supported.");
+    return 13;
+  }
+  if (kari.setUserKeyingMaterial(m_bsUKM) != 0) {
+    SET_ERROR(kClass, kMethod, "kari", 14, kari.getErrorMessage().getString());
+    return 14;
+  }
+  return 0;
 }

@@ -23,6 +23,7 @@
 #include "PObject.h"
 
 class RAttributes;
+class RKeyAgreeRecipientInfo;
 class ROriginatorInfo;
 class RRecipientInfos;
 class RTBSCertificate;
@@ -89,6 +90,11 @@ class PEnvelopedData : public PObject {
   int recipientInfoIsKEKRI(const ByteString& keyId, const ByteString& keyEncryptionKey, ByteString& recipientInfo);
 
  private:
+  // The kari's originator (and, for static-static DH, its keying
+  // material) and the originator's key algorithm; 0 or the failing step's
+  // code of recipientInfoIsKARI.
+  int kariOriginator(RKeyAgreeRecipientInfo& kari, ByteString& agreementKey);
+
   unsigned char m_ucVersionFlags;
   unsigned char m_ucMakeOption;
   int m_nRecIdentifier;

@@ -45,6 +45,8 @@ namespace {
 constexpr const char kClass[] = "PEnvelopedDataProcess";
 constexpr const char kNotMine[] = "Your information does not exist in RecipientInfos";
 constexpr const char kDnFailed[] = "Make DN String failed.";
+// A content identifier of an older SEED profile, read without an IV.
+constexpr const char kIvLessOid[] = "1 2 410 100001 1 3";
 
 // The content identifiers the builder writes that the algorithm table does
 // not read back: OFB, which has no parameter beyond its IV.
@@ -261,6 +263,8 @@ int PEnvelopedDataProcess::parseEnvelopedData(const ByteString& input) {
       SET_ERROR(kClass, kMethod, "rc2CBCParameter", 11, parameter.getErrorMessage().getString());
       return 11;
     }
+  } else if (oid == kIvLessOid) {
+    // Let through without an IV; the algorithm table refuses it below.
   } else if (algorithm.getParameters().getLength() == 0) {
     SET_ERROR(kClass, kMethod, "m_bsIv", 13, "IV does not exist.");
     return 13;
@@ -469,9 +473,177 @@ int PEnvelopedDataProcess::findInKEKRecipientInfo(const ByteString& recipientInf
 int PEnvelopedDataProcess::findInKeyAgreeRecipientInfo(const ByteString& recipientInfo, bool& found) {
   static constexpr char kMethod[] = "findInKeyAgreeRecipientInfo";
   found = false;
-  (void)recipientInfo;
-  SET_ERROR(kClass, kMethod, "keyAgreeRecipientInfo", 1, "Key agreement is not available.");
-  return 1;
+  ByteString sequence, recordForm;
+  RKeyAgreeRecipientInfo kari;
+  if (!env::untagged(recipientInfo, sequence) || !env::originatorKeyForRecords(sequence, recordForm) ||
+      kari.fromASN1Object(recordForm) != 0) {
+    SET_ERROR(kClass, kMethod, "keyAgreeRecipientInfo", 1, kari.getErrorMessage().getString());
+    return 1;
+  }
+  if (kari.getVersion() != 3) {
+    SET_ERROR(kClass, kMethod, "keyAgreeRecipientInfo", 2, "keyAgreementRecipientInfo version must be 3.");
+    return 2;
+  }
+  // The recipient comes first: a kari for someone else is passed over
+  // before its originator is looked for.
+  RRecipientEncryptedKeys& encryptedKeys = kari.getRecipientEncryptedKeys();
+  ByteString encryptedKey;
+  for (int i = 0; i < encryptedKeys.getCount() && !found; ++i) {
+    const ByteString element = encryptedKeys.getRecipientEncryptedKey(i);
+    if (encryptedKeys.getError() != 0) {
+      SET_ERROR(kClass, kMethod, "pRecipientEncryptedKeys", 9, encryptedKeys.getErrorMessage().getString());
+      return 9;
+    }
+    RRecipientEncryptedKey record;
+    if (record.fromASN1Object(element) != 0) {
+      SET_ERROR(kClass, kMethod, "recipientEncryptedKey", 10, record.getErrorMessage().getString());
+      return 10;
+    }
+    RKeyAgreeRecipientIdentifier& rid = record.getRid();
+    if (rid.getBitMask() == RKeyAgreeRecipientIdentifier::kIssuerAndSerialNumber) {
+      ByteString issuerDN, serial, trace;
+      switch (issuerAndSerialOf(rid.getIssuerAndSerialNumber(), issuerDN, serial, trace)) {
+        case 0:
+          break;
+        case 1:
+          SET_ERROR(kClass, kMethod, "issuerAndSerialNumber", 12, trace.getString());
+          return 12;
+        case 2:
+          SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 13, kDnFailed);
+          return 13;
+        default:
+          SET_ERROR(kClass, kMethod, "issuerAndSerialNumber", 14, trace.getString());
+          return 14;
+      }
+      found = m_bsIssuerDN.getLength() > 0 && UDNSettings::CompareDN(issuerDN, m_bsIssuerDN) == 0 &&
+              serial == m_bsSerialNumber;
+    } else if (rid.getBitMask() == RKeyAgreeRecipientIdentifier::kRecipientKeyIdentifier) {
+      // [0] IMPLICIT in the SEQUENCE's place: read with the SEQUENCE tag.
+      ByteString untaggedId = rid.getRecipientKeyIdentifier();
+      RRecipientKeyIdentifier keyId;
+      if (untaggedId.setAt(0, 0x30) != 0 || keyId.fromASN1Object(untaggedId) != 0) {
+        SET_ERROR(kClass, kMethod, "rKeyId", 16, keyId.getErrorMessage().getString());
+        return 16;
+      }
+      found = m_bsSubjectKeyId.getLength() > 0 && keyId.getSubjectKeyIdentifier() == m_bsSubjectKeyId;
+    } else {
+      SET_ERROR(kClass, kMethod, "pRid", 18, "Unknown KeyAgreeRecipientIdentifier type.");
+      return 18;
+    }
+    if (found) encryptedKey = record.getEncryptedKey();
+  }
+  if (!found) return 0;
+
+  RAlgorithmIdentifier& keyEncryption = kari.getKeyEncryptionAlgorithm();
+  const ByteString agreementOid = keyEncryption.getAlgorithm();
+  if (keyEncryption.getError() != 0) {
+    SET_ERROR(kClass, kMethod, "pAlgorithmIdentifier", 8, keyEncryption.getErrorMessage().getString());
+    return 8;
+  }
+  if (agreementOid != env::kEsdhOid && agreementOid != env::kSsdhOid && agreementOid != env::kEcdhStdOid) {
+    SET_ERROR(kClass, kMethod, "bsAlgorithm", 19,
+              veld::textf("bsAlgorithm(%s) is unknown algorithm.", agreementOid.getString()).c_str());
+    return 19;
+  }
+  ROriginatorIdentifierOrKey& originator = kari.getOriginator();
+  ByteString originatorKey;
+  switch (originator.getBitMask()) {
+    case ROriginatorIdentifierOrKey::kIssuerAndSerialNumber:
+      if (findOriginaterPubKey(1, originator.getIssuerAndSerialNumber(), originatorKey) != 0) {
+        SET_ERROR(kClass, kMethod, "this", 4, m_bsErrorMsg.getString());
+        return 4;
+      }
+      break;
+    case ROriginatorIdentifierOrKey::kSubjectKeyIdentifier:
+      if (findOriginaterPubKey(2, originator.getSubjectKeyIdentifier(), originatorKey) != 0) {
+        SET_ERROR(kClass, kMethod, "this", 6, m_bsErrorMsg.getString());
+        return 6;
+      }
+      break;
+    case ROriginatorIdentifierOrKey::kOriginatorKey:
+      if (!env::untagged(originator.getOriginatorPublicKey(), originatorKey)) {
+        SET_ERROR(kClass, kMethod, "pOriginatorIdentifierOrKey", 5, "originatorKey is not readable.");
+        return 5;
+      }
+      if (agreementOid == env::kEcdhStdOid) {
+        if (const int code = completeOriginatorKey(originatorKey, originatorKey)) return code;
+      }
+      break;
+    default:
+      SET_ERROR(kClass, kMethod, "pOriginatorIdentifierOrKey", 7, "Unknown originatorIdentifierOrKey type.");
+      return 7;
+  }
+  RAlgorithmIdentifier wrapAlgorithm;
+  if (wrapAlgorithm.fromASN1Object(keyEncryption.getParameters()) != 0) {
+    SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", 23, wrapAlgorithm.getErrorMessage().getString());
+    return 23;
+  }
+  int algId = 0, rc2Version = 0;
+  ByteString wrapOid, trace;
+  switch (env::readWrapAlgorithm(wrapAlgorithm, algId, wrapOid, rc2Version, trace)) {
+    case env::WrapStep::kOk:
+      break;
+    case env::WrapStep::kOid:
+      SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", 24, trace.getString());
+      return 24;
+    case env::WrapStep::kParameter:
+      SET_ERROR(kClass, kMethod, "asnInt", 25, trace.getString());
+      return 25;
+    case env::WrapStep::kUnsupported:
+      SET_ERROR(kClass, kMethod, "lVersion", 26, veld::textf("lVersion(%d) is not supported.", rc2Version).c_str());
+      return 26;
+    default:
+      SET_ERROR(kClass, kMethod, "bsKeyWrapAlgorithm", 28,
+                veld::textf("bsKeyWrapAlgorithm(%s) is unknown algorithm.", wrapOid.getString()).c_str());
+      return 28;
+  }
+  const ByteString ukm =
+      (kari.getBitMask() & RKeyAgreeRecipientInfo::kUkm) != 0 ? kari.getUserKeyingMaterial() : ByteString();
+  // The standard scheme's Z through the key operation's cofactor ECDH.
+  ByteString ownKey = m_bsPrivateKeyInfo;
+  if (agreementOid == env::kEcdhStdOid && !env::standardDhPrivateKey(m_bsPrivateKeyInfo, ownKey)) {
+    SET_ERROR(kClass, kMethod, "priKeyInfo", 20, "PrivateKeyInfo is not readable.");
+    return 20;
+  }
+  PPrivateKey privateKey;
+  ByteString key;
+  if (privateKey.decrypt(ownKey, originatorKey, algId, ukm, encryptedKey, key) != 0) {
+    SET_ERROR(kClass, kMethod, "privateKey", 29, privateKey.getErrorMessage().getString());
+    return 29;
+  }
+  m_bsKey = key;
+  return 0;
+}
+
+int PEnvelopedDataProcess::completeOriginatorKey(const ByteString& originatorKey, ByteString& publicKeyInfo) {
+  static constexpr char kMethod[] = "findInKeyAgreeRecipientInfo";
+  RPrivateKeyInfo own;
+  if (own.fromASN1Object(m_bsPrivateKeyInfo) != 0) {
+    SET_ERROR(kClass, kMethod, "priKeyInfo", 20, own.getErrorMessage().getString());
+    return 20;
+  }
+  RSubjectPublicKeyInfo info;
+  if (info.fromASN1Object(originatorKey) != 0) {
+    SET_ERROR(kClass, kMethod, "pubKeyInfo", 21, info.getErrorMessage().getString());
+    return 21;
+  }
+  const ByteString parameters = info.getAlgorithm().getParameters();
+  const bool named = parameters.getLength() > 0 && parameters != ByteString("\x05\x00", 2);
+  if (named || info.getAlgorithm().getAlgorithm() != env::kEcPublicKeyOid) {
+    publicKeyInfo = originatorKey;
+    return 0;
+  }
+  // Sent without its curve: it is the curve of the key it was agreed with.
+  RAlgorithmIdentifier algorithm;
+  algorithm.setAlgorithm(env::kEcPublicKeyOid, true);
+  algorithm.setParameters(own.getPrivateKeyAlgorithm().getParameters());
+  const ByteString completed = info.setAlgorithm(algorithm) == 0 ? info.toASN1Object() : ByteString();
+  if (info.getError() != 0 || completed.getLength() == 0) {
+    SET_ERROR(kClass, kMethod, "pubKeyInfo", 22, info.getErrorMessage().getString());
+    return 22;
+  }
+  publicKeyInfo = completed;
+  return 0;
 }
 
 int PEnvelopedDataProcess::findOriginaterPubKey(int kind, const ByteString& identifier, ByteString& publicKeyInfo) {

@@ -73,7 +73,8 @@ class PEnvelopedDataProcess : public PObject {
  private:
   // Forgets everything an earlier parse found.
   void resetMessage();
-  // The originator's key as a SubjectPublicKeyInfo that names its curve.
+  // The originator's key as a SubjectPublicKeyInfo that names its curve
+  // (findInKeyAgreeRecipientInfo's codes 20 to 22).
   int completeOriginatorKey(const ByteString& originatorKey, ByteString& publicKeyInfo);
 
   ByteString m_bsSubjectKeyId;

@@ -55,5 +55,21 @@ WrapStep readWrapAlgorithm(RAlgorithmIdentifier& wrap, int& algId, ByteString& o
 // place. False when the element is no single complete element.
 bool untagged(const ByteString& element, ByteString& sequence);
 
+// A KeyAgreeRecipientInfo SEQUENCE whose originatorKey stands in RFC
+// 5652's form, rewritten into the form its record reads (the whole
+// OriginatorPublicKey SEQUENCE under the [1] tag); other originators and
+// the records' own form come out unchanged. False when it is no SEQUENCE
+// of complete elements.
+bool originatorKeyForRecords(const ByteString& kari, ByteString& out);
+
+// Single-pass ECDH as other implementations compute it (the stdDH scheme:
+// Z from d Q) through the key operations, which run cofactor ECDH (Z from
+// h d Q): on the curves of cofactor 2 (sect163k1, c2pnb163v1) the private
+// scalar is halved modulo the group order first, so that the doubling
+// gives d Q back. The key comes back as a PrivateKeyInfo of that scalar
+// and the curve (no public key); keys of cofactor 1 and others come out
+// unchanged. False when the key does not read.
+bool standardDhPrivateKey(const ByteString& privateKeyInfo, ByteString& out);
+
 }  // namespace envelope
 }  // namespace veld

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "ASN1Sequence.h"
+#include "PGenKeyPair.h"
+#include "PPublicKey.h"
+#include "RCertificate.h"
 #include "RRecipientInfos.h"
 #include "TestSupport.h"
 #include "WQAlgID.h"
@@ -436,6 +439,8 @@ TEST(EnvelopedData, ParserFailures) {
       {"RC2 without a version", withContentInfo(bare, eci(seq("06082a864886f70d0302" + seq(iv8)))), 16,
        "parseEnvelopedData-algUtil(16)"},
       {"an unknown cipher", withContentInfo(bare, eci(seq("06032a0304" + iv8))), 16, "algUtil(16)"},
+      {"the older SEED identifier, without an IV", withContentInfo(bare, eci(seq("06082a831a868d210103"))), 16,
+       "parseEnvelopedData-algUtil(16)"},
       {"an IV that is no OCTET STRING", withContentInfo(bare, eci(seq(kDesCbcOid + "020101"))), 14,
        "asnParam(14)"},
       {"nobody we know", hex(fixture("ktri_other.der")), POBJECT_NO_RECIPIENT,
@@ -621,6 +626,181 @@ TEST(EnvelopedData, ListsTheRecipients) {
   EXPECT_EQ(type, 1);
   EXPECT_EQ(lister.getRecipientInfoType(1, &type), 1);
   EXPECT_NE(chain(lister.getErrorMessage()).find("recInfo(10)"), std::string::npos);
+}
+
+struct Curve {
+  const char* name;
+  int keyPair;  // PGenKeyPair's ECDH number on that curve
+};
+constexpr Curve kCurves[] = {
+    {"secp160r1", KEYPAIR_ECDH_SECP160R1},
+    {"sect163k1", KEYPAIR_ECDH_SECT163K1},
+    {"c2pnb163v1", KEYPAIR_ECDH_C2PNB163V1},
+};
+
+TEST(EnvelopedData, SinglePassEcdhBothWays) {
+  for (const Curve& c : kCurves) {
+    const std::string who = std::string("ec_") + c.name;
+    SCOPED_TRACE(who);
+    // openssl's kari (RFC 5652's tags, the originator key without its curve).
+    EXPECT_EQ(weOpen(fixture(std::string("kari_") + c.name + ".der"), who), content());
+    for (int identifier : {ISSUERANDSERIALNUMBER, SUBJECT_KEY_IDENTIFIER}) {
+      SCOPED_TRACE(identifier);
+      PGenKeyPair generator;
+      ByteString ephemeralKey, ephemeralInfo;
+      ASSERT_EQ(generator.genKeyPair(c.keyPair, ByteString(), ephemeralKey, ephemeralInfo), 0);
+      PEnvelopedData builder;
+      builder.setSymmetricAlgorithm(ALGID_DES_EDE3, ENCMODE_CBC);
+      builder.setTobeEnvelopedData(content());
+      builder.setMakeOption(ENVELOP_OPTION_CONTENT_INFO);
+      ASSERT_EQ(builder.choiceRecipientType(KEY_AGREE_RECIPIENT_INFO), 0);
+      ASSERT_EQ(builder.choiceOriginatorIdentifierorKey(ORIGINATOR_PUBLIC_KEY), 0);
+      ASSERT_EQ(builder.choiceRecipientIdentifier(identifier), 0);
+      builder.setOriginatorCertAndKey(ephemeralInfo, ephemeralKey);
+      ASSERT_EQ(builder.addRecipientByCert(fixture(who + ".der")), 0) << chain(builder.getErrorMessage());
+      ByteString message;
+      ASSERT_EQ(builder.makeEnvelopedData(message), 0) << chain(builder.getErrorMessage());
+      EXPECT_EQ(weOpen(message, who), content());
+      EXPECT_EQ(opensslOpens(message, who, true), content());
+    }
+  }
+  // openssl's kari beside a ktri opens for either recipient.
+  EXPECT_EQ(weOpen(fixture("kari_then_ktri.der"), "ec_sect163k1"), content());
+  EXPECT_EQ(weOpen(fixture("kari_then_ktri.der"), "rsa"), content());
+
+  // The RC2 key wrap carries RC2 content keys (openssl has no RC2 wrap).
+  PGenKeyPair generator;
+  ByteString ephemeralKey, ephemeralInfo, message;
+  ASSERT_EQ(generator.genKeyPair(KEYPAIR_ECDH_SECT163K1, ByteString(), ephemeralKey, ephemeralInfo), 0);
+  PEnvelopedData builder;
+  builder.setSymmetricAlgorithm(ALGID_RC2_64, ENCMODE_CBC);
+  builder.setTobeEnvelopedData(content());
+  ASSERT_EQ(builder.choiceRecipientType(KEY_AGREE_RECIPIENT_INFO), 0);
+  ASSERT_EQ(builder.choiceOriginatorIdentifierorKey(ORIGINATOR_PUBLIC_KEY), 0);
+  builder.setOriginatorCertAndKey(ephemeralInfo, ephemeralKey);
+  ASSERT_EQ(builder.addRecipientByCert(fixture("ec_sect163k1.der")), 0) << chain(builder.getErrorMessage());
+  ASSERT_EQ(builder.makeEnvelopedData(message), 0);
+  EXPECT_EQ(weOpen(message, "ec_sect163k1"), content());
+}
+
+TEST(EnvelopedData, KeyAgreementFailures) {
+  PGenKeyPair generator;
+  ByteString ephemeralKey, ephemeralInfo;
+  ASSERT_EQ(generator.genKeyPair(KEYPAIR_ECDH_SECT163K1, ByteString(), ephemeralKey, ephemeralInfo), 0);
+  struct Case {
+    const char* name;
+    int algId;
+    int originatorChoice;
+    bool originatorByCert;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"DES content", ALGID_DES, ORIGINATOR_PUBLIC_KEY, false,
+       "recipientInfoIsKARI-keyEncAlgId(33),m_nSymmetricAlgorithmId(3000) is not supported."},
+      {"an EC originator by certificate", ALGID_DES_EDE3, ISSUER_ANDSERIAL_NUMBER, true,
+       "recipientInfoIsKARI-keyEncAlgId(13),1-Pass ECMQV Algorithm is not supported."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PEnvelopedData builder;
+    builder.setSymmetricAlgorithm(c.algId, ENCMODE_CBC);
+    ASSERT_EQ(builder.choiceRecipientType(KEY_AGREE_RECIPIENT_INFO), 0);
+    ASSERT_EQ(builder.choiceOriginatorIdentifierorKey(c.originatorChoice), 0);
+    if (c.originatorByCert) {
+      builder.setOriginatorCertAndKey(fixture("ec_sect163k1.der"), fixture("ec_sect163k1.key.der"));
+    } else {
+      builder.setOriginatorCertAndKey(ephemeralInfo, ephemeralKey);
+    }
+    EXPECT_EQ(builder.addRecipientByCert(fixture("ec_sect163k1.der")), 1);
+    EXPECT_NE(chain(builder.getErrorMessage()).find(std::string("addRecipientByCert-this(12),PEnvelopedData::") + c.trace),
+              std::string::npos)
+        << chain(builder.getErrorMessage());
+  }
+
+  // A kari in RFC 5652's form whose originator is named by issuer and
+  // serial number, without originator certificates: passed over when it
+  // is someone else's, the caller's failure when it is the caller's.
+  RCertificate ca;
+  ASSERT_EQ(ca.fromASN1Object(fixture("rsa.der")), 0);
+  const std::string issuer = hex(ca.getTBSCertificate().getIssuer().toASN1Object());
+  const auto kari = [&](const std::string& serial) {
+    return element("a1", "020103" + element("a0", seq(issuer + "020101")) +
+                             seq("06092b81051086483f0002" + seq("060b2a864886f70d01091003060500")) +
+                             seq(seq(seq(issuer + serial) + element("04", std::string(80, '0')))));
+  };
+  const ByteString ours = builtFor("rsa", SUBJECT_KEY_IDENTIFIER, 0);
+  ASN1Sequence parts;
+  ASSERT_EQ(parts.fromASN1Object(ours), 0);
+  RRecipientInfos recipients;
+  ASSERT_EQ(recipients.fromASN1Object(parts.getComponent(1)), 0);
+  const std::string eci = hex(parts.getComponent(2));
+  PEnvelopedDataProcess opener;
+  ASSERT_EQ(opener.setRecipientIdentifier(fixture("rsa.der"), fixture("rsa.key.der")), 0);
+  ASSERT_EQ(opener.parseEnvelopedData(
+                fromHex(seq("020102" + element("31", kari("021001") + hex(recipients.getRecipientInfo(0))) + eci))),
+            0)
+      << chain(opener.getErrorMessage());
+  EXPECT_EQ(opener.parseEnvelopedData(fromHex(seq("020102" + element("31", kari("02060080a1b2c3d4")) + eci))), 4);
+  EXPECT_NE(chain(opener.getErrorMessage())
+                .find("findMyRecipientInfo-this(4),PEnvelopedDataProcess::findInKeyAgreeRecipientInfo-this(4),"
+                      "PEnvelopedDataProcess::findOriginaterPubKey-m_pCertSet(1),You need Originaotr certificate."),
+            std::string::npos)
+      << chain(opener.getErrorMessage());
+}
+
+// A static-static ECDH kari whose originator is named by issuer and
+// serial number or by key identifier (in the records' tag form and in RFC
+// 5652's) and found among the originator certificates. No tool writes one:
+// the originator here is the recipient's own secp160r1 certificate and key.
+TEST(EnvelopedData, OriginatorFoundAmongTheCertificates) {
+  const ByteString cek = fromHex("0123456789abcdef0123456789abcdef0123456789abcdef");
+  const ByteString kek = fromHex(std::string(48, '3'));
+  // The content, the IV and the originator certificates as the builder
+  // writes them; its kekri gives way to the hand-made kari below.
+  PEnvelopedData builder;
+  builder.setSymmetricAlgorithm(ALGID_DES_EDE3, ENCMODE_CBC);
+  builder.setSymmetricKey(cek, fromHex("0001020304050607"));
+  builder.setTobeEnvelopedData(content());
+  ASSERT_EQ(builder.setOriginatorCertset(fromHex(element("31", hex(fixture("ec_secp160r1.der"))))), 0)
+      << chain(builder.getErrorMessage());
+  ASSERT_EQ(builder.choiceRecipientType(KEK_RECIPIENT_INFO), 0);
+  ASSERT_EQ(builder.addRecipientByCert(ByteString("id"), &kek), 0);
+  ByteString built;
+  ASSERT_EQ(builder.makeEnvelopedData(built), 0) << chain(builder.getErrorMessage());
+  ASN1Sequence parts;
+  ASSERT_EQ(parts.fromASN1Object(built), 0);
+  ASSERT_EQ(parts.getComponentCount(), 4);
+
+  RCertificate cert;
+  ASSERT_EQ(cert.fromASN1Object(fixture("ec_secp160r1.der")), 0);
+  const std::string issuerAndSerial = seq(hex(cert.getTBSCertificate().getIssuer().toASN1Object()) + "02022001");
+  std::string ski = testing_support::Shell("openssl x509 -inform DER -in " + fixturePath("ec_secp160r1.der") +
+                                           " -noout -ext subjectKeyIdentifier | tail -1 | tr -d ' :\\n'");
+  for (char& ch : ski) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  PPublicKey agreement;
+  ByteString wrapped;
+  ASSERT_EQ(agreement.encrypt(fixture("ec_secp160r1.pub.der"), fixture("ec_secp160r1.key.der"), ALGID_DES_EDE3,
+                              ByteString(), cek, wrapped),
+            0)
+      << chain(agreement.getErrorMessage());
+  const struct {
+    const char* name;
+    std::string originator;
+  } cases[] = {
+      {"issuer and serial number", issuerAndSerial},
+      {"key identifier, records' form", element("a0", element("04", ski))},
+      {"key identifier, RFC 5652's form", element("80", ski)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string kari =
+        element("a1", "020103" + element("a0", c.originator) +
+                          seq("06092b81051086483f0002" + seq("060b2a864886f70d01091003060500")) +
+                          seq(seq(issuerAndSerial + element("04", hex(wrapped)))));
+    const ByteString message = fromHex(seq(hex(parts.getComponent(0)) + hex(parts.getComponent(1)) +
+                                           element("31", kari) + hex(parts.getComponent(3))));
+    EXPECT_EQ(weOpen(message, "ec_secp160r1"), content());
+  }
 }
 
 }  // namespace
