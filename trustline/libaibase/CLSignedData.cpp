@@ -14,6 +14,16 @@ CLSignedData::CLSignedData() = default;
 
 CLSignedData::~CLSignedData() = default;
 
+int CLSignedData::openContentInfo(const char* location, int format, PSignedData& builder) {
+  if (format != kFormatContentInfo) {
+    CL_TRACE(location, cltext::UnsupportedSignedFormat(), 70, nullptr);
+    return 70;
+  }
+  builder.setMakeOption(PSignedData::kContentInfo);
+  builder.setSigningTime(nullptr);
+  return 0;
+}
+
 int CLSignedData::addSignerAndMake(const char* location, PSignedData& builder, const ByteString& certificate,
                                    const ByteString& privateKeyInfo, int hashAlgorithm) {
   resultCode = builder.addSignerCert(certificate, privateKeyInfo, hashAlgorithm);
@@ -34,13 +44,8 @@ int CLSignedData::addSignerAndMake(const char* location, PSignedData& builder, c
 int CLSignedData::MakeSignedData(int format, const ByteString& certificate, const ByteString& privateKeyInfo,
                                  const ByteString& data) {
   const char* const here = cltext::kSignedMake;
-  if (format != kFormatContentInfo) {
-    CL_TRACE(here, cltext::UnsupportedSignedFormat(), 70, nullptr);
-    return 70;
-  }
   PSignedData builder;
-  builder.setMakeOption(PSignedData::kContentInfo);
-  builder.setSigningTime(nullptr);
+  if (const int code = openContentInfo(here, format, builder)) return code;
   resultCode = builder.setTobeSignedData(data, nullptr);
   if (resultCode > 0) {
     CL_TRACE(here, cltext::kStepSetContent, 71, builder.getErrorMessage().getString());
@@ -69,13 +74,8 @@ int CLSignedData::MakeSignedData_Hash(unsigned char option, const ByteString& ce
 int CLSignedData::AddSignedData(int format, const ByteString& certificate, const ByteString& privateKeyInfo,
                                 const ByteString& signedData) {
   const char* const here = cltext::kSignedAdd;
-  if (format != kFormatContentInfo) {
-    CL_TRACE(here, cltext::UnsupportedSignedFormat(), 70, nullptr);
-    return 70;
-  }
   PSignedData builder;
-  builder.setMakeOption(PSignedData::kContentInfo);
-  builder.setSigningTime(nullptr);
+  if (const int code = openContentInfo(here, format, builder)) return code;
   resultCode = builder.setSignedData(signedData, nullptr);
   if (resultCode > 0) {
     CL_TRACE(here, cltext::kStepSetSignedData, 71, builder.getErrorMessage().getString());

@@ -59,6 +59,8 @@ class CLSignedData : public CLErrorBase {
   ByteString& GetSigningTimeText() { return m_bsSigningTime; }
 
  private:
+  // The one format (else 70): a ContentInfo with signingTime at making.
+  int openContentInfo(const char* location, int format, PSignedData& builder);
   // addSignerCert (72) and makeSignedData (73) into m_bsSignedData.
   int addSignerAndMake(const char* location, PSignedData& builder, const ByteString& certificate,
                        const ByteString& privateKeyInfo, int hashAlgorithm);
