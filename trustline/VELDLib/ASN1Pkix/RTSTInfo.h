@@ -61,6 +61,9 @@ class RTSTInfo : public RObject {
   int getSerialNumber(ByteString& serial);
   int64_t getGenTime() const { return m_genTime.getGMTTime(); }
   int getGenTimeFraction() const { return m_genTime.getFraction(); }
+  // The genTime text as it was read, so a reader sees the fraction's digits
+  // as written (".05" and ".5" differ there, not in the fraction's value).
+  ByteString& getGenTimeText() { return m_genTime.getValue(); }
   RAccuracy& getAccuracy() { return m_accuracy; }
   // True only when the value's octet is 0xFF.
   bool getOrdering();

@@ -65,7 +65,8 @@ inline constexpr const char kDetailItemCountZero[] = "item count is zero!!";
 inline constexpr const char kDetailResultNotNumber[] = "result code is not a number!!";
 inline constexpr const char kDetailFieldTooLong[] = "a field longer than 255 bytes does not fit its length byte";
 
-// ---- Certificate and CRL facade (CLCertificate, CLCertListProcess) ----
+// ---- Certificate, CRL and time-stamp facade (CLCertificate, CLCertListProcess,
+// CLTimeStampToken) ----
 inline constexpr const char kCertVerify[] = "CLCertificate::VerifyCertificate";
 inline constexpr const char kCertParse[] = "CLCertificate::ParseCertificate";
 inline constexpr const char kCertMakeIssuerURL[] = "CLCertificate::MakeIssuerURL";
@@ -74,6 +75,7 @@ inline constexpr const char kCertCheckAtDate[] = "CLCertificate::CheckValidityTe
 inline constexpr const char kCrlIsRevoked[] = "CLCertListProcess::isRevocked";
 inline constexpr const char kCrlParse[] = "CLCertListProcess::ParseCRL";
 inline constexpr const char kCrlParseInfo[] = "CLCertListProcess::getParseCRLInfo";
+inline constexpr const char kTsParse[] = "CLTimeStampToken::ParseTimeStampToken";
 inline constexpr const char kStepCertUtilParse[] = "certUtil.parseCertificate";
 inline constexpr const char kStepStartDateFormat[] = "m_bsStartDate.format2K";
 inline constexpr const char kStepEndDateFormat[] = "m_bsEndDate.format2K";
@@ -89,6 +91,7 @@ inline constexpr const char kStepCertificateAtDate[] = "certificate.CheckValidit
 inline constexpr const char kStepCertListParse[] = "certListProcess.parseCertList";
 inline constexpr const char kStepCertListIsRevoked[] = "certListProcess.isRevoked";
 inline constexpr const char kStepCertListEntry[] = "certListProcess.getRevokedCertificate";
+inline constexpr const char kStepTsParse[] = "timeStampResponseProcess.parseTimeStampToken";
 inline constexpr const char kStepNoCaCertificate[] = "no CA certificate";
 inline constexpr const char kDetailNoCaCertificate[] = "a revocation answer needs the CA certificate that signed the CRL";
 inline constexpr const char kStepCrlNotCurrent[] = "Check Term Of CRL";
@@ -97,7 +100,7 @@ inline const char* NoPolicyStep() { return KS("인증서에 정책이 없습니�
 inline const char* NoCrlDpDetail() { return KS("CRL_DP가 없습니다.").c_str(); }
 inline const char* NotInValidityDetail() { return KS("해당일은 인증서의 유효기간이 아닙니다.").c_str(); }
 inline const char* OtherIssuerCrlDetail() { return KS("해당인증서의 발행기관에서 배포한 CRL이 아닙니다.").c_str(); }
-// ---- end of the certificate and CRL facade texts ----
+// ---- end of the certificate, CRL and time-stamp facade texts ----
 
 // Where an answer that does not parse is left for inspection.
 inline constexpr const char kWrongRoamingMessageFile[] = "./wrongRoamingMessage.txt";

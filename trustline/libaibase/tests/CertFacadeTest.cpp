@@ -1,7 +1,8 @@
-// The certificate and CRL facade against outside readings of the same
-// files: openssl's x509 view of each certificate and its revocation
-// verdicts, python3-cryptography's reading of each CRL, and Python's
-// datetime for every local time text, under a pinned time zone.
+// The certificate, CRL and time-stamp facade against outside readings of
+// the same files: openssl's x509 view of each certificate, its revocation
+// verdicts and its ts text of each token, python3-cryptography's reading of
+// each CRL, and Python's datetime for every local time text, under a pinned
+// time zone.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,6 +16,7 @@
 #include "CLCertListProcess.h"
 #include "CLCertificate.h"
 #include "CLItemBuffer.h"
+#include "CLTimeStampToken.h"
 #include "ScopedSetting.h"
 #include "WireTestSupport.h"
 
@@ -55,16 +57,21 @@ std::map<std::string, std::string> Fields(const std::string& name) {
   return fields;
 }
 
-// The first line of openssl's x509 text that starts (after blanks) with
+// The first line of an oracle's text that starts (after blanks) with
 // `prefix`, without the prefix.
-std::string X509Line(const std::string& cert, const std::string& prefix) {
-  for (const std::string& line : Lines(cert + ".x509.txt")) {
+std::string FirstLine(const std::string& file, const std::string& prefix) {
+  for (const std::string& line : Lines(file)) {
     const size_t start = line.find_first_not_of(' ');
     if (start != std::string::npos && line.compare(start, prefix.size(), prefix) == 0) {
       return line.substr(start + prefix.size());
     }
   }
   return "";
+}
+
+// openssl's x509 view of a certificate.
+std::string X509Line(const std::string& cert, const std::string& prefix) {
+  return FirstLine(cert + ".x509.txt", prefix);
 }
 
 std::string Blanks(std::string oid) {
@@ -447,6 +454,42 @@ TEST(CrlFacade, UnreadableCrlsAreRefused) {
   EXPECT_EQ(summary.ParseCRL(Fixture("good.der")), 46);
   EXPECT_TRUE(StartsWith(Str(summary.GetErrorTrace()),
                          TraceLine("CLCertListProcess::ParseCRL", "certListProcess.parseCertList", 46) + "["));
+}
+
+TEST(TimeStampFacade, TokenFieldsMatchOpenssl) {
+  for (const char* zone : kZones) {
+    Zone pinned(zone);
+    for (const char* name : {"token_plain", "token_fraction", "token_lead0"}) {
+      SCOPED_TRACE(std::string(zone) + " " + name);
+      const std::string text = std::string(name) + ".txt";
+      CLTimeStampToken token;
+      ASSERT_EQ(token.ParseTimeStampToken(Fixture(std::string(name) + ".der")), 0) << Str(token.GetErrorTrace());
+      EXPECT_EQ(Str(token.GetPolicy()), Blanks(FirstLine(text, "Policy OID: ")));
+      EXPECT_EQ(Str(token.GetHashAlg()), "2 16 840 1 101 3 4 2 1");  // the query asked for sha256
+      EXPECT_EQ(Hex(token.GetHashedMsg()), FirstLine("message.sha256", ""));
+      EXPECT_EQ(Hex(token.GetSerialNum()), EvenHex(FirstLine(text, "Serial number: 0x")));
+      EXPECT_EQ(Hex(token.GetNonce()), EvenHex(FirstLine(text, "Nonce: 0x")));
+      EXPECT_EQ(Hex(token.GetTSACert()), Hex(Fixture("tsa.der")));
+      // "Dec 15 04:24:33.07 2026 GMT": the seconds, and the fraction's
+      // digits as written ("0" without any).
+      std::string stamp = FirstLine(text, "Time stamp: ");
+      std::string digits = "0";
+      const size_t dot = stamp.find('.');
+      if (dot != std::string::npos) {
+        const size_t end = stamp.find(' ', dot);
+        digits = stamp.substr(dot + 1, end - dot - 1);
+        stamp.erase(dot, end - dot);
+      }
+      EXPECT_EQ(Str(token.GetGenTime()), LocalText(OpensslSeconds(stamp), kSlashed) + "." + digits);
+    }
+  }
+  CLTimeStampToken token;
+  EXPECT_EQ(token.ParseTimeStampToken(Fixture("good.der")), 48);
+  EXPECT_TRUE(StartsWith(Str(token.GetErrorTrace()),
+                         TraceLine("CLTimeStampToken::ParseTimeStampToken",
+                                   "timeStampResponseProcess.parseTimeStampToken", 48) +
+                             "["))
+      << Str(token.GetErrorTrace());
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 # revoked after thisUpdate). Beside them: openssl's view of each
 # certificate (x509 -dates -serial -issuer -subject -ext) and its
 # revocation verdicts (verify -crl_check), and python3-cryptography's
-# reading of each CRL.
+# reading of each CRL. Also time-stamp tokens of `openssl ts -reply` under
+# a TSA of the first CA, with openssl's text of each.
 #
 #   make_cert_facade_fixtures.sh <output folder>
 set -euo pipefail
@@ -117,6 +118,56 @@ for u in good revoked negative; do
     echo 1 > "../$u.verdict"
   fi
 done
+
+# A time-stamp authority (time-stamping purpose, critical) under the first
+# CA, and tokens of `openssl ts -reply -token_out` over one message: without
+# a fraction of a second in genTime, with up to three digits, and with a
+# fraction that starts with a zero. openssl's own text of each token is
+# written beside it.
+cat > tsa.cnf <<CNF
+[tsa_ext]
+basicConstraints = CA:FALSE
+extendedKeyUsage = critical, timeStamping
+certificatePolicies = 1.2.410.200004.5.2.1.1
+[tsa]
+default_tsa = tsa_default
+[tsa_default]
+serial = tsaserial
+crypto_device = builtin
+signer_cert = tsa.pem
+signer_key = tsa.key
+signer_digest = sha256
+default_policy = 1.2.410.200004.99.1
+other_policies = 1.2.410.200004.99.2
+digests = sha1, sha256
+accuracy = secs:1, millisecs:500
+ordering = yes
+tsa_name = yes
+ess_cert_id_chain = no
+ess_cert_id_alg = sha1
+CNF
+"$OPENSSL" req -new -newkey rsa:2048 -nodes -keyout tsa.key -subj "/CN=tsa" -out tsa.csr 2>/dev/null
+"$OPENSSL" ca -batch -config ca1/ca.cnf -extfile tsa.cnf -extensions tsa_ext -in tsa.csr -out tsa.pem -notext 2>/dev/null
+"$OPENSSL" x509 -in tsa.pem -outform DER -out ../tsa.der
+echo 0A > tsaserial
+printf 'a message to stamp' > message.txt
+"$OPENSSL" ts -query -data message.txt -sha256 -cert -out query.tsq 2>/dev/null
+token() {
+  # token <name> <digits>: a token, and openssl's text of it
+  sed "s/^ess_cert_id_alg.*/&\nclock_precision_digits = $2/" tsa.cnf > tsa_$2.cnf
+  "$OPENSSL" ts -reply -config tsa_$2.cnf -queryfile query.tsq -token_out -out "../$1.der" 2>/dev/null
+  "$OPENSSL" ts -reply -token_in -in "../$1.der" -text > "../$1.txt" 2>/dev/null
+}
+token token_plain 0
+token token_fraction 3
+# A fraction written with a leading zero (".05"), which openssl writes when
+# the clock's milliseconds fall below 100: asked until one does.
+for attempt in $(seq 1 400); do
+  token token_lead0 2
+  if grep -Eq "^Time stamp: .*:[0-9][0-9]\.0" ../token_lead0.txt; then break; fi
+  if [ "$attempt" = 400 ]; then echo "no token with a leading-zero fraction" >&2; exit 1; fi
+done
+"$OPENSSL" dgst -sha256 -r message.txt | cut -d" " -f1 > ../message.sha256
 
 "$PYTHON" - ca1/key.pem ca1/ca.pem .. <<'PY'
 import sys, datetime
