@@ -1,5 +1,7 @@
 #include "CLVELDWrapper.h"
 
+#include <cstring>
+
 #include "CLCertListProcess.h"
 #include "CLCertificate.h"
 #include "CLCrypto.h"
@@ -8,6 +10,7 @@
 #include "CLPFX.h"
 #include "CLPrivateKey.h"
 #include "CLSignedData.h"
+#include "CLTimeStampToken.h"
 #include "WQAlgID.h"
 #include "WQBase.h"
 #include "internal/ClientTexts.h"
@@ -19,6 +22,21 @@ namespace {
 constexpr int kEnvelopInContentInfo = CLEnvelopedData::kOptionContentInfo;
 constexpr int kSignInContentInfo = CLSignedData::kFormatContentInfo;
 constexpr unsigned char kDetachedContent = 2;
+
+// The value of a DN text's "cn=" component, matched only where a component
+// starts (so not inside "ocn=" or a value), running to the next "," or the
+// end of the text.
+ByteString CommonName(const ByteString& dn) {
+  static const char kKey[] = "cn=";
+  int start = dn.find(",cn=");
+  start = std::strncmp(dn.getString(), kKey, 3) == 0 ? 3 : start < 0 ? -1 : start + 4;
+  ByteString name;
+  if (start < 0) return name;
+  int end = start;
+  while (end < dn.getLength() && dn.getBytes()[end] != ',') ++end;
+  CLErrorBase::CopyBytes(start, end - start, dn, name);
+  return name;
+}
 }  // namespace
 
 CLVELDWrapper::CLVELDWrapper() = default;
@@ -353,6 +371,31 @@ int CLVELDWrapper::ParseCRL(const ByteString& crl, int* versionOut, ByteString& 
         thisUpdateOut = p.GetThisUpdate();
         nextUpdateOut = p.GetNextUpdate();
         if (revokedCountOut) *revokedCountOut = p.GetRevokedCnt();
+      });
+}
+
+int CLVELDWrapper::ParseTimeStampToken(const ByteString& token, ByteString& tsaNameOut, ByteString& tsaSubjectDNOut,
+                                       ByteString& policyOut, ByteString& hashAlgorithmOut,
+                                       ByteString& hashedMessageOut, ByteString& serialNumberOut,
+                                       ByteString& genTimeOut, ByteString& nonceOut, ByteString& tsaCertificateOut) {
+  int r = Run<CLTimeStampToken>(
+      kVeldTimeStamp, kStepVeldTimeStampParse, [&](CLTimeStampToken& t) { return t.ParseTimeStampToken(token); },
+      [&](CLTimeStampToken& t) {
+        policyOut = t.GetPolicy();
+        hashAlgorithmOut = t.GetHashAlg();
+        hashedMessageOut = t.GetHashedMsg();
+        serialNumberOut = t.GetSerialNum();
+        genTimeOut = t.GetGenTime();
+        nonceOut = t.GetNonce();
+        tsaCertificateOut = t.GetTSACert();
+      });
+  if (r > 0) return r;
+  // The token's fields stay written when the TSA certificate does not parse.
+  return Run<CLCertificate>(
+      kVeldTimeStamp, kStepVeldTsaCertParse, [&](CLCertificate& c) { return c.ParseCertificate(tsaCertificateOut); },
+      [&](CLCertificate& c) {
+        tsaSubjectDNOut = c.GetSubjectDN();
+        tsaNameOut = CommonName(tsaSubjectDNOut);
       });
 }
 

@@ -98,6 +98,12 @@ class CLVELDWrapper : public CLErrorBase {
                       unsigned char* revokedOut);
   int ParseCRL(const ByteString& crl, int* versionOut, ByteString& signatureAlgorithmOut, ByteString& issuerDNOut,
                ByteString& thisUpdateOut, ByteString& nextUpdateOut, int* revokedCountOut);
+  // The token's fields, then the TSA certificate's subject DN text and its
+  // "cn=" component as the TSA name (empty when it has none).
+  int ParseTimeStampToken(const ByteString& token, ByteString& tsaNameOut, ByteString& tsaSubjectDNOut,
+                          ByteString& policyOut, ByteString& hashAlgorithmOut, ByteString& hashedMessageOut,
+                          ByteString& serialNumberOut, ByteString& genTimeOut, ByteString& nonceOut,
+                          ByteString& tsaCertificateOut);
   int getParseCRLInfo(const ByteString& crl, int* versionOut, ByteString& issuerDNOut, ByteString& thisUpdateOut,
                       ByteString& nextUpdateOut, ByteString& signatureAlgorithmOut, int* revokedCountOut,
                       ByteString& revokedListOut);

@@ -123,6 +123,27 @@ TEST(VeldWrapper, SuccessfulCallsReadBackByOutsideTools) {
   // The inverted answer: 90 when the certificate has the policy.
   EXPECT_EQ(wrapper.CheckCertPolicyOID(Bytes(FirstPolicy("good")), good), 90);
   EXPECT_EQ(wrapper.CheckCertPolicyOID("1 2 3", good), 0);
+
+  // A token of openssl ts -reply, against openssl's text of it.
+  const testing_support::Bytes view = testing_support::ReadFile(
+      testing_support::TestSetting("CERT_FACADE_FIXTURES") + "/token_plain.txt");
+  const std::string tokenText(view.begin(), view.end());
+  ByteString tsaName, tsaSubject, tsPolicy, hashAlgorithm, hashed, tsSerial, genTime, nonce, tsaCert;
+  ASSERT_EQ(wrapper.ParseTimeStampToken(CertFixture("token_plain.der"), tsaName, tsaSubject, tsPolicy, hashAlgorithm,
+                                        hashed, tsSerial, genTime, nonce, tsaCert),
+            0)
+      << Str(wrapper.GetErrorTrace());
+  EXPECT_EQ(Str(tsaName), "tsa");
+  EXPECT_EQ(Str(tsaSubject), "cn=tsa");
+  const size_t policyAt = tokenText.find("Policy OID: ") + 12;
+  std::string policyText = tokenText.substr(policyAt, tokenText.find('\n', policyAt) - policyAt);
+  for (char& c : policyText) c = c == '.' ? ' ' : c;
+  EXPECT_EQ(Str(tsPolicy), policyText);
+  EXPECT_EQ(Hex(hashed), Openssl("dgst -sha256 -binary", "a message to stamp"));
+  EXPECT_EQ(Hex(tsaCert), Hex(CertFixture("tsa.der")));
+  ASSERT_GT(nonce.getLength(), 0);
+  EXPECT_NE(tokenText.find("Nonce: 0x" + testing_support::Shell("printf %s " + Hex(nonce) + " | tr a-f A-F")),
+            std::string::npos);
   EXPECT_EQ(wrapper.GetErrorTrace().getLength(), 0);
 }
 
@@ -179,6 +200,13 @@ TEST(VeldWrapper, FailuresKeepTheOutputsAndTraceTheFacadeClass) {
       {"decrypt under a short key",
        [](CLVELDWrapper& w, ByteString& out) { return w.Decrypt("short", "12345678", "0123456789abcdef", out); }, 25,
        Line("CLVELDWrapper::Decrypt", "cLCrypto.Decrypt", 25, ""), "CLCrypto::Decrypt"},
+      {"a certificate as a time-stamp token",
+       [](CLVELDWrapper& w, ByteString& out) {
+         ByteString a, b, c, d, e, f, g, h;
+         return w.ParseTimeStampToken(CertFixture("good.der"), out, a, b, c, d, e, f, g, h);
+       },
+       48, Line("CLVELDWrapper::ParseTimeStampToken", "timeStampToken.ParseTimeStampToken", 48, ""),
+       "CLTimeStampToken::ParseTimeStampToken"},
       {"a time format of seven conversions",
        [](CLVELDWrapper& w, ByteString& out) {
          ByteString a, b, c, d;
