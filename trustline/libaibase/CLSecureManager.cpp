@@ -79,6 +79,11 @@ int CLSecureManager::Fail(int r, const char* location, const char* step, const c
   return r;
 }
 
+void CLSecureManager::SplitKeyAndIV(const ByteString& keyAndIV, ByteString& key, ByteString& iv) {
+  CopyBytes(0, kKeyLength, keyAndIV, key);
+  CopyBytes(kKeyLength, kIVLength, keyAndIV, iv);
+}
+
 int CLSecureManager::MakeHandshakeRecord(const char* location, int type, const ByteString& payload) {
   CLHandshake handshake;
   const int r = handshake.MakeHandshake(kVersion, type, payload);
@@ -171,12 +176,10 @@ int CLSecureManager::MakeServerKeyExchange() {
   int r = wrapper.Random(kSecretLength, secret);
   if (r > 0) return Fail(r, kManagerServerKeyExchange, kStepVeldWrapperRandom, wrapper.GetErrorTrace().getString());
   ByteString key, iv, ciphertext;
-  CopyBytes(0, kKeyLength, m_bsKeyMaterial, key);
-  CopyBytes(kKeyLength, kIVLength, m_bsKeyMaterial, iv);
+  SplitKeyAndIV(m_bsKeyMaterial, key, iv);
   r = wrapper.Encrypt(key, iv, secret, ciphertext);
   if (r > 0) return Fail(r, kManagerServerKeyExchange, kStepVeldWrapperEncrypt, wrapper.GetErrorTrace().getString());
-  CopyBytes(0, kKeyLength, secret, m_bsSessionKey);
-  CopyBytes(kKeyLength, kIVLength, secret, m_bsIV);
+  SplitKeyAndIV(secret, m_bsSessionKey, m_bsIV);
   return MakeHandshakeRecord(kManagerServerKeyExchange, kServerKeyExchange, ciphertext);
 }
 
@@ -186,16 +189,14 @@ int CLSecureManager::ParseServerKeyExchange(const ByteString& record) {
   if (r > 0) return r;
   CLVELDWrapper wrapper;
   ByteString key, iv, secret;
-  CopyBytes(0, kKeyLength, m_bsKeyMaterial, key);
-  CopyBytes(kKeyLength, kIVLength, m_bsKeyMaterial, iv);
+  SplitKeyAndIV(m_bsKeyMaterial, key, iv);
   r = wrapper.Decrypt(key, iv, ciphertext, secret);
   if (r > 0) {
     return Fail(r, kManagerParseServerKeyExchange, kStepVeldWrapperDecrypt, wrapper.GetErrorTrace().getString());
   }
   // A shorter secret would leave a short key or an empty IV behind.
   if (secret.getLength() < kSecretLength) return Fail(kShortSecret, kManagerParseServerKeyExchange, kStepShortSecret, nullptr);
-  CopyBytes(0, kKeyLength, secret, m_bsSessionKey);
-  CopyBytes(kKeyLength, kIVLength, secret, m_bsIV);
+  SplitKeyAndIV(secret, m_bsSessionKey, m_bsIV);
   return 0;
 }
 

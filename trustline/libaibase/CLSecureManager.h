@@ -68,6 +68,9 @@ class CLSecureManager : public CLErrorBase {
   int Keep(int r, CLErrorBase& record, const char* location, const char* step, const ByteString& result);
   // A failed step: resultCode and one line with `detail` under it.
   int Fail(int r, const char* location, const char* step, const char* detail);
+  // Bytes 0 to 23 of 32 bytes of key material or secret are a triple-DES
+  // key, bytes 24 to 31 its IV.
+  static void SplitKeyAndIV(const ByteString& keyAndIV, ByteString& key, ByteString& iv);
   // Cuts the payload of a handshake record into `payload`.
   int ParseHandshakeRecord(const char* location, const ByteString& record, ByteString& payload);
   int MakeHandshakeRecord(const char* location, int type, const ByteString& payload);
