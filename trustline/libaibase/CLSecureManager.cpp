@@ -163,10 +163,16 @@ int CLSecureManager::ParseClientKeyExchange(const ByteString& record) {
   int r = ParseHandshakeRecord(kManagerParseClientKeyExchange, record, envelope);
   if (r > 0) return r;
   CLVELDWrapper wrapper;
-  r = wrapper.OpenEnvelopedData(envelope, m_bsPeerCert, m_bsPrivateKey, m_bsKeyMaterial);
+  ByteString keyMaterial;
+  r = wrapper.OpenEnvelopedData(envelope, m_bsPeerCert, m_bsPrivateKey, keyMaterial);
   if (r > 0) {
     return Fail(r, kManagerParseClientKeyExchange, kStepVeldWrapperOpen, wrapper.GetErrorTrace().getString());
   }
+  // Short key material would leave the secret under a short key or IV.
+  if (keyMaterial.getLength() < kSecretLength) {
+    return Fail(kShortSecret, kManagerParseClientKeyExchange, kStepShortKeyMaterial, nullptr);
+  }
+  m_bsKeyMaterial = keyMaterial;
   return 0;
 }
 

@@ -28,7 +28,7 @@ class CLSecureManager : public CLErrorBase {
   enum Code {
     kShortRecord = 111,       // a handshake record without its type byte
     kUntrustedServer = 146,   // the ServerHello's certificate is not the anchor's
-    kShortSecret = 147,       // the ServerKeyExchange holds under 32 bytes
+    kShortSecret = 147,       // key material or session secret under 32 bytes
     kWrongHandshake = 148,    // unknown, out of order or the other role's type
   };
   enum : int { kSecretLength = 32, kKeyLength = 24, kIVLength = 8 };

@@ -197,6 +197,19 @@ TEST(SecureChannel, ManagersRefuseShortSecretsAndRecordsAfterTheirTurn) {
   EXPECT_EQ(send, 0);
   EXPECT_EQ(Str(server.GetKeyMaterial()), Str(client.GetKeyMaterial()));
 
+  // Key material under 32 bytes, enveloped to the server, is refused.
+  {
+    CLSecureManager fresh(&cert, &key);
+    ASSERT_EQ(fresh.ProcessHandshake(ByteString(testing_support::FromHex(HandshakeHex(1, "")).data(), 11), &send), 0);
+    CLVELDWrapper envelopes;
+    ByteString envelope;
+    ASSERT_EQ(envelopes.EnvelopData(cert, ByteString(std::string(16, 'k').c_str()), envelope), 0);
+    CLHandshake shortMaterial;
+    ASSERT_EQ(shortMaterial.MakeHandshake(1, 3, envelope), 0);
+    EXPECT_EQ(fresh.ProcessHandshake(shortMaterial.GetRecord(), &send), 147);
+    EXPECT_EQ(fresh.GetKeyMaterial().getLength(), 0);
+  }
+
   // A second ClientKeyExchange or ClientHello to a server past its turn.
   send = 7;
   EXPECT_EQ(server.ProcessHandshake(client.GetOutput(), &send), 148);

@@ -298,6 +298,7 @@ inline constexpr const char kDetailNoTrustAnchor[] = "no trust anchor is configu
 inline constexpr const char kDetailNotIssuedByAnchor[] = "the server certificate was not issued by the trust anchor";
 inline constexpr const char kDetailOutsideValidity[] = "now is outside the validity of the server certificate";
 inline constexpr const char kStepShortSecret[] = "session secret too short";
+inline constexpr const char kStepShortKeyMaterial[] = "key material too short";
 inline constexpr const char kStepManagerClientHello[] = "m_pSecureManager->MakeClientHello";
 inline constexpr const char kStepManagerProcessHandshake[] = "m_pSecureManager->ProcessHandshake fail";
 inline constexpr const char kStepManagerMakeApplicationData[] = "m_pSecureManager->MakeApplicationData";
