@@ -146,11 +146,16 @@ int CLSecureManager::CheckServerCertificate(const ByteString& certificate) {
   return 0;
 }
 
+int CLSecureManager::RandomSecret(const char* location, CLVELDWrapper& wrapper, ByteString& secret) {
+  const int r = wrapper.Random(kSecretLength, secret);
+  return r > 0 ? Fail(r, location, kStepVeldWrapperRandom, wrapper.GetErrorTrace().getString()) : 0;
+}
+
 int CLSecureManager::MakeClientKeyExchange() {
   CLVELDWrapper wrapper;
   ByteString keyMaterial;
-  int r = wrapper.Random(kSecretLength, keyMaterial);
-  if (r > 0) return Fail(r, kManagerClientKeyExchange, kStepVeldWrapperRandom, wrapper.GetErrorTrace().getString());
+  int r = RandomSecret(kManagerClientKeyExchange, wrapper, keyMaterial);
+  if (r > 0) return r;
   ByteString envelope;
   r = wrapper.EnvelopData(m_bsPeerCert, keyMaterial, envelope);
   if (r > 0) return Fail(r, kManagerClientKeyExchange, kStepVeldWrapperEnvelop, wrapper.GetErrorTrace().getString());
@@ -179,8 +184,8 @@ int CLSecureManager::ParseClientKeyExchange(const ByteString& record) {
 int CLSecureManager::MakeServerKeyExchange() {
   CLVELDWrapper wrapper;
   ByteString secret;
-  int r = wrapper.Random(kSecretLength, secret);
-  if (r > 0) return Fail(r, kManagerServerKeyExchange, kStepVeldWrapperRandom, wrapper.GetErrorTrace().getString());
+  int r = RandomSecret(kManagerServerKeyExchange, wrapper, secret);
+  if (r > 0) return r;
   ByteString key, iv, ciphertext;
   SplitKeyAndIV(m_bsKeyMaterial, key, iv);
   r = wrapper.Encrypt(key, iv, secret, ciphertext);

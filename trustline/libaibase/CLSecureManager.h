@@ -5,6 +5,8 @@
 
 #include "CLErrorBase.h"
 
+class CLVELDWrapper;
+
 class CLSecureManager : public CLErrorBase {
  public:
   // The certificate and the private key are copied when given and not empty.
@@ -71,6 +73,8 @@ class CLSecureManager : public CLErrorBase {
   // Bytes 0 to 23 of 32 bytes of key material or secret are a triple-DES
   // key, bytes 24 to 31 its IV.
   static void SplitKeyAndIV(const ByteString& keyAndIV, ByteString& key, ByteString& iv);
+  // 32 random bytes through the facade, with the facade's trace on failure.
+  int RandomSecret(const char* location, CLVELDWrapper& wrapper, ByteString& secret);
   // Cuts the payload of a handshake record into `payload`.
   int ParseHandshakeRecord(const char* location, const ByteString& record, ByteString& payload);
   int MakeHandshakeRecord(const char* location, int type, const ByteString& payload);
