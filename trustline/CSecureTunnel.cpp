@@ -1,6 +1,24 @@
 #include "CSecureTunnel.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "internal/ClientTexts.h"
+
+namespace {
+// Operators name the CA certificate (DER file) of the validation server here.
+constexpr char kTrustAnchorVariable[] = "TRUSTLINE_CVA_TRUST_ANCHOR";
+
+ByteString TrustAnchorSetting() {
+  const char* path = std::getenv(kTrustAnchorVariable);
+  if (!path || !*path) return ByteString();
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ByteString(bytes.data(), static_cast<int>(bytes.size()));
+}
+}  // namespace
 
 CSecureTunnel::CSecureTunnel(int ioTimeoutSeconds)
     : m_pSecureManager(new CLSecureManager()), m_pSocketClient(new CSocketClient(ioTimeoutSeconds)) {}
@@ -29,10 +47,23 @@ int CSecureTunnel::ProcessPlainData(const ByteString& payload) {
     CL_TRACE(cltext::kTunnelPlain, cltext::kStepManagerMakePlain, r, m_pSecureManager->GetErrorTrace().getString());
     return r;
   }
-  r = m_pSocketClient->Send(m_pSecureManager->GetOutput());
+  r = Exchange(cltext::kTunnelPlain, cltext::kStepSocketSendFail);
+  if (r > 0) return r;
+  r = m_pSecureManager->ParsePlain(m_pSocketClient->GetResponse());
   resultCode = r;
   if (r > 0) {
-    CL_TRACE(cltext::kTunnelPlain, cltext::kStepSocketSendFail, r, m_pSocketClient->GetErrorTrace().getString());
+    CL_TRACE(cltext::kTunnelPlain, cltext::kStepManagerParsePlain, r, m_pSecureManager->GetErrorTrace().getString());
+    return r;
+  }
+  m_bsResponse = m_pSecureManager->GetOutput();
+  return 0;
+}
+
+int CSecureTunnel::Exchange(const char* location, const char* sendStep) {
+  const int r = m_pSocketClient->Send(m_pSecureManager->GetOutput());
+  resultCode = r;
+  if (r > 0) {
+    CL_TRACE(location, sendStep, r, m_pSocketClient->GetErrorTrace().getString());
     return r;
   }
   const ByteString& answer = m_pSocketClient->GetResponse();
@@ -40,14 +71,52 @@ int CSecureTunnel::ProcessPlainData(const ByteString& payload) {
     // The server refused either way. A malformed alert has no text to cut
     // out; its parse failure explains the line instead of stale output.
     const bool parsed = m_pSecureManager->ParseAlert(answer) == 0;
-    CL_TRACE(cltext::kTunnelPlain, cltext::kStepAlertFromServer, kAlertFromServer,
+    CL_TRACE(location, cltext::kStepAlertFromServer, kAlertFromServer,
              parsed ? m_pSecureManager->GetOutput().getString() : m_pSecureManager->GetErrorTrace().getString());
     return kAlertFromServer;
   }
-  r = m_pSecureManager->ParsePlain(answer);
+  return 0;
+}
+
+int CSecureTunnel::ProcessHandshake() {
+  m_pSecureManager->SetTrustAnchor(m_bsTrustAnchor.getLength() > 0 ? m_bsTrustAnchor : TrustAnchorSetting());
+  int r = m_pSecureManager->MakeClientHello();
   resultCode = r;
   if (r > 0) {
-    CL_TRACE(cltext::kTunnelPlain, cltext::kStepManagerParsePlain, r, m_pSecureManager->GetErrorTrace().getString());
+    CL_TRACE(cltext::kTunnelHandshake, cltext::kStepManagerClientHello, r,
+             m_pSecureManager->GetErrorTrace().getString());
+    return r;
+  }
+  for (;;) {
+    r = Exchange(cltext::kTunnelHandshake, cltext::kStepSocketSendFail);
+    if (r > 0) return r;
+    int send = 0;
+    r = m_pSecureManager->ProcessHandshake(m_pSocketClient->GetResponse(), &send);
+    resultCode = r;
+    if (r > 0) {
+      CL_TRACE(cltext::kTunnelHandshake, cltext::kStepManagerProcessHandshake, r,
+               m_pSecureManager->GetErrorTrace().getString());
+      return r;
+    }
+    if (send == 0) return 0;
+  }
+}
+
+int CSecureTunnel::ProcessApplicationData(const ByteString& payload) {
+  int r = m_pSecureManager->MakeApplicationData(payload);
+  resultCode = r;
+  if (r > 0) {
+    CL_TRACE(cltext::kTunnelApplicationData, cltext::kStepManagerMakeApplicationData, r,
+             m_pSecureManager->GetErrorTrace().getString());
+    return r;
+  }
+  r = Exchange(cltext::kTunnelApplicationData, cltext::kStepSocketRequestFail);
+  if (r > 0) return r;
+  r = m_pSecureManager->ParseApplicationData(m_pSocketClient->GetResponse());
+  resultCode = r;
+  if (r > 0) {
+    CL_TRACE(cltext::kTunnelApplicationData, cltext::kStepManagerParseApplicationData, r,
+             m_pSecureManager->GetErrorTrace().getString());
     return r;
   }
   m_bsResponse = m_pSecureManager->GetOutput();

@@ -27,8 +27,24 @@ class CSecureTunnel : public CLErrorBase {
   int Close();
   ByteString& GetResponse() { return m_bsResponse; }
 
+  // The secured exchange over the one connection: the handshake once, then
+  // one encrypted record each way per request (m_bsResponse the decrypted
+  // answer). 0, 180 for an alert from the server, or the failed step's code.
+  int ProcessHandshake();
+  int ProcessApplicationData(const ByteString& payload);
+  // The CA certificate (DER) that must have issued the server's
+  // certificate. When none is set, the handshake reads the file that the
+  // setting TRUSTLINE_CVA_TRUST_ANCHOR names; without either it refuses
+  // the server.
+  void SetTrustAnchor(const ByteString& caCertificate) { m_bsTrustAnchor = caCertificate; }
+
  private:
+  // Sends the output of the record layer and reads the answer; 180 with
+  // the server's text for an alert.
+  int Exchange(const char* location, const char* sendStep);
+
   ByteString m_bsResponse;
+  ByteString m_bsTrustAnchor;
   std::unique_ptr<CLSecureManager> m_pSecureManager;
   std::unique_ptr<CSocketClient> m_pSocketClient;
 };

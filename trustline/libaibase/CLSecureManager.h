@@ -5,6 +5,8 @@
 
 #include "CLErrorBase.h"
 
+class CLVELDWrapper;
+
 class CLSecureManager : public CLErrorBase {
  public:
   // The certificate and the private key are copied when given and not empty.
@@ -21,6 +23,39 @@ class CLSecureManager : public CLErrorBase {
   int MakeAlert(const ByteString& text);
   int ParseAlert(const ByteString& record);
 
+  // The secured exchange. The role follows from construction: a manager
+  // given a private key is the server, any other the client. Each step
+  // returns 0 or the code of the failed step with a trace line, and leaves
+  // its result in the output or in the key fields.
+  enum Code {
+    kShortRecord = 111,       // a handshake record without its type byte
+    kUntrustedServer = 146,   // the ServerHello's certificate is not the anchor's
+    kShortSecret = 147,       // key material or session secret under 32 bytes
+    kWrongHandshake = 148,    // unknown, out of order or the other role's type
+  };
+  enum : int { kSecretLength = 32, kKeyLength = 24, kIVLength = 8 };
+
+  // The CA certificate (DER) that must have issued the server's certificate
+  // before the client envelops key material to it. Without one the client
+  // refuses every ServerHello.
+  void SetTrustAnchor(const ByteString& caCertificate) { m_bsTrustAnchor = caCertificate; }
+
+  int MakeClientHello();
+  int ParseClientHello(const ByteString& record);
+  int MakeServerHello();
+  int ParseServerHello(const ByteString& record);
+  int MakeClientKeyExchange();
+  int ParseClientKeyExchange(const ByteString& record);
+  int MakeServerKeyExchange();
+  int ParseServerKeyExchange(const ByteString& record);
+  int MakeApplicationData(const ByteString& data);
+  int ParseApplicationData(const ByteString& record);
+  // Answers one handshake record of the peer. *sendFlag = 1 when the output
+  // holds a record to send and another handshake record is expected back.
+  // The client takes only the ServerHello and then the ServerKeyExchange,
+  // the server only the ClientHello and then the ClientKeyExchange.
+  int ProcessHandshake(const ByteString& record, int* sendFlag);
+
   ByteString& GetOutput() { return m_bsOutput; }
   ByteString& GetKeyMaterial() { return m_bsKeyMaterial; }
   ByteString& GetSessionKey() { return m_bsSessionKey; }
@@ -33,6 +68,23 @@ class CLSecureManager : public CLErrorBase {
   // The output becomes `result` on success; a failure keeps the output and
   // puts its line in front of the record's trace.
   int Keep(int r, CLErrorBase& record, const char* location, const char* step, const ByteString& result);
+  // A failed step: resultCode and one line with `detail` under it.
+  int Fail(int r, const char* location, const char* step, const char* detail);
+  // Bytes 0 to 23 of 32 bytes of key material or secret are a triple-DES
+  // key, bytes 24 to 31 its IV.
+  static void SplitKeyAndIV(const ByteString& keyAndIV, ByteString& key, ByteString& iv);
+  // 32 random bytes through the facade, with the facade's trace on failure.
+  int RandomSecret(const char* location, CLVELDWrapper& wrapper, ByteString& secret);
+  // Cuts the payload of a handshake record into `payload`.
+  int ParseHandshakeRecord(const char* location, const ByteString& record, ByteString& payload);
+  int MakeHandshakeRecord(const char* location, int type, const ByteString& payload);
+  // 0 when the anchor issued `certificate` and now lies within its validity.
+  int CheckServerCertificate(const ByteString& certificate);
+  bool IsServer() const { return m_bsPrivateKey.getLength() > 0; }
+
+  // The handshake type this side takes next; 0 once the handshake is done.
+  int m_nExpectedType;
+  ByteString m_bsTrustAnchor;
 
   ByteString m_bsKeyMaterial;
   ByteString m_bsOutput;

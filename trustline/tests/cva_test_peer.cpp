@@ -8,6 +8,14 @@
 //   raw:<hex>     send the bytes as they are
 //   sleep:<ms>    wait
 //   hold          answer nothing; wait until the client gives up and closes
+//   secure:<certificate>,<private key>,<folder>
+//                 serve the secured exchange in the server role with that
+//                 certificate and PrivateKeyInfo (DER files) until the
+//                 client hangs up: each application-data request is
+//                 answered with "answer:" and the request. Every record
+//                 read is kept as in-<k>.bin and every record sent as
+//                 out-<k>.bin in the folder. A refused record is answered
+//                 with an alert and ends the connection.
 // Its receive buffer is kept small, so that a client sending a large request
 // to a peer that only sleeps soon has to wait.
 // It exits after the last line, or when no client comes for a while.
@@ -23,10 +31,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "CLSecureManager.h"
 
 namespace {
 
@@ -58,15 +69,69 @@ bool ReadAll(int fd, uint8_t* p, size_t n) {
   return true;
 }
 
-void ReadRequest(int fd, const std::string& path) {
+bool ReadFrame(int fd, std::vector<uint8_t>& frame) {
   uint8_t header[4];
-  if (!ReadAll(fd, header, 4)) return;
+  if (!ReadAll(fd, header, 4)) return false;
   const uint32_t n = static_cast<uint32_t>(header[0]) << 24 | header[1] << 16 | header[2] << 8 | header[3];
-  std::vector<uint8_t> frame(header, header + 4);
+  frame.assign(header, header + 4);
   frame.resize(4 + static_cast<size_t>(n));
-  if (!ReadAll(fd, frame.data() + 4, n)) return;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(frame.data()),
-                                               static_cast<std::streamsize>(frame.size()));
+  return ReadAll(fd, frame.data() + 4, n);
+}
+
+void Keep(const std::string& path, const uint8_t* data, size_t size) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void ReadRequest(int fd, const std::string& path) {
+  std::vector<uint8_t> frame;
+  if (ReadFrame(fd, frame)) Keep(path, frame.data(), frame.size());
+}
+
+void SendFrame(int fd, const uint8_t* body, size_t size) {
+  const uint32_t n = static_cast<uint32_t>(size);
+  std::vector<uint8_t> frame = {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
+                                static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+  frame.insert(frame.end(), body, body + size);
+  SendAll(fd, frame);
+}
+
+ByteString LoadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ByteString(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// The server role of the secured exchange, one record in and one out.
+void ServeSecured(int fd, const std::string& arg) {
+  const size_t a = arg.find(','), b = arg.find(',', a + 1);
+  const ByteString certificate = LoadFile(arg.substr(0, a));
+  const ByteString privateKey = LoadFile(arg.substr(a + 1, b - a - 1));
+  const std::string folder = arg.substr(b + 1);
+  CLSecureManager manager(&certificate, &privateKey);
+  bool handshaking = true;
+  std::vector<uint8_t> frame;
+  for (int k = 0; ReadFrame(fd, frame); ++k) {
+    const ByteString record(frame.data() + 4, static_cast<int>(frame.size() - 4));
+    Keep(folder + "/in-" + std::to_string(k) + ".bin", record.getBytes(), static_cast<size_t>(record.getLength()));
+    int r = 0;
+    if (handshaking) {
+      int send = 1;
+      r = manager.ProcessHandshake(record, &send);
+      if (r == 0 && send == 0) handshaking = false;
+    } else {
+      r = manager.ParseApplicationData(record);
+      if (r == 0) {
+        ByteString answer("answer:");
+        answer += manager.GetOutput();
+        r = manager.MakeApplicationData(answer);
+      }
+    }
+    if (r > 0) manager.MakeAlert("refused");
+    const ByteString& out = manager.GetOutput();
+    Keep(folder + "/out-" + std::to_string(k) + ".bin", out.getBytes(), static_cast<size_t>(out.getLength()));
+    SendFrame(fd, out.getBytes(), static_cast<size_t>(out.getLength()));
+    if (r > 0) return;
+  }
 }
 
 void Serve(int fd, const std::string& line, const std::string& capture) {
@@ -78,11 +143,9 @@ void Serve(int fd, const std::string& line, const std::string& capture) {
       ReadRequest(fd, capture);
     } else if (action.rfind("frame:", 0) == 0) {
       const std::vector<uint8_t> body = FromHex(arg);
-      const uint32_t n = static_cast<uint32_t>(body.size());
-      std::vector<uint8_t> frame = {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
-                                    static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
-      frame.insert(frame.end(), body.begin(), body.end());
-      SendAll(fd, frame);
+      SendFrame(fd, body.data(), body.size());
+    } else if (action.rfind("secure:", 0) == 0) {
+      ServeSecured(fd, arg);
     } else if (action.rfind("raw:", 0) == 0) {
       SendAll(fd, FromHex(arg));
     } else if (action.rfind("sleep:", 0) == 0) {
