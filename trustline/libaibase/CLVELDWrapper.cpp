@@ -252,6 +252,13 @@ int CLVELDWrapper::VerifyCert(const ByteString& certificate) {
   return kVerifyCertFailed;
 }
 
+int CLVELDWrapper::VerifyVID(const ByteString& certificate, const ByteString& randomNumber,
+                             const ByteString& identityNumber) {
+  return Run<CLCertificate>(
+      kVeldVerifyVID, kStepVeldVerifyVID,
+      [&](CLCertificate& c) { return c.VerifyVID(certificate, randomNumber, identityNumber); }, [](CLCertificate&) {});
+}
+
 int CLVELDWrapper::CheckCertPolicyOID(const ByteString& policyOID, const ByteString& certificate) {
   bool same = false;
   const int r = Run<CLCertificate>(

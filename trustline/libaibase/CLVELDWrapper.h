@@ -75,6 +75,9 @@ class CLVELDWrapper : public CLErrorBase {
 
   // Certificates and CRLs.
   int VerifyCert(const ByteString& certificate);
+  // Whether the identity number and random number reproduce the VID of the
+  // certificate's identity data; neither reaches a trace.
+  int VerifyVID(const ByteString& certificate, const ByteString& randomNumber, const ByteString& identityNumber);
   int CheckCertPolicyOID(const ByteString& policyOID, const ByteString& certificate);
   int GetPolicyOID(const ByteString* certificate, ByteString* policyOIDOut);
   int GetIssuerDNOrganization(const ByteString& certificate, ByteString& organizationOut);

@@ -123,6 +123,15 @@ TEST(VeldWrapper, SuccessfulCallsReadBackByOutsideTools) {
   // The inverted answer: 90 when the certificate has the policy.
   EXPECT_EQ(wrapper.CheckCertPolicyOID(Bytes(FirstPolicy("good")), good), 90);
   EXPECT_EQ(wrapper.CheckCertPolicyOID("1 2 3", good), 0);
+  // The identity number and random number the fixture script hashed into
+  // vid.der's identity data.
+  const std::string values = "\n" + Str(CertFixture("vid.values"));
+  const auto field = [&](const std::string& key) {
+    const size_t at = values.find("\n" + key + "=") + key.size() + 2;
+    return values.substr(at, values.find('\n', at) - at);
+  };
+  EXPECT_EQ(wrapper.VerifyVID(CertFixture("vid.der"), Bytes(field("r")).fromHex(), Bytes(field("idn"))), 0)
+      << Str(wrapper.GetErrorTrace());
 
   // A token of openssl ts -reply, against openssl's text of it.
   const testing_support::Bytes view = testing_support::ReadFile(
@@ -182,6 +191,9 @@ TEST(VeldWrapper, FailuresKeepTheOutputsAndTraceTheFacadeClass) {
       {"certificate verification is refused",
        [&](CLVELDWrapper& w, ByteString&) { return w.VerifyCert(userCert); }, 92,
        Line("CLVELDWrapper::VerifyCert", "cLCertificate.VerifyCertificate", 92, ""), "CLCertificate::VerifyCertificate"},
+      {"VID of a certificate without identity data",
+       [&](CLVELDWrapper& w, ByteString&) { return w.VerifyVID(userCert, "01234567890123456789", "8501011234567"); },
+       40, Line("CLVELDWrapper::VerifyVID", "cLCertificate.VerifyVID", 40, ""), "CLCertificate::VerifyVID"},
       {"policy check of a CRL",
        [](CLVELDWrapper& w, ByteString&) { return w.CheckCertPolicyOID("1 2 3", CertFixture("crl1.der")); }, 41,
        Line("CLVELDWrapper::CheckCertPolicyOID", "cLCertificate.ParseCertificate", 41, ""),
