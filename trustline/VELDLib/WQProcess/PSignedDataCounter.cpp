@@ -21,6 +21,8 @@
 
 namespace {
 
+using signed_data_common::text;
+
 constexpr const char kClass[] = "PSignedData";
 constexpr const char kRsaEncryption[] = "1 2 840 113549 1 1 1";
 constexpr const char kRsassaPss[] = "1 2 840 113549 1 1 10";
@@ -28,8 +30,6 @@ constexpr const char kRsassaPss[] = "1 2 840 113549 1 1 10";
 // rebuilt in memory at once.
 constexpr int kMaxDepth = 64;
 
-const char* text(RObject& r) { return r.getErrorMessage().getString(); }
-const char* text(PObject& p) { return p.getErrorMessage().getString(); }
 
 // Position of the first counterSignature attribute of a SignerInfo's
 // unsigned attributes, or -1; 1 or 2 (undecodable, type) on failure.

@@ -23,6 +23,8 @@
 
 namespace {
 
+using signed_data_common::text;
+
 constexpr const char kClass[] = "PSignedDataProcess";
 
 constexpr const char kIdData[] = "1 2 840 113549 1 7 1";
@@ -48,9 +50,6 @@ struct VerifySites {
 constexpr VerifySites kSignerSites = {7, 9, 10, 10, 12, 13, 14, 15, 18, 19, 24, 25, 26};
 constexpr VerifySites kCounterSites = {3, 9, 10, 5, 12, 7, 8, 9, 11, 13, 14, 15, 16};
 
-const char* text(RObject& r) { return r.getErrorMessage().getString(); }
-const char* text(ASN1Object& o) { return o.getErrorMessage().getString(); }
-const char* text(PObject& p) { return p.getErrorMessage().getString(); }
 
 // The signed attributes of a SignerInfo exactly as they were sent, as the
 // SET OF the signature covers: the [0] component with its tag turned into

@@ -14,12 +14,13 @@
 
 namespace {
 
+using signed_data_common::text;
+
 constexpr const char kClass[] = "PSignedDataProcess";
 constexpr const char kFirstParse[] = "First, Use parseSignedData().";
 constexpr const char kNoCrls[] = "The CRLs does not exist.";
 constexpr const char kSigningTimeAttr[] = "1 2 840 113549 1 9 5";
 
-const char* text(RObject& r) { return r.getErrorMessage().getString(); }
 
 }  // namespace
 

@@ -24,14 +24,13 @@
 
 namespace {
 
+using signed_data_common::text;
+
 constexpr const char kClass[] = "PSignedData";
 constexpr const char kIdData[] = "1 2 840 113549 1 7 1";
 constexpr const char kRsaEncryption[] = "1 2 840 113549 1 1 1";
 constexpr const char kRsassaPss[] = "1 2 840 113549 1 1 10";
 
-const char* text(RObject& r) { return r.getErrorMessage().getString(); }
-const char* text(ASN1Object& o) { return o.getErrorMessage().getString(); }
-const char* text(PObject& p) { return p.getErrorMessage().getString(); }
 
 }  // namespace
 

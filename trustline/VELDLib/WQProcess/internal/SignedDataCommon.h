@@ -3,11 +3,18 @@
 // certificate (its subjectKeyIdentifier extension, the SHA-1 of its key).
 #pragma once
 
+#include "ASN1Object.h"
 #include "ByteString.h"
 #include "PObject.h"
+#include "RObject.h"
 #include "RTBSCertificate.h"
 
 namespace signed_data_common {
+
+// The error text of a record, a value or a processing object, for a trace.
+inline const char* text(RObject& r) { return r.getErrorMessage().getString(); }
+inline const char* text(ASN1Object& o) { return o.getErrorMessage().getString(); }
+inline const char* text(PObject& p) { return p.getErrorMessage().getString(); }
 
 // `der` is a SignedData, or a ContentInfo (a SEQUENCE of exactly two
 // components) of type signedData, whose content is then the SignedData.
