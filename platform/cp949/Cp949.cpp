@@ -114,14 +114,36 @@ size_t EncodeChar(char16_t ch, uint8_t out[2]) {
   return 2;
 }
 
+namespace {
+
+// Copies the ASCII run at the start of `in` into `out` (room for all of
+// `in`), unit for unit, and returns its length. Blocks of 32 units are
+// tested and copied without an early exit, so that the compiler can use
+// vector instructions; the unit loop takes over at the block that holds the
+// first other character.
+template <typename In, typename Out>
+size_t CopyAsciiRun(const In* in, size_t n, Out* out) {
+  constexpr size_t kBlock = 32;
+  size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    unsigned high = 0;
+    for (size_t k = 0; k < kBlock; ++k) high |= static_cast<unsigned>(in[i + k]) & ~0x7Fu;
+    if (high) break;
+    for (size_t k = 0; k < kBlock; ++k) out[i + k] = static_cast<Out>(in[i + k]);
+  }
+  for (; i < n && static_cast<unsigned>(in[i]) < 0x80; ++i) out[i] = static_cast<Out>(in[i]);
+  return i;
+}
+
+}  // namespace
+
 // Large page data (Base64 and hex text of 100 MB and more) is ASCII: both
-// directions copy the ASCII run at the start a unit at a time into a buffer
-// sized once, and look the table up only from the first other character on.
+// directions copy the ASCII run at the start into a buffer sized once, and
+// look the table up only from the first other character on.
 std::u16string ToUtf16(std::string_view s) {
   std::u16string out;
   freshpages::Resize(out, s.size());
-  size_t i = 0;
-  for (; i < s.size() && static_cast<uint8_t>(s[i]) < 0x80; ++i) out[i] = static_cast<char16_t>(s[i]);
+  size_t i = CopyAsciiRun(reinterpret_cast<const uint8_t*>(s.data()), s.size(), out.data());
   if (i == s.size()) return out;
   out.resize(i);
   for (; i < s.size();) out.push_back(NextCp949(s, i));
@@ -131,8 +153,7 @@ std::u16string ToUtf16(std::string_view s) {
 std::string FromUtf16(std::u16string_view s) {
   std::string out;
   freshpages::Resize(out, s.size());
-  size_t i = 0;
-  for (; i < s.size() && s[i] < 0x80; ++i) out[i] = static_cast<char>(s[i]);
+  size_t i = CopyAsciiRun(s.data(), s.size(), out.data());
   if (i == s.size()) return out;
   out.resize(i);
   out.reserve(i + (s.size() - i) * 2);

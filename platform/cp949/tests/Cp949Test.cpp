@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -50,6 +51,28 @@ TEST(Cp949Table, WholeEncodeTableAgreesWithIconv) {
   EXPECT_EQ(r.output, cp949::FromUtf16(held));
   auto none = RunCommand("iconv -c -f UTF-16LE -t CP949", Utf16LeBytes(refused));
   EXPECT_EQ(none.output, "");
+}
+
+// Long ASCII runs are copied in blocks: a Korean character at each place
+// around the block edges, and ASCII-only texts of lengths around them, must
+// convert as iconv converts them, in both directions.
+TEST(Cp949Convert, AsciiRunsAroundBlockEdgesAgreeWithIconv) {
+  std::string ascii;
+  for (int i = 0; i < 100; ++i) ascii.push_back(static_cast<char>(i % 2 ? 0x7F - i % 7 : i % 0x60));
+  std::vector<std::string> texts;
+  for (size_t length : {0, 1, 31, 32, 33, 63, 64, 65, 100}) texts.push_back(ascii.substr(0, length));
+  for (size_t at : {0, 1, 31, 32, 33, 63, 64, 65, 95, 99})
+    texts.push_back(ascii.substr(0, at) + "\xB0\xA1" + ascii.substr(at));  // 가
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    auto wide = RunCommand("iconv -f CP949 -t UTF-16LE", text);
+    ASSERT_EQ(wide.exit_code, 0);
+    const std::u16string utf16 = cp949::ToUtf16(text);
+    EXPECT_EQ(Utf16LeBytes(utf16), wide.output);
+    auto narrow = RunCommand("iconv -f UTF-16LE -t CP949", wide.output);
+    ASSERT_EQ(narrow.exit_code, 0);
+    EXPECT_EQ(cp949::FromUtf16(utf16), narrow.output);
+  }
 }
 
 TEST(Cp949Convert, Cases) {
