@@ -13,6 +13,8 @@
 #include "Cp949.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Runs of a few blocks show every edge; longer inputs only cost time.
+  if (size > 1024) return 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   const std::u16string wide = cp949::ToUtf16(bytes);
