@@ -22,9 +22,11 @@ WQHash::~WQHash() = default;
 int WQHash::DigestData(int algId, const ByteString& input, ByteString& output, int iterations) {
   const int id = WQ_MAP_ALGID(kClass, "DigestData", algId, 1);
   if (id == -1) return 1;
+  // One record serves every round of a key derivation.
+  const StagedRecord record(ECSP_NewContext());
   DigestBuffer digest;
   int length = kDigestBufferSize;
-  int result = ECSP_DigestData(id, digest.bytes, &length, input.getBytes(), input.getLength());
+  int result = ECSP_DigestDataIn(record.get(), id, digest.bytes, &length, input.getBytes(), input.getLength());
   if (result != ECSP_OK) {
     SET_ERROR(kClass, "DigestData", "ECSP_DigestData", 4, ECSP_GetErrorMessage(result));
     return 4;
@@ -32,7 +34,7 @@ int WQHash::DigestData(int algId, const ByteString& input, ByteString& output, i
   DigestBuffer again;
   for (int i = 1; i < iterations; ++i) {
     int next = kDigestBufferSize;
-    result = ECSP_DigestData(id, again.bytes, &next, digest.bytes, length);
+    result = ECSP_DigestDataIn(record.get(), id, again.bytes, &next, digest.bytes, length);
     if (result != ECSP_OK) {
       SET_ERROR(kClass, "DigestData", "ECSP_DigestData", 3, ECSP_GetErrorMessage(result));
       return 3;

@@ -31,8 +31,15 @@ int WQMac::GenerateMAC(int algId, const ByteString& key, ByteString& data, ByteS
   ExtendForDesMac(id, data);
   MacBuffer<128> mac;
   int length = sizeof mac.bytes;
-  const int result = ECSP_GenerateMAC(key.getBytes(), key.getLength(), id, mac.bytes, &length, data.getBytes(),
-                                      data.getLength());
+  // PBKDF2 asks for thousands of MACs in a row: a record is kept for the
+  // next one-shot of the same algorithm (a record set up for one algorithm
+  // is not handed to another).
+  if (!m_oneShot || m_oneShotId != id) {
+    m_oneShot.reset(ECSP_NewContext());
+    m_oneShotId = id;
+  }
+  const int result = ECSP_GenerateMACIn(m_oneShot.get(), key.getBytes(), key.getLength(), id, mac.bytes, &length,
+                                        data.getBytes(), data.getLength());
   if (result != ECSP_OK) {
     SET_ERROR(kClass, "GenerateMAC", "ECSP_GenerateMAC", 3, ECSP_GetErrorMessage(result));
     return 3;

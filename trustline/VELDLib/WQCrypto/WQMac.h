@@ -35,4 +35,8 @@ class WQMac : public WQCryptoBase {
   int init(const char* method, const char* startName, InitStep step, int algId, const ByteString& key, int unused);
 
   StagedRecord m_pECSPCtx;
+  // The record GenerateMAC reuses, and the engine algorithm it serves; it
+  // holds the last key's MAC state until the object goes (then it is wiped).
+  StagedRecord m_oneShot;
+  int m_oneShotId = -1;
 };

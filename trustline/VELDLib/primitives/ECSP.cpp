@@ -548,13 +548,18 @@ int ECSP_DigestDataFinal(ECSP_CTX* ctx, uint8_t* output, int* outputLength) {
   return ECSP_OK;
 }
 
+int ECSP_DigestDataIn(ECSP_CTX* ctx, int algorithm, uint8_t* output, int* outputLength, const uint8_t* input,
+                      int inputLength) {
+  if (ctx == nullptr) return ECSP_MEMORY_ERROR;
+  if (ECSP_DigestDataInit(ctx, algorithm) != 0) return ECSP_STAGE_INIT + ctx->error;
+  if (ECSP_DigestDataUpdate(ctx, input, inputLength) != 0) return ECSP_STAGE_UPDATE + ctx->error;
+  if (ECSP_DigestDataFinal(ctx, output, outputLength) != 0) return ECSP_STAGE_FINAL + ctx->error;
+  return ECSP_OK;
+}
+
 int ECSP_DigestData(int algorithm, uint8_t* output, int* outputLength, const uint8_t* input, int inputLength) {
   ContextPtr ctx(ECSP_NewContext());
-  if (!ctx) return ECSP_MEMORY_ERROR;
-  if (ECSP_DigestDataInit(ctx.get(), algorithm) != 0) return ECSP_STAGE_INIT + ctx->error;
-  if (ECSP_DigestDataUpdate(ctx.get(), input, inputLength) != 0) return ECSP_STAGE_UPDATE + ctx->error;
-  if (ECSP_DigestDataFinal(ctx.get(), output, outputLength) != 0) return ECSP_STAGE_FINAL + ctx->error;
-  return ECSP_OK;
+  return ECSP_DigestDataIn(ctx.get(), algorithm, output, outputLength, input, inputLength);
 }
 
 // ---- MACs ----
@@ -574,14 +579,19 @@ int ECSP_GenerateMACFinal(ECSP_CTX* ctx, uint8_t* output, int* outputLength) {
   return ECSP_OK;
 }
 
+int ECSP_GenerateMACIn(ECSP_CTX* ctx, const uint8_t* key, int keyLength, int algorithm, uint8_t* output,
+                       int* outputLength, const uint8_t* data, int dataLength) {
+  if (ctx == nullptr) return ECSP_MEMORY_ERROR;
+  if (MacInit(ctx, key, keyLength, algorithm, dataLength) != 0) return ECSP_STAGE_INIT + ctx->error;
+  if (MacUpdate(ctx, data, dataLength) != 0) return ECSP_STAGE_UPDATE + ctx->error;
+  if (ECSP_GenerateMACFinal(ctx, output, outputLength) != 0) return ECSP_STAGE_FINAL + ctx->error;
+  return ECSP_OK;
+}
+
 int ECSP_GenerateMAC(const uint8_t* key, int keyLength, int algorithm, uint8_t* output, int* outputLength,
                      const uint8_t* data, int dataLength) {
   ContextPtr ctx(ECSP_NewContext());
-  if (!ctx) return ECSP_MEMORY_ERROR;
-  if (MacInit(ctx.get(), key, keyLength, algorithm, dataLength) != 0) return ECSP_STAGE_INIT + ctx->error;
-  if (MacUpdate(ctx.get(), data, dataLength) != 0) return ECSP_STAGE_UPDATE + ctx->error;
-  if (ECSP_GenerateMACFinal(ctx.get(), output, outputLength) != 0) return ECSP_STAGE_FINAL + ctx->error;
-  return ECSP_OK;
+  return ECSP_GenerateMACIn(ctx.get(), key, keyLength, algorithm, output, outputLength, data, dataLength);
 }
 
 int ECSP_VerifyMACInit(ECSP_CTX* ctx, const uint8_t* key, int keyLength, int algorithm, int unused) {

@@ -264,6 +264,12 @@ int ECSP_DigestDataInit(ECSP_CTX* ctx, int algorithm);
 int ECSP_DigestDataUpdate(ECSP_CTX* ctx, const uint8_t* data, int length);
 int ECSP_DigestDataFinal(ECSP_CTX* ctx, uint8_t* output, int* outputLength);
 int ECSP_DigestData(int algorithm, uint8_t* output, int* outputLength, const uint8_t* input, int inputLength);
+// ECSP_DigestData in a record the caller keeps (from ECSP_NewContext) and
+// may hand in again for the same algorithm, with the same codes: a key
+// derivation digests thousands of times in a row, and a record made and
+// wiped for each costs more than the digest.
+int ECSP_DigestDataIn(ECSP_CTX* ctx, int algorithm, uint8_t* output, int* outputLength, const uint8_t* input,
+                      int inputLength);
 
 // `unused` is handed to the MAC's init and not read.
 int ECSP_GenerateMACInit(ECSP_CTX* ctx, const uint8_t* key, int keyLength, int algorithm, int unused);
@@ -271,6 +277,9 @@ int ECSP_GenerateMACUpdate(ECSP_CTX* ctx, const uint8_t* data, int length);
 int ECSP_GenerateMACFinal(ECSP_CTX* ctx, uint8_t* output, int* outputLength);
 int ECSP_GenerateMAC(const uint8_t* key, int keyLength, int algorithm, uint8_t* output, int* outputLength,
                      const uint8_t* data, int dataLength);
+// ECSP_GenerateMAC in a record the caller keeps, as ECSP_DigestDataIn.
+int ECSP_GenerateMACIn(ECSP_CTX* ctx, const uint8_t* key, int keyLength, int algorithm, uint8_t* output,
+                       int* outputLength, const uint8_t* data, int dataLength);
 int ECSP_VerifyMACInit(ECSP_CTX* ctx, const uint8_t* key, int keyLength, int algorithm, int unused);
 int ECSP_VerifyMACUpdate(ECSP_CTX* ctx, const uint8_t* data, int length);
 // Succeeds only for a MAC of exactly the computed length and bytes.

@@ -192,6 +192,38 @@ TEST(WQMac, HmacsMatchOpensslMac) {
   }
 }
 
+// One object's one-shot MACs in a row keep a record from call to call: keys,
+// algorithms and a refused key in between must not leak into the next MAC.
+TEST(WQMac, OneShotsInARowMatchTheOracles) {
+  struct Case {
+    int algId;
+    size_t keyLength;  // 0: the weak DES key below
+    size_t dataLength;
+    uint32_t seed;
+  };
+  const Case cases[] = {
+      {ALGID_HMAC_SHA1, 20, 40, 1}, {ALGID_HMAC_SHA1, 100, 7, 2}, {ALGID_HMAC_SHA1, 20, 40, 1},
+      {ALGID_HMAC_MD5, 16, 64, 3},  {ALGID_DES_MAC, 8, 13, 4},    {ALGID_DES_MAC, 0, 13, 5},
+      {ALGID_DES_MAC, 8, 21, 6},    {ALGID_HMAC_SHA1, 3, 1000, 7}, {ALGID_HMAC_MD5, 16, 64, 3},
+  };
+  WQMac mac;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.algId) + "/" + std::to_string(c.keyLength) + "/" + std::to_string(c.dataLength));
+    const Bytes key = c.keyLength ? PseudoRandomBytes(c.keyLength, 100 + c.seed) : FromHex("fefefefefefefefe");
+    const Bytes data = PseudoRandomBytes(c.dataLength, 200 + c.seed);
+    ByteString message = BS(data);
+    ByteString out("kept");
+    if (c.keyLength == 0) {
+      EXPECT_EQ(mac.GenerateMAC(c.algId, BS(key), message, out), 3);
+      EXPECT_EQ(Text(out), "kept");
+      continue;
+    }
+    ASSERT_EQ(mac.GenerateMAC(c.algId, BS(key), message, out), 0);
+    const Bytes expected = c.algId == ALGID_DES_MAC ? OracleDesMac(key, B(message)) : OracleHmac(c.algId, key, data);
+    EXPECT_EQ(ToHex(B(out)), ToHex(expected));
+  }
+}
+
 // Data of whole blocks gets a block of zeros in the caller's own string
 // before the DES CBC-MAC runs; other data is left alone and zero-filled
 // inside the MAC.
