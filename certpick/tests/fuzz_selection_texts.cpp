@@ -3,9 +3,9 @@
 // (from certificates) and the drive menu's item texts. None may crash or
 // read past its bytes; the list's order must stay antisymmetric, and a
 // date pattern never grows without bound.
-// Below 10,000 inputs a second (about 5,000 on the build machine): each
-// input goes through five readers, each converting code page 949 text and
-// allocating under AddressSanitizer.
+// Below 10,000 inputs a second (about 6,900 on a quiet machine): each input
+// goes through five readers, each converting code page 949 text and allocating
+// under AddressSanitizer.
 #include <cstddef>
 #include <cstdint>
 #include <string>

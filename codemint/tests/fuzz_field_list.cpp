@@ -5,9 +5,8 @@
 //
 // Input: one byte choosing the source and the Doc, then the field list up to
 // the first NUL, then the caller's data.
-// Below 10,000 inputs a second (about 3,600 per CPU second on the loaded
-// build machine): each input builds a payload, decodes it and reads the files
-// the list names.
+// Below 10,000 inputs a second at times (9,700 to 13,600 on a quiet machine):
+// each input builds a payload, decodes it and reads the files the list names.
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -2,9 +2,6 @@
 // and caller data, through the exports and the pipeline, with images on and
 // off. Nothing is written to files and nothing is signed: the fuzzer must not
 // touch the host's files, and the signing path has its own tests.
-// Below 10,000 inputs a second (about 1,100 per CPU second on the loaded
-// build machine): each input runs the whole barcode pipeline, images
-// included.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <unistd.h>

@@ -1,7 +1,4 @@
 // Feeds arbitrary bytes to the profile loader as one NUL-terminated text.
-// Below 10,000 inputs a second (about 2,300 per CPU second on the loaded
-// build machine): each input is loaded as a whole profile, every section and
-// item parsed and kept.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // Any numbers a printer-list file may carry reach CopyProtectorMake: it must
 // either make both images or refuse with -1 and touch nothing.
-// Below 10,000 inputs a second (about 630 per CPU second on the loaded build
-// machine): an accepted input makes two whole images.
+// Below 10,000 inputs a second (about 2,200 on a quiet machine): an accepted
+// input makes two whole images.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -2,8 +2,6 @@
 // bytes as a number in text (the shared reader the plug-in uses), as an instance name, and (as an engine text in
 // code page 949) as the argument of an event URL, which must reach the page
 // function whole on the page host's script engine.
-// Below 10,000 inputs a second (about 2,300 per CPU second on the loaded
-// build machine): an input's event URL runs on the page host's script engine.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // bytes as the token into a known signature. Whatever is accepted must come
 // back out: the token exactly each time, and a second round of insertion and
 // Get must give what the first round gave.
-// Below 10,000 inputs a second (about 1,200 per CPU second on the loaded
-// build machine): each input goes through both exports, bare and wrapped, and
-// what is accepted through a second round of insertion.
+// Below 10,000 inputs a second (about 4,800 on a quiet machine): each input
+// goes through both exports, bare and wrapped, and what is accepted through a
+// second round of insertion.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>

@@ -1,9 +1,6 @@
 // The engine's input reader over arbitrary bytes: the first byte is the
 // label text's length, the XML runs from there to the first NUL, and the
 // document is the rest.
-// Below 10,000 inputs a second (about 9,500 per CPU second on the loaded
-// build machine): each input's XML is parsed and its document read by the
-// engine's reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

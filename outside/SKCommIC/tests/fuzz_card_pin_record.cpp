@@ -1,9 +1,9 @@
 // The card's PIN record as the reader finds it in the card folder: any
 // bytes there must read as "no card" or as a sound record, and a PIN tried
 // against it must never crash or unlock a card it does not open.
-// Below 10,000 inputs a second (about 410 per CPU second on the loaded build
-// machine): each input is written into the card folder and read back as the
-// reader finds it, a file an input.
+// Below 10,000 inputs a second (about 770 on a quiet machine): each input is
+// written into the card folder and read back as the reader finds it, a file an
+// input.
 #include "SKCommIC.h"
 
 #include "FuzzSupport.h"

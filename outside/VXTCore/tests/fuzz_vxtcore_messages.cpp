@@ -1,8 +1,8 @@
 // Signed data, enveloped data and certificates from outside: the parsers
 // behind the information, recipient and verification calls.
-// Below 10,000 inputs a second (about 570 per CPU second on the loaded build
-// machine): each input goes through the core's signed-data, enveloped-data
-// and certificate parsers and their checks.
+// Below 10,000 inputs a second (about 2,600 on a quiet machine): each input
+// goes through the core's signed-data, enveloped-data and certificate parsers
+// and their checks.
 #include "VXTCore.h"
 
 #include <cstddef>

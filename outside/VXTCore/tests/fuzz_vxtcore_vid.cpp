@@ -1,6 +1,10 @@
 // The identity data of a certificate: the IdentifyData encoding on its own
 // (first byte 0) or a whole certificate (anything else), and the check of a
 // VID found there.
+// Below 10,000 inputs a second (about 440 in a minute's run on a quiet
+// machine, 12,000 with a 1 MB quarantine): each certificate is decoded by
+// OpenSSL, whose many small allocations fill AddressSanitizer's quarantine,
+// so that every input touches fresh pages.
 #include "internal/Vid.h"
 
 #include <cstddef>

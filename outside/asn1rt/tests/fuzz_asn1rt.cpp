@@ -1,9 +1,9 @@
 // Any bytes into the BER tree. What decodes must encode back unchanged, and
 // with every element marked changed must still decode to a tree of the same
 // shape; IsDer must agree with that rebuilt form when the input was DER.
-// Below 10,000 inputs a second (about 2,400 per CPU second on the loaded
-// build machine): an input that decodes is encoded, marked changed throughout
-// and rebuilt, a tree of allocations per element.
+// Below 10,000 inputs a second (about 7,900 on a quiet machine): an input that
+// decodes is encoded, marked changed throughout and rebuilt, a tree of
+// allocations per element.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>

@@ -1,8 +1,8 @@
 // Signed data, enveloped data and certificates from outside, through the
 // government library's parsers.
-// Below 10,000 inputs a second (about 510 per CPU second on the loaded build
-// machine): each input goes through a library context of its own and four
-// parsers, signature checks and envelope opening included.
+// Below 10,000 inputs a second (about 2,400 on a quiet machine): each input
+// goes through a library context of its own and four parsers, signature checks
+// and envelope opening included.
 #include "gpkiapi.h"
 
 #include <climits>

@@ -1,9 +1,8 @@
 // A PFX file from outside, as the certificate-store library and the crypto
 // core import it: the certificate and key are handed out only together, and
 // only for the password the seeds were made with.
-// Below 10,000 inputs a second (about 2,300 per CPU second on the loaded
-// build machine): each input is opened through OpenSSL's PKCS#12 import with
-// its key derivation.
+// Below 10,000 inputs a second (about 5,200 on a quiet machine): each input is
+// opened through OpenSSL's PKCS#12 import with its key derivation.
 #include "Pfx.h"
 
 #include <cstddef>

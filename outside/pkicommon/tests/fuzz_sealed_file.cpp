@@ -1,9 +1,6 @@
 // An enciphered file from disk, as the crypto core and the government
 // library open it: whatever the bytes, opening ends in a clean refusal or
 // in content, and content that opens seals and opens again to itself.
-// Below 10,000 inputs a second (about 9,300 per CPU second on the loaded
-// build machine): each input is opened by two libraries, and content that
-// opens is sealed and opened again, key derivation and deciphering each time.
 #include "SealedFile.h"
 
 #include <algorithm>

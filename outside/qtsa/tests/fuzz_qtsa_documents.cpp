@@ -1,8 +1,8 @@
 // Documents and tokens reach the time-stamp libraries from whoever asks for
 // a check: a PDF from a web page, or a token inside one.
-// Below 10,000 inputs a second (about 310 per CPU second on the loaded build
-// machine): each input is checked as a document and a token by the time-stamp
-// libraries, signatures through OpenSSL included.
+// Below 10,000 inputs a second (about 2,200 on a quiet machine): each input is
+// checked as a document and a token by the time-stamp libraries, signatures
+// through OpenSSL included.
 #include <cstddef>
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 // up), and frames are read off the other end until it runs dry. Each body is
 // decoded as a request and as a reply; what decodes must encode to a frame
 // that decodes to the same thing.
-// Below 10,000 inputs a second (about 5,700 on the build machine): a socket
-// pair and a dozen system calls an input are the price of reading frames the
-// way the server does.
+// Below 10,000 inputs a second at times (9,500 to 11,900 on a quiet machine):
+// a socket pair and a dozen system calls an input are the price of reading
+// frames the way the server does.
 #include <sys/socket.h>
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The registry file is read from disk, where anything may have been left.
-// Below 10,000 inputs a second (1,500 to 2,500 on the build machine): two
-// parses and two formats an input, each a string and vector per key and
-// value, and AddressSanitizer pays for every allocation.
+// Below 10,000 inputs a second (about 3,100 on a quiet machine): two parses
+// and two formats an input, each a string and vector per key and value, and
+// AddressSanitizer pays for every allocation.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

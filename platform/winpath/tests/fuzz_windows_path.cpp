@@ -1,8 +1,7 @@
 // Paths come from pages, profiles and files. Whatever they say, the host
 // path they map to lies under a drive of the machine and climbs nowhere.
-// Below 10,000 inputs a second (about 3,600 per CPU second on the loaded
-// build machine): each mapping looks the path's folders up on disk, system
-// calls an input.
+// Below 10,000 inputs a second (about 7,900 on a quiet machine): each mapping
+// looks the path's folders up on disk, system calls an input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,6 @@
 // The other readers of outside text in this layer: code page 949 and UTF-8
 // decoding, hexadecimal text and date-time texts. Never a crash; decoding
 // what was encoded gives it back.
-// Below 10,000 inputs a second (about 4,700 per CPU second on the loaded
-// build machine): each input goes through every reader of the layer and back,
-// code page 949 and UTF-8 conversions among them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

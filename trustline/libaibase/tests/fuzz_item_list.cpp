@@ -1,8 +1,5 @@
 // Feeds arbitrary bytes to both item-list readers and checks that they agree
 // on what a well-formed list holds.
-// Below 10,000 inputs a second (about 4,300 per CPU second on the loaded
-// build machine): each input is read by both readers and their lists compared
-// item by item.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,7 @@
 // Parses arbitrary bytes as short- and long-form roaming messages; a message
 // that parses must come back byte for byte when made from its fields.
-// Below 10,000 inputs a second (about 1,800 per CPU second on the loaded
-// build machine): the parser writes a malformed message to a file in the
-// working folder, a file an input.
+// Below 10,000 inputs a second (about 4,300 on a quiet machine): the parser
+// writes a malformed message to a file in the working folder, a file an input.
 #include <unistd.h>
 
 #include <cstddef>

@@ -4,9 +4,8 @@
 // every field and closes; no field is read past its end (a record without
 // terminators shows each field whole, never more), and the status line is
 // one of its two forms.
-// Below 10,000 inputs a second (about 140 per CPU second on the loaded build
-// machine): each input opens the viewer's sheet and pages through every
-// field.
+// Below 10,000 inputs a second (about 1,000 on a quiet machine): each input
+// opens the viewer's sheet and pages through every field.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -6,9 +6,9 @@
 // Input: one byte for the document name's length, the name, then the page
 // list; both are taken as UTF-8 and turned into code page 949 as a page's
 // texts are. The whole input is also read as a library reply.
-// Below 10,000 inputs a second (about 2,700 per CPU second on the loaded
-// build machine): each input is converted from UTF-8, built into a profile,
-// parsed back as XML and searched, and read as the library's reply.
+// Below 10,000 inputs a second (about 6,300 on a quiet machine): each input is
+// converted from UTF-8, built into a profile, parsed back as XML and searched,
+// and read as the library's reply.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,8 +1,7 @@
 // Feeds arbitrary calls to the control's dispatch interface: any method of
 // the table, any number of arguments of any kind, in any order.
-// Below 10,000 inputs a second (about 720 per CPU second on the loaded build
-// machine): each input creates a control and runs a chain of its methods
-// through dispatch.
+// Below 10,000 inputs a second (about 2,300 on a quiet machine): each input
+// creates a control and runs a chain of its methods through dispatch.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

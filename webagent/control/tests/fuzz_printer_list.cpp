@@ -4,9 +4,9 @@
 // Input: one byte for the driver name's length, the name, one byte whose
 // low bit says whether the rest is sealed first (a list text) or taken as
 // the file (an envelope) and whose second bit picks the OS key, then the rest.
-// Below 10,000 inputs a second (about 1,100 per CPU second on the loaded
-// build machine): each input is sealed with SEED and a triple SHA-1 check
-// value when it asks to be, then opened and searched.
+// Below 10,000 inputs a second (about 4,600 on a quiet machine): each input is
+// sealed with SEED and a triple SHA-1 check value when it asks to be, then
+// opened and searched.
 #include <climits>
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,6 @@
 // split and its components, and to the text parsers of the identifier and
 // time types; then encodes what was decoded and decodes into the same
 // objects again.
-// Below 10,000 inputs a second (about 3,800 per CPU second on the loaded
-// build machine): every input runs through each decoder of the layer, is
-// encoded and decoded again, and each decoder allocates its element and its
-// error trace under AddressSanitizer.
 #include "ASN1BMPString.h"
 #include "ASN1BitString.h"
 #include "ASN1Boolean.h"

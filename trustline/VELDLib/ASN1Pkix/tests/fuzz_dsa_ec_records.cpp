@@ -4,9 +4,8 @@
 // writes decodes again and comes out the same a second time. Keys and
 // signatures come from certificates, files and signed data, so every
 // malformed input must end in a code, never a crash.
-// Below 10,000 inputs a second (about 430 per CPU second on the loaded build
-// machine): each input is decoded by ten records, each written and read a
-// second time.
+// Below 10,000 inputs a second (about 1,600 on a quiet machine): each input is
+// decoded by ten records, each written and read a second time.
 #include "RCurve.h"
 #include "RDSAPrivateKey.h"
 #include "RDSAPublicKey.h"

@@ -4,9 +4,9 @@
 // read and every recipient decoded down to its identifiers, and what was
 // decoded is encoded. What a record that decoded writes must decode again
 // and come out the same a second time (FuzzStable.h).
-// Below 10,000 inputs a second (about 520 per CPU second on the loaded build
-// machine): each input is decoded by four records down to every recipient,
-// written and read a second time.
+// Below 10,000 inputs a second (about 3,600 on a quiet machine): each input is
+// decoded by four records down to every recipient, written and read a second
+// time.
 #include "RContentInfo.h"
 #include "REncryptedData.h"
 #include "REnvelopedData.h"

@@ -6,8 +6,8 @@
 // decoded with their own records, and what decoded written again; a second
 // pass over what a record wrote must give the same bytes, and a failed
 // decode must leave a record that still writes what it wrote before.
-// Below 10,000 inputs a second (a few hundred on the build machine): each
-// input is decoded by seven records, each written and read a second time.
+// Below 10,000 inputs a second (about 1,800 on a quiet machine): each input is
+// decoded by seven records, each written and read a second time.
 #include "RAuthorityKeyIdentifier.h"
 #include "RBasicConstraints.h"
 #include "RCRLDistPointsSyntax.h"

@@ -3,9 +3,8 @@
 // the alternatives inside them arrive: every record is decoded, every
 // member and getter read, and what decoded is written again; a second pass
 // over what a record wrote must give the same bytes.
-// Below 10,000 inputs a second (about 510 per CPU second on the loaded build
-// machine): each input is decoded by every name record, each written and read
-// a second time.
+// Below 10,000 inputs a second (about 3,800 on a quiet machine): each input is
+// decoded by every name record, each written and read a second time.
 #include "RAnotherName.h"
 #include "RBuiltInDomainDefinedAttribute.h"
 #include "RExtKeyUsageSyntax.h"

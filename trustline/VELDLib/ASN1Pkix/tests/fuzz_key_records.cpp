@@ -3,9 +3,8 @@
 // hold and the encodings the members carry with their own records, and
 // encodes what was decoded. What a record that decoded writes must decode
 // again and come out the same a second time (FuzzStable.h).
-// Below 10,000 inputs a second (about 220 per CPU second on the loaded build
-// machine): each input is decoded by fourteen records, each written and read
-// a second time.
+// Below 10,000 inputs a second (about 1,800 on a quiet machine): each input is
+// decoded by fourteen records, each written and read a second time.
 #include "REncryptedPrivateKeyInfo.h"
 #include "RPBEParameter.h"
 #include "RPBES2_params.h"

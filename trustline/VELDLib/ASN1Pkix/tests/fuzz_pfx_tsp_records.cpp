@@ -4,9 +4,9 @@
 // with their own records, and encodes what was decoded. What a record that
 // decoded writes must decode again and come out the same a second time
 // (FuzzStable.h).
-// Below 10,000 inputs a second (about 180 per CPU second on the loaded build
-// machine): each input is decoded by the PKCS#12 and time-stamp records down
-// to every bag, each written and read a second time.
+// Below 10,000 inputs a second (about 1,200 on a quiet machine): each input is
+// decoded by the PKCS#12 and time-stamp records down to every bag, each
+// written and read a second time.
 #include "RAuthenticatedSafe.h"
 #include "RCRLBag.h"
 #include "RCertBag.h"

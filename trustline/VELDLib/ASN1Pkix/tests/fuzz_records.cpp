@@ -6,8 +6,8 @@
 // (A record that took an IMPLICIT tag from its input writes it constructed,
 // which only its container reads back, turning the first octet into 0x30;
 // those are left out of the check.)
-// Below 10,000 inputs a second (a few hundred to 2,700): every element is
-// decoded, encoded and decoded again through records that allocate for each
+// Below 10,000 inputs a second (about 2,000 on a quiet machine): every element
+// is decoded, encoded and decoded again through records that allocate for each
 // member, and AddressSanitizer pays for every allocation.
 #include "RAttributeTypeAndValue.h"
 #include "RCertificate.h"

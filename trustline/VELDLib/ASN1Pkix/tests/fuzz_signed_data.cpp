@@ -5,9 +5,9 @@
 // signed attributes down to an ESS signing certificate, and what was
 // decoded is encoded. What a record that decoded writes must decode again
 // and come out the same a second time (FuzzStable.h).
-// Below 10,000 inputs a second (about 350 per CPU second on the loaded build
-// machine): each input is decoded by the signed-data records down to every
-// signer, each written and read a second time.
+// Below 10,000 inputs a second (about 2,300 on a quiet machine): each input is
+// decoded by the signed-data records down to every signer, each written and
+// read a second time.
 #include "RCertificateChoices.h"
 #include "RContentInfo.h"
 #include "RESSCertID.h"

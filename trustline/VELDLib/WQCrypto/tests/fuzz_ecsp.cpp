@@ -4,8 +4,6 @@
 // the next ones its parameters; the rest is the input, read within its exact
 // length. Every path must fail cleanly or give an output that stays inside
 // what it was given.
-// Below 10,000 inputs a second (about 5,000 on the build machine): each
-// input makes a key and runs a real cipher or MAC over its bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -3,9 +3,9 @@
 // getter answers or reports (the index holds only positions inside the
 // extension list); the single-question getters read the same bytes on DER
 // and as a kept certificate and must agree with each other.
-// Below 10,000 inputs a second (about 70 per CPU second on the loaded build
-// machine): each input is parsed three times (two accessors and a kept copy)
-// and every getter reads and decodes its part.
+// Below 10,000 inputs a second (about 340 on a quiet machine): each input is
+// parsed three times (two accessors and a kept copy) and every getter reads
+// and decodes its part.
 #include "PCertUtil.h"
 #include "PCertUtil2.h"
 

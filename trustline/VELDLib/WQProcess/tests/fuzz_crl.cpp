@@ -2,9 +2,8 @@
 // parse (also in the strict profile) and, after it, every reader and every
 // entry must never crash, and every entry's serial is reported revoked at
 // its own position or an earlier one with the same serial.
-// Below 10,000 inputs a second (about 280 per CPU second on the loaded build
-// machine): each input is parsed twice (two profiles) and every entry is
-// looked up by its serial.
+// Below 10,000 inputs a second (about 2,800 on a quiet machine): each input is
+// parsed twice (two profiles) and every entry is looked up by its serial.
 #include "PCertListProcess.h"
 
 #include <cstddef>

@@ -4,9 +4,9 @@
 // and to the recipient listing: nothing may crash, a parse that succeeds
 // leaves a cipher it names, and every index the count admits answers with
 // a kind, or with the code of a recipient of another kind.
-// Below 10,000 inputs a second (about 1,200 per CPU second on the build
-// machine): each input is opened under three identities, and a recipient
-// that matches costs an ECDH or a key unwrap and a content decryption.
+// Below 10,000 inputs a second (about 1,600 on a quiet machine): each input is
+// opened under three identities, and a recipient that matches costs an ECDH or
+// a key unwrap and a content decryption.
 #include "PEnvelopedDataProcess.h"
 
 #include <cstddef>

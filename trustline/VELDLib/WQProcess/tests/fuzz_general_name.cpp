@@ -2,9 +2,8 @@
 // certificate: parseGeneralName and, for an otherName, parseOtherName must
 // never crash, and a name that reads gives a choice of its alternatives and
 // a caption. The same bytes go to the X.400 and EDI readers directly.
-// Below 10,000 inputs a second (about 400 per CPU second on the loaded build
-// machine): each input goes through four readers, each decoding records and
-// formatting texts.
+// Below 10,000 inputs a second (about 2,400 on a quiet machine): each input
+// goes through four readers, each decoding records and formatting texts.
 #include "PGeneralNameUtil.h"
 
 #include <cstddef>

@@ -3,9 +3,9 @@
 // and IdentifyData values. Nothing may crash or read outside its input; a
 // refusal must leave a trace; an IdentifyData that reads is written again
 // by makeIdentifyData and reads back to the same name and VID.
-// Below 10,000 inputs a second (about 5,700 per CPU second on the build
-// machine): an input that reaches the enciphered forms costs an RSA private
-// operation with the key the input carries.
+// Below 10,000 inputs a second at times (8,200 to 12,200 on a quiet machine):
+// an input that reaches the enciphered forms costs an RSA private operation
+// with the key the input carries.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

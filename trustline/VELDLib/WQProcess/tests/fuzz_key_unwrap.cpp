@@ -1,8 +1,8 @@
 // Feeds arbitrary wrapped keys and KEKs to both key unwraps. A key that
 // opens is wrapped again under the same KEK and must open to itself.
-// Below 10,000 inputs a second (about 2,100 per CPU second on the loaded
-// build machine): a key that opens is wrapped again and opened a second time,
-// each a run of the block cipher.
+// Below 10,000 inputs a second at times (9,900 to 16,400 on a quiet machine):
+// a key that opens is wrapped again and opened a second time, each a run of
+// the block cipher.
 #include "PKEKAlgorithm.h"
 #include "WQAlgID.h"
 

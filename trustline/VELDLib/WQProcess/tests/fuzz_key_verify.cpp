@@ -1,9 +1,8 @@
 // Feeds arbitrary key infos, signatures and data to verifySignature and
 // verifyWTLSSignature. Nothing may crash or read outside its input, and a
 // refusal must leave a trace.
-// Below 10,000 inputs a second (about 1,500 per CPU second on the loaded
-// build machine): each input is a signature check: hashing and a public-key
-// operation.
+// Below 10,000 inputs a second (about 7,300 on a quiet machine): each input is
+// a signature check: hashing and a public-key operation.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

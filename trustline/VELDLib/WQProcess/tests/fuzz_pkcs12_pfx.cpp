@@ -1,9 +1,9 @@
 // Whatever a PFX holds, reading it ends in a code: no crash, no read past
 // the input, no hang on a count taken from it. The MAC is verified first, so
 // the fuzzer reaches the safes only with files allowed to go without one.
-// Below 10,000 inputs a second (about 130 per CPU second on the loaded build
-// machine): an input that reaches the MAC or the safes derives keys with up
-// to 2,048 iterations (the seeds' own counts).
+// Below 10,000 inputs a second (about 2,200 on a quiet machine): an input that
+// reaches the MAC or the safes derives keys with up to 2,048 iterations (the
+// seeds' own counts).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

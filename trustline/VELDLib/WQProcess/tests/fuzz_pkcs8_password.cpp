@@ -2,9 +2,8 @@
 // under a password taken from the input's first bytes: parsing every scheme's
 // parameters, deriving and deciphering must never crash or read out of
 // bounds, and a success must hand out a PrivateKeyInfo.
-// Below 10,000 inputs a second (about 430 per CPU second on the loaded build
-// machine): an input that reaches the scheme derives a key from the password
-// and deciphers.
+// Below 10,000 inputs a second (about 5,000 on a quiet machine): an input that
+// reaches the scheme derives a key from the password and deciphers.
 #include "PPKCS8.h"
 #include "RPrivateKeyInfo.h"
 

@@ -5,9 +5,9 @@
 // that verifies must name a signer certificate for each SignerInfo.
 // Seeds: signed-data fixture messages (make_signed_data_fixtures.sh) behind
 // a zero mode byte, in corpus/fuzz_signed_data_process/.
-// Below 10,000 inputs a second (about 630 per CPU second on the build
-// machine): an input that keeps its signers costs a signature verification
-// per signer and counter-signer (RSA or ECDSA).
+// Below 10,000 inputs a second (about 860 on a quiet machine): an input that
+// keeps its signers costs a signature verification per signer and
+// counter-signer (RSA or ECDSA).
 #include "PSignedDataProcess.h"
 
 #include <cstddef>

@@ -3,9 +3,9 @@
 // token, a granted answer's token must be handed out, and every getter must
 // answer afterwards whatever the parse found. The same bytes go in once more
 // as a bare token.
-// Below 10,000 inputs a second (about 1,600 per CPU second on the build
-// machine): each input is read twice (answer and bare token), and a token
-// that keeps its signer costs a signature verification.
+// Below 10,000 inputs a second (about 2,300 on a quiet machine): each input is
+// read twice (answer and bare token), and a token that keeps its signer costs
+// a signature verification.
 #include "PTimeStampResponseProcess.h"
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 // that is exactly its bytes before the signature, and its key comes out in
 // both forms (the WTLS form of a key that read is read back as the same
 // key).
-// Below 10,000 inputs a second (about 3,000 per CPU second on the loaded
-// build machine): a certificate that reads gets a signature check.
+// Below 10,000 inputs a second at times (8,700 to 11,200 on a quiet machine):
+// a certificate that reads gets a signature check.
 #include "WCertUtil.h"
 
 #include <cstddef>

@@ -2,9 +2,6 @@
 // signatures) through BigInt_FromBytes, then every operation on them,
 // checked against GMP. Input: one control byte (signs, shift, which split),
 // then the two operands' big-endian bytes.
-// Below 10,000 inputs a second (about 7,500 per CPU second on the loaded
-// build machine): every operation is done twice, ours and GMP's, on numbers
-// of up to thousands of bits.
 #include <gmp.h>
 
 #include <cstddef>

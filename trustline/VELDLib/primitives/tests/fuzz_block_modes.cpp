@@ -3,9 +3,6 @@
 // contexts (callers may hand back a context they kept). Checks that nothing
 // reads or writes out of bounds, that the length rule holds, and that each
 // mode's decryption undoes its encryption.
-// Below 10,000 inputs a second (about 9,700 per CPU second on the loaded
-// build machine): each input runs every cipher and mode, encrypting and
-// decrypting.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -4,8 +4,6 @@
 // on its curve, encode and decode back to itself, and double the same way
 // by addition and by the scalar multiplication; anything else is refused
 // without harm.
-// Below 10,000 inputs a second (about 6,700 per CPU second on the loaded
-// build machine): an accepted point is multiplied by a scalar on its curve.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 // catches any read past it). A blob that decodes must encode back to a
 // blob that decodes to the same record; the operations must answer with
 // one of their codes and never write past k bytes.
-// Below 10,000 inputs a second (about 5,000 on the build machine): most
-// inputs run a 1024-bit private or public key operation.
+// Below 10,000 inputs a second (about 700 on a quiet machine): most inputs run
+// a 1024-bit private or public key operation.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

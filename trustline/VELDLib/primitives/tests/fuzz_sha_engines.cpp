@@ -2,10 +2,9 @@
 // portable code, on the SHA extensions and switching between them after
 // every piece, each from an exact-size copy so that any read past the data
 // shows. The three must leave the same digest.
-// Below 10,000 inputs a second (about 2,000 per CPU second on the loaded
-// build machine): each input is hashed three times (portable code, SHA
-// extensions, switching after every piece), each piece from an exact-size
-// copy.
+// Below 10,000 inputs a second (about 5,300 on a quiet machine): each input is
+// hashed three times (portable code, SHA extensions, switching after every
+// piece), each piece from an exact-size copy.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
