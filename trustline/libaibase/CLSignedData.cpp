@@ -7,8 +7,8 @@
 #include "PPublicKey.h"
 #include "PSignedData.h"
 #include "PSignedDataProcess.h"
-#include "UDateTime.h"
 #include "internal/ClientTexts.h"
+#include "internal/FacadeTime.h"
 
 CLSignedData::CLSignedData() = default;
 
@@ -159,15 +159,9 @@ int CLSignedData::GetSigningTime(const ByteString& signedData) {
     CL_TRACE(here, cltext::kStepGetSigningTime, 74, cltext::kDetailNoSigningTime);
     return 74;
   }
-  UDateTime local;
-  local.setTime(static_cast<time_t>(time), 1);
   ByteString text;
-  resultCode = text.format("%04d/%02d/%02d %02d:%02d:%02d", local.getYear(), local.getMonth(), local.getDay(),
-                           local.getHour(), local.getMinute(), local.getSecond());
-  if (resultCode != 0) {
-    CL_TRACE(here, cltext::kStepFormatSigningTime, resultCode, cltext::kDetailFormat);
-    return resultCode;
-  }
+  resultCode = clfacade::FormatMemberTime(*this, here, cltext::kStepFormatSigningTime, time, text);
+  if (resultCode != 0) return resultCode;
   m_bsSigningTime = text;
   return 0;
 }

@@ -179,7 +179,6 @@ inline constexpr const char kStepParseEnveloped[] = "envDataProcess.parseEnvelop
 inline constexpr const char kStepGetContent[] = "envDataProcess.getContent";
 
 // Details of failures a method detects itself.
-inline constexpr const char kDetailFormat[] = "Fail Format2K";
 inline constexpr const char kDetailNoSigningTime[] = "signingTime of the first signer does not exist.";
 
 // Korean steps of failures a method detects itself.

@@ -1,6 +1,7 @@
-// Time texts of the certificate and CRL facade: a 64-bit instant broken into
-// local calendar fields (the zone's rules at that instant) and written with
-// a format that takes the six fields as ints, year first.
+// Time texts of the certificate, CRL and signed-data facade: a 64-bit
+// instant broken into local calendar fields (the zone's rules at that
+// instant) and written with a format that takes the six fields as ints,
+// year first.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,7 @@ bool IsSixIntFormat(const char* format);
 // pass IsSixIntFormat.
 int FormatLocalTime(int64_t time, const char* format, ByteString& out);
 
-// A summary member's time text ("YYYY/MM/DD hh:mm:ss", local): 0, or the
+// A member's time text ("YYYY/MM/DD hh:mm:ss", local): 0, or the
 // formatter's code after adding the member's line ("Fail Format2K") to
 // `owner`'s trace.
 int FormatMemberTime(CLErrorBase& owner, const char* location, const char* step, int64_t time,
