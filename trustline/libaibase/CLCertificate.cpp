@@ -1,31 +1,13 @@
 #include "CLCertificate.h"
 
-#include <cstring>
 #include <ctime>
 
 #include "PCRLDistPointsUtil.h"
 #include "PCertUtil.h"
 #include "PIdentifyDataUtil.h"
 #include "internal/ClientTexts.h"
+#include "internal/DnComponent.h"
 #include "internal/FacadeTime.h"
-
-namespace {
-
-// Where `key` starts a component of a DN text: at its start or right after
-// a ",", never inside another component's name or value ("o=" in "co=").
-int FindComponent(const ByteString& dn, const char* key) {
-  const int keyLength = static_cast<int>(std::strlen(key));
-  const unsigned char* bytes = dn.getBytes();
-  for (int i = 0; i + keyLength <= dn.getLength(); ++i) {
-    if (i > 0 && bytes[i - 1] != ',') continue;
-    if (std::memcmp(bytes + i, key, static_cast<size_t>(keyLength)) == 0) {
-      return i + keyLength;
-    }
-  }
-  return -1;
-}
-
-}  // namespace
 
 CLCertificate::CLCertificate() : m_nStartDate(0), m_nEndDate(0), m_bHasValidity(false) {}
 
@@ -115,12 +97,7 @@ ByteString& CLCertificate::FormatNotAfter(const char* format) {
 ByteString& CLCertificate::GetDNComponent(int which) {
   m_bsDNValue = "";
   const char* key = which == 0 ? "cn=" : which == 1 ? "o=" : nullptr;
-  if (key == nullptr) return m_bsDNValue;
-  const int start = FindComponent(m_bsIssuerDN, key);
-  if (start < 0) return m_bsDNValue;
-  int end = start;
-  while (end < m_bsIssuerDN.getLength() && m_bsIssuerDN.getBytes()[end] != ',') ++end;
-  CopyBytes(start, end - start, m_bsIssuerDN, m_bsDNValue);
+  if (key != nullptr) clfacade::CopyDnComponent(m_bsIssuerDN, key, m_bsDNValue);
   return m_bsDNValue;
 }
 

@@ -1,7 +1,5 @@
 #include "CLVELDWrapper.h"
 
-#include <cstring>
-
 #include "CLCertListProcess.h"
 #include "CLCertificate.h"
 #include "CLCrypto.h"
@@ -14,6 +12,7 @@
 #include "WQAlgID.h"
 #include "WQBase.h"
 #include "internal/ClientTexts.h"
+#include "internal/DnComponent.h"
 
 using namespace cltext;
 
@@ -22,21 +21,6 @@ namespace {
 constexpr int kEnvelopInContentInfo = CLEnvelopedData::kOptionContentInfo;
 constexpr int kSignInContentInfo = CLSignedData::kFormatContentInfo;
 constexpr unsigned char kDetachedContent = 2;
-
-// The value of a DN text's "cn=" component, matched only where a component
-// starts (so not inside "ocn=" or a value), running to the next "," or the
-// end of the text.
-ByteString CommonName(const ByteString& dn) {
-  static const char kKey[] = "cn=";
-  int start = dn.find(",cn=");
-  start = std::strncmp(dn.getString(), kKey, 3) == 0 ? 3 : start < 0 ? -1 : start + 4;
-  ByteString name;
-  if (start < 0) return name;
-  int end = start;
-  while (end < dn.getLength() && dn.getBytes()[end] != ',') ++end;
-  CLErrorBase::CopyBytes(start, end - start, dn, name);
-  return name;
-}
 }  // namespace
 
 CLVELDWrapper::CLVELDWrapper() = default;
@@ -402,7 +386,9 @@ int CLVELDWrapper::ParseTimeStampToken(const ByteString& token, ByteString& tsaN
       kVeldTimeStamp, kStepVeldTsaCertParse, [&](CLCertificate& c) { return c.ParseCertificate(tsaCertificateOut); },
       [&](CLCertificate& c) {
         tsaSubjectDNOut = c.GetSubjectDN();
-        tsaNameOut = CommonName(tsaSubjectDNOut);
+        ByteString name;
+        clfacade::CopyDnComponent(tsaSubjectDNOut, "cn=", name);
+        tsaNameOut = name;
       });
 }
 
