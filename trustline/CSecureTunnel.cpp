@@ -1,22 +1,20 @@
 #include "CSecureTunnel.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <string>
 
+#include "UFile.h"
 #include "internal/ClientTexts.h"
 
 namespace {
 // Operators name the CA certificate (DER file) of the validation server here.
 constexpr char kTrustAnchorVariable[] = "TRUSTLINE_CVA_TRUST_ANCHOR";
 
+// A file that does not read gives no anchor, so every ServerHello is refused.
 ByteString TrustAnchorSetting() {
+  ByteString anchor;
   const char* path = std::getenv(kTrustAnchorVariable);
-  if (!path || !*path) return ByteString();
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ByteString(bytes.data(), static_cast<int>(bytes.size()));
+  if (path && *path && UFile::readFile(path, anchor) != 0) anchor.clear();
+  return anchor;
 }
 }  // namespace
 

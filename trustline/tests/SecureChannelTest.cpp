@@ -120,6 +120,7 @@ struct Refusal {
   const char* anchor;  // fixture name, "" none
   int code;
   const char* traceHolds;
+  const char* setting = "";  // a missing file the anchor setting names, "" unset
 };
 
 TEST(SecureChannel, RefusesUntrustedServersShortRecordsAndTypesOutOfTurn) {
@@ -130,6 +131,8 @@ TEST(SecureChannel, RefusesUntrustedServersShortRecordsAndTypesOutOfTurn) {
       {"certificate of another CA under the same name", "frame:" + rogueHello, "ca_cert.der", 146,
        "the server certificate was not issued by the trust anchor"},
       {"no trust anchor configured", "frame:" + goodHello, "", 146, "no trust anchor is configured"},
+      {"the setting names a file that does not read", "frame:" + goodHello, "", 146,
+       "no trust anchor is configured", "missing_anchor.der"},
       {"anchor is the server certificate itself", "frame:" + goodHello, "server_cert.der", 146,
        "not issued by the trust anchor"},
       {"record of three bytes", "frame:160100", "ca_cert.der", 111, "Handshake record too short"},
@@ -149,6 +152,10 @@ TEST(SecureChannel, RefusesUntrustedServersShortRecordsAndTypesOutOfTurn) {
     PeerProcess peer({"read " + row.answer + " read"});
     CSecureTunnel tunnel;
     ::unsetenv("TRUSTLINE_CVA_TRUST_ANCHOR");
+    if (*row.setting) {
+      const std::string missing = testing_support::ScratchDir("secure_missing_anchor") + "/" + row.setting;
+      ::setenv("TRUSTLINE_CVA_TRUST_ANCHOR", missing.c_str(), 1);
+    }
     if (*row.anchor) tunnel.SetTrustAnchor(Load(row.anchor));
     ASSERT_EQ(tunnel.Connect("127.0.0.1", peer.port(), "127.0.0.1", peer.port()), 0);
     EXPECT_EQ(tunnel.ProcessHandshake(), row.code);
@@ -157,6 +164,7 @@ TEST(SecureChannel, RefusesUntrustedServersShortRecordsAndTypesOutOfTurn) {
     tunnel.Close();
     EXPECT_EQ(ToHex(peer.Request(0)), kClientHelloFrame);
   }
+  ::unsetenv("TRUSTLINE_CVA_TRUST_ANCHOR");
 }
 
 // openssl agrees with the anchor rows: the rogue certificate does not verify

@@ -31,13 +31,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CLSecureManager.h"
+#include "UFile.h"
 
 namespace {
 
@@ -96,9 +96,9 @@ void SendFrame(int fd, const uint8_t* body, size_t size) {
 }
 
 ByteString LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ByteString(bytes.data(), static_cast<int>(bytes.size()));
+  ByteString bytes;
+  UFile::readFile(path.c_str(), bytes);
+  return bytes;
 }
 
 // The server role of the secured exchange, one record in and one out.
