@@ -72,8 +72,7 @@ int CLCertListProcess::isRevocked(const ByteString& certificate, const ByteStrin
 
 int CLCertListProcess::ParseCRL(const ByteString& crl) {
   PCertListProcess certList;
-  const ByteString copy(crl);
-  if (certList.parseCertList(copy, nullptr, nullptr) != 0) {
+  if (certList.parseCertList(crl, nullptr, nullptr) != 0) {
     resultCode = kCrlFailed;
     CL_TRACE(cltext::kCrlParse, cltext::kStepCertListParse, resultCode, certList.getErrorMessage().getString());
     return resultCode;

@@ -30,11 +30,9 @@ int CLPFX::ParsePFX(const ByteString& pfx, const ByteString& password) {
 }
 
 int CLPFX::MakePFX(const ByteString& certificate, const ByteString& privateKeyInfo, const ByteString& password) {
-  const ByteString cert(certificate);
-  const ByteString key(privateKeyInfo);
   PPKCS12 pkcs12;
   pkcs12.setPassword(password.getString());
-  resultCode = pkcs12.setKeyAndCert(key, cert);
+  resultCode = pkcs12.setKeyAndCert(privateKeyInfo, certificate);
   if (resultCode > 0) {
     CL_TRACE(cltext::kPfxMake, cltext::kStepPkcs12SetPair, 53, pkcs12.getErrorMessage().getString());
     return 53;

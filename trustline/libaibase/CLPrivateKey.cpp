@@ -29,11 +29,10 @@ CLPrivateKey::~CLPrivateKey() = default;
 // behind, which must neither stay nor replace an earlier result.
 
 int CLPrivateKey::Decrypt(const ByteString& encryptedPrivateKeyInfo, const ByteString& password) {
-  const ByteString encrypted(encryptedPrivateKeyInfo);
   PPKCS8 pkcs8;
   pkcs8.setPassword(password.getString());
   ByteString key;
-  resultCode = pkcs8.getPrivateKeyInfo(encrypted, key);
+  resultCode = pkcs8.getPrivateKeyInfo(encryptedPrivateKeyInfo, key);
   if (resultCode > 0) {
     CL_TRACE(cltext::kKeyDecrypt, cltext::kStepPkcs8Decrypt, 60, pkcs8.getErrorMessage().getString());
     return 60;
@@ -63,7 +62,7 @@ int CLPrivateKey::Encrypt(int pbeCode, const ByteString& privateKeyInfo, const B
   PPKCS8 pkcs8;
   pkcs8.setPBEAlgorithm(type);
   pkcs8.setPassword(password.getString());
-  resultCode = pkcs8.setPrivateKeyInfo(ByteString(privateKeyInfo));
+  resultCode = pkcs8.setPrivateKeyInfo(privateKeyInfo);
   if (resultCode > 0) {
     CL_TRACE(cltext::kKeyEncrypt, cltext::kStepPkcs8SetKey, 62, pkcs8.getErrorMessage().getString());
     return 62;
