@@ -3,13 +3,11 @@
 #include "PCertUtil.h"
 #include "PCertUtil2.h"
 #include "PExtKeyUsageUtil.h"
-#include "RAttribute.h"
 #include "RContentInfo.h"
 #include "RExtension.h"
 #include "RGeneralName.h"
 #include "RMessageImprint.h"
 #include "RPKIFreeText.h"
-#include "RSignerInfo.h"
 #include "RTSTInfo.h"
 #include "RTimeStampResp.h"
 #include "UDNSettings.h"
@@ -147,29 +145,9 @@ int PTimeStampResponseProcess::parseTimeStampToken(const ByteString& token) {
               "The Time-stamp token MUST NOT contain any signatures other than the signature of the TSA.");
     return 8;
   }
-  ByteString signerInfoDer;
-  if (m_signedDataProcess.getSignerInfo(0, signerInfoDer) != 0) {
-    SET_ERROR(kClass, method, "m_signedDataProcess", 9, m_signedDataProcess.getErrorMessage().getString());
-    return 9;
-  }
-  RSignerInfo signerInfo;
-  if (signerInfo.fromASN1Object(signerInfoDer) != 0) {
-    SET_ERROR(kClass, method, "m_signedDataProcess", 10, signerInfo.getErrorMessage().getString());
-    return 10;
-  }
-  // The signed attributes are only read: which of them a TSA sends is its
-  // own affair once the signature over them holds.
-  RAttributes& attributes = signerInfo.getSignedAttrs();
-  for (int i = 0; i < attributes.getCount(); ++i) {
-    RAttribute attribute;
-    const ByteString der = attributes.get(i);
-    if (attributes.getError() != 0 || attribute.fromASN1Object(der) != 0) {
-      SET_ERROR(kClass, method, "attribute", 11,
-                (attributes.getError() != 0 ? attributes.getErrorMessage() : attribute.getErrorMessage()).getString());
-      return 11;
-    }
-  }
-
+  // Which signed attributes a TSA sends is its own affair once the
+  // signature over them holds; the SignedData reader has decoded each of
+  // them (and the SignerInfo) while verifying it.
   const ByteString signerCert = m_signedDataProcess.getSignerCert(0);
   if (m_pTSTInfo->getBitMask() & RTSTInfo::kTsa) {
     RGeneralName& tsa = m_pTSTInfo->getTsa();

@@ -13,11 +13,12 @@
 // TSA certificate chains to an authority the caller trusts (with its
 // validity and revocation) are all the caller's to check.
 //
-// parseTimeStampToken returns 0 or the code of the failing check (1 to 16,
-// in the order they run); parseTimeStampResponse its own 1 and 2 or the
-// token's code plus 2. Traces read "[file:line]PTimeStampResponseProcess::
-// method-member(code)" with the callee's trace behind. Parsing never sets
-// the kept error code; the getters do as noted on each.
+// parseTimeStampToken returns 0 or the code of the failing check (1 to 8
+// and 12 to 16, in the order they run); parseTimeStampResponse its own 1
+// and 2 or the token's code plus 2. Traces read
+// "[file:line]PTimeStampResponseProcess::method-member(code)" with the
+// callee's trace behind. Parsing never sets the kept error code; the
+// getters do as noted on each.
 #pragma once
 
 #include <cstdint>
