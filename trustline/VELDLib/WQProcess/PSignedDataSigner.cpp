@@ -229,10 +229,9 @@ int PSignedData::makeSignedAttrs(ByteString digest, ByteString& out) {
     list.push_back(attr);
   }
   if (m_ucAttrFlags & 0x04) {
-    WQHash hash;
     ByteString certHash;
-    if (hash.DigestData(ALGID_SHA1, m_bsSignerCert, certHash, 1) != 0) {
-      SET_ERROR(kClass, method, "hash.DigestData", 13, hash.getErrorMessage().getString());
+    if (signed_data_common::Sha1(m_bsSignerCert, certHash, detail) != 0) {
+      SET_ERROR(kClass, method, "hash.DigestData", 13, detail.getString());
       return 13;
     }
     RESSCertID certId;

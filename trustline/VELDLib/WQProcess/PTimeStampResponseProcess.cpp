@@ -3,13 +3,11 @@
 #include "PCertUtil.h"
 #include "PCertUtil2.h"
 #include "PExtKeyUsageUtil.h"
-#include "RAttribute.h"
 #include "RContentInfo.h"
 #include "RExtension.h"
 #include "RGeneralName.h"
 #include "RMessageImprint.h"
 #include "RPKIFreeText.h"
-#include "RSignerInfo.h"
 #include "RTSTInfo.h"
 #include "RTimeStampResp.h"
 #include "UDNSettings.h"
@@ -53,7 +51,7 @@ ByteString fractionDigits(const ByteString& text) {
 }  // namespace
 
 PTimeStampResponseProcess::PTimeStampResponseProcess()
-    : m_nStatus(0), m_nFailInfo(0), m_pTSTInfo(new RTSTInfo()) {}
+    : m_nStatus(0), m_nFailInfo(0), m_signedDataProcess(new PSignedDataProcess()), m_pTSTInfo(new RTSTInfo()) {}
 
 PTimeStampResponseProcess::~PTimeStampResponseProcess() = default;
 
@@ -63,6 +61,7 @@ int PTimeStampResponseProcess::parseTimeStampResponse(const ByteString& response
   m_nStatus = 0;
   m_bsStatusString.clear();
   m_nFailInfo = 0;
+  forgetToken();
 
   RTimeStampResp resp;
   if (resp.fromASN1Object(response) != 0) {
@@ -108,6 +107,7 @@ int PTimeStampResponseProcess::parseTimeStampResponse(const ByteString& response
 
 int PTimeStampResponseProcess::parseTimeStampToken(const ByteString& token) {
   const char* method = "parseTimeStampToken";
+  forgetToken();
   RContentInfo contentInfo;
   if (contentInfo.fromASN1Object(token) != 0) {
     SET_ERROR(kClass, method, "tsToken", 1, contentInfo.getErrorMessage().getString());
@@ -118,13 +118,13 @@ int PTimeStampResponseProcess::parseTimeStampToken(const ByteString& token) {
     return 2;
   }
   m_bsResult = contentInfo.getContent();
-  if (m_signedDataProcess.parseSignedData(m_bsResult, 1) != 0) {
-    SET_ERROR(kClass, method, "m_signedDataProcess", 3, m_signedDataProcess.getErrorMessage().getString());
+  if (m_signedDataProcess->parseSignedData(m_bsResult, 1) != 0) {
+    SET_ERROR(kClass, method, "m_signedDataProcess", 3, m_signedDataProcess->getErrorMessage().getString());
     return 3;
   }
   ByteString eContentType;
-  if (m_signedDataProcess.getContentType(eContentType) != 0) {
-    SET_ERROR(kClass, method, "m_signedDataProcess", 4, m_signedDataProcess.getErrorMessage().getString());
+  if (m_signedDataProcess->getContentType(eContentType) != 0) {
+    SET_ERROR(kClass, method, "m_signedDataProcess", 4, m_signedDataProcess->getErrorMessage().getString());
     return 4;
   }
   if (eContentType != kTSTInfoOid) {
@@ -132,7 +132,7 @@ int PTimeStampResponseProcess::parseTimeStampToken(const ByteString& token) {
     return 5;
   }
   ByteString content;
-  m_signedDataProcess.getContent(content);
+  m_signedDataProcess->getContent(content);
   if (m_pTSTInfo->fromASN1Object(content) != 0) {
     SET_ERROR(kClass, method, "m_pTSTInfo", 6, m_pTSTInfo->getErrorMessage().getString());
     return 6;
@@ -142,35 +142,15 @@ int PTimeStampResponseProcess::parseTimeStampToken(const ByteString& token) {
     SET_ERROR(kClass, method, "SignerInfo", 7, "Only support TSTInfo version 1.");
     return 7;
   }
-  if (m_signedDataProcess.getSignerInfoCnt() != 1) {
+  if (m_signedDataProcess->getSignerInfoCnt() != 1) {
     SET_ERROR(kClass, method, "SignerInfo", 8,
               "The Time-stamp token MUST NOT contain any signatures other than the signature of the TSA.");
     return 8;
   }
-  ByteString signerInfoDer;
-  if (m_signedDataProcess.getSignerInfo(0, signerInfoDer) != 0) {
-    SET_ERROR(kClass, method, "m_signedDataProcess", 9, m_signedDataProcess.getErrorMessage().getString());
-    return 9;
-  }
-  RSignerInfo signerInfo;
-  if (signerInfo.fromASN1Object(signerInfoDer) != 0) {
-    SET_ERROR(kClass, method, "m_signedDataProcess", 10, signerInfo.getErrorMessage().getString());
-    return 10;
-  }
-  // The signed attributes are only read: which of them a TSA sends is its
-  // own affair once the signature over them holds.
-  RAttributes& attributes = signerInfo.getSignedAttrs();
-  for (int i = 0; i < attributes.getCount(); ++i) {
-    RAttribute attribute;
-    const ByteString der = attributes.get(i);
-    if (attributes.getError() != 0 || attribute.fromASN1Object(der) != 0) {
-      SET_ERROR(kClass, method, "attribute", 11,
-                (attributes.getError() != 0 ? attributes.getErrorMessage() : attribute.getErrorMessage()).getString());
-      return 11;
-    }
-  }
-
-  const ByteString signerCert = m_signedDataProcess.getSignerCert(0);
+  // Which signed attributes a TSA sends is its own affair once the
+  // signature over them holds; the SignedData reader has decoded each of
+  // them (and the SignerInfo) while verifying it.
+  const ByteString signerCert = m_signedDataProcess->getSignerCert(0);
   if (m_pTSTInfo->getBitMask() & RTSTInfo::kTsa) {
     RGeneralName& tsa = m_pTSTInfo->getTsa();
     if (tsa.getBitMask() != RGeneralName::kDirectoryName) {
@@ -210,6 +190,12 @@ int PTimeStampResponseProcess::parseTimeStampToken(const ByteString& token) {
   return 0;
 }
 
+void PTimeStampResponseProcess::forgetToken() {
+  m_signedDataProcess.reset(new PSignedDataProcess());
+  m_pTSTInfo.reset(new RTSTInfo());
+  m_bsFractionDigits.clear();
+}
+
 ByteString& PTimeStampResponseProcess::getStatusString() {
   m_nErrorCode = 0;
   return m_bsStatusString;
@@ -230,14 +216,14 @@ int PTimeStampResponseProcess::getFailInfo(ByteString* name) {
 ByteString& PTimeStampResponseProcess::getTSACert() {
   const char* method = "getTSACert";
   m_nErrorCode = 0;
-  if (m_signedDataProcess.getSignerInfoCnt() == 0) {
+  if (m_signedDataProcess->getSignerInfoCnt() == 0) {
     SET_ERROR(kClass, method, "m_signedDataProcess", POBJECT_ABSENT, "SignerCert does not exist.");
     m_nErrorCode = POBJECT_ABSENT;
     return m_bsResult;
   }
-  m_bsResult = m_signedDataProcess.getSignerCert(0);
-  if (m_signedDataProcess.getError() != 0) {
-    SET_ERROR(kClass, method, "m_signedDataProcess", 1, m_signedDataProcess.getErrorMessage().getString());
+  m_bsResult = m_signedDataProcess->getSignerCert(0);
+  if (m_signedDataProcess->getError() != 0) {
+    SET_ERROR(kClass, method, "m_signedDataProcess", 1, m_signedDataProcess->getErrorMessage().getString());
     m_nErrorCode = 1;
   }
   return m_bsResult;

@@ -13,11 +13,12 @@
 // TSA certificate chains to an authority the caller trusts (with its
 // validity and revocation) are all the caller's to check.
 //
-// parseTimeStampToken returns 0 or the code of the failing check (1 to 16,
-// in the order they run); parseTimeStampResponse its own 1 and 2 or the
-// token's code plus 2. Traces read "[file:line]PTimeStampResponseProcess::
-// method-member(code)" with the callee's trace behind. Parsing never sets
-// the kept error code; the getters do as noted on each.
+// parseTimeStampToken returns 0 or the code of the failing check (1 to 8
+// and 12 to 16, in the order they run); parseTimeStampResponse its own 1
+// and 2 or the token's code plus 2. Traces read
+// "[file:line]PTimeStampResponseProcess::method-member(code)" with the
+// callee's trace behind. Parsing never sets the kept error code; the
+// getters do as noted on each.
 #pragma once
 
 #include <cstdint>
@@ -37,11 +38,13 @@ class PTimeStampResponseProcess : public PObject {
   PTimeStampResponseProcess(const PTimeStampResponseProcess&) = delete;
   PTimeStampResponseProcess& operator=(const PTimeStampResponseProcess&) = delete;
 
-  // Each call starts with status 0, no status text and no failure bits. A
-  // granted answer (status 0 or 1) has its token copied to `token` (when
-  // given) and parsed: a failing token gives its code plus 2. A refused one
-  // (status 2 and up) keeps its texts and failure bits and returns 0. 1 the
-  // answer does not decode, 2 a status text cannot be read.
+  // Each call starts with status 0, no status text, no failure bits and
+  // no token (parseTimeStampToken as well: a refused or failing input
+  // leaves the getters nothing of an earlier token). A granted answer
+  // (status 0 or 1) has its token copied to `token` (when given) and
+  // parsed: a failing token gives its code plus 2. A refused one (status 2
+  // and up) keeps its texts and failure bits and returns 0. 1 the answer
+  // does not decode, 2 a status text cannot be read.
   int parseTimeStampResponse(const ByteString& response, ByteString* token);
   int parseTimeStampToken(const ByteString& token);
 
@@ -90,11 +93,13 @@ class PTimeStampResponseProcess : public PObject {
   // when the record reports an error, its trace under code 1 and the kept
   // code 1 with the result buffer as it was.
   ByteString& handOut(const char* method, const char* member, RObject& record, const ByteString& value);
+  // Drops the last token's SignedData, TSTInfo and fraction digits.
+  void forgetToken();
 
   int m_nStatus;
   ByteString m_bsStatusString;
   int m_nFailInfo;
-  PSignedDataProcess m_signedDataProcess;
+  std::unique_ptr<PSignedDataProcess> m_signedDataProcess;
   std::unique_ptr<RTSTInfo> m_pTSTInfo;
   // The genTime fraction's digits as the last decoded TSTInfo writes them.
   ByteString m_bsFractionDigits;

@@ -304,6 +304,55 @@ TEST(TimeStampResponse, AnswersGrantedOrRefused) {
   EXPECT_EQ(chain(ts.getErrorMessage()).rfind("PTimeStampResponseProcess::parseTimeStampToken-SignerInfo(8),", 0), 0u);
 }
 
+// After a granted answer with every optional field, each later parse that
+// fails or is refused shows none of that answer's token: neither its
+// TSTInfo nor (where this input brings no SignedData) its TSA certificate.
+TEST(TimeStampResponse, NothingOfAnEarlierTokenOutlivesTheNextParse) {
+  struct Case {
+    const char* name;
+    bool answer;        // parseTimeStampResponse, else parseTimeStampToken
+    const char* input;  // a fixture, or "" for bytes that are no DER
+    int code;
+    bool noSigner;      // the input brings no SignedData of its own
+  } const cases[] = {
+      {"refused answer", true, "tsr_policy.der", 0, true},
+      {"waiting answer", true, "tsr_waiting.der", 0, true},
+      {"answer that does not decode", true, "", 1, true},
+      {"granted answer, token without certificates", true, "tsr_nocerts.der", 5, true},
+      {"token of enveloped data", false, "token_enveloped.der", 2, true},
+      {"token without a TSTInfo", false, "token_notst.der", 6, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PTimeStampResponseProcess ts;
+    ASSERT_EQ(ts.parseTimeStampResponse(fixture("tsr_full.der"), nullptr), 0) << chain(ts.getErrorMessage());
+    int seconds = 0, millis = 0, micros = 0;
+    ASSERT_EQ(ts.getAccuracy(seconds, millis, micros), 0);
+    ASSERT_TRUE(ts.getOrdering());
+    const ByteString input = *c.input != '\0' ? fixture(c.input) : ByteString("not DER");
+    EXPECT_EQ(c.answer ? ts.parseTimeStampResponse(input, nullptr) : ts.parseTimeStampToken(input), c.code)
+        << chain(ts.getErrorMessage());
+    ts.getPolicy();
+    EXPECT_EQ(ts.getError(), 1);  // no TSTInfo, so no policy
+    EXPECT_EQ(text(ts.getHashedMsg()), "");
+    EXPECT_EQ(ts.getAccuracy(seconds, millis, micros), POBJECT_ABSENT);
+    EXPECT_FALSE(ts.getOrdering());
+    ts.getNonce();
+    EXPECT_EQ(ts.getError(), POBJECT_ABSENT);
+    int64_t time = -1;
+    int fraction = -1;
+    ByteString digits("kept");
+    ts.getGenTime(time, fraction, &digits);
+    EXPECT_EQ(time, 0);
+    EXPECT_EQ(fraction, 0);
+    EXPECT_EQ(text(digits), "");
+    if (c.noSigner) {
+      EXPECT_EQ(ts.getTSACert().getLength(), 0);
+      EXPECT_EQ(ts.getError(), POBJECT_ABSENT);
+    }
+  }
+}
+
 TEST(TimeStampResponse, GettersBeforeAnyToken) {
   PTimeStampResponseProcess ts;
   ByteString seed = ts.getTSACert();
