@@ -117,18 +117,15 @@ void AppendAnsi(std::u16string_view units, std::vector<unsigned char>* out) {
   SecureWipe(ansi.data(), ansi.size());
 }
 
-// The length of the 8-bit form of CTextUnits(text); false past INT_MAX.
+// The length of the 8-bit form of CTextUnits(text), counted without making
+// it: one byte for ASCII and for a character the code page lacks (its '?'),
+// two for a double-byte code. False past INT_MAX.
 bool CTextLength(BSTR text, size_t* out) {
-  const std::u16string_view units = CTextUnits(text);
   size_t length = 0;
-  std::vector<unsigned char> slice;
-  for (size_t at = 0; at < units.size() && length <= INT_MAX; at += kSliceUnits) {
-    slice.clear();
-    AppendAnsi(units.substr(at, kSliceUnits), &slice);
-    length += slice.size();
-  }
-  slice.resize(slice.capacity());
-  SecureWipe(slice.data(), slice.size());
+  uint8_t bytes[2];
+  for (const char16_t unit : CTextUnits(text))
+    length += unit < 0x80 ? 1 : std::max<size_t>(cp949::EncodeChar(unit, bytes), 1);
+  SecureWipe(bytes, sizeof bytes);
   *out = length;
   return length <= INT_MAX;
 }

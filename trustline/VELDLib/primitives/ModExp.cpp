@@ -13,6 +13,8 @@
 #include <cpuid.h>
 #endif
 
+#include <array>
+
 #include "BigIntModular.h"
 #include "SecureWipe.h"
 #include "internal/ModularSupport.h"
@@ -104,16 +106,15 @@ struct PlainRing {
   }
 };
 
-// *out := the entry `index` of the table whose entries are table[0],
-// table[stride], ... (size of them), read so that every entry is loaded and
-// combined the same way whatever the index: the memory access pattern does
-// not follow the exponent. `limbs` counts the words compared.
+// *out := the entry `index` of table[0..size), read so that every entry is
+// loaded and combined the same way whatever the index: the memory access
+// pattern does not follow the exponent. `limbs` counts the words compared.
 template <typename Value>
-void SelectEntry(Value* out, const Value* table, int stride, int size, int index, uint32_t limbs) {
+void SelectEntry(Value* out, const Value* table, int size, int index, uint32_t limbs) {
   for (uint32_t j = 0; j < limbs; ++j) out->v[j] = 0;
   for (int i = 0; i < size; ++i) {
     const uint64_t mask = 0 - uint64_t(((uint32_t(i ^ index) - 1u) >> 31) & 1u);  // all ones when i == index
-    for (uint32_t j = 0; j < limbs; ++j) out->v[j] |= table[i * stride].v[j] & mask;
+    for (uint32_t j = 0; j < limbs; ++j) out->v[j] |= table[i].v[j] & mask;
   }
 }
 
@@ -339,8 +340,8 @@ struct MontRing64 {
     return true;
   }
 
-  void Select(Limbs* out, const Limbs* table, int stride, int size, int index) const {
-    SelectEntry(out, table, stride, size, index, Len());
+  void Select(Limbs* out, const Limbs* table, int size, int index) const {
+    SelectEntry(out, table, size, index, Len());
   }
 
   // *x := b x R mod N for b < N, into the working form.
@@ -394,8 +395,8 @@ struct IfmaRing {
     return true;
   }
   bool Square(Value* r, const Value& a) const { return Mul(r, a, a); }
-  void Select(Value* out, const Value* table, int stride, int size, int index) const {
-    montgomery_ifma::Select(out, table, stride, size, index, mod.digits);
+  void Select(Value* out, const Value* table, int size, int index) const {
+    montgomery_ifma::Select(out, table, 1, size, index, mod.digits);
   }
   bool One(Value* r) const {
     *r = r1;
@@ -417,6 +418,43 @@ struct IfmaRing {
   }
 };
 
+// Two powers walked as one (the CRT halves of a private key): each product
+// of one is taken together with the same product of the other, so that the
+// IFMA rounds of one fill the other's waits. Both moduli have the same digit
+// count. Its operands are pairs: moduli, bases and outputs, and exponents
+// whose windows are read each for its own half.
+struct IfmaPairRing {
+  struct Value {
+    montgomery_ifma::Digits half[2];
+  };
+  IfmaRing ring[2];
+
+  bool Setup(const BigInt* const* m) {
+    return ring[0].Setup(m[0]) && ring[1].Setup(m[1]) && ring[0].Len() == ring[1].Len();
+  }
+  bool Mul(Value* r, const Value& a, const Value& b) const {
+    montgomery_ifma::MulPair(ring[0].mod, &r->half[0], a.half[0], b.half[0], ring[1].mod, &r->half[1], a.half[1],
+                             b.half[1]);
+    return true;
+  }
+  bool Square(Value* r, const Value& a) const { return Mul(r, a, a); }
+  // Each half's entry from its own column of the table.
+  void Select(Value* out, const Value* table, int size, const std::array<int, 2>& index) const {
+    for (int h = 0; h < 2; ++h) {
+      montgomery_ifma::Select(&out->half[h], &table[0].half[h], 2, size, index[h], ring[h].Len());
+    }
+  }
+  bool One(Value* r) const { return ring[0].One(&r->half[0]) && ring[1].One(&r->half[1]); }
+  void Enter(Value* x, const BigInt* const* b) const {
+    for (int h = 0; h < 2; ++h) ring[h].Enter(&x->half[h], b[h]);
+  }
+  void Leave(BigInt* const* out, const Value& a) const {
+    for (int h = 0; h < 2; ++h) ring[h].Leave(out[h], a.half[h]);
+  }
+};
+static_assert(sizeof(IfmaPairRing::Value) == 2 * sizeof(montgomery_ifma::Digits),
+              "a table of pairs is each half's table at a stride of two");
+
 // ---- The fixed window, for secret exponents ----
 
 // Width of the fixed window: 16 or 32 table entries.
@@ -431,12 +469,17 @@ int WindowDigit(const BigInt* e, int window, int w) {
   return digit;
 }
 
+// The same window of each of a pair of exponents.
+std::array<int, 2> WindowDigit(const BigInt* const* e, int window, int w) {
+  return {WindowDigit(e[0], window, w), WindowDigit(e[1], window, w)};
+}
+
 // out := base^e in the Montgomery ring with the same sequence of products
 // for every exponent below 2^bits: bits rounded up to whole windows, each
 // window w squarings and one product with the entry it names (entry 0
 // being one), the entry read by the ring's Select, which reads them all.
-template <typename Ring>
-bool FixedWindow(const Ring& ring, typename Ring::Value* out, const typename Ring::Value& base, const BigInt* e,
+template <typename Ring, typename Exponent>
+bool FixedWindow(const Ring& ring, typename Ring::Value* out, const typename Ring::Value& base, Exponent e,
                  int bits) {
   using Value = typename Ring::Value;
   const int w = FixedWindowWidth(bits);
@@ -455,7 +498,7 @@ bool FixedWindow(const Ring& ring, typename Ring::Value* out, const typename Rin
   Value acc = table[0], entry;
   for (int window = windows - 1; window >= 0; --window) {
     for (int j = 0; j < w; ++j) ring.Square(&acc, acc);
-    ring.Select(&entry, table, 1, size, WindowDigit(e, window, w));
+    ring.Select(&entry, table, size, WindowDigit(e, window, w));
     ring.Mul(&acc, acc, entry);
   }
   *out = acc;
@@ -547,8 +590,10 @@ bool MontgomeryWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* expon
   return ok;
 }
 
-template <class Ring>
-bool SecretWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* exponent, const BigInt* m, int bits) {
+// The operands are BigInt records for a ring of one modulus, arrays of two
+// of them for a pair.
+template <class Ring, class Out, class Base, class Exponent, class Modulus>
+bool SecretWalk(Ring ring, Out out, Base b, Exponent exponent, Modulus m, int bits) {
   if (!ring.Setup(m)) return false;
   typename Ring::Value x, result;
   ring.Enter(&x, b);
@@ -556,45 +601,6 @@ bool SecretWalk(Ring ring, BigInt* out, const BigInt* b, const BigInt* exponent,
   ring.Leave(out, result);
   SecureWipe(&x, sizeof x);
   SecureWipe(&result, sizeof result);
-  return true;
-}
-
-// The fixed window of two powers at once, each product of one taken
-// together with the same product of the other (the CRT halves of a private
-// key): the IFMA rounds of one fill the other's waits. Both moduli have the
-// same digit count; both exponents are walked over `bits`.
-bool IfmaSecretPair(BigInt* const* out, const BigInt* const* base, const BigInt* const* e, const BigInt* const* m,
-                    int bits) {
-  using montgomery_ifma::Digits;
-  IfmaRing ring[2];
-  if (!ring[0].Setup(m[0]) || !ring[1].Setup(m[1]) || ring[0].Len() != ring[1].Len()) return false;
-  auto mulPair = [&](Digits* r, const Digits* a, const Digits* b) {
-    montgomery_ifma::MulPair(ring[0].mod, &r[0], a[0], b[0], ring[1].mod, &r[1], a[1], b[1]);
-  };
-  const int w = FixedWindowWidth(bits);
-  const int size = 1 << w;
-  const int windows = (bits + w - 1) / w;
-  Digits table[kMaxFixedTable][2];
-  Digits acc[2], entry[2];
-  for (int h = 0; h < 2; ++h) {
-    ring[h].One(&table[0][h]);
-    ring[h].Enter(&table[1][h], base[h]);
-  }
-  for (int i = 2; i < size; ++i) mulPair(table[i], table[i % 2 == 0 ? i / 2 : i - 1], table[i % 2 == 0 ? i / 2 : 1]);
-  acc[0] = table[0][0];
-  acc[1] = table[0][1];
-  for (int window = windows - 1; window >= 0; --window) {
-    for (int j = 0; j < w; ++j) mulPair(acc, acc, acc);
-    for (int h = 0; h < 2; ++h) {
-      ring[h].Select(&entry[h], &table[0][h], 2, size, WindowDigit(e[h], window, w));
-    }
-    mulPair(acc, acc, entry);
-  }
-  ring[0].Leave(out[0], acc[0]);
-  ring[1].Leave(out[1], acc[1]);
-  SecureWipe(table, sizeof table);
-  SecureWipe(acc, sizeof acc);
-  SecureWipe(entry, sizeof entry);
   return true;
 }
 
@@ -672,7 +678,7 @@ int BigInt_ModExpSecretPair(const BigIntSecretPower* first, const BigIntSecretPo
     const BigInt* const bases[2] = {&b[0], &b[1]};
     const BigInt* const exponents[2] = {&exponent[0], &exponent[1]};
     const BigInt* const moduli[2] = {first->m, second->m};
-    ok = IfmaSecretPair(out, bases, exponents, moduli, bits);
+    ok = SecretWalk(IfmaPairRing{}, out, bases, exponents, moduli, bits);
   }
   SecureWipe(b, sizeof b);
   SecureWipe(exponent, sizeof exponent);

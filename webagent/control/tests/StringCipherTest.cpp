@@ -2,6 +2,9 @@
 // command line under the configured session key.
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "ControlErrors.h"
@@ -102,6 +105,37 @@ TEST(StringCipher, AgreesWithOpensslUnderTheConfiguredKey) {
     EXPECT_EQ(c.Text("ExecDecrypt", {Str(k.key_text), Str(base64)}), read);
     // What openssl enciphers, the control deciphers.
     EXPECT_EQ(c.Text("ExecDecrypt", {Str(k.key_text), Str(expected)}), read);
+  }
+}
+
+// A character the code page lacks is read as its '?': the text enciphers
+// as the same text with '?' in its place, alone, beside a double-byte
+// character and at the edge of a slice of the page's text. The result is
+// sized from the text's 8-bit length before it is made, so each text is
+// filled to a length just at and just below a whole block, where a count one
+// off changes the size.
+TEST(StringCipher, CharacterTheCodePageLacksIsEncipheredAsItsReplacement) {
+  page::ScopedRoot root("cipher-replacement");
+  const std::u16string lacking = u"\xD800";  // a lone surrogate half
+  const std::u16string korean = cp949::ToUtf16(KS("가"));
+  const std::u16string ascii = cp949::ToUtf16(Letters(16384 - 1));
+  Control c;
+  for (const std::u16string& start : {lacking, u"a" + lacking + korean + lacking + u"b", ascii + lacking + ascii,
+                                      ascii + korean + lacking}) {
+    for (const size_t block_end : {0, 15}) {
+      std::u16string text = start, replaced = start;
+      std::replace(replaced.begin(), replaced.end(), lacking[0], cp949::kReplacement);
+      while (cp949::FromUtf16(replaced).size() % 16 != block_end) {
+        text += u'x';
+        replaced += u'x';
+      }
+      SCOPED_TRACE(std::to_string(text.size()) + " characters");
+      const std::string expected = c.Text("ExecEncrypt", {Str("page"), Str(cp949::FromUtf16(replaced))});
+      ASSERT_FALSE(expected.empty());
+      const BSTR wide = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
+      EXPECT_EQ(c.Text("ExecEncrypt", {Str("page"), TakeBstrVariant(wide)}), expected);
+      EXPECT_EQ(c.ErrCode(), 0);
+    }
   }
 }
 
