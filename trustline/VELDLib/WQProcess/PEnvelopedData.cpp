@@ -85,34 +85,38 @@ PEnvelopedData::PEnvelopedData()
 
 PEnvelopedData::~PEnvelopedData() = default;
 
-int PEnvelopedData::choiceRecipientIdentifier(int choice) {
-  if (choice != ISSUERANDSERIALNUMBER && choice != SUBJECT_KEY_IDENTIFIER) {
-    SET_ERROR(kClass, "choiceRecipientIdentifier", "m_nRecIdentifier", 1,
-              "input error(input ISSUERANDSERIALNUMBER or SUBJECT_KEY_IDENTIFIER)");
+namespace {
+
+// One of the choice setters' checks: `choice` within [low, high] lands in
+// `member`; another value leaves it and gives 1 with the setter's text.
+int setChoice(PObject& object, const char* method, const char* memberName, const char* text, int low, int high,
+              int choice, int& member) {
+  if (choice < low || choice > high) {
+    object.setError(__FILE__, __LINE__, kClass, method, memberName, 1, text);
     return 1;
   }
-  m_nRecIdentifier = choice;
+  member = choice;
   return 0;
+}
+
+}  // namespace
+
+int PEnvelopedData::choiceRecipientIdentifier(int choice) {
+  return setChoice(*this, "choiceRecipientIdentifier", "m_nRecIdentifier",
+                   "input error(input ISSUERANDSERIALNUMBER or SUBJECT_KEY_IDENTIFIER)", ISSUERANDSERIALNUMBER,
+                   SUBJECT_KEY_IDENTIFIER, choice, m_nRecIdentifier);
 }
 
 int PEnvelopedData::choiceRecipientType(int choice) {
-  if (choice < KEY_TRANS_RECIPIENT_INFO || choice > KEK_RECIPIENT_INFO) {
-    SET_ERROR(kClass, "choiceRecipientType", "m_nRecipientType", 1,
-              "input error(input KEY_TRANS_RECIPIENT_INFO or KEY_AGREE_RECIPIENT_INFO or KEK_RECIPIENT_INFO)");
-    return 1;
-  }
-  m_nRecipientType = choice;
-  return 0;
+  return setChoice(*this, "choiceRecipientType", "m_nRecipientType",
+                   "input error(input KEY_TRANS_RECIPIENT_INFO or KEY_AGREE_RECIPIENT_INFO or KEK_RECIPIENT_INFO)",
+                   KEY_TRANS_RECIPIENT_INFO, KEK_RECIPIENT_INFO, choice, m_nRecipientType);
 }
 
 int PEnvelopedData::choiceOriginatorIdentifierorKey(int choice) {
-  if (choice < ISSUER_ANDSERIAL_NUMBER || choice > ORIGINATOR_PUBLIC_KEY) {
-    SET_ERROR(kClass, "choiceOriginatorIdentifierorKey", "m_nOriginatorIdentifierorKey", 1,
-              "input error(input ISSUER_ANDSERIAL_NUMBER or SUBJECT_KEY_IDENTIFIER or ORIGINATOR_PUBLIC_KEY)");
-    return 1;
-  }
-  m_nOriginatorIdentifierorKey = choice;
-  return 0;
+  return setChoice(*this, "choiceOriginatorIdentifierorKey", "m_nOriginatorIdentifierorKey",
+                   "input error(input ISSUER_ANDSERIAL_NUMBER or SUBJECT_KEY_IDENTIFIER or ORIGINATOR_PUBLIC_KEY)",
+                   ISSUER_ANDSERIAL_NUMBER, ORIGINATOR_PUBLIC_KEY, choice, m_nOriginatorIdentifierorKey);
 }
 
 void PEnvelopedData::setOriginatorCertAndKey(const ByteString& certOrPublicKeyInfo, const ByteString& privateKeyInfo) {
