@@ -24,9 +24,11 @@
 #include "WQAlgID.h"
 #include "WQHash.h"
 #include "WQMac.h"
+#include "internal/SameOctets.h"
 
 using key_selection::FormatText;
 using key_selection::kEcPublicKeyOid;
+using wqprocess_internal::SameOctets;
 
 namespace {
 
@@ -67,15 +69,6 @@ ByteString BigEndian32(uint32_t value) {
   const unsigned char octets[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
                                    static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
   return ByteString(octets, 4);
-}
-
-// Equal contents, looked at in full whatever the first difference: the MAC
-// compared is a secret until it matches.
-bool SameOctets(const ByteString& a, const ByteString& b) {
-  if (a.getLength() != b.getLength()) return false;
-  unsigned char difference = 0;
-  for (int i = 0; i < a.getLength(); ++i) difference |= a.getBytes()[i] ^ b.getBytes()[i];
-  return difference == 0;
 }
 
 // Reports a failure (member, code, detail) and gives the code.
