@@ -23,6 +23,7 @@
 #include "WQAlgID.h"
 #include "WQHash.h"
 #include "WQMac.h"
+#include "internal/EnvelopedDataCommon.h"
 #include "internal/SameOctets.h"
 
 using key_selection::FormatText;
@@ -30,9 +31,10 @@ using key_selection::Fail;
 using key_selection::kEcPublicKeyOid;
 using wqprocess_internal::SameOctets;
 
+namespace env = veld::envelope;
+
 namespace {
 
-constexpr char kDhPublicNumberOid[] = "1 2 840 10046 2 1";
 constexpr int kUkmOctets = 64;
 constexpr int kSha1Octets = 20;
 
@@ -53,9 +55,9 @@ struct WrapAlgorithm {
   int kekOctets;
 };
 constexpr WrapAlgorithm kWrapAlgorithms[] = {
-    {ALGID_DES_EDE3, "1 2 840 113549 1 9 16 3 6", 24}, {ALGID_RC2_40, "1 2 840 113549 1 9 16 3 7", 5},
-    {ALGID_RC2_64, "1 2 840 113549 1 9 16 3 7", 8},    {ALGID_RC2_128, "1 2 840 113549 1 9 16 3 7", 16},
-    {ALGID_RC2_256, "1 2 840 113549 1 9 16 3 7", 32},
+    {ALGID_DES_EDE3, env::kTripleDesWrapOid, 24}, {ALGID_RC2_40, env::kRc2WrapOid, 5},
+    {ALGID_RC2_64, env::kRc2WrapOid, 8},          {ALGID_RC2_128, env::kRc2WrapOid, 16},
+    {ALGID_RC2_256, env::kRc2WrapOid, 32},
 };
 
 const WrapAlgorithm* FindWrap(int algId) {
@@ -98,7 +100,7 @@ int AgreeAndWrap(const Fail& fail, const WrapSide& side, const ByteString& ownKe
   if (peerAlgorithm.getError() != 0) return fail("pubKeyInfo", 2, peerAlgorithm.getErrorMessage());
   // Diffie-Hellman keys pass here and are refused by the key selection of
   // the shared-secret step.
-  if (peerOid != kEcPublicKeyOid && peerOid != kDhPublicNumberOid) {
+  if (peerOid != kEcPublicKeyOid && peerOid != env::kDhOid) {
     return fail("bsPubKeyAlgorithm", 3, ByteString(kOnlyAgreement));
   }
   ByteString z;
