@@ -99,6 +99,25 @@ int setChoice(PObject& object, const char* method, const char* memberName, const
   return 0;
 }
 
+// The IssuerAndSerialNumber naming a certificate, reported under `method`:
+// `code` when the serial does not read (member `tbsLabel`), code + 1 when
+// the record refuses a part. The serial goes in as the certificate holds
+// it, sign octet included, so it is written back unchanged.
+int issuerAndSerialOf(PObject& object, const char* method, const char* tbsLabel, int code, RTBSCertificate& tbs,
+                      RIssuerAndSerialNumber& issuerAndSerial) {
+  const ByteString serial = tbs.getSerialNumberByteString(true);
+  if (tbs.getError() != 0) {
+    object.setError(__FILE__, __LINE__, kClass, method, tbsLabel, code, tbs.getErrorMessage().getString());
+    return code;
+  }
+  if (issuerAndSerial.setIssuer(tbs.getIssuer()) != 0 || issuerAndSerial.setSerialNumber(serial) != 0) {
+    object.setError(__FILE__, __LINE__, kClass, method, "issuerAndSerialNum", code + 1,
+                    issuerAndSerial.getErrorMessage().getString());
+    return code + 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int PEnvelopedData::choiceRecipientIdentifier(int choice) {
@@ -254,18 +273,8 @@ int PEnvelopedData::recipientInfoIsKTRI(RTBSCertificate& tbsCert, ByteString& re
     }
   } else {
     ktri.setVersion(0);
-    // The serial as the certificate holds it, sign octet included, so it
-    // is written back unchanged.
-    const ByteString serial = tbsCert.getSerialNumberByteString(true);
-    if (tbsCert.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "tbsCert", 6, tbsCert.getErrorMessage().getString());
-      return 6;
-    }
     RIssuerAndSerialNumber issuerAndSerial;
-    if (issuerAndSerial.setIssuer(tbsCert.getIssuer()) != 0 || issuerAndSerial.setSerialNumber(serial) != 0) {
-      SET_ERROR(kClass, kMethod, "issuerAndSerialNum", 7, issuerAndSerial.getErrorMessage().getString());
-      return 7;
-    }
+    if (const int code = issuerAndSerialOf(*this, kMethod, "tbsCert", 6, tbsCert, issuerAndSerial)) return code;
     if (rid.setIssuerAndSerialNumber(issuerAndSerial) != 0) {
       SET_ERROR(kClass, kMethod, "recipientId", 8, rid.getErrorMessage().getString());
       return 8;
@@ -621,16 +630,8 @@ int PEnvelopedData::recipientInfoIsKARI(RTBSCertificate& tbsCert, ByteString& re
   RSubjectPublicKeyInfo& recipientKey = tbsCert.getSubjectPublicKeyInfo();
   RKeyAgreeRecipientIdentifier rid;
   if (m_nRecIdentifier == ISSUERANDSERIALNUMBER) {
-    const ByteString serial = tbsCert.getSerialNumberByteString(true);
-    if (tbsCert.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "tbsCert", 36, tbsCert.getErrorMessage().getString());
-      return 36;
-    }
     RIssuerAndSerialNumber issuerAndSerial;
-    if (issuerAndSerial.setIssuer(tbsCert.getIssuer()) != 0 || issuerAndSerial.setSerialNumber(serial) != 0) {
-      SET_ERROR(kClass, kMethod, "issuerAndSerialNum", 37, issuerAndSerial.getErrorMessage().getString());
-      return 37;
-    }
+    if (const int code = issuerAndSerialOf(*this, kMethod, "tbsCert", 36, tbsCert, issuerAndSerial)) return code;
     if (rid.setIssuerAndSerialNumber(issuerAndSerial) != 0) {
       SET_ERROR(kClass, kMethod, "keyAgreeRecipientIdentifier", 38, rid.getErrorMessage().getString());
       return 38;
@@ -767,15 +768,9 @@ int PEnvelopedData::kariOriginator(RKeyAgreeRecipientInfo& kari, ByteString& agr
     return 3;
   }
   if (m_nOriginatorIdentifierorKey == ISSUER_ANDSERIAL_NUMBER) {
-    const ByteString serial = tbs.getSerialNumberByteString(true);
-    if (tbs.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "pOriginatorTBSCert", 4, tbs.getErrorMessage().getString());
-      return 4;
-    }
     RIssuerAndSerialNumber issuerAndSerial;
-    if (issuerAndSerial.setIssuer(tbs.getIssuer()) != 0 || issuerAndSerial.setSerialNumber(serial) != 0) {
-      SET_ERROR(kClass, kMethod, "issuerAndSerialNum", 5, issuerAndSerial.getErrorMessage().getString());
-      return 5;
+    if (const int code = issuerAndSerialOf(*this, kMethod, "pOriginatorTBSCert", 4, tbs, issuerAndSerial)) {
+      return code;
     }
     if (originator.setIssuerAndSerialNumber(issuerAndSerial) != 0) {
       SET_ERROR(kClass, kMethod, "originatorIdentifierOrKey", 6, originator.getErrorMessage().getString());
