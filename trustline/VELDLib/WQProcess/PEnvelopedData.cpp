@@ -118,6 +118,28 @@ int issuerAndSerialOf(PObject& object, const char* method, const char* tbsLabel,
   return 0;
 }
 
+// The RecipientInfo DER around one kind's record, reported under `method`:
+// `code` when the choice refuses the record, code + 1 when it does not
+// encode. `recipientInfo` is written only on success.
+template <typename Record>
+int recipientInfoDer(PObject& object, const char* method, int code, int (RRecipientInfo::*choose)(Record&),
+                     Record& record, ByteString& recipientInfo) {
+  RRecipientInfo recipient;
+  if ((recipient.*choose)(record) != 0) {
+    object.setError(__FILE__, __LINE__, kClass, method, "recipientInfo", code,
+                    recipient.getErrorMessage().getString());
+    return code;
+  }
+  const ByteString der = recipient.toASN1Object();
+  if (recipient.getError() != 0) {
+    object.setError(__FILE__, __LINE__, kClass, method, "recipientInfo", code + 1,
+                    recipient.getErrorMessage().getString());
+    return code + 1;
+  }
+  recipientInfo = der;
+  return 0;
+}
+
 }  // namespace
 
 int PEnvelopedData::choiceRecipientIdentifier(int choice) {
@@ -325,18 +347,7 @@ int PEnvelopedData::recipientInfoIsKTRI(RTBSCertificate& tbsCert, ByteString& re
     SET_ERROR(kClass, kMethod, "ktri", 18, ktri.getErrorMessage().getString());
     return 18;
   }
-  RRecipientInfo recipient;
-  if (recipient.setKeyTransRecipientInfo(ktri) != 0) {
-    SET_ERROR(kClass, kMethod, "recipientInfo", 19, recipient.getErrorMessage().getString());
-    return 19;
-  }
-  const ByteString der = recipient.toASN1Object();
-  if (recipient.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "recipientInfo", 20, recipient.getErrorMessage().getString());
-    return 20;
-  }
-  recipientInfo = der;
-  return 0;
+  return recipientInfoDer(*this, kMethod, 19, &RRecipientInfo::setKeyTransRecipientInfo, ktri, recipientInfo);
 }
 
 int PEnvelopedData::recipientInfoIsKEKRI(const ByteString& keyId, const ByteString& keyEncryptionKey,
@@ -391,18 +402,7 @@ int PEnvelopedData::recipientInfoIsKEKRI(const ByteString& keyId, const ByteStri
     SET_ERROR(kClass, kMethod, "kekri", 11, kekri.getErrorMessage().getString());
     return 11;
   }
-  RRecipientInfo recipient;
-  if (recipient.setKEKRecipientInfo(kekri) != 0) {
-    SET_ERROR(kClass, kMethod, "recipientInfo", 12, recipient.getErrorMessage().getString());
-    return 12;
-  }
-  const ByteString der = recipient.toASN1Object();
-  if (recipient.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "recipientInfo", 13, recipient.getErrorMessage().getString());
-    return 13;
-  }
-  recipientInfo = der;
-  return 0;
+  return recipientInfoDer(*this, kMethod, 12, &RRecipientInfo::setKEKRecipientInfo, kekri, recipientInfo);
 }
 
 int PEnvelopedData::setOriginatorCertset(const ByteString& certSet) {
@@ -691,18 +691,7 @@ int PEnvelopedData::recipientInfoIsKARI(RTBSCertificate& tbsCert, ByteString& re
     SET_ERROR(kClass, kMethod, "kari", 48, kari.getErrorMessage().getString());
     return 48;
   }
-  RRecipientInfo recipient;
-  if (recipient.setKeyAgreeRecipientInfo(kari) != 0) {
-    SET_ERROR(kClass, kMethod, "recipientInfo", 49, recipient.getErrorMessage().getString());
-    return 49;
-  }
-  const ByteString der = recipient.toASN1Object();
-  if (recipient.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "recipientInfo", 50, recipient.getErrorMessage().getString());
-    return 50;
-  }
-  recipientInfo = der;
-  return 0;
+  return recipientInfoDer(*this, kMethod, 49, &RRecipientInfo::setKeyAgreeRecipientInfo, kari, recipientInfo);
 }
 
 int PEnvelopedData::kariOriginator(RKeyAgreeRecipientInfo& kari, ByteString& agreementKey) {
