@@ -7,7 +7,6 @@
 // Every secret on the way (the shared secret, the KEK, the CEK and the
 // buffers hashed) lives in byte strings, which wipe what they release.
 #include <cstdint>
-#include <functional>
 
 #include "KeySelection.h"
 #include "PKEKAlgorithm.h"
@@ -24,13 +23,18 @@
 #include "WQAlgID.h"
 #include "WQHash.h"
 #include "WQMac.h"
+#include "internal/EnvelopedDataCommon.h"
+#include "internal/SameOctets.h"
 
 using key_selection::FormatText;
+using key_selection::Fail;
 using key_selection::kEcPublicKeyOid;
+using wqprocess_internal::SameOctets;
+
+namespace env = veld::envelope;
 
 namespace {
 
-constexpr char kDhPublicNumberOid[] = "1 2 840 10046 2 1";
 constexpr int kUkmOctets = 64;
 constexpr int kSha1Octets = 20;
 
@@ -51,9 +55,9 @@ struct WrapAlgorithm {
   int kekOctets;
 };
 constexpr WrapAlgorithm kWrapAlgorithms[] = {
-    {ALGID_DES_EDE3, "1 2 840 113549 1 9 16 3 6", 24}, {ALGID_RC2_40, "1 2 840 113549 1 9 16 3 7", 5},
-    {ALGID_RC2_64, "1 2 840 113549 1 9 16 3 7", 8},    {ALGID_RC2_128, "1 2 840 113549 1 9 16 3 7", 16},
-    {ALGID_RC2_256, "1 2 840 113549 1 9 16 3 7", 32},
+    {ALGID_DES_EDE3, env::kTripleDesWrapOid, 24}, {ALGID_RC2_40, env::kRc2WrapOid, 5},
+    {ALGID_RC2_64, env::kRc2WrapOid, 8},          {ALGID_RC2_128, env::kRc2WrapOid, 16},
+    {ALGID_RC2_256, env::kRc2WrapOid, 32},
 };
 
 const WrapAlgorithm* FindWrap(int algId) {
@@ -69,20 +73,8 @@ ByteString BigEndian32(uint32_t value) {
   return ByteString(octets, 4);
 }
 
-// Equal contents, looked at in full whatever the first difference: the MAC
-// compared is a secret until it matches.
-bool SameOctets(const ByteString& a, const ByteString& b) {
-  if (a.getLength() != b.getLength()) return false;
-  unsigned char difference = 0;
-  for (int i = 0; i < a.getLength(); ++i) difference |= a.getBytes()[i] ^ b.getBytes()[i];
-  return difference == 0;
-}
-
-// Reports a failure (member, code, detail) and gives the code.
-using Report = std::function<int(const char* member, int code, const ByteString& detail)>;
-
 // Reports into the object's trace as the class's method.
-Report Reporter(PObject& object, const char* className, const char* method) {
+Fail Reporter(PObject& object, const char* className, const char* method) {
   return [&object, className, method](const char* member, int code, const ByteString& detail) {
     object.setError(__FILE__, __LINE__, className, method, member, code, detail.getString());
     return code;
@@ -99,7 +91,7 @@ struct WrapSide {
 
 // The wrap or unwrap of a CEK under the KEK agreed between the own
 // PrivateKeyInfo and the peer's SubjectPublicKeyInfo.
-int AgreeAndWrap(const Report& fail, const WrapSide& side, const ByteString& ownKey, const ByteString& peerKey,
+int AgreeAndWrap(const Fail& fail, const WrapSide& side, const ByteString& ownKey, const ByteString& peerKey,
                  int wrapAlg, const ByteString& ukm, const ByteString& in, ByteString& out) {
   RSubjectPublicKeyInfo peer;
   if (peer.fromASN1Object(peerKey) != 0) return fail("pubKeyInfo", 1, peer.getErrorMessage());
@@ -108,7 +100,7 @@ int AgreeAndWrap(const Report& fail, const WrapSide& side, const ByteString& own
   if (peerAlgorithm.getError() != 0) return fail("pubKeyInfo", 2, peerAlgorithm.getErrorMessage());
   // Diffie-Hellman keys pass here and are refused by the key selection of
   // the shared-secret step.
-  if (peerOid != kEcPublicKeyOid && peerOid != kDhPublicNumberOid) {
+  if (peerOid != kEcPublicKeyOid && peerOid != env::kDhOid) {
     return fail("bsPubKeyAlgorithm", 3, ByteString(kOnlyAgreement));
   }
   ByteString z;
@@ -161,7 +153,7 @@ int AgreeAndWrap(const Report& fail, const WrapSide& side, const ByteString& own
 // The proof's codes differ between making and checking only by an offset:
 // `first` is the code of a subject text that is not accepted, and the
 // encodings, the hash and the MAC follow it.
-int ProofMac(const Report& fail, int first, const ByteString& zz, const ByteString& subjectText,
+int ProofMac(const Fail& fail, int first, const ByteString& zz, const ByteString& subjectText,
              RCertificate& recipient, const ByteString& data, ByteString& mac) {
   RRDNSequence subject;
   if (UDNSettings::Str2RDN(subjectText, subject, 1) != 0) {
@@ -193,7 +185,7 @@ int ProofMac(const Report& fail, int first, const ByteString& zz, const ByteStri
 
 // The encoded SubjectPublicKeyInfo of a certificate; 0, `decodeCode` or
 // `encodeCode`.
-int CertificateKey(const Report& fail, const ByteString& certificate, RCertificate& cert, int decodeCode,
+int CertificateKey(const Fail& fail, const ByteString& certificate, RCertificate& cert, int decodeCode,
                    int encodeCode, const char* encodeMember, ByteString& publicKeyInfo) {
   if (cert.fromASN1Object(certificate) != 0) return fail("cert", decodeCode, cert.getErrorMessage());
   RSubjectPublicKeyInfo& info = cert.getTBSCertificate().getSubjectPublicKeyInfo();
@@ -207,7 +199,7 @@ int CertificateKey(const Report& fail, const ByteString& certificate, RCertifica
 
 int PPublicKey::encrypt(const ByteString& publicKeyInfo, const ByteString& privateKeyInfo, int keyWrapAlg,
                         const ByteString& ukm, const ByteString& cek, ByteString& wrappedKey) {
-  const Report fail = Reporter(*this, "PPublicKey", "encrypt");
+  const Fail fail = Reporter(*this, "PPublicKey", "encrypt");
   // The sender's key is not this object's: a fresh one agrees, and its
   // trace is handed on when it fails.
   PPrivateKey sender;
@@ -217,7 +209,7 @@ int PPublicKey::encrypt(const ByteString& publicKeyInfo, const ByteString& priva
 
 int PPublicKey::encryptWithCert(const ByteString& certificate, const ByteString& privateKeyInfo, int keyWrapAlg,
                                 const ByteString& ukm, const ByteString& cek, ByteString& wrappedKey) {
-  const Report fail = Reporter(*this, "PPublicKey", "encryptWithCert");
+  const Fail fail = Reporter(*this, "PPublicKey", "encryptWithCert");
   // Only X.509 certificates carry a key agreement's recipient.
   RCertificate cert;
   ByteString publicKeyInfo;
@@ -231,14 +223,14 @@ int PPublicKey::encryptWithCert(const ByteString& certificate, const ByteString&
 
 int PPrivateKey::decrypt(const ByteString& privateKeyInfo, const ByteString& publicKeyInfo, int keyWrapAlg,
                          const ByteString& ukm, const ByteString& wrappedKey, ByteString& cek) {
-  const Report fail = Reporter(*this, "PPrivateKey", "decrypt");
+  const Fail fail = Reporter(*this, "PPrivateKey", "decrypt");
   const WrapSide side{false, *this, "this", "nSymmetricAlgorithm(%d) is not supported."};
   return AgreeAndWrap(fail, side, privateKeyInfo, publicKeyInfo, keyWrapAlg, ukm, wrappedKey, cek);
 }
 
 int PPrivateKey::genSignature(const ByteString& privateKeyInfo, const ByteString& recipientCert,
                               const ByteString& subjectName, const ByteString& data, ByteString& dhSigStatic) {
-  const Report fail = Reporter(*this, "PPrivateKey", "genSignature");
+  const Fail fail = Reporter(*this, "PPrivateKey", "genSignature");
   RCertificate cert;
   ByteString recipientKey;
   int code = CertificateKey(fail, recipientCert, cert, 1, 3, "pSubjectPublicKeyInfo", recipientKey);
@@ -270,7 +262,7 @@ int PPrivateKey::genSignature(const ByteString& privateKeyInfo, const ByteString
 int PPublicKey::verifySignature(const ByteString& publicKeyInfo, const ByteString& subjectName,
                                 const ByteString& privateKeyInfo, const ByteString& recipientCert,
                                 const ByteString& data, const ByteString& dhSigStatic) {
-  const Report fail = Reporter(*this, "PPublicKey", "verifySignature");
+  const Fail fail = Reporter(*this, "PPublicKey", "verifySignature");
   RCertificate cert;
   if (cert.fromASN1Object(recipientCert) != 0) return fail("cert", 1, cert.getErrorMessage());
   RDHSigStatic proof;

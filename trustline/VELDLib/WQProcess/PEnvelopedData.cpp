@@ -85,34 +85,79 @@ PEnvelopedData::PEnvelopedData()
 
 PEnvelopedData::~PEnvelopedData() = default;
 
-int PEnvelopedData::choiceRecipientIdentifier(int choice) {
-  if (choice != ISSUERANDSERIALNUMBER && choice != SUBJECT_KEY_IDENTIFIER) {
-    SET_ERROR(kClass, "choiceRecipientIdentifier", "m_nRecIdentifier", 1,
-              "input error(input ISSUERANDSERIALNUMBER or SUBJECT_KEY_IDENTIFIER)");
+namespace {
+
+// One of the choice setters' checks: `choice` within [low, high] lands in
+// `member`; another value leaves it and gives 1 with the setter's text.
+int setChoice(PObject& object, const char* method, const char* memberName, const char* text, int low, int high,
+              int choice, int& member) {
+  if (choice < low || choice > high) {
+    object.setError(__FILE__, __LINE__, kClass, method, memberName, 1, text);
     return 1;
   }
-  m_nRecIdentifier = choice;
+  member = choice;
   return 0;
+}
+
+// The IssuerAndSerialNumber naming a certificate, reported under `method`:
+// `code` when the serial does not read (member `tbsLabel`), code + 1 when
+// the record refuses a part. The serial goes in as the certificate holds
+// it, sign octet included, so it is written back unchanged.
+int issuerAndSerialOf(PObject& object, const char* method, const char* tbsLabel, int code, RTBSCertificate& tbs,
+                      RIssuerAndSerialNumber& issuerAndSerial) {
+  const ByteString serial = tbs.getSerialNumberByteString(true);
+  if (tbs.getError() != 0) {
+    object.setError(__FILE__, __LINE__, kClass, method, tbsLabel, code, tbs.getErrorMessage().getString());
+    return code;
+  }
+  if (issuerAndSerial.setIssuer(tbs.getIssuer()) != 0 || issuerAndSerial.setSerialNumber(serial) != 0) {
+    object.setError(__FILE__, __LINE__, kClass, method, "issuerAndSerialNum", code + 1,
+                    issuerAndSerial.getErrorMessage().getString());
+    return code + 1;
+  }
+  return 0;
+}
+
+// The RecipientInfo DER around one kind's record, reported under `method`:
+// `code` when the choice refuses the record, code + 1 when it does not
+// encode. `recipientInfo` is written only on success.
+template <typename Record>
+int recipientInfoDer(PObject& object, const char* method, int code, int (RRecipientInfo::*choose)(Record&),
+                     Record& record, ByteString& recipientInfo) {
+  RRecipientInfo recipient;
+  if ((recipient.*choose)(record) != 0) {
+    object.setError(__FILE__, __LINE__, kClass, method, "recipientInfo", code,
+                    recipient.getErrorMessage().getString());
+    return code;
+  }
+  const ByteString der = recipient.toASN1Object();
+  if (recipient.getError() != 0) {
+    object.setError(__FILE__, __LINE__, kClass, method, "recipientInfo", code + 1,
+                    recipient.getErrorMessage().getString());
+    return code + 1;
+  }
+  recipientInfo = der;
+  return 0;
+}
+
+}  // namespace
+
+int PEnvelopedData::choiceRecipientIdentifier(int choice) {
+  return setChoice(*this, "choiceRecipientIdentifier", "m_nRecIdentifier",
+                   "input error(input ISSUERANDSERIALNUMBER or SUBJECT_KEY_IDENTIFIER)", ISSUERANDSERIALNUMBER,
+                   SUBJECT_KEY_IDENTIFIER, choice, m_nRecIdentifier);
 }
 
 int PEnvelopedData::choiceRecipientType(int choice) {
-  if (choice < KEY_TRANS_RECIPIENT_INFO || choice > KEK_RECIPIENT_INFO) {
-    SET_ERROR(kClass, "choiceRecipientType", "m_nRecipientType", 1,
-              "input error(input KEY_TRANS_RECIPIENT_INFO or KEY_AGREE_RECIPIENT_INFO or KEK_RECIPIENT_INFO)");
-    return 1;
-  }
-  m_nRecipientType = choice;
-  return 0;
+  return setChoice(*this, "choiceRecipientType", "m_nRecipientType",
+                   "input error(input KEY_TRANS_RECIPIENT_INFO or KEY_AGREE_RECIPIENT_INFO or KEK_RECIPIENT_INFO)",
+                   KEY_TRANS_RECIPIENT_INFO, KEK_RECIPIENT_INFO, choice, m_nRecipientType);
 }
 
 int PEnvelopedData::choiceOriginatorIdentifierorKey(int choice) {
-  if (choice < ISSUER_ANDSERIAL_NUMBER || choice > ORIGINATOR_PUBLIC_KEY) {
-    SET_ERROR(kClass, "choiceOriginatorIdentifierorKey", "m_nOriginatorIdentifierorKey", 1,
-              "input error(input ISSUER_ANDSERIAL_NUMBER or SUBJECT_KEY_IDENTIFIER or ORIGINATOR_PUBLIC_KEY)");
-    return 1;
-  }
-  m_nOriginatorIdentifierorKey = choice;
-  return 0;
+  return setChoice(*this, "choiceOriginatorIdentifierorKey", "m_nOriginatorIdentifierorKey",
+                   "input error(input ISSUER_ANDSERIAL_NUMBER or SUBJECT_KEY_IDENTIFIER or ORIGINATOR_PUBLIC_KEY)",
+                   ISSUER_ANDSERIAL_NUMBER, ORIGINATOR_PUBLIC_KEY, choice, m_nOriginatorIdentifierorKey);
 }
 
 void PEnvelopedData::setOriginatorCertAndKey(const ByteString& certOrPublicKeyInfo, const ByteString& privateKeyInfo) {
@@ -250,18 +295,8 @@ int PEnvelopedData::recipientInfoIsKTRI(RTBSCertificate& tbsCert, ByteString& re
     }
   } else {
     ktri.setVersion(0);
-    // The serial as the certificate holds it, sign octet included, so it
-    // is written back unchanged.
-    const ByteString serial = tbsCert.getSerialNumberByteString(true);
-    if (tbsCert.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "tbsCert", 6, tbsCert.getErrorMessage().getString());
-      return 6;
-    }
     RIssuerAndSerialNumber issuerAndSerial;
-    if (issuerAndSerial.setIssuer(tbsCert.getIssuer()) != 0 || issuerAndSerial.setSerialNumber(serial) != 0) {
-      SET_ERROR(kClass, kMethod, "issuerAndSerialNum", 7, issuerAndSerial.getErrorMessage().getString());
-      return 7;
-    }
+    if (const int code = issuerAndSerialOf(*this, kMethod, "tbsCert", 6, tbsCert, issuerAndSerial)) return code;
     if (rid.setIssuerAndSerialNumber(issuerAndSerial) != 0) {
       SET_ERROR(kClass, kMethod, "recipientId", 8, rid.getErrorMessage().getString());
       return 8;
@@ -312,18 +347,7 @@ int PEnvelopedData::recipientInfoIsKTRI(RTBSCertificate& tbsCert, ByteString& re
     SET_ERROR(kClass, kMethod, "ktri", 18, ktri.getErrorMessage().getString());
     return 18;
   }
-  RRecipientInfo recipient;
-  if (recipient.setKeyTransRecipientInfo(ktri) != 0) {
-    SET_ERROR(kClass, kMethod, "recipientInfo", 19, recipient.getErrorMessage().getString());
-    return 19;
-  }
-  const ByteString der = recipient.toASN1Object();
-  if (recipient.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "recipientInfo", 20, recipient.getErrorMessage().getString());
-    return 20;
-  }
-  recipientInfo = der;
-  return 0;
+  return recipientInfoDer(*this, kMethod, 19, &RRecipientInfo::setKeyTransRecipientInfo, ktri, recipientInfo);
 }
 
 int PEnvelopedData::recipientInfoIsKEKRI(const ByteString& keyId, const ByteString& keyEncryptionKey,
@@ -378,18 +402,7 @@ int PEnvelopedData::recipientInfoIsKEKRI(const ByteString& keyId, const ByteStri
     SET_ERROR(kClass, kMethod, "kekri", 11, kekri.getErrorMessage().getString());
     return 11;
   }
-  RRecipientInfo recipient;
-  if (recipient.setKEKRecipientInfo(kekri) != 0) {
-    SET_ERROR(kClass, kMethod, "recipientInfo", 12, recipient.getErrorMessage().getString());
-    return 12;
-  }
-  const ByteString der = recipient.toASN1Object();
-  if (recipient.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "recipientInfo", 13, recipient.getErrorMessage().getString());
-    return 13;
-  }
-  recipientInfo = der;
-  return 0;
+  return recipientInfoDer(*this, kMethod, 12, &RRecipientInfo::setKEKRecipientInfo, kekri, recipientInfo);
 }
 
 int PEnvelopedData::setOriginatorCertset(const ByteString& certSet) {
@@ -617,16 +630,8 @@ int PEnvelopedData::recipientInfoIsKARI(RTBSCertificate& tbsCert, ByteString& re
   RSubjectPublicKeyInfo& recipientKey = tbsCert.getSubjectPublicKeyInfo();
   RKeyAgreeRecipientIdentifier rid;
   if (m_nRecIdentifier == ISSUERANDSERIALNUMBER) {
-    const ByteString serial = tbsCert.getSerialNumberByteString(true);
-    if (tbsCert.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "tbsCert", 36, tbsCert.getErrorMessage().getString());
-      return 36;
-    }
     RIssuerAndSerialNumber issuerAndSerial;
-    if (issuerAndSerial.setIssuer(tbsCert.getIssuer()) != 0 || issuerAndSerial.setSerialNumber(serial) != 0) {
-      SET_ERROR(kClass, kMethod, "issuerAndSerialNum", 37, issuerAndSerial.getErrorMessage().getString());
-      return 37;
-    }
+    if (const int code = issuerAndSerialOf(*this, kMethod, "tbsCert", 36, tbsCert, issuerAndSerial)) return code;
     if (rid.setIssuerAndSerialNumber(issuerAndSerial) != 0) {
       SET_ERROR(kClass, kMethod, "keyAgreeRecipientIdentifier", 38, rid.getErrorMessage().getString());
       return 38;
@@ -686,18 +691,7 @@ int PEnvelopedData::recipientInfoIsKARI(RTBSCertificate& tbsCert, ByteString& re
     SET_ERROR(kClass, kMethod, "kari", 48, kari.getErrorMessage().getString());
     return 48;
   }
-  RRecipientInfo recipient;
-  if (recipient.setKeyAgreeRecipientInfo(kari) != 0) {
-    SET_ERROR(kClass, kMethod, "recipientInfo", 49, recipient.getErrorMessage().getString());
-    return 49;
-  }
-  const ByteString der = recipient.toASN1Object();
-  if (recipient.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "recipientInfo", 50, recipient.getErrorMessage().getString());
-    return 50;
-  }
-  recipientInfo = der;
-  return 0;
+  return recipientInfoDer(*this, kMethod, 49, &RRecipientInfo::setKeyAgreeRecipientInfo, kari, recipientInfo);
 }
 
 int PEnvelopedData::kariOriginator(RKeyAgreeRecipientInfo& kari, ByteString& agreementKey) {
@@ -763,15 +757,9 @@ int PEnvelopedData::kariOriginator(RKeyAgreeRecipientInfo& kari, ByteString& agr
     return 3;
   }
   if (m_nOriginatorIdentifierorKey == ISSUER_ANDSERIAL_NUMBER) {
-    const ByteString serial = tbs.getSerialNumberByteString(true);
-    if (tbs.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "pOriginatorTBSCert", 4, tbs.getErrorMessage().getString());
-      return 4;
-    }
     RIssuerAndSerialNumber issuerAndSerial;
-    if (issuerAndSerial.setIssuer(tbs.getIssuer()) != 0 || issuerAndSerial.setSerialNumber(serial) != 0) {
-      SET_ERROR(kClass, kMethod, "issuerAndSerialNum", 5, issuerAndSerial.getErrorMessage().getString());
-      return 5;
+    if (const int code = issuerAndSerialOf(*this, kMethod, "pOriginatorTBSCert", 4, tbs, issuerAndSerial)) {
+      return code;
     }
     if (originator.setIssuerAndSerialNumber(issuerAndSerial) != 0) {
       SET_ERROR(kClass, kMethod, "originatorIdentifierOrKey", 6, originator.getErrorMessage().getString());

@@ -7,6 +7,7 @@
 #include "WQHash.h"
 #include "WQRandom.h"
 #include "internal/ASN1Texts.h"
+#include "internal/SameOctets.h"
 
 namespace {
 
@@ -51,14 +52,6 @@ bool hasOddParity(unsigned char octet) {
   int ones = 0;
   for (int bit = 0; bit < 8; ++bit) ones += (octet >> bit) & 1;
   return (ones & 1) != 0;
-}
-
-// Compares every octet, whatever the first difference.
-bool sameOctets(const ByteString& a, const ByteString& b) {
-  if (a.getLength() != b.getLength()) return false;
-  unsigned char diff = 0;
-  for (int i = 0; i < a.getLength(); ++i) diff |= static_cast<unsigned char>(a.getBytes()[i] ^ b.getBytes()[i]);
-  return diff == 0;
 }
 
 }  // namespace
@@ -176,7 +169,7 @@ int PKEKAlgorithm::unwrapTripleDESKey(const ByteString& wrapped, ByteString& cek
   const ByteString received = keyAndIcv.subString(kTripleDesKey, keyAndIcv.getLength() - kTripleDesKey);
   ByteString icv;
   if (int code = checksum(kMethod, 3, key, icv)) return code;
-  if (!sameOctets(icv, received)) {
+  if (!wqprocess_internal::SameOctets(icv, received)) {
     SET_ERROR(kClass, kMethod, "bsIcv", 4, "Checksum is different.");
     return 4;
   }
@@ -229,7 +222,7 @@ int PKEKAlgorithm::unwrapRC2Key(const ByteString& wrapped, int rc2AlgId, ByteStr
   const ByteString received = paddedAndIcv.subString(paddedLength, kBlock);
   ByteString icv;
   if (int code = checksum(kMethod, 4, padded, icv)) return code;
-  if (!sameOctets(icv, received)) {
+  if (!wqprocess_internal::SameOctets(icv, received)) {
     SET_ERROR(kClass, kMethod, "ICV", 5, "Checksum is different.");
     return 5;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ByteString.h"
+#include "KeySelection.h"
 #include "RAlgorithmIdentifier.h"
 
 namespace veld {
@@ -12,11 +13,12 @@ namespace envelope {
 
 constexpr const char kDataOid[] = "1 2 840 113549 1 7 1";
 constexpr const char kEnvelopedDataOid[] = "1 2 840 113549 1 7 3";
-constexpr const char kRsaOid[] = "1 2 840 113549 1 1 1";
+// The key algorithms, as the key classes name them.
+using key_selection::kDsaOid;
+using key_selection::kEcPublicKeyOid;
+using key_selection::kKcdsaOid;
+using key_selection::kRsaOid;
 constexpr const char kOaepOid[] = "1 2 840 113549 1 1 7";
-constexpr const char kDsaOid[] = "1 2 840 10040 4 1";
-constexpr const char kKcdsaOid[] = "1 2 410 200004 1 1";
-constexpr const char kEcPublicKeyOid[] = "1 2 840 10045 2 1";
 constexpr const char kDhOid[] = "1 2 840 10046 2 1";
 constexpr const char kEsdhOid[] = "1 2 840 113549 1 9 16 3 5";
 constexpr const char kSsdhOid[] = "1 2 840 113549 1 9 16 3 10";

@@ -404,13 +404,33 @@ TEST(EnvelopedData, BuilderFailures) {
       EXPECT_NE(chain(again.getErrorMessage()).find(c.trace), std::string::npos) << chain(again.getErrorMessage());
     }
   }
-  PEnvelopedData choices;
-  EXPECT_EQ(choices.choiceRecipientIdentifier(3), 1);
-  EXPECT_EQ(choices.choiceRecipientType(0), 1);
-  EXPECT_EQ(choices.choiceOriginatorIdentifierorKey(4), 1);
-  EXPECT_EQ(chain(choices.getErrorMessage()),
-            "PEnvelopedData::choiceOriginatorIdentifierorKey-m_nOriginatorIdentifierorKey(1),input error(input "
-            "ISSUER_ANDSERIAL_NUMBER or SUBJECT_KEY_IDENTIFIER or ORIGINATOR_PUBLIC_KEY)");
+  // Each choice setter refuses the values just outside its range with its
+  // own trace, and takes both ends of the range.
+  struct Choice {
+    int (PEnvelopedData::*set)(int);
+    int low, high;
+    const char* trace;
+  };
+  const Choice choiceCases[] = {
+      {&PEnvelopedData::choiceRecipientIdentifier, ISSUERANDSERIALNUMBER, SUBJECT_KEY_IDENTIFIER,
+       "PEnvelopedData::choiceRecipientIdentifier-m_nRecIdentifier(1),input error(input ISSUERANDSERIALNUMBER or "
+       "SUBJECT_KEY_IDENTIFIER)"},
+      {&PEnvelopedData::choiceRecipientType, KEY_TRANS_RECIPIENT_INFO, KEK_RECIPIENT_INFO,
+       "PEnvelopedData::choiceRecipientType-m_nRecipientType(1),input error(input KEY_TRANS_RECIPIENT_INFO or "
+       "KEY_AGREE_RECIPIENT_INFO or KEK_RECIPIENT_INFO)"},
+      {&PEnvelopedData::choiceOriginatorIdentifierorKey, ISSUER_ANDSERIAL_NUMBER, ORIGINATOR_PUBLIC_KEY,
+       "PEnvelopedData::choiceOriginatorIdentifierorKey-m_nOriginatorIdentifierorKey(1),input error(input "
+       "ISSUER_ANDSERIAL_NUMBER or SUBJECT_KEY_IDENTIFIER or ORIGINATOR_PUBLIC_KEY)"},
+  };
+  for (const Choice& c : choiceCases) {
+    PEnvelopedData choices;
+    EXPECT_EQ((choices.*c.set)(c.low), 0);
+    EXPECT_EQ((choices.*c.set)(c.high), 0);
+    for (const int outside : {c.low - 1, c.high + 1}) {
+      EXPECT_EQ((choices.*c.set)(outside), 1) << outside;
+      EXPECT_EQ(chain(choices.getErrorMessage()), c.trace) << outside;
+    }
+  }
 }
 
 // The parser's codes on hand-made messages around a recipient built for
