@@ -43,6 +43,7 @@ constexpr char kSerialDiffers[] = "SerialNumber is different.";
 constexpr char kUnknownHashCode[] = "nHashAlg(%d) is unknown hash algorithm.";
 constexpr char kOnlyRsa[] = "Only RSA algorithm supported.";
 constexpr char kEvidEmpty[] = "The EVID data is empty.";
+constexpr char kSerialTooLong[] = "The serial number is longer than 255 octets.";
 constexpr char kEvidFormat[] = "The EVID format error.";
 constexpr char kEvidVersion[] = "Only support version 0 EVID.";
 constexpr char kEvidHash[] = "Only support SHA1 hash algorithm.";
@@ -209,9 +210,12 @@ int PIdentifyDataUtil::makeWEncryptedVID(const ByteString& certificate, const By
   if (code != 0) return code;
   const ByteString serial = tbs.getSerialNumberByteString(false);
   if (tbs.getError() != 0) return FAIL(kMethod, "pTBSCert", 9, tbs.getErrorMessage());
+  // Its length goes into one octet: a longer serial would make an EVID no
+  // reader can take apart.
+  if (serial.getLength() > 0xff) return FAIL(kMethod, "pTBSCert", 9, kSerialTooLong);
   out += static_cast<char>(kKeyHashSha);
   out += keyHash;
-  out += static_cast<char>(serial.getLength() & 0xff);
+  out += static_cast<char>(serial.getLength());
   out += serial;
 
   ByteString wvid;

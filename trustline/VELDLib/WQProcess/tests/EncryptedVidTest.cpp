@@ -61,6 +61,23 @@ std::string Content(const std::string& hex) {
   return hex.substr(header);
 }
 
+// The holder's certificate with a serial of 256 octets (pyasn1 rewrites it;
+// the signature no longer matters to the makers).
+ByteString LongSerialCertificate() {
+  static const char kProgram[] = R"(
+import sys
+from pyasn1.codec.der import decoder, encoder
+from pyasn1_modules import rfc5280
+cert, _ = decoder.decode(open(sys.argv[1], 'rb').read(), asn1Spec=rfc5280.Certificate())
+cert['tbsCertificate']['serialNumber'] = 1 << 2040
+open(sys.argv[2], 'wb').write(encoder.encode(cert))
+)";
+  const std::string out = Scratch("long_serial.der");
+  testing_support::Python(kProgram, {Path("vid.der"), out});
+  const auto bytes = testing_support::ReadFile(out);
+  return ByteString(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 const std::string kRsaAlg = "300d06092a864886f70d0101010500";
 const std::string kSerial = "0abcde";
 
@@ -190,6 +207,8 @@ TEST(EncryptedWvid, MadeAsLaidOutAndOpenedByOpenssl) {
       {"R of 19 octets", make(cert, r.substr(2), 0), 11,
        "PIdentifyDataUtil::makeWEncryptedVID-this(11),PIdentifyDataUtil::makeWVID-bsRandomNum(2),"},
       {"no certificate", make("no DER", r, 0), 2, "PIdentifyDataUtil::makeWEncryptedVID-cert(2),"},
+      {"serial of 256 octets", make(LongSerialCertificate(), r, 0), 9,
+       "PIdentifyDataUtil::makeWEncryptedVID-pTBSCert(9),The serial number is longer than 255 octets."},
   };
   ExpectRefusals(rows, {idn, r});
 }
