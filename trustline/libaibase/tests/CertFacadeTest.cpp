@@ -512,7 +512,7 @@ TEST(CrlFacade, UnreadableCrlsAreRefused) {
 TEST(TimeStampFacade, TokenFieldsMatchOpenssl) {
   for (const char* zone : kZones) {
     Zone pinned(zone);
-    for (const char* name : {"token_plain", "token_fraction", "token_lead0"}) {
+    for (const char* name : {"token_plain", "token_fraction", "token_lead0", "token_no_nonce"}) {
       SCOPED_TRACE(std::string(zone) + " " + name);
       const std::string text = std::string(name) + ".txt";
       CLTimeStampToken token;
@@ -521,7 +521,9 @@ TEST(TimeStampFacade, TokenFieldsMatchOpenssl) {
       EXPECT_EQ(Str(token.GetHashAlg()), "2 16 840 1 101 3 4 2 1");  // the query asked for sha256
       EXPECT_EQ(Hex(token.GetHashedMsg()), FirstLine("message.sha256", ""));
       EXPECT_EQ(Hex(token.GetSerialNum()), EvenHex(FirstLine(text, "Serial number: 0x")));
-      EXPECT_EQ(Hex(token.GetNonce()), EvenHex(FirstLine(text, "Nonce: 0x")));
+      // openssl prints "Nonce: unspecified" for a token without one.
+      const std::string nonce = FirstLine(text, "Nonce: ");
+      EXPECT_EQ(Hex(token.GetNonce()), nonce == "unspecified" ? "" : EvenHex(FirstLine(text, "Nonce: 0x")));
       EXPECT_EQ(Hex(token.GetTSACert()), Hex(Fixture("tsa.der")));
       // "Dec 15 04:24:33.07 2026 GMT": the seconds, and the fraction's
       // digits as written ("0" without any).

@@ -123,8 +123,8 @@ done
 
 # A time-stamp authority (time-stamping purpose, critical) under the first
 # CA, and tokens of `openssl ts -reply -token_out` over one message: without
-# a fraction of a second in genTime, with up to three digits, and with a
-# fraction that starts with a zero. openssl's own text of each token is
+# a fraction of a second in genTime, with up to three digits, with a
+# fraction that starts with a zero, and without a nonce. openssl's own text of each token is
 # written beside it.
 cat > tsa.cnf <<CNF
 [tsa_ext]
@@ -154,14 +154,17 @@ CNF
 echo 0A > tsaserial
 printf 'a message to stamp' > message.txt
 "$OPENSSL" ts -query -data message.txt -sha256 -cert -out query.tsq 2>/dev/null
+"$OPENSSL" ts -query -data message.txt -sha256 -cert -no_nonce -out query_no_nonce.tsq 2>/dev/null
 token() {
-  # token <name> <digits>: a token, and openssl's text of it
+  # token <name> <digits> [query]: a token, and openssl's text of it
   sed "s/^ess_cert_id_alg.*/&\nclock_precision_digits = $2/" tsa.cnf > tsa_$2.cnf
-  "$OPENSSL" ts -reply -config tsa_$2.cnf -queryfile query.tsq -token_out -out "../$1.der" 2>/dev/null
+  "$OPENSSL" ts -reply -config tsa_$2.cnf -queryfile "${3:-query.tsq}" -token_out -out "../$1.der" 2>/dev/null
   "$OPENSSL" ts -reply -token_in -in "../$1.der" -text > "../$1.txt" 2>/dev/null
 }
 token token_plain 0
 token token_fraction 3
+# A query without a nonce gives a token without one.
+token token_no_nonce 0 query_no_nonce.tsq
 # A fraction written with a leading zero (".05"), which openssl writes when
 # the clock's milliseconds fall below 100: asked until one does.
 for attempt in $(seq 1 400); do
