@@ -76,18 +76,19 @@ int SignedAttrsAsSent(const ByteString& signerInfo, ByteString& out, ByteString&
 }  // namespace
 
 PSignedDataProcess::PSignedDataProcess()
-    : m_bIsContentInfo(0), m_nVersion(0), m_ucFlags(0), m_bSignersProcessed(false) {}
+    : m_bIsContentInfo(0), m_nVersion(0), m_ucFlags(0), m_bEmbeddedContent(false), m_bSignersProcessed(false) {}
 
 PSignedDataProcess::~PSignedDataProcess() { m_bsContent.wipe(); }
 
 ByteString& PSignedDataProcess::setContent(const ByteString& content) {
+  m_ucFlags |= kContentSupplied;
   m_bsSuppliedContent = content;
   m_bsContent = content;
   return m_bsContent;
 }
 
 void PSignedDataProcess::setContentHash(const ByteString& digest) {
-  m_ucFlags |= 0x01;
+  m_ucFlags = static_cast<unsigned char>((m_ucFlags | kHashSupplied) & ~kContentSupplied);
   m_bsSuppliedContent = digest;
   m_bsContent = digest;
 }
@@ -102,6 +103,7 @@ void PSignedDataProcess::resetParsed() {
   m_nVersion = 0;
   m_bsContentType.clear();
   m_bsContent = m_bsSuppliedContent;
+  m_bEmbeddedContent = false;
   m_certs.clear();
   m_bsCertSet.clear();
   m_pCRLs.reset();
@@ -217,6 +219,7 @@ int PSignedDataProcess::processContentInfo(RContentInfo& contentInfo) {
     } else {
       m_bsContent = content;
     }
+    m_bEmbeddedContent = true;
   }
   return 0;
 }
@@ -231,6 +234,7 @@ int PSignedDataProcess::processEncapContentInfo(REncapsulatedContentInfo& encapC
   m_bsContentType = type;
   if (encapContentInfo.getBitMask() & REncapsulatedContentInfo::kEContent) {
     m_bsContent = encapContentInfo.getContent();
+    m_bEmbeddedContent = true;
   }
   return 0;
 }
@@ -351,6 +355,13 @@ int PSignedDataProcess::processSignerInfos() {
     SET_ERROR(kClass, method, "signerInfo", 27, "The Data does not Signed. (Ther signerInfo is empty)");
     return 27;
   }
+  // The caller's bytes are what it asks about: a message that carries other
+  // bytes of its own does not vouch for them, as a supplied digest that
+  // differs does not.
+  if ((m_ucFlags & kContentSupplied) && m_bEmbeddedContent && m_bsContent != m_bsSuppliedContent) {
+    SET_ERROR(kClass, method, "m_bsContent", kSignerSites.digestMismatch, kHashMismatch);
+    return kSignerSites.digestMismatch;
+  }
   for (int i = 0; i < count; ++i) {
     const ByteString der = m_pSignerInfos->getSignerInfo(i);
     if (m_pSignerInfos->getError() != 0) {
@@ -429,7 +440,7 @@ int PSignedDataProcess::verifySignerInfo(const char* method, const ByteString& d
   ByteString data;
   if (counter) {
     data = counterSigned;
-  } else if (!(m_ucFlags & 0x01)) {
+  } else if (!(m_ucFlags & kHashSupplied)) {
     if (m_bIsContentInfo && m_bsContentType != kIdData) {
       ASN1Object element;
       if (element.fromASN1Object(m_bsContent) != 0) {
@@ -472,7 +483,7 @@ int PSignedDataProcess::verifySignerInfo(const char* method, const ByteString& d
       return POBJECT_SIGNATURE_MISMATCH;
     }
     ByteString digest;
-    if (!counter && (m_ucFlags & 0x01)) {
+    if (!counter && (m_ucFlags & kHashSupplied)) {
       digest = m_bsContent;
     } else {
       WQHash hash;

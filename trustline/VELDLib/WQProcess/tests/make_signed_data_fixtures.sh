@@ -93,6 +93,22 @@ cms two_signers -nodetach -md sha1 -signer rsa.pem -inkey rsa.key -signer ec.pem
 cms rsa_nocerts -nodetach -nocerts -md sha1 -signer rsa.pem -inkey rsa.key
 cat ca.pem ca2.pem > cas.pem
 cms rsa_cacerts -nodetach -md sha256 -signer rsa.pem -inkey rsa.key -certfile cas.pem
+# Attached messages checked against bytes other than their own (the
+# content with its eighth byte made a 'b'): openssl verifies the bytes it is
+# given, not the message's.
+{ head -c 7 content.bin; printf b; tail -c +9 content.bin; } > content_other.bin
+other_content() {
+  # other_content <copy> <message> <cms|smime>
+  cp "$2.p7" "$1.p7"
+  if "$OPENSSL" "$3" -verify -inform DER -binary -CAfile ca.pem -in "$1.p7" -content content_other.bin \
+       -out /dev/null 2>/dev/null; then
+    echo ok > "$1.verdict"
+  else
+    echo bad > "$1.verdict"
+  fi
+}
+other_content attached_other_content rsa_sha1_attached cms
+other_content noattr_other_content rsa_noattr cms
 # The benchmark's message: a kilobyte attached, one signer, two certificates.
 cms bench -nodetach -md sha256 -signer rsa.pem -inkey rsa.key -certfile ca.pem
 
@@ -104,6 +120,7 @@ if "$OPENSSL" smime -verify -inform DER -binary -CAfile ca.pem -in pkcs7.p7 -out
 else
   echo bad > pkcs7.verdict
 fi
+other_content pkcs7_other_content pkcs7 smime
 # What openssl cannot write: signed attributes missing one of the two an
 # RFC 5652 signer must carry, and counter-signatures.
 "$PYTHON" "$here/craft_signed_data.py" "$out"
