@@ -118,6 +118,12 @@ int DecodePrivateKeyInfo(RPrivateKeyInfo& record, const ByteString& der) {
   return wqprocess_internal::DecodePrivateKeyInfo(kClass, record, der);
 }
 
+// The PBES1 identifiers with RC2. Their derivation as stored files and
+// peers have it (a 40-bit key DK[0..5), IV DK[5..13)) is read first; where
+// that gives no PrivateKeyInfo, the one of RFC 8018 and other tools (64
+// effective bits, key DK[0..8), IV DK[8..16)).
+bool IsPbes1Rc2(int type) { return type == 2 || type == 4 || type == 6; }
+
 // Picks among the readings of one ciphertext: the first plaintext that is a
 // PrivateKeyInfo, or else the first non-empty one of a reading that may stand
 // without that check. An empty plaintext is never taken.
@@ -731,6 +737,12 @@ int PPKCS8::decryptData(const ByteString& encrypted, ByteString& out) {
     choice.offer(plain, false);
   } else {
     choice.fail(m_bsErrorMsg);
+  }
+  if (!choice.settled() && IsPbes1Rc2(m_nPBEType)) {
+    m_nEncAlgID = ALGID_RC2_64;
+    m_nKeyLen = 8;
+    if (PBE_Initialize(ByteString()) == 0 && Decrypt(encryptedData, plain) == 0) choice.offer(plain, false);
+    setPBEAlgorithm(m_nPBEType);  // writing keeps the stored form
   }
   return handOutPlaintext(choice.chosen(), choice.sawEmpty(), "Decrypt", choice.failure(), out);
 }

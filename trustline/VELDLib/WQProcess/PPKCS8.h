@@ -4,8 +4,11 @@
 // the PKCS#12 triple-DES identifiers. A scheme is chosen by a small number,
 // the PBE type (see the table in PPKCS8.cpp).
 //
-// Reading never succeeds with an empty plaintext (12). The PKCS#12
-// identifiers are read under both password forms of the PFX reader.
+// Reading never succeeds with an empty plaintext (12). The PBES1 RC2
+// identifiers are read with this library's 40-bit derivation and, where
+// that gives no PrivateKeyInfo, with RFC 8018's 64-bit one; they are written
+// the 40-bit way. The PKCS#12 identifiers are read under both password
+// forms of the PFX reader.
 //
 // Writing draws a fresh salt (8 octets) and, for PBES2, a fresh IV carried in
 // the parameters. Readers refuse iteration counts below 1 or above the

@@ -137,6 +137,10 @@ TEST(PPKCS8, EveryTypeRoundTripsAndOpensslAgrees) {
       // openssl keys the empty password as the BMPString 00 00.
       {"PKCS#12 three-key triple DES, empty password", 0, "", 2048, "-v1 PBE-SHA1-3DES"},
       {"PKCS#12 two-key triple DES, empty password", 0, "", 5, "-v1 PBE-SHA1-2DES"},
+      // openssl writes the PBES1 RC2 identifiers as RFC 8018 has them: 64
+      // effective bits, key DK[0..8), IV DK[8..16).
+      {"PBES1 SHA-1 RC2 as openssl writes it", 0, "secret", 2048, "-v1 PBE-SHA1-RC2-64"},
+      {"PBES1 MD5 RC2 as openssl writes it", 0, "Kim 1234!", 5, "-v1 PBE-MD5-RC2-64"},
   };
   const ByteString& key = PrivateKeyInfo();
   for (const Case& c : cases) {
