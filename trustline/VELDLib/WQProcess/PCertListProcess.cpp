@@ -24,6 +24,10 @@
 namespace {
 
 constexpr const char kClass[] = "PCertListProcess";
+// parseCertList's code for a CRL whose outer signatureAlgorithm differs
+// from the signature field of its TBSCertList; past the codes of the other
+// check sites.
+constexpr int kAlgorithmMismatch = 56;
 
 enum Position {
   kAuthKeyId = 0,
@@ -178,6 +182,16 @@ int PCertListProcess::parseCertList(const ByteString& crl, const ByteString* iss
     }
   }
 
+  // The algorithm named outside the signed body must be the one named inside
+  // it: the outer field is not signed, and a CRL whose two fields differ
+  // would be verified under an algorithm its issuer never stated.
+  const ByteString signedAlg = tbs.getSignature().toASN1Object();
+  const ByteString outerAlg = certList.getSignatureAlgorithm().toASN1Object();
+  if (signedAlg.getLength() == 0 || !(signedAlg == outerAlg)) {
+    SET_ERROR(kClass, method, "signatureAlgorithm", kAlgorithmMismatch,
+              "CRL signatureAlgorithm is different from the signature of TBSCertList.");
+    return kAlgorithmMismatch;
+  }
   m_bsSignatureAlg = tbs.getSignature().getAlgorithm();
   m_bsSignature = certList.getSignature();
   if (certList.getError() != 0) {

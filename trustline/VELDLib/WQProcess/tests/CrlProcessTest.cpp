@@ -168,7 +168,15 @@ TEST(CrlProcess, IssuerAndSubjectChecks) {
        "PCertListProcess::parseCertList-issuingDistributionPoint(46),The onlyContainsAttributeCerts is asserted."},
       {"a subject that is no certificate", "crl.der", false, nullptr, &tampered, 8,
        "PCertListProcess::parseCertList-subCert(8),"},
+      // The outer signatureAlgorithm changed, the signed body and its
+      // signature untouched: openssl refuses it (checked below).
+      {"outer algorithm changed", "crl_outer_alg.der", false, &good, nullptr, 56,
+       "PCertListProcess::parseCertList-signatureAlgorithm(56),CRL signatureAlgorithm is different from the "
+       "signature of TBSCertList."},
+      {"outer algorithm changed, no certificates", "crl_outer_alg.der", false, nullptr, nullptr, 56,
+       "PCertListProcess::parseCertList-signatureAlgorithm(56),"},
   };
+  ASSERT_EQ(line("crl_outer_alg.verified"), "0") << "openssl verified the CRL with its outer algorithm changed";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PCertListProcess crl;
@@ -262,6 +270,12 @@ TEST(CrlProcess, HandMadeCrls) {
        "PCertListProcess::parseCertList-this(35),PCertListProcess::checkAuthorityKeyIdentifier-generalName(7),"
        "AuthorityCertIssuer is not DNSName."},
       {"no CRL", "020101", false, 4110, "PCertListProcess::parseCertList-certList(4110),"},
+      // The two algorithm fields: sha256WithRSAEncryption inside, other
+      // identifiers outside (the parameters count too).
+      {"outer algorithm sha1WithRSAEncryption", seq(seq(v1) + "300d06092a864886f70d0101050500" + "0303000102"),
+       false, 56, "PCertListProcess::parseCertList-signatureAlgorithm(56),"},
+      {"outer algorithm without its NULL parameters", seq(seq(v1) + "300b06092a864886f70d01010b" + "0303000102"),
+       false, 56, "PCertListProcess::parseCertList-signatureAlgorithm(56),"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

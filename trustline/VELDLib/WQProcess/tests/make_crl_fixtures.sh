@@ -93,6 +93,30 @@ for u in user1 user2 user3 user4; do
   "$OPENSSL" x509 -in $u.pem -noout -serial | sed 's/serial=//' > "../$u.serial"
 done
 "$OPENSSL" crl -in crl.pem -noout -CAfile goodca/ca.pem 2>&1 | grep -q "verify OK" && echo 1 > ../crl.verified
+# The same CRL with its outer signatureAlgorithm changed to
+# sha1WithRSAEncryption; the TBSCertList still names sha256WithRSAEncryption
+# and the signature is untouched. openssl's verdict beside it.
+"$PYTHON" - ../crl.der ../crl_outer_alg.der <<'PY'
+import sys
+d = bytearray(open(sys.argv[1], "rb").read())
+def content(i):
+    n = d[i + 1]
+    if n < 0x80:
+        return i + 2, n
+    k = n & 0x7F
+    return i + 2 + k, int.from_bytes(d[i + 2:i + 2 + k], "big")
+body, _ = content(0)
+tbs, tbsLength = content(body)
+sha256 = bytes.fromhex("2a864886f70d01010b")
+at = d.index(sha256, tbs + tbsLength)
+d[at + len(sha256) - 1] = 0x05
+open(sys.argv[2], "wb").write(d)
+PY
+if "$OPENSSL" crl -inform DER -in ../crl_outer_alg.der -noout -CAfile goodca/ca.pem 2>&1 | grep -q "verify OK"; then
+  echo 1 > ../crl_outer_alg.verified
+else
+  echo 0 > ../crl_outer_alg.verified
+fi
 "$OPENSSL" crl -in crl.pem -noout -crlnumber | sed 's/crlNumber=0x//' > ../crl.number
 "$OPENSSL" x509 -in goodca/ca.pem -noout -ext subjectKeyIdentifier | tail -1 | tr -d ' :' > ../goodca.skid
 "$OPENSSL" x509 -in goodca/ca.pem -noout -serial | sed 's/serial=//' > ../goodca.serial
