@@ -19,6 +19,7 @@ set -euo pipefail
 out=${1:?output folder}
 OPENSSL=${OPENSSL:-openssl}
 PYTHON=${PYTHON:-python3}
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out"
 mkdir -p "$out/work"
 cd "$out/work"
@@ -106,22 +107,7 @@ for c in crl1 crl2; do "$OPENSSL" crl -in $c.pem -outform DER -out "../$c.der"; 
 # The first CA's CRL with its outer signatureAlgorithm changed (SHA-256 and
 # SHA-1 with RSA swapped), the TBSCertList and the signature untouched, and
 # openssl's verdict on the good certificate under it: "refused" expected.
-"$PYTHON" - ../crl1.der ../crl1_outer_alg.der <<'PY'
-import sys
-d = bytearray(open(sys.argv[1], "rb").read())
-def content(i):
-    n = d[i + 1]
-    if n < 0x80:
-        return i + 2, n
-    k = n & 0x7F
-    return i + 2 + k, int.from_bytes(d[i + 2:i + 2 + k], "big")
-body, _ = content(0)
-tbs, tbsLength = content(body)
-oid, oidLength = content(content(tbs + tbsLength)[0])
-last = oid + oidLength - 1
-d[last] = {0x0B: 0x05, 0x05: 0x0B}[d[last]]
-open(sys.argv[2], "wb").write(d)
-PY
+"$PYTHON" "$here/../../VELDLib/WQProcess/tests/change_crl_algorithm.py" ../crl1.der ../crl1_outer_alg.der
 "$OPENSSL" crl -inform DER -in ../crl1_outer_alg.der -out crl1_outer_alg.pem
 if "$OPENSSL" verify -crl_check -CAfile ca1/ca.pem -CRLfile crl1_outer_alg.pem good.pem >/dev/null 2>&1; then
   echo accepted > ../crl1_outer_alg.verdict

@@ -14,6 +14,7 @@ set -euo pipefail
 out=${1:?output folder}
 OPENSSL=${OPENSSL:-openssl}
 PYTHON=${PYTHON:-python3}
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out"
 mkdir -p "$out/work"
 cd "$out/work"
@@ -96,22 +97,7 @@ done
 # The same CRL with its outer signatureAlgorithm changed to
 # sha1WithRSAEncryption; the TBSCertList still names sha256WithRSAEncryption
 # and the signature is untouched. openssl's verdict beside it.
-"$PYTHON" - ../crl.der ../crl_outer_alg.der <<'PY'
-import sys
-d = bytearray(open(sys.argv[1], "rb").read())
-def content(i):
-    n = d[i + 1]
-    if n < 0x80:
-        return i + 2, n
-    k = n & 0x7F
-    return i + 2 + k, int.from_bytes(d[i + 2:i + 2 + k], "big")
-body, _ = content(0)
-tbs, tbsLength = content(body)
-sha256 = bytes.fromhex("2a864886f70d01010b")
-at = d.index(sha256, tbs + tbsLength)
-d[at + len(sha256) - 1] = 0x05
-open(sys.argv[2], "wb").write(d)
-PY
+"$PYTHON" "$here/change_crl_algorithm.py" ../crl.der ../crl_outer_alg.der
 if "$OPENSSL" crl -inform DER -in ../crl_outer_alg.der -noout -CAfile goodca/ca.pem 2>&1 | grep -q "verify OK"; then
   echo 1 > ../crl_outer_alg.verified
 else
