@@ -20,6 +20,7 @@
 #include "UDNSettings.h"
 #include "WQAlgID.h"
 #include "WQHash.h"
+#include "internal/SignerSignature.h"
 
 namespace {
 
@@ -230,9 +231,27 @@ int PCertListProcess::parseCertList(const ByteString& crl, const ByteString* iss
     // The body exactly as signed: a BER CRL verifies only over its own bytes.
     const ByteString tbsDer = certList.getEncodedTBSCertList();
     PPublicKey publicKey;
-    if (publicKey.verifySignature(keyInfo, tbsDer, m_bsSignature, hashAlg, 0) != 0) {
-      SET_ERROR(kClass, method, "publicKey", 21, publicKey.getErrorMessage().getString());
-      return 21;
+    if (const int failed = publicKey.verifySignature(keyInfo, tbsDer, m_bsSignature, hashAlg, 0)) {
+      // An issuer key or digest with no verifier here leaves the signature
+      // unchecked: that is no verdict that the CRL is forged.
+      ByteString detail;
+      switch (signer_signature::Classify(keyInfo, failed)) {
+        case signer_signature::Failure::kBadSignature:
+          SET_ERROR(kClass, method, "publicKey", 21, publicKey.getErrorMessage().getString());
+          return 21;
+        case signer_signature::Failure::kKeyNotSupported:
+          detail = "Can't verify the CRL signature. The issuer's key is not supported.";
+          break;
+        case signer_signature::Failure::kDigestNotSupported:
+          detail.format("Can't verify the CRL signature. The signature algorithm(%s) is not supported with the "
+                        "issuer's key.",
+                        m_bsSignatureAlg.getString());
+          break;
+      }
+      detail += ',';
+      detail += publicKey.getErrorMessage();
+      SET_ERROR(kClass, method, "publicKey", POBJECT_SIGNATURE_NOT_SUPPORTED, detail.getString());
+      return POBJECT_SIGNATURE_NOT_SUPPORTED;
     }
     RExtensions& exts = itbs.getExtensions();
     bool haveKeyId = false;

@@ -36,7 +36,9 @@ class PCertListProcess : public PObject {
   // is refused only for a subject certificate that is no CA: the scope
   // checks run only with a subject certificate. A CRL whose outer
   // signatureAlgorithm is not the TBSCertList's signature field is refused
-  // with 56, with or without certificates.
+  // with 56, with or without certificates. An issuer whose key (or its
+  // pairing with the CRL's digest) has no verifier here gives 4114, not the
+  // 21 of a signature that does not hold.
   int parseCertList(const ByteString& crl, const ByteString* issuerCert,
                     const ByteString* subjectCert);
   // `serial` as integer octets without a sign octet; `index`, when given,
