@@ -14,6 +14,7 @@
 #include "RRSASSA_PSS_params.h"
 #include "RSignedData.h"
 #include "RSigningCertificate.h"
+#include "RSubjectPublicKeyInfo.h"
 #include "RTime.h"
 #include "UDNSettings.h"
 #include "WQAlgID.h"
@@ -71,6 +72,34 @@ int SignedAttrsAsSent(const ByteString& signerInfo, ByteString& out, ByteString&
     out.setAt(0, 0x31);
   }
   return 0;
+}
+
+// The code of a signature that Verify refused, and the text in front of the
+// key class's trace in `detail`: 4112 when the signature was checked and does
+// not hold, a code of its own when the signer's key or digest has no
+// verifier here, so that a message nobody could check is not reported as
+// forged.
+int VerifyFailure(const ByteString& publicKeyInfo, int failed, RSignerInfo& info, ByteString& detail) {
+  ByteString why;
+  switch (signer_signature::Classify(publicKeyInfo, failed)) {
+    case signer_signature::Failure::kBadSignature:
+      return POBJECT_SIGNATURE_MISMATCH;
+    case signer_signature::Failure::kKeyNotSupported:
+      why = "Can't verify signature. The signer's key is not supported.";
+      break;
+    case signer_signature::Failure::kDigestNotSupported: {
+      RSubjectPublicKeyInfo key;
+      const ByteString keyAlgorithm = key.fromASN1Object(publicKeyInfo) == 0 ? key.getAlgorithm().getAlgorithm()
+                                                                               : ByteString();
+      why.format("Can't verify signature. The digest algorithm(%s) is not supported with the signer's key(%s).",
+                 info.getDigestAlgorithm().getAlgorithm().getString(), keyAlgorithm.getString());
+      break;
+    }
+  }
+  why += ',';
+  why += detail;
+  detail = why;
+  return POBJECT_SIGNATURE_NOT_SUPPORTED;
 }
 
 }  // namespace
@@ -478,9 +507,10 @@ int PSignedDataProcess::verifySignerInfo(const char* method, const ByteString& d
       SET_ERROR(kClass, method, "pSignedAttrs", site.signedAttrs, detail.getString());
       return site.signedAttrs;
     }
-    if (signer_signature::Verify(publicKeyInfo, signedAttrs, signature, hashAlg, pss, detail) != 0) {
-      SET_ERROR(kClass, method, "pulicKey", POBJECT_SIGNATURE_MISMATCH, detail.getString());
-      return POBJECT_SIGNATURE_MISMATCH;
+    if (const int failed = signer_signature::Verify(publicKeyInfo, signedAttrs, signature, hashAlg, pss, detail)) {
+      const int code = VerifyFailure(publicKeyInfo, failed, info, detail);
+      SET_ERROR(kClass, method, "pulicKey", code, detail.getString());
+      return code;
     }
     ByteString digest;
     if (!counter && (m_ucFlags & kHashSupplied)) {
@@ -571,9 +601,10 @@ int PSignedDataProcess::verifySignerInfo(const char* method, const ByteString& d
     }
   } else {
     ByteString detail;
-    if (signer_signature::Verify(publicKeyInfo, data, signature, hashAlg, pss, detail) != 0) {
-      SET_ERROR(kClass, method, "pulicKey", POBJECT_SIGNATURE_MISMATCH, detail.getString());
-      return POBJECT_SIGNATURE_MISMATCH;
+    if (const int failed = signer_signature::Verify(publicKeyInfo, data, signature, hashAlg, pss, detail)) {
+      const int code = VerifyFailure(publicKeyInfo, failed, info, detail);
+      SET_ERROR(kClass, method, "pulicKey", code, detail.getString());
+      return code;
     }
   }
 

@@ -393,7 +393,13 @@ TEST(CrlFacade, RevocationOnlyFromAuthenticCurrentCrl) {
        TraceLine(loc, "certificate.ParseCertificate", 41) +
            TraceLine("CLCertificate::ParseCertificate", "인증서에 정책이 없습니다", 42)},
       {"not a CRL", "good", "ca1", "good", 46, 0, TraceLine(loc, "certListProcess.parseCertList", 46) + "["},
+      // The CA's CRL with its outer signatureAlgorithm changed: openssl
+      // refuses it (the verdict file).
+      {"CRL whose outer algorithm was changed", "good", "ca1", "crl1_outer_alg", 46, 0,
+       TraceLine(loc, "certListProcess.parseCertList", 46) +
+           "[PCertListProcess.cpp:"},
   };
+  ASSERT_EQ(Lines("crl1_outer_alg.verdict").at(0), "refused");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int expectedFlag =
@@ -413,6 +419,13 @@ TEST(CrlFacade, RevocationOnlyFromAuthenticCurrentCrl) {
       EXPECT_TRUE(StartsWith(Str(process.GetErrorTrace()), c.tracePrefix)) << Str(process.GetErrorTrace());
     }
   }
+  // The changed CRL is refused for its algorithm fields, not its signature.
+  CLCertListProcess process;
+  unsigned char revoked = 0;
+  ASSERT_EQ(process.isRevocked(Fixture("good.der"), Fixture("ca1.der"), Fixture("crl1_outer_alg.der"), &revoked), 46);
+  EXPECT_NE(Str(process.GetErrorTrace()).find("PCertListProcess::parseCertList-signatureAlgorithm(56)"),
+            std::string::npos)
+      << Str(process.GetErrorTrace());
 }
 
 TEST(CrlFacade, SummaryAndEntriesMatchCryptography) {

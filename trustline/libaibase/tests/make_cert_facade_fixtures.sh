@@ -19,6 +19,7 @@ set -euo pipefail
 out=${1:?output folder}
 OPENSSL=${OPENSSL:-openssl}
 PYTHON=${PYTHON:-python3}
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out"
 mkdir -p "$out/work"
 cd "$out/work"
@@ -103,6 +104,16 @@ printf 'R\t%s\t%s\t-81\tunknown\t/CN=user\n' 301231000000Z 250101000000Z >> ca1/
 "$OPENSSL" ca -gencrl -config ca2/ca.cnf -out crl2.pem 2>/dev/null
 
 for c in crl1 crl2; do "$OPENSSL" crl -in $c.pem -outform DER -out "../$c.der"; done
+# The first CA's CRL with its outer signatureAlgorithm changed (SHA-256 and
+# SHA-1 with RSA swapped), the TBSCertList and the signature untouched, and
+# openssl's verdict on the good certificate under it: "refused" expected.
+"$PYTHON" "$here/../../VELDLib/WQProcess/tests/change_crl_algorithm.py" ../crl1.der ../crl1_outer_alg.der
+"$OPENSSL" crl -inform DER -in ../crl1_outer_alg.der -out crl1_outer_alg.pem
+if "$OPENSSL" verify -crl_check -CAfile ca1/ca.pem -CRLfile crl1_outer_alg.pem good.pem >/dev/null 2>&1; then
+  echo accepted > ../crl1_outer_alg.verdict
+else
+  echo refused > ../crl1_outer_alg.verdict
+fi
 for c in ca1 ca2; do "$OPENSSL" x509 -in $c/ca.pem -outform DER -out "../$c.der"; done
 for u in good revoked nopolicy nodp expired stranger negative lastorg; do
   "$OPENSSL" x509 -in $u.pem -outform DER -out "../$u.der"

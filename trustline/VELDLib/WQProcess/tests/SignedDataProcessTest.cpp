@@ -198,6 +198,44 @@ TEST(SignedDataProcess, AChangedByteFailsTheSignature) {
   }
 }
 
+// Signatures openssl makes and verifies with keys or digests our key classes
+// have no verifier for: refused, but not as forgeries (4112), and the trace
+// names what is not supported.
+TEST(SignedDataProcess, UnsupportedSignersAreNotReportedAsForged) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* signer;
+    const char* headline;  // the refusal's own text
+    const char* names;     // what is not supported, further down the trace
+  } cases[] = {
+      {"RSA-3072", "rsa3072_sha256", "rsa3k", "Can't verify signature. The signer's key is not supported.",
+       "nLen(3072) is not proper RSA public key length."},
+      {"RSA-4096", "rsa4096_sha256", "rsa4k", "Can't verify signature. The signer's key is not supported.",
+       "nLen(4096) is not proper RSA public key length."},
+      {"P-256 with SHA-1", "p256_sha1", "p256", "Can't verify signature. The signer's key is not supported.",
+       "(1 2 840 10045 3 1 7) is not supported."},
+      {"P-256 with SHA-256", "p256_sha256", "p256", "Can't verify signature. The signer's key is not supported.",
+       "(1 2 840 10045 3 1 7) is not supported."},
+      {"secp160r1 with SHA-256", "ec_sha256", "ec",
+       "Can't verify signature. The digest algorithm(2 16 840 1 101 3 4 2 1) is not supported with the signer's "
+       "key(1 2 840 10045 2 1).",
+       "GetPublicKeyAlgorithm-bsNamedCurve(34)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ("ok", line(std::string(c.file) + ".verdict"));
+    PSignedDataProcess p;
+    EXPECT_EQ(0, p.parseSignedData(fixture(std::string(c.file) + ".p7"), 0));
+    EXPECT_EQ(POBJECT_SIGNATURE_NOT_SUPPORTED, p.parseSignedData(fixture(std::string(c.file) + ".p7"), 1));
+    const std::string trace = chain(p.getErrorMessage());
+    EXPECT_NE(std::string::npos, trace.find(std::string("processSignerInfos-pulicKey(4114),") + c.headline)) << trace;
+    EXPECT_NE(std::string::npos, trace.find(c.names)) << trace;
+    ASSERT_EQ(1, p.getSignerInfoCnt());
+    EXPECT_EQ(hex(fixture(std::string(c.signer) + ".der")), hex(p.getSignerCert(0)));
+  }
+}
+
 TEST(SignedDataProcess, MalformedInputsGiveTheirCodeAndMember) {
   const std::string signedDataOid = "06092a864886f70d010702";
   const std::string dataOid = "06092a864886f70d010701";
