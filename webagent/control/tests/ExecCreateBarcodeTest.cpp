@@ -282,7 +282,7 @@ TEST_F(ExecCreateBarcode, TenMegabyteDocuments) {
     ASSERT_EQ(p.SetData(c.data), 0);
     if (!c.issued) {
       EXPECT_EQ(p.Issue(2, "SN", "doc", pages, "SPDF%$"), -1);
-      EXPECT_EQ(p.ErrCode(), 0);  // the low 16 bits of 0X09170000
+      EXPECT_EQ(p.ErrCode(), 0xC017);  // the low 16 bits of 0X0917C017
       EXPECT_EQ(p.ErrText(), too_large);
       continue;
     }
