@@ -78,10 +78,13 @@ int ECDSASignWith(const ECCurve* curve, const BigInt* d, const BigInt* k, BigInt
   // The order is prime: k^(n - 2) through the fixed-window power, whose
   // steps do not follow k as Euclid's do.
   if (BigInt_ModInverseSecret(&kInv, k, &curve->order) != 1) return 0;
-  BigInt_Mul(&t, d, r);
-  BigInt_Add(&t, &t, &e);
-  BigInt_Mod(&t, &t, &curve->order);
-  BigInt_ModMul(s, &kInv, &t, &curve->order);
+  // s = k^-1 (e + d r) with d and k^-1 taken at the order's width: products
+  // and reductions at their own lengths would show how many words they have.
+  BigInt_Mod(&e, &e, &curve->order);
+  if (!BigInt_ModMulSecret(&t, d, r, &curve->order) || !BigInt_ModAddSecret(&t, &t, &e, &curve->order) ||
+      !BigInt_ModMulSecret(s, &kInv, &t, &curve->order)) {
+    return 0;
+  }
   return IsZero(s) ? 0 : 1;
 }
 
