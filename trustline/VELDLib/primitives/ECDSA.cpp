@@ -11,6 +11,7 @@
 
 using bigint_modular::IsZero;
 using ec_support::IsInfinity;
+using ec_support::SetInfinity;
 using key_blob_support::SequenceReader;
 using key_blob_support::StringOwner;
 using key_blob_support::Wiped;
@@ -275,8 +276,15 @@ int ECDH_SharedSecret(const ECCurve* curve, const BigInt* d, const ECKey* peer, 
   if (curve == nullptr || d == nullptr || peer == nullptr || R == nullptr) return -1;
   ECPoint Q;
   if (!PublicPoint(curve, peer, &Q)) return -1;
-  curve->scalarMul(curve, R, d, &Q);
   // The cofactor (1 or 2 here) clears any small-order part of the point.
-  for (int i = 1; i < curve->cofactor; ++i) curve->add(curve, R, R, R);
+  // It multiplies the peer's public point before the secret scalar does (h
+  // (d Q) = d (h Q)): the general addition's steps follow its operands, and
+  // d Q is as secret as d.
+  for (int i = 1; i < curve->cofactor; ++i) curve->add(curve, &Q, &Q, &Q);
+  if (IsInfinity(&Q)) {
+    SetInfinity(R);
+    return -1;
+  }
+  curve->scalarMul(curve, R, d, &Q);
   return IsInfinity(R) ? -1 : 1;
 }
