@@ -103,6 +103,16 @@ int BigInt_ModExpSecretPair(const BigIntSecretPower* first, const BigIntSecretPo
 // a p that is not prime: callers pass a group order they know to be prime.
 int BigInt_ModInverseSecret(BigInt* out, const BigInt* a, const BigInt* p);
 
+// For secret operands (private keys, nonces) modulo a public modulus:
+// out := a + b mod m and out := a x b mod m, with the same steps and memory
+// reads whatever the operands' values and lengths in words (each taken at
+// m's width; the product through Montgomery reduction for an odd m, through
+// BigInt_ModMul for an even one). An operand that is negative or not below
+// m is reduced through division first, whose steps follow its value:
+// callers pass reduced secrets. 1, or 0 when m is not positive or too long.
+int BigInt_ModAddSecret(BigInt* out, const BigInt* a, const BigInt* b, const BigInt* m);
+int BigInt_ModMulSecret(BigInt* out, const BigInt* a, const BigInt* b, const BigInt* m);
+
 // Montgomery arithmetic modulo an odd N whose bit length is a multiple of
 // 32, with R = 2^bits. Rebuilt for every exponentiation, never kept.
 struct MontgomeryContext {
