@@ -7,7 +7,7 @@
 #include "CLRoamingMessage.h"
 #include "CSecureTunnel.h"
 #include "internal/ClientTexts.h"
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 #include "internal/ClientTexts.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "CLItemList.h"
 
 #include "CLItemBuffer.h"
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 
 CLItemList::CLItemList() : m_bDirty(true) {}
 

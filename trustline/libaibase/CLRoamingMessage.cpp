@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "internal/ClientTexts.h"
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 
 namespace {
 

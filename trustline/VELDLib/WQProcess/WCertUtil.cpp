@@ -8,7 +8,7 @@
 #include "RSubjectPublicKeyInfo.h"
 #include "WQAlgID.h"
 #include "WQSign.h"
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 
 namespace {
 

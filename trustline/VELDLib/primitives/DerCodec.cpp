@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "SecureWipe.h"
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 
 using trustline_base::BerIdentifier;
 using trustline_base::BerLength;

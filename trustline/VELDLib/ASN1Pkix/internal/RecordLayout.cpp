@@ -1,6 +1,6 @@
 #include "internal/RecordLayout.h"
 
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 #include "internal/RecordTexts.h"
 
 #include "ASN1BitString.h"

@@ -6,7 +6,7 @@
 #include "RPrivateKeyInfo.h"
 #include "WQAlgID.h"
 #include "WQHash.h"
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 #include "internal/Rc2Versions.h"
 
 #include <algorithm>
