@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "ByteCursor.h"
-#include "internal/ClientTexts.h"
+#include "ClientTexts.h"
 
 namespace {
 
