@@ -1,6 +1,6 @@
 #include "ASN1Sequence.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 #include "ByteCursor.h"
 
 #include <new>

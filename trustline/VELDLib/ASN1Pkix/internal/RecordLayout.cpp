@@ -6,7 +6,7 @@
 #include "ASN1BitString.h"
 #include "ASN1Integer.h"
 #include "ASN1ObjectIdentifier.h"
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 
 #include <climits>
 #include <utility>
