@@ -1,7 +1,7 @@
 #include "CLItemList.h"
 
-#include "CLItemBuffer.h"
 #include "ByteCursor.h"
+#include "CLItemBuffer.h"
 
 CLItemList::CLItemList() : m_bDirty(true) {}
 

@@ -2,13 +2,13 @@
 
 #include "ASN1BitString.h"
 #include "ASN1ObjectIdentifier.h"
+#include "ByteCursor.h"
 #include "PGenKeyPair.h"
 #include "RECDSA_Sig_Value.h"
 #include "RRSAPublicKey.h"
 #include "RSubjectPublicKeyInfo.h"
 #include "WQAlgID.h"
 #include "WQSign.h"
-#include "ByteCursor.h"
 
 namespace {
 

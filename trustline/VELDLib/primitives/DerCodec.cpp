@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "SecureWipe.h"
 #include "ByteCursor.h"
+#include "SecureWipe.h"
 
 using trustline_base::BerIdentifier;
 using trustline_base::BerLength;
