@@ -135,6 +135,15 @@ std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string
   return records;
 }
 
+const std::map<std::string, std::string>& VectorNamed(const std::vector<std::map<std::string, std::string>>& records,
+                                                      const std::string& name) {
+  for (const auto& r : records) {
+    const auto it = r.find("Name");
+    if (it != r.end() && it->second == name) return r;
+  }
+  throw std::runtime_error("no vector named " + name);
+}
+
 Bytes VectorMessage(const std::map<std::string, std::string>& record) {
   Bytes piece = FromHex(record.at("Msg"));
   piece.resize(std::stoul(record.at("Len")) / 8);
@@ -151,6 +160,8 @@ std::string VectorPathIn(const std::string& cmake_folder, const std::string& nam
   const std::filesystem::path tests = folder.filename() == "tests" ? folder : folder / "tests";
   return (tests / "vectors" / name).string();
 }
+
+std::string SharedVectorPath(const std::string& name) { return std::string(BUNDLE_SHARED_VECTORS) + "/" + name; }
 
 Bytes ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
