@@ -7,8 +7,9 @@
 // The key-derivation inputs and the Diffie-Hellman proof of possession: the
 // OtherInfo examples of RFC 2631 (vectors/otherinfo-rfc2631.txt) written
 // byte for byte, and the key-encryption keys that SHA-1 derives over them
-// (the oracle's hashlib) equal to the ones the RFC prints; the ECC-CMS-SharedInfo of RFC 5753 read by pyasn1's module;
-// optional members by position and tag; one table of malformed input with
+// (the oracle's hashlib) equal to the ones the RFC prints; the
+// ECC-CMS-SharedInfo of RFC 5753 read by pyasn1's module; optional members
+// by position and tag; one table of malformed input with
 // the codes and texts.
 #include "ASN1OctetString.h"
 #include "RContentInfo.h"
