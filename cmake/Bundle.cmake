@@ -117,3 +117,20 @@ function(bundle_exports target list)
   add_test(NAME Exports.${target}
     COMMAND ${ORACLE_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/check_exports.py $<TARGET_FILE:${target}> ${list_path})
 endfunction()
+
+# bundle_after_check(<folder> <check target>)
+# Every library and program defined in <folder> and below it builds only
+# after <check target> has passed.
+function(bundle_after_check folder check)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      add_dependencies(${target} ${check})
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS folders)
+    bundle_after_check(${sub} ${check})
+  endforeach()
+endfunction()

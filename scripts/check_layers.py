@@ -11,9 +11,13 @@ The check fails, naming the files, when
   - folders include one another in a cycle,
   - anything under platform/ includes a header from outside platform/,
   - a Trustline layer includes a header of a layer above it or beside it
-    (tests may also include the test helpers of their own or lower layers).
+    (tests may also include the test helpers of their own or lower layers),
+  - a file includes a header from another folder's internal/ (those are the
+    helpers of one folder; what other folders need is a public header).
+The build runs it before compiling anything, so an include written with
+"../" that reaches the wrong way fails the build as well as the test.
 
-usage: check_layers.py [source root]
+usage: check_layers.py [source root] [stamp file written when it passes]
 """
 import os
 import re
@@ -66,6 +70,10 @@ def resolve(path, name, by_basename):
     if beside in candidates:
         return beside
     return max(candidates, key=lambda f: (len(os.path.commonpath([f, path])), f))
+
+
+def is_internal(path):
+    return "internal" in path.split("/")[:-1]
 
 
 def is_test(path):
@@ -132,6 +140,8 @@ def main():
             line = f"{path} includes {target}"
             if not (is_test(path) and is_test_helper(target, there)):
                 links[(here, there)].append(line)
+            if is_internal(target):
+                problems.append(f"{here} reaches into the internal/ of {there}: {line}")
             if here.startswith("platform/") and not there.startswith("platform/"):
                 problems.append(f"platform reaches outside: {line}")
             if here in RANK and there in RANK:
@@ -154,7 +164,12 @@ def main():
         print(problem)
     print(f"{len(files)} files, {len(edges)} folders that include others, "
           f"{len(problems)} problem lines")
-    return 1 if problems else 0
+    if problems:
+        return 1
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], "w", encoding="utf-8") as stamp:
+            stamp.write(f"{len(files)} files\n")
+    return 0
 
 
 if __name__ == "__main__":

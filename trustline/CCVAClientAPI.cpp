@@ -2,12 +2,12 @@
 
 #include <climits>
 
+#include "ByteCursor.h"
 #include "CBizCVAClient.h"
 #include "CLItemBuffer.h"
 #include "CLRoamingMessage.h"
 #include "CSecureTunnel.h"
-#include "internal/ClientTexts.h"
-#include "internal/ByteCursor.h"
+#include "ClientTexts.h"
 
 namespace {
 

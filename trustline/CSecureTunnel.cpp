@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "ClientTexts.h"
 #include "UFile.h"
-#include "internal/ClientTexts.h"
 
 namespace {
 // Operators name the CA certificate (DER file) of the validation server here.

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "internal/ByteCursor.h"
-#include "internal/ClientTexts.h"
+#include "ByteCursor.h"
+#include "ClientTexts.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "HexDigits.h"
+
 namespace page_script {
 namespace {
 
@@ -90,13 +92,6 @@ void PushText(duk_context* ctx, const std::string& utf8) {
   duk_push_lstring(ctx, text.data(), text.size());
 }
 
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // What a browser runs for a javascript: URL, or false for another URL.
 bool ScriptOfUrl(const std::string& url, std::string& script) {
   std::string u;
@@ -108,8 +103,9 @@ bool ScriptOfUrl(const std::string& url, std::string& script) {
   u = u.substr(0, u.find('#'));
   script.clear();
   for (size_t i = 0; i < u.size(); ++i) {
-    if (u[i] == '%' && i + 2 < u.size() && Hex(u[i + 1]) >= 0 && Hex(u[i + 2]) >= 0) {
-      script.push_back(static_cast<char>(Hex(u[i + 1]) * 16 + Hex(u[i + 2])));
+    const int octet = u[i] == '%' && i + 2 < u.size() ? hexdigits::ByteValue(u[i + 1], u[i + 2]) : -1;
+    if (octet >= 0) {
+      script.push_back(static_cast<char>(octet));
       i += 2;
     } else {
       script.push_back(u[i]);

@@ -8,6 +8,7 @@
 
 #include "Cp949.h"
 #include "FileTraps.h"
+#include "HexDigits.h"
 #include "HostFile.h"
 #include "PageScript.h"
 #include "PdfFixture.h"
@@ -294,15 +295,14 @@ TEST_F(EventTest, MethodsThatReadFilesTakeOnlyRegularFilesOfBoundedSize) {
     return "file:///" + machine;
   };
   const auto encoded = [](const std::string& machine) {
-    static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : machine) {
       if (std::isalnum(c)) {
         out.push_back(static_cast<char>(c));
       } else {
         out += '%';
-        out += hex[c >> 4];
-        out += hex[c & 15];
+        out += hexdigits::Upper(c >> 4);
+        out += hexdigits::Upper(c);
       }
     }
     return out;

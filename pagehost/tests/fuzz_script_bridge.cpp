@@ -22,6 +22,7 @@
 #include "ComTypes.h"
 #include "Dialog.h"
 #include "FuzzSupport.h"
+#include "HexDigits.h"
 #include "ScriptBridge.h"
 
 namespace {
@@ -41,15 +42,14 @@ const char* const kPaths[] = {"C:\\file.bin", "C:\\..\\..\\etc\\passwd", "/etc/p
                               "C:\\", "C:\\folder\\", "Q:\\x", "C:\\pipe", "C:\\zero", "c:\\FILE.BIN", "C:"};
 
 std::string StringLiteral(const std::string& bytes) {
-  static const char kHex[] = "0123456789abcdef";
   std::string out = "'";
   for (unsigned char b : bytes) {
     if (b >= 0x20 && b < 0x7F && b != '\'' && b != '\\') {
       out += static_cast<char>(b);
     } else {
       out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
+      out += hexdigits::Lower(b >> 4);
+      out += hexdigits::Lower(b);
     }
   }
   return out + "'";

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "HexDigits.h"
 #include "WinPath.h"
 
 namespace testing_support {
@@ -134,6 +135,15 @@ std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string
   return records;
 }
 
+const std::map<std::string, std::string>& VectorNamed(const std::vector<std::map<std::string, std::string>>& records,
+                                                      const std::string& name) {
+  for (const auto& r : records) {
+    const auto it = r.find("Name");
+    if (it != r.end() && it->second == name) return r;
+  }
+  throw std::runtime_error("no vector named " + name);
+}
+
 Bytes VectorMessage(const std::map<std::string, std::string>& record) {
   Bytes piece = FromHex(record.at("Msg"));
   piece.resize(std::stoul(record.at("Len")) / 8);
@@ -151,6 +161,8 @@ std::string VectorPathIn(const std::string& cmake_folder, const std::string& nam
   return (tests / "vectors" / name).string();
 }
 
+std::string SharedVectorPath(const std::string& name) { return std::string(BUNDLE_SHARED_VECTORS) + "/" + name; }
+
 Bytes ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   if (!f) throw std::runtime_error("cannot read " + path);
@@ -167,12 +179,9 @@ Bytes FromHex(std::string_view hex) {
   Bytes out;
   int hi = -1;
   for (char c : hex) {
-    int v;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else if (c == ' ' || c == '\n' || c == '\t' || c == ':') continue;
-    else throw std::invalid_argument("bad hex text");
+    const int v = hexdigits::Value(c);
+    if (v < 0 && (c == ' ' || c == '\n' || c == '\t' || c == ':')) continue;
+    if (v < 0) throw std::invalid_argument("bad hex text");
     if (hi < 0) {
       hi = v;
     } else {
@@ -185,14 +194,7 @@ Bytes FromHex(std::string_view hex) {
 }
 
 std::string ToHex(const uint8_t* data, size_t size, bool upper) {
-  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (size_t i = 0; i < size; ++i) {
-    out.push_back(digits[data[i] >> 4]);
-    out.push_back(digits[data[i] & 15]);
-  }
-  return out;
+  return upper ? hexdigits::UpperText(data, size) : hexdigits::LowerText(data, size);
 }
 
 std::string ShellQuote(std::string_view s) {

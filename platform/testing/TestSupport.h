@@ -80,6 +80,10 @@ std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string
 // merged file throws rather than letting the test pass on fewer cases.
 std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string& path, size_t count);
 
+// The record whose Name is `name`; throws std::runtime_error when none is.
+const std::map<std::string, std::string>& VectorNamed(const std::vector<std::map<std::string, std::string>>& records,
+                                                      const std::string& name);
+
 // The message of a digest record: Msg (hex) cut to Len bits, as in the NIST
 // files where an empty message is written "00", then repeated REPEAT times
 // (once when the record has no REPEAT).
@@ -88,6 +92,10 @@ Bytes VectorMessage(const std::map<std::string, std::string>& record);
 // The file `name` of a test folder's vectors/ folder, given the folder of
 // the CMake list that declared the test (its tests/ folder or the one above).
 std::string VectorPathIn(const std::string& cmake_folder, const std::string& name);
+
+// A known-answer file that tests of several folders (and of components that
+// never see one another) read: the one copy in platform/testing/vectors/.
+std::string SharedVectorPath(const std::string& name);
 
 #ifdef BUNDLE_TEST_SOURCE_DIR
 // A known-answer file of the calling test's own tests/vectors/ folder; the

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "HexDigits.h"
 #include "SecureWipe.h"
-#include "internal/HexCodec.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ bool TextLength(const char* text, int& length) {
 }
 
 // Nibble values of the hexadecimal digits; 0 for every other character.
-int HexValue(char c) { return std::max(trustline_base::HexDigitValue(c), 0); }
+int HexValue(char c) { return std::max(hexdigits::Value(c), 0); }
 
 }  // namespace
 
@@ -378,8 +378,8 @@ ByteString ByteString::toHex() const {
     return result;
   }
   for (int i = 0; i < m_length; ++i) {
-    out[2 * static_cast<size_t>(i)] = trustline_base::LowerHexDigit(m_data[i] >> 4);
-    out[2 * static_cast<size_t>(i) + 1] = trustline_base::LowerHexDigit(m_data[i]);
+    out[2 * static_cast<size_t>(i)] = hexdigits::Lower(m_data[i] >> 4);
+    out[2 * static_cast<size_t>(i) + 1] = hexdigits::Lower(m_data[i]);
   }
   result.adopt(std::move(out), 2 * m_length, 2 * m_length);
   return result;
@@ -407,7 +407,7 @@ ByteString ByteString::toHexString(int blankStep, int lineStep) const {
       out[w++] = '\n';
     }
     const unsigned char b = m_data[static_cast<size_t>(i / 2)];
-    out[w++] = trustline_base::UpperHexDigit((i % 2 == 0) ? (b >> 4) : b);
+    out[w++] = hexdigits::Upper((i % 2 == 0) ? (b >> 4) : b);
   }
   result.adopt(std::move(out), static_cast<int>(size), static_cast<int>(size));
   return result;

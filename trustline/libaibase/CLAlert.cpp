@@ -1,6 +1,6 @@
 #include "CLAlert.h"
 
-#include "internal/ClientTexts.h"
+#include "ClientTexts.h"
 
 namespace {
 

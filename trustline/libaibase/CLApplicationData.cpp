@@ -1,6 +1,6 @@
 #include "CLApplicationData.h"
 
-#include "internal/ClientTexts.h"
+#include "ClientTexts.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "CLCertificate.h"
 #include "CLItemBuffer.h"
+#include "ClientTexts.h"
 #include "PCertListProcess.h"
-#include "internal/ClientTexts.h"
 #include "internal/FacadeTime.h"
 
 CLCertListProcess::CLCertListProcess()

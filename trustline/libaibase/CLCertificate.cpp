@@ -2,10 +2,10 @@
 
 #include <ctime>
 
+#include "ClientTexts.h"
 #include "PCRLDistPointsUtil.h"
 #include "PCertUtil.h"
 #include "PIdentifyDataUtil.h"
-#include "internal/ClientTexts.h"
 #include "internal/DnComponent.h"
 #include "internal/FacadeTime.h"
 

@@ -1,9 +1,9 @@
 #include "CLCrypto.h"
 
+#include "ClientTexts.h"
 #include "WQAlgID.h"
 #include "WQEncrypt.h"
 #include "WQRandom.h"
-#include "internal/ClientTexts.h"
 
 struct CLCrypto::Direction {
   const char* location;

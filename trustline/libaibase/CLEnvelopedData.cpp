@@ -1,9 +1,9 @@
 #include "CLEnvelopedData.h"
 
+#include "ClientTexts.h"
 #include "PEnvelopedData.h"
 #include "PEnvelopedDataProcess.h"
 #include "WQAlgID.h"
-#include "internal/ClientTexts.h"
 
 CLEnvelopedData::CLEnvelopedData() = default;
 

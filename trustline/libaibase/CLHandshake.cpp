@@ -1,6 +1,6 @@
 #include "CLHandshake.h"
 
-#include "internal/ClientTexts.h"
+#include "ClientTexts.h"
 
 namespace {
 

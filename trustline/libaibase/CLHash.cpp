@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
+#include "ClientTexts.h"
 #include "WQAlgID.h"
 #include "WQHash.h"
-#include "internal/ClientTexts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "CLItemBuffer.h"
 
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 
 CLItemBuffer::CLItemBuffer() : m_nCount(0) {}
 

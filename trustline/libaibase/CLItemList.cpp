@@ -1,7 +1,7 @@
 #include "CLItemList.h"
 
+#include "ByteCursor.h"
 #include "CLItemBuffer.h"
-#include "internal/ByteCursor.h"
 
 CLItemList::CLItemList() : m_bDirty(true) {}
 

@@ -1,7 +1,7 @@
 #include "CLPFX.h"
 
+#include "ClientTexts.h"
 #include "PPKCS12.h"
-#include "internal/ClientTexts.h"
 
 CLPFX::CLPFX() = default;
 

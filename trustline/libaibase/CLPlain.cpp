@@ -1,6 +1,6 @@
 #include "CLPlain.h"
 
-#include "internal/ClientTexts.h"
+#include "ClientTexts.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "CLPrivateKey.h"
 
+#include "ClientTexts.h"
 #include "PPKCS8.h"
 #include "PPrivateKey.h"
-#include "internal/ClientTexts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "CLRecord.h"
 
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 
 CLRecord::CLRecord(const Kind& kind)
     : m_nContentType(0), m_nVersion(0), m_nHandshakeType(0), kind_(kind) {}

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "internal/ClientTexts.h"
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
+#include "ClientTexts.h"
 
 namespace {
 

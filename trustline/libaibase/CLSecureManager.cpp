@@ -7,9 +7,9 @@
 #include "CLHandshake.h"
 #include "CLPlain.h"
 #include "CLVELDWrapper.h"
+#include "ClientTexts.h"
 #include "PCertUtil.h"
 #include "PPublicKey.h"
-#include "internal/ClientTexts.h"
 
 using namespace cltext;
 

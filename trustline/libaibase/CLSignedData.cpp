@@ -3,11 +3,11 @@
 #include <climits>
 #include <cstdint>
 
+#include "ClientTexts.h"
 #include "PPrivateKey.h"
 #include "PPublicKey.h"
 #include "PSignedData.h"
 #include "PSignedDataProcess.h"
-#include "internal/ClientTexts.h"
 #include "internal/FacadeTime.h"
 
 CLSignedData::CLSignedData() = default;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "ClientTexts.h"
 #include "PTimeStampResponseProcess.h"
-#include "internal/ClientTexts.h"
 #include "internal/FacadeTime.h"
 
 CLTimeStampToken::CLTimeStampToken() = default;

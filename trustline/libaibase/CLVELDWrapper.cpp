@@ -9,9 +9,9 @@
 #include "CLPrivateKey.h"
 #include "CLSignedData.h"
 #include "CLTimeStampToken.h"
+#include "ClientTexts.h"
 #include "WQAlgID.h"
 #include "WQBase.h"
-#include "internal/ClientTexts.h"
 #include "internal/DnComponent.h"
 
 using namespace cltext;

@@ -42,10 +42,9 @@ std::string Be32(size_t n) {
 // lays it out: type 22, version 1, body length, handshake type, payload
 // length, payload.
 std::string HandshakeHex(int type, const std::string& payloadHex) {
-  char t[3];
-  std::snprintf(t, sizeof t, "%02x", type);
+  const uint8_t t = static_cast<uint8_t>(type);
   const size_t n = payloadHex.size() / 2;
-  return "1601" + Be32(n + 5) + t + Be32(n) + payloadHex;
+  return "1601" + Be32(n + 5) + ToHex(&t, 1) + Be32(n) + payloadHex;
 }
 
 const std::string kClientHelloFrame = "00000010" + HandshakeHex(1, "48656c6c6f");

@@ -37,17 +37,12 @@
 #include <vector>
 
 #include "CLSecureManager.h"
+#include "TestSupport.h"
 #include "UFile.h"
 
 namespace {
 
 constexpr int kAcceptWaitMs = 30000;
-
-std::vector<uint8_t> FromHex(const std::string& hex) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-  return out;
-}
 
 bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
   size_t sent = 0;
@@ -142,12 +137,12 @@ void Serve(int fd, const std::string& line, const std::string& capture) {
     if (action == "read") {
       ReadRequest(fd, capture);
     } else if (action.rfind("frame:", 0) == 0) {
-      const std::vector<uint8_t> body = FromHex(arg);
+      const std::vector<uint8_t> body = testing_support::FromHex(arg);
       SendFrame(fd, body.data(), body.size());
     } else if (action.rfind("secure:", 0) == 0) {
       ServeSecured(fd, arg);
     } else if (action.rfind("raw:", 0) == 0) {
-      SendAll(fd, FromHex(arg));
+      SendAll(fd, testing_support::FromHex(arg));
     } else if (action.rfind("sleep:", 0) == 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(arg)));
     } else if (action == "hold") {

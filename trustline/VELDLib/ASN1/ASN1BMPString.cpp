@@ -1,6 +1,6 @@
 #include "ASN1BMPString.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 
 ASN1BMPString::ASN1BMPString() { m_ucPrimitiveTag = ASN1_TAG_BMPSTRING; }
 

@@ -1,7 +1,7 @@
 #include "ASN1BitString.h"
 
-#include "internal/ASN1Texts.h"
-#include "internal/ByteCursor.h"
+#include "ASN1Texts.h"
+#include "ByteCursor.h"
 
 namespace {
 constexpr const char kClass[] = "ASN1BitString";

@@ -1,6 +1,6 @@
 #include "ASN1Boolean.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 
 ASN1Boolean::ASN1Boolean() { m_ucPrimitiveTag = ASN1_TAG_BOOLEAN; }
 

@@ -1,6 +1,6 @@
 #include "ASN1Enumerated.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 
 ASN1Enumerated::ASN1Enumerated() { m_ucPrimitiveTag = ASN1_TAG_ENUMERATED; }
 

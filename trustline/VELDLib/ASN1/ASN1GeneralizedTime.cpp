@@ -1,7 +1,7 @@
 #include "ASN1GeneralizedTime.h"
 
+#include "ASN1Texts.h"
 #include "UDateTime.h"
-#include "internal/ASN1Texts.h"
 #include "internal/TimeText.h"
 
 namespace {

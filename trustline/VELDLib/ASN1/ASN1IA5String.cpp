@@ -1,6 +1,6 @@
 #include "ASN1IA5String.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 
 #include <cstring>
 

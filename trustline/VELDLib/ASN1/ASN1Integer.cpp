@@ -1,6 +1,6 @@
 #include "ASN1Integer.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 
 ASN1Integer::ASN1Integer() { m_ucPrimitiveTag = ASN1_TAG_INTEGER; }
 

@@ -1,6 +1,6 @@
 #include "ASN1Null.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 
 ASN1Null::ASN1Null() { m_ucPrimitiveTag = ASN1_TAG_NULLTAG; }
 

@@ -1,6 +1,6 @@
 #include "ASN1ObjectIdentifier.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "ASN1Sequence.h"
 
-#include "internal/ASN1Texts.h"
-#include "internal/ByteCursor.h"
+#include "ASN1Texts.h"
+#include "ByteCursor.h"
 
 #include <new>
 #include <stdexcept>

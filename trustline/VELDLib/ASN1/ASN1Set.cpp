@@ -1,6 +1,6 @@
 #include "ASN1Set.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 
 ASN1Set::ASN1Set() : ASN1Sequence(ASN1_TAG_SET) {}
 

@@ -1,6 +1,6 @@
 #include "ASN1T61String.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 
 ASN1T61String::ASN1T61String() { m_ucPrimitiveTag = ASN1_TAG_T61STRING; }
 

@@ -1,7 +1,7 @@
 #include "ASN1UTCTime.h"
 
+#include "ASN1Texts.h"
 #include "UDateTime.h"
-#include "internal/ASN1Texts.h"
 #include "internal/TimeText.h"
 
 namespace {

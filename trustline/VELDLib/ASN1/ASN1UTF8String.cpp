@@ -1,7 +1,7 @@
 #include "ASN1UTF8String.h"
 
+#include "ASN1Texts.h"
 #include "UUTF8.h"
-#include "internal/ASN1Texts.h"
 
 ASN1UTF8String::ASN1UTF8String() { m_ucPrimitiveTag = ASN1_TAG_UTF8STRING; }
 

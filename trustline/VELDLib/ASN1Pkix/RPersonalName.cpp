@@ -1,7 +1,7 @@
 #include "RPersonalName.h"
 
 #include "ASN1Set.h"
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 #include "internal/RecordLayout.h"
 #include "internal/RecordTexts.h"
 

@@ -3,9 +3,9 @@
 #include "ASN1BMPString.h"
 #include "ASN1PrintableString.h"
 #include "ASN1T61String.h"
+#include "ASN1Texts.h"
 #include "ASN1UTF8String.h"
 #include "internal/RecordChoice.h"
-#include "internal/ASN1Texts.h"
 #include "internal/RecordTexts.h"
 
 using namespace veld::record;

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "ASN1OctetString.h"
+#include "ASN1Texts.h"
 #include "RRC2_CBC_Parameter.h"
 #include "WQAlgID.h"
-#include "internal/ASN1Texts.h"
 #include "internal/Rc2Versions.h"
 
 namespace {

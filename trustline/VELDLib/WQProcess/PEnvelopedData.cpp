@@ -1,6 +1,7 @@
 #include "PEnvelopedData.h"
 
 #include "ASN1OctetString.h"
+#include "ASN1Texts.h"
 #include "PAlgorithmUtil.h"
 #include "PKEKAlgorithm.h"
 #include "PPublicKey.h"
@@ -33,7 +34,6 @@
 #include "WQAlgID.h"
 #include "WQEncrypt.h"
 #include "WQRandom.h"
-#include "internal/ASN1Texts.h"
 #include "internal/EnvelopedDataCommon.h"
 
 namespace env = veld::envelope;

@@ -4,6 +4,7 @@
 
 #include "ASN1OctetString.h"
 #include "ASN1Sequence.h"
+#include "ASN1Texts.h"
 #include "PAlgorithmUtil.h"
 #include "PKEKAlgorithm.h"
 #include "PPrivateKey.h"
@@ -35,7 +36,6 @@
 #include "UDNSettings.h"
 #include "WQAlgID.h"
 #include "WQEncrypt.h"
-#include "internal/ASN1Texts.h"
 #include "internal/EnvelopedDataCommon.h"
 
 namespace env = veld::envelope;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "ASN1Texts.h"
 #include "WQAlgID.h"
 #include "WQEncrypt.h"
 #include "WQHash.h"
 #include "WQRandom.h"
-#include "internal/ASN1Texts.h"
 #include "internal/SameOctets.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "ASN1BitString.h"
 #include "ASN1ObjectIdentifier.h"
+#include "ByteCursor.h"
 #include "KeySelection.h"
 #include "PGenKeyPair.h"
 #include "RECDSA_Sig_Value.h"
@@ -9,7 +10,6 @@
 #include "RSubjectPublicKeyInfo.h"
 #include "WQAlgID.h"
 #include "WQSign.h"
-#include "internal/ByteCursor.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ByteCursor.h"
 #include "SecureWipe.h"
-#include "internal/ByteCursor.h"
 
 using trustline_base::BerIdentifier;
 using trustline_base::BerLength;

@@ -5,8 +5,8 @@
 #include "BigIntModular.h"
 #include "ECPoint.h"
 #include "GF2m.h"
+#include "HexDigits.h"
 #include "internal/ECSupport.h"
-#include "internal/HexCodec.h"
 #include "internal/ModularSupport.h"
 
 using bigint_modular::IsZero;
@@ -28,7 +28,7 @@ constexpr ConstWords Hex(const char* s) {
   while (s[len] != 0) ++len;
   uint32_t bit = 0;
   for (size_t i = len; i-- > 0; bit += 4) {
-    const uint32_t digit = uint32_t(trustline_base::HexDigitValue(s[i]));
+    const uint32_t digit = uint32_t(hexdigits::Value(s[i]));
     r.w[bit / 32] |= digit << (bit % 32);
   }
   r.n = 6;

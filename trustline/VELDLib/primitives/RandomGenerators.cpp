@@ -11,10 +11,10 @@
 #include <mutex>
 
 #include "DES.h"
+#include "HexDigits.h"
 #include "MD5.h"
 #include "SHA1.h"
 #include "SecureWipe.h"
-#include "internal/HexCodec.h"
 #include "internal/RandomState.h"
 #include "internal/Words.h"
 
@@ -220,9 +220,9 @@ bool LoadX917Keys(RandPool& p) {
   if (const char* text = std::getenv(kX917KeysSetting)) {
     ok = std::strlen(text) == 2 * sizeof keys;
     for (size_t i = 0; ok && i < sizeof keys; ++i) {
-      const int hi = trustline_base::HexDigitValue(text[2 * i]), lo = trustline_base::HexDigitValue(text[2 * i + 1]);
-      ok = hi >= 0 && lo >= 0;
-      if (ok) keys[i] = uint8_t(hi << 4 | lo);
+      const int octet = hexdigits::ByteValue(text[2 * i], text[2 * i + 1]);
+      ok = octet >= 0;
+      if (ok) keys[i] = uint8_t(octet);
     }
   }
   ok = ok && DES_KeySchedule(&p.x917Key1, keys) == DES_SUCCESS &&

@@ -1,6 +1,6 @@
 // The byte cursor: fixed-width fields, and BER identifier and length octets
 // checked against pyasn1's encoder.
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 
 #include <gtest/gtest.h>
 

@@ -15,23 +15,17 @@ std::string Str(const ByteString& s) {
 }
 ByteString Bs(const std::string& s) { return ByteString(s.data(), static_cast<int>(s.size())); }
 
-// RFC 4648, section 10 (test vectors).
+// RFC 4648, section 10 (test vectors), from the shared vector file.
 TEST(UBase64, Rfc4648Vectors) {
-  struct Case {
-    const char* data;
-    const char* text;
-  };
-  const Case cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.data);
+  const auto unquote = [](const std::string& s) { return s.substr(1, s.size() - 2); };
+  for (const auto& r : testing_support::ReadVectorFile(testing_support::SharedVectorPath("base64-rfc4648.txt"), 7)) {
+    SCOPED_TRACE(r.at("Name"));
+    const std::string plain = unquote(r.at("DATA")), encoded = unquote(r.at("TEXT"));
     ByteString text("stale"), data("stale");
-    EXPECT_EQ(UBase64::encode(ByteString(c.data), text), 0);
-    EXPECT_EQ(Str(text), c.text);
-    EXPECT_EQ(UBase64::decode(ByteString(c.text), data), 0);
-    EXPECT_EQ(Str(data), c.data);
+    EXPECT_EQ(UBase64::encode(Bs(plain), text), 0);
+    EXPECT_EQ(Str(text), encoded);
+    EXPECT_EQ(UBase64::decode(Bs(encoded), data), 0);
+    EXPECT_EQ(Str(data), plain);
   }
 }
 

@@ -2,7 +2,7 @@
 // through the byte cursor, and checks what the cursor promises: a failed
 // take consumes nothing, a good one never moves past the end, and the length
 // octets it writes read back as the length.
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 
 #include <cstddef>
 #include <cstdint>

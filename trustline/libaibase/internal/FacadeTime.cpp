@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "ClientTexts.h"
 #include "UDateTime.h"
-#include "internal/ClientTexts.h"
 
 namespace clfacade {
 

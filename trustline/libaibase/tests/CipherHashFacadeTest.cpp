@@ -27,12 +27,9 @@ constexpr int kTripleDes = 3011;
 constexpr int kSeed = 3020;
 constexpr int kCbc = 4;
 
-// Three-key triple DES: the example of NIST SP 800-67 ("The qufck brown fox
-// jump"), whose first block enciphers to A826FD8CE53B855F.
+// The keys of the published examples (tdes-sp800-67.txt, the shared
+// seed-rfc4269.txt), used again for the other cases.
 const char kTdesKey[] = "0123456789abcdef23456789abcdef01456789abcdef0123";
-const char kTdesText[] = "5468652071756663 6b2062726f776e20 666f78206a756d70";
-// SEED: the examples of RFC 4269 (key 00..00, 00 01 .. 0f enciphers to
-// 5EBAC6E0054E166819AFF1CC6D346CDB; key 00 01 .. 0f, zeros to C11F22F2...).
 const char kSeedZeroKey[] = "00000000000000000000000000000000";
 const char kSeedCountKey[] = "000102030405060708090a0b0c0d0e0f";
 
@@ -46,33 +43,38 @@ std::string OpensslEncrypt(int algorithm, const std::string& keyHex, const std::
 
 TEST(CipherFacade, CiphertextsMatchOpensslAndThePublishedBlocks) {
   struct Case {
-    const char* name;
+    std::string name;
     int algorithm;
-    const char* key;
-    const char* iv;
-    const char* data;
-    const char* firstBlock;  // the published one, with a zero IV; "" when none
+    std::string key;
+    std::string iv;
+    std::string data;
+    std::string firstBlock;  // the published one, with a zero IV; "" when none
   };
+  const auto tdes = testing_support::ReadVectorFile(testing_support::VectorPath("tdes-sp800-67.txt"), 1).at(0);
+  const auto seed = testing_support::ReadVectorFile(testing_support::SharedVectorPath("seed-rfc4269.txt"), 4);
   const std::string sixteen = "00112233445566778899aabbccddeeff";
-  const Case cases[] = {
-      {"triple DES, SP 800-67 text", kTripleDes, kTdesKey, "0000000000000000", kTdesText, "a826fd8ce53b855f"},
-      {"triple DES, 16 bytes gain a whole pad block", kTripleDes, kTdesKey, "1122334455667788", sixteen.c_str(), ""},
+  std::vector<Case> cases = {
+      // With a zero IV the first CBC block is the block cipher's output.
+      {"triple DES, SP 800-67 text", kTripleDes, tdes.at("KEY"), "0000000000000000", tdes.at("PLAINTEXT"),
+       tdes.at("CIPHERTEXT").substr(0, 16)},
+      {"triple DES, 16 bytes gain a whole pad block", kTripleDes, kTdesKey, "1122334455667788", sixteen, ""},
       {"triple DES, empty data is one pad block", kTripleDes, kTdesKey, "1122334455667788", "", ""},
       {"triple DES, 13 bytes", kTripleDes, kTdesKey, "a1a2a3a4a5a6a7a8", "000102030405060708090a0b0c", ""},
-      {"SEED, RFC 4269 first example", kSeed, kSeedZeroKey, kSeedZeroKey, "000102030405060708090a0b0c0d0e0f",
-       "5ebac6e0054e166819aff1cc6d346cdb"},
-      {"SEED, RFC 4269 second example", kSeed, kSeedCountKey, kSeedZeroKey, "00000000000000000000000000000000",
-       "c11f22f20140505084483597e4370f43"},
       {"SEED, 17 bytes", kSeed, kSeedCountKey, "0f0e0d0c0b0a09080706050403020100",
        "0102030405060708090a0b0c0d0e0f1011", ""},
   };
+  for (const char* example : {"B.1", "B.2"}) {
+    const auto& r = testing_support::VectorNamed(seed, example);
+    cases.push_back({std::string("SEED, RFC 4269 ") + example, kSeed, r.at("KEY"), kSeedZeroKey, r.at("PLAINTEXT"),
+                     r.at("CIPHERTEXT")});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string data = Hex(FromHex(c.data));
     const std::string expected = OpensslEncrypt(c.algorithm, c.key, c.iv, data);
     const size_t block = c.algorithm == kSeed ? 16 : 8;
     EXPECT_EQ(expected.size() / 2, (data.size() / 2 / block + 1) * block);
-    if (c.firstBlock[0] != '\0') {
+    if (!c.firstBlock.empty()) {
       EXPECT_EQ(expected.substr(0, block * 2), c.firstBlock);
     }
 
@@ -196,8 +198,8 @@ TEST(CipherFacade, RandomGivesFreshBytesOfTheLength) {
   }
 }
 
-// Digests of buffers beside openssl dgst and rhash (HAS-160), and the one
-// FIPS 180 value for "abc".
+// Digests of buffers beside openssl dgst and rhash (HAS-160), and the
+// FIPS 180-2 value for "abc" from the shared vector file.
 TEST(HashFacade, DigestsMatchTheOracles) {
   struct Case {
     const char* name;
@@ -220,7 +222,8 @@ TEST(HashFacade, DigestsMatchTheOracles) {
   }
   CLHash abc;
   ASSERT_EQ(abc.MakeHash(1011, ByteString("abc")), 0);
-  EXPECT_EQ(Hex(abc.GetHash()), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  const auto sha1 = testing_support::ReadVectorFile(testing_support::SharedVectorPath("sha1-fips180-2.txt"), 4);
+  EXPECT_EQ(Hex(abc.GetHash()), testing_support::VectorNamed(sha1, "\"abc\"").at("MD"));
 }
 
 // Files around the chunk size, each algorithm, beside md5sum, sha1sum and

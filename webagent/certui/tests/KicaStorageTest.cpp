@@ -46,12 +46,7 @@ for kind in sorted(parts):
     print(kind, cert.hex(), key.hex())
 )PY";
 
-std::string Hex(const Bytes& b) {
-  static const char digits[] = "0123456789abcdef";
-  std::string s;
-  for (unsigned char c : b) s += {digits[c >> 4], digits[c & 15]};
-  return s;
-}
+std::string Hex(const Bytes& b) { return testing_support::ToHex(b); }
 
 class KicaStorageTest : public disktest::DiskTest {
  protected:
@@ -182,8 +177,7 @@ TEST_F(KicaStorageTest, PasswordChangeReprotectsBothKeys) {
     at = end + 1;
     ASSERT_EQ(line.substr(0, 2), std::to_string(k.kind) + " ");
     const std::string keyHex = line.substr(line.rfind(' ') + 1);
-    Bytes bytes;
-    for (size_t i = 0; i + 1 < keyHex.size(); i += 2) bytes.push_back(std::stoi(keyHex.substr(i, 2), nullptr, 16));
+    const Bytes bytes = testing_support::FromHex(keyHex);
     const std::string file = root_ + "/changed_" + std::to_string(k.kind) + ".key";
     testing_support::WriteFile(file, bytes.data(), bytes.size());
     EXPECT_EQ(disktest::PublicKeyOf(file, "new-pass1"), disktest::Openssl("pkey -pubout -in " + disktest::Fixture(k.plain)));

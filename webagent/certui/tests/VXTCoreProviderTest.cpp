@@ -273,32 +273,34 @@ TEST_F(VXTCoreProviderTest, Base64HashAndCipherMatchPublishedVectors) {
     ASSERT_EQ(provider.Base64Decode(c.text, static_cast<int>(std::strlen(c.text)), back, &m), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(back), m), c.data);
   }
-  // FIPS 180-4 examples ("abc"), as Base64 text.
+  // The FIPS 180-2 examples for "abc", as Base64 text.
   SetInput("abc");
   struct Digest {
     int algorithm;
-    const char* hex;
+    const char* file;
   };
-  for (const Digest& d : {Digest{4, "a9993e364706816aba3e25717850c26c9cd0d89d"},
-                          Digest{6, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}}) {
+  for (const Digest& d : {Digest{4, "sha1-fips180-2.txt"}, Digest{6, "sha256-fips180-2.txt"}}) {
     SCOPED_TRACE(d.algorithm);
+    const auto records = testing_support::ReadVectorFile(testing_support::SharedVectorPath(d.file), 4);
     DataBuffer out;
     ASSERT_EQ(provider.Hash(d.algorithm, &out), 0);
     const std::string raw = FromBase64(Text(out));
-    EXPECT_EQ(testing_support::ToHex(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()), d.hex);
+    EXPECT_EQ(testing_support::ToHex(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()),
+              testing_support::VectorNamed(records, "\"abc\"").at("MD"));
   }
   // RFC 4269, appendix B, fourth example: with a zero IV the first CBC block
   // is the block cipher's output.
-  const auto key = testing_support::FromHex("4706480851E61BE85D74BFB3FD956185");
-  const auto plain = testing_support::FromHex("83A2F8A288641FB9A4E9A5CC2F131C7D");
+  const auto seed = testing_support::ReadVectorFile(testing_support::SharedVectorPath("seed-rfc4269.txt"), 4);
+  const auto& b4 = testing_support::VectorNamed(seed, "B.4");
+  const auto key = testing_support::FromHex(b4.at("KEY"));
+  const auto plain = testing_support::FromHex(b4.at("PLAINTEXT"));
   SetInput(std::string(plain.begin(), plain.end()));
   const std::string key_text(key.begin(), key.end());
   DataBuffer enciphered;
   ASSERT_EQ(provider.Encrypt(10, key_text.c_str(), &enciphered), 0);
   const std::string raw = FromBase64(Text(enciphered));
   ASSERT_EQ(raw.size(), 32u);
-  EXPECT_EQ(testing_support::ToHex(reinterpret_cast<const uint8_t*>(raw.data()), 16, true),
-            "EE54D13EBCAE706D226BC3142CD40D4A");
+  EXPECT_EQ(testing_support::ToHex(reinterpret_cast<const uint8_t*>(raw.data()), 16), b4.at("CIPHERTEXT"));
   SetInput(Text(enciphered));
   DataBuffer deciphered;
   ASSERT_EQ(provider.Decrypt(10, key_text.c_str(), &deciphered), 0);

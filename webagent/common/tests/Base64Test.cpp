@@ -12,30 +12,24 @@
 
 namespace {
 
-// RFC 4648, section 10.
-struct Vector {
-  const char* data;
-  const char* text;
-};
-constexpr Vector kRfc4648[] = {
-    {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-    {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},  {"foobar", "Zm9vYmFy"},
-};
-
+// RFC 4648, section 10, from the shared vector file; the empty text is left
+// out, since the encoder refuses empty data.
 TEST(Base64, MatchesTheRfc4648Examples) {
-  for (const Vector& v : kRfc4648) {
-    SCOPED_TRACE(v.data);
-    const std::string data = v.data;
+  const auto unquote = [](const std::string& s) { return s.substr(1, s.size() - 2); };
+  for (const auto& r : testing_support::ReadVectorFile(testing_support::SharedVectorPath("base64-rfc4648.txt"), 7)) {
+    const std::string data = unquote(r.at("DATA")), encoded = unquote(r.at("TEXT"));
+    if (data.empty()) continue;
+    SCOPED_TRACE(r.at("Name"));
     std::vector<char> text(static_cast<size_t>(Base64EncodedLength(static_cast<int>(data.size()))) + 1, 'Z');
     int text_length = -1;
     ASSERT_EQ(Base64Encode(reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()),
                            text.data(), &text_length),
               0);
-    EXPECT_EQ(std::string(text.data()), v.text);
-    EXPECT_EQ(text_length, static_cast<int>(std::strlen(v.text)));
-    std::vector<unsigned char> bytes(std::strlen(v.text));
+    EXPECT_EQ(std::string(text.data()), encoded);
+    EXPECT_EQ(text_length, static_cast<int>(encoded.size()));
+    std::vector<unsigned char> bytes(encoded.size());
     int count = -1;
-    ASSERT_EQ(Base64Decode(v.text, static_cast<int>(std::strlen(v.text)), bytes.data(), &count), 0);
+    ASSERT_EQ(Base64Decode(encoded.c_str(), static_cast<int>(encoded.size()), bytes.data(), &count), 0);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + count), data);
   }
 }

@@ -94,14 +94,7 @@ TEST(CertInfo, CertificateFieldsAgreeWithOpensslAndFollowNewData) {
   EXPECT_EQ(p.Field("ExecGetInfoFromCert", 4), issuer);
   // New data is parsed anew.
   const auto b = testing_support::ReadFile(second);
-  const std::string der(b.begin(), b.end());
-  ASSERT_EQ(p.Do("SetCertDataHex", {page::Str([&] {
-              std::string hex;
-              char two[3];
-              for (unsigned char c : der) snprintf(two, sizeof two, "%02X", c), hex += two;
-              return hex;
-            }())}),
-            0);
+  ASSERT_EQ(p.Do("SetCertDataHex", {page::Str(testing_support::ToHex(b, true))}), 0);
   EXPECT_EQ("serial=" + p.Field("ExecGetInfoFromCert", 2) + "\n",
             Openssl("x509 -inform DER -noout -serial -in " + second));
   EXPECT_NE(Lower(p.Field("ExecGetInfoFromCert", 4)).find("o=government of korea"), std::string::npos);

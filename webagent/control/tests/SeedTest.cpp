@@ -15,7 +15,7 @@ using testing_support::ToHex;
 
 // RFC 4269, appendix B (the KISA known-answer examples).
 TEST(Seed, MatchesTheRfc4269Examples) {
-  for (const auto& v : testing_support::ReadVectorFile(testing_support::VectorPath("seed-rfc4269.txt"), 4)) {
+  for (const auto& v : testing_support::ReadVectorFile(testing_support::SharedVectorPath("seed-rfc4269.txt"), 4)) {
     SCOPED_TRACE(v.at("Name"));
     const auto key = FromHex(v.at("KEY")), plain = FromHex(v.at("PLAINTEXT"));
     uint32_t rk[kSeedRoundKeyWords];

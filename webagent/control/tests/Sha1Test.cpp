@@ -20,7 +20,7 @@ std::string Digest(const std::string& s) {
 // FIPS 180-2's SHA-1 examples (those of FIPS 180-1, appendices A, B and C)
 // and the empty message.
 TEST(Sha1, MatchesTheFips180_1Examples) {
-  for (const auto& r : testing_support::ReadVectorFile(testing_support::VectorPath("sha1-fips180-2.txt"), 4)) {
+  for (const auto& r : testing_support::ReadVectorFile(testing_support::SharedVectorPath("sha1-fips180-2.txt"), 4)) {
     SCOPED_TRACE(r.at("Name"));
     const testing_support::Bytes message = testing_support::VectorMessage(r);
     EXPECT_EQ(Digest(std::string(message.begin(), message.end())), r.at("MD"));

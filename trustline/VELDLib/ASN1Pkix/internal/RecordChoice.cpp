@@ -1,6 +1,6 @@
 #include "internal/RecordChoice.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 
 #include <cstring>
 #include <string>

@@ -1,12 +1,12 @@
 #include "internal/RecordLayout.h"
 
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 #include "internal/RecordTexts.h"
 
 #include "ASN1BitString.h"
 #include "ASN1Integer.h"
 #include "ASN1ObjectIdentifier.h"
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 
 #include <climits>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "internal/StringChoice.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 #include "internal/RecordLayout.h"
 
 namespace veld {

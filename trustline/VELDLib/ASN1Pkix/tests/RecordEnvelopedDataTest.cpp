@@ -5,10 +5,11 @@
 // re-tagging of a decoded envelope's originator info and attributes; a
 // key-agreement recipient built and read back.
 // The key-derivation inputs and the Diffie-Hellman proof of possession: the
-// OtherInfo examples of RFC 2631 written byte for byte, and the key-encryption
-// keys that SHA-1 derives over them (the oracle's hashlib) equal to the ones
-// the RFC prints; the ECC-CMS-SharedInfo of RFC 5753 read by pyasn1's module;
-// optional members by position and tag; one table of malformed input with
+// OtherInfo examples of RFC 2631 (vectors/otherinfo-rfc2631.txt) written
+// byte for byte, and the key-encryption keys that SHA-1 derives over them
+// (the oracle's hashlib) equal to the ones the RFC prints; the
+// ECC-CMS-SharedInfo of RFC 5753 read by pyasn1's module; optional members
+// by position and tag; one table of malformed input with
 // the codes and texts.
 #include "ASN1OctetString.h"
 #include "RContentInfo.h"
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -43,15 +46,13 @@ const std::string kWrap3des = "060b2a864886f70d01091003" "06";  // id-alg-CMS3DE
 const std::string kCounter1 = "040400000001";
 const std::string kKeyInfo = seq(kWrap3des + kCounter1);
 const std::string kSuppPub = "a206" "0404000000c0";
-const std::string kPartyA(std::string("0123456789abcdeffedcba9876543201") + "0123456789abcdeffedcba9876543201" +
-                          "0123456789abcdeffedcba9876543201" + "0123456789abcdeffedcba9876543201");
 
-// SHA-1 over ZZ (00 01 .. 13) and each OtherInfo in turn, the blocks joined
-// and cut to `octets`: the X9.42 derivation, by the oracle's hashlib.
-std::string deriveKek(const std::string& otherInfosHex, int octets) {
+// SHA-1 over ZZ and each OtherInfo in turn, the blocks joined and cut to
+// `octets`: the X9.42 derivation, by the oracle's hashlib.
+std::string deriveKek(const std::string& zzHex, const std::string& otherInfosHex, size_t octets) {
   const auto run = rectest::python(
       "import hashlib\n"
-      "zz = bytes(range(20))\n"
+      "zz = bytes.fromhex('" + zzHex + "')\n"
       "out = b''.join(hashlib.sha1(zz + bytes.fromhex(h)).digest() for h in '" + otherInfosHex + "'.split())\n"
       "print(out[:" + std::to_string(octets) + "].hex())\n");
   EXPECT_EQ(run.exit_code, 0) << run.output;
@@ -73,17 +74,32 @@ std::string otherInfo(const char* wrap, const std::string& counter, const std::s
 }
 
 TEST(RecordOtherInfo, Rfc2631ExamplesByteForByte) {
-  // 3DES wrap: two blocks of the derivation, counters 1 and 2, 192 bits.
-  const std::string first = otherInfo("1 2 840 113549 1 9 16 3 6", "00000001", "", "000000c0");
+  const auto examples = testing_support::ReadVectorFile(testing_support::VectorPath("otherinfo-rfc2631.txt"), 2);
+  for (const auto& r : examples) {
+    SCOPED_TRACE(r.at("Name"));
+    const std::string partyA = r.count("PARTYAINFO") ? r.at("PARTYAINFO") : "";
+    // The first block names the algorithm in the blank-separated form, the
+    // others in the dotted one; both set the same identifier.
+    std::string blanks = r.at("WRAP");
+    std::replace(blanks.begin(), blanks.end(), '.', ' ');
+    std::string blocks = otherInfo(blanks.c_str(), "00000001", partyA, r.at("SUPPPUBINFO"));
+    EXPECT_EQ(blocks, r.at("OTHERINFO"));
+    const size_t octets = r.at("KEK").size() / 2;
+    for (size_t counter = 2; 20 * (counter - 1) < octets; ++counter) {
+      char number[9];
+      std::snprintf(number, sizeof number, "%08zx", counter);
+      blocks += " " + otherInfo(r.at("WRAP").c_str(), number, partyA, r.at("SUPPPUBINFO"));
+    }
+    EXPECT_EQ(deriveKek(r.at("ZZ"), blocks, octets), r.at("KEK"));
+  }
+  const std::string first = testing_support::VectorNamed(examples, "3DES wrap").at("OTHERINFO");
+  const auto& rc2Example = testing_support::VectorNamed(examples, "RC2-128 wrap with partyAInfo");
+  const std::string rc2 = rc2Example.at("OTHERINFO"), partyA = rc2Example.at("PARTYAINFO");
+  // The members where the module puts them: 3DES wrap, counter 1, 192 bits;
+  // RC2-128 wrap with partyAInfo, 128 bits.
   EXPECT_EQ(first, seq(kKeyInfo + kSuppPub));
-  EXPECT_EQ(first, "301d3013060b2a864886f70d0109100306040400000001a2060404000000c0");
-  const std::string second = otherInfo("1.2.840.113549.1.9.16.3.6", "00000002", "", "000000c0");
-  EXPECT_EQ(deriveKek(first + " " + second, 24), "a09661392376f7044d9052a397883246b67f5f1ef63eb5fb");
-  // RC2-128 wrap with partyAInfo: one block, 128 bits.
-  const std::string rc2 = otherInfo("1 2 840 113549 1 9 16 3 7", "00000001", kPartyA, "00000080");
-  EXPECT_EQ(rc2, seq(seq("060b2a864886f70d0109100307" + kCounter1) + element("a0", element("04", kPartyA)) +
+  EXPECT_EQ(rc2, seq(seq("060b2a864886f70d0109100307" + kCounter1) + element("a0", element("04", partyA)) +
                      "a206040400000080"));
-  EXPECT_EQ(deriveKek(rc2, 16), "48950c46e0530075403cce72889604e0");
   // pyasn1's RFC 2631 module writes the same DER for what it reads.
   const auto run = rectest::python(
       "from pyasn1.codec.der import decoder, encoder\n"
@@ -102,7 +118,7 @@ TEST(RecordOtherInfo, Rfc2631ExamplesByteForByte) {
   }
   ROtherInfo withPartyA(bs(rc2));
   EXPECT_EQ(withPartyA.getBitMask(), ROtherInfo::kPartyAInfo);
-  EXPECT_EQ(hex(withPartyA.getPartyAInfo()), kPartyA);
+  EXPECT_EQ(hex(withPartyA.getPartyAInfo()), partyA);
   EXPECT_EQ(hex(withPartyA.getSuppPubInfo()), "00000080");
   EXPECT_EQ(text(withPartyA.getKeyInfo().getAlgorithm()), "1 2 840 113549 1 9 16 3 7");
 }

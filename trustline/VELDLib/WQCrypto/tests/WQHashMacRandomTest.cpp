@@ -98,7 +98,8 @@ TEST(WQHash, IterationsAndTheFips180Example) {
   WQHash hash;
   ByteString once;
   ASSERT_EQ(hash.DigestData(ALGID_SHA1, ByteString("abc"), once, 1), 0);
-  EXPECT_EQ(ToHex(B(once)), "a9993e364706816aba3e25717850c26c9cd0d89d");  // FIPS 180-2, appendix A.1
+  const auto sha1 = testing_support::ReadVectorFile(testing_support::SharedVectorPath("sha1-fips180-2.txt"), 4);
+  EXPECT_EQ(ToHex(B(once)), testing_support::VectorNamed(sha1, "\"abc\"").at("MD"));
   for (int iterations : {0, -5}) {
     ByteString same;
     ASSERT_EQ(hash.DigestData(ALGID_SHA1, ByteString("abc"), same, iterations), 0);

@@ -2,11 +2,11 @@
 
 #include "ASN1Integer.h"
 #include "ASN1ObjectIdentifier.h"
+#include "ByteCursor.h"
 #include "RECPrivateKey.h"
 #include "RPrivateKeyInfo.h"
 #include "WQAlgID.h"
 #include "WQHash.h"
-#include "internal/ByteCursor.h"
 #include "internal/Rc2Versions.h"
 
 #include <algorithm>

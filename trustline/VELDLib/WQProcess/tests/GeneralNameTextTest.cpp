@@ -24,13 +24,7 @@ using rectest::seq;
 using rectest::text;
 
 std::string ia5(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02x", c);
-    out += two;
-  }
-  return out;
+  return testing_support::ToHex(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }
 
 // Values pyasn1 builds from the PKIX and identity-data definitions, by name:

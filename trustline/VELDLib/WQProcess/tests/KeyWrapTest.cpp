@@ -53,9 +53,8 @@ std::string checksumHex(const ByteString& data) {
 }
 
 std::string octetHex(int octet) {
-  char two[3];
-  std::snprintf(two, sizeof two, "%02x", octet & 0xFF);
-  return two;
+  const uint8_t one = static_cast<uint8_t>(octet);
+  return testing_support::ToHex(&one, 1);
 }
 
 ByteString reversed(const ByteString& in) {

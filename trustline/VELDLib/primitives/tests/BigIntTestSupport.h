@@ -9,17 +9,17 @@
 #include <string>
 
 #include "BigInt.h"
+#include "HexDigits.h"
 
 namespace bigint_tests {
 
 // "0x..." or "-0x..." without leading zeros; a negative zero is "-0x0".
 inline std::string ToText(const BigInt& a) {
-  static const char kDigits[] = "0123456789abcdef";
   std::string digits;
   uint32_t n = a.length;
   while (n > 0 && a.magnitude[n - 1] == 0) --n;
   for (uint32_t i = n; i-- > 0;) {
-    for (int shift = 28; shift >= 0; shift -= 4) digits += kDigits[(a.magnitude[i] >> shift) & 15];
+    for (int shift = 28; shift >= 0; shift -= 4) digits += hexdigits::Lower(a.magnitude[i] >> shift);
   }
   size_t first = digits.find_first_not_of('0');
   digits = first == std::string::npos ? "0" : digits.substr(first);

@@ -36,10 +36,11 @@ Bytes UnpackWords(const uint32_t (&w)[N]) {
 }
 
 using testing_support::ReadVectorFile;
+using testing_support::SharedVectorPath;
 using testing_support::VectorPath;
 
 TEST(SeedBlock, ReproducesTheStandardVectors) {
-  for (const auto& r : ReadVectorFile(VectorPath("seed-rfc4269.txt"), 4)) {
+  for (const auto& r : ReadVectorFile(SharedVectorPath("seed-rfc4269.txt"), 4)) {
     SCOPED_TRACE(r.at("Name"));
     SEED_KeyContext key;
     SEED_KeySchedule(&key, FromHex(r.at("KEY")).data());

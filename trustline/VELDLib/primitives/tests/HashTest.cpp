@@ -133,17 +133,18 @@ std::vector<std::string> OracleDigests(const Algorithm& algorithm, const std::ve
 TEST(Digests, KnownAnswers) {
   struct Suite {
     const char* algorithm;
-    const char* file;
+    std::string file;
     size_t count;
   };
+  // The SHA files are shared with the tests of other folders.
   const Suite suites[] = {
-      {"MD5", "md5-rfc1321.txt", 7},
-      {"SHA-1", "sha1-fips180-2.txt", 4},
-      {"SHA-256", "sha256-fips180-2.txt", 4},
-      {"HAS-160", "has160-ttas-ko-12-0011.txt", 8},
+      {"MD5", testing_support::VectorPath("md5-rfc1321.txt"), 7},
+      {"SHA-1", testing_support::SharedVectorPath("sha1-fips180-2.txt"), 4},
+      {"SHA-256", testing_support::SharedVectorPath("sha256-fips180-2.txt"), 4},
+      {"HAS-160", testing_support::VectorPath("has160-ttas-ko-12-0011.txt"), 8},
   };
   for (const auto& suite : suites) {
-    for (const auto& r : testing_support::ReadVectorFile(testing_support::VectorPath(suite.file), suite.count)) {
+    for (const auto& r : testing_support::ReadVectorFile(suite.file, suite.count)) {
       const Bytes message = testing_support::VectorMessage(r);
       for (const Algorithm* a : FindAll(suite.algorithm)) {
         SCOPED_TRACE(a->Label() + " of " + r.at("Name"));

@@ -78,49 +78,28 @@ TEST_F(Primes, MillerRabinSeparatesPrimesFromCompositesAndPseudoprimes) {
   const auto carmichael = Oracle("carmichael 200\ncarmichael 260\n");
   ASSERT_EQ(carmichael.size(), 2u);
   struct Case {
-    const char* name;
+    std::string name;
     std::string n;
     int prime;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"2", "0x2", 1},
       {"3", "0x3", 1},
       {"5", "0x5", 1},
-      {"the secp160r1 field prime", "0xffffffffffffffffffffffffffffffff7fffffff", 1},
       {"2^127 - 1", "0x7" + std::string(31, 'f'), 1},
       {"2^255 - 19", "0x7" + std::string(61, 'f') + "ed", 1},
       {"2^521 - 1", "0x1" + std::string(130, 'f'), 1},
-      // The 2048-bit MODP group prime of RFC 3526.
-      {"RFC 3526 group 14 prime",
-       "0xffffffffffffffffc90fdaa22168c234c4c6628b80dc1cd129024e088a67cc74020bbea63b139b22514a08798e3404ddef9519b3cd3a431b"
-       "302b0a6df25f14374fe1356d6d51c245e485b576625e7ec6f44c42e9a637ed6b0bff5cb6f406b7edee386bfb5a899fa5ae9f24117c4b1fe6"
-       "49286651ece45b3dc2007cb8a163bf0598da48361c55d39a69163fa8fd24cf5f83655d23dca3ad961c62f356208552bb9ed529077096966d"
-       "670c354e4abc9804f1746c08ca18217c32905e462e36ce3be39e772c180e86039b2783a2ec07a28fb5c55df06f4c52c9de2bcbf695581718"
-       "3995497cea956ae515d2261898fa051015728e5a8aacaa68ffffffffffffffff",
-       1},
       {"0", "0x0", 0},
       {"1", "0x1", 0},
       {"4", "0x4", 0},
       {"an even 512-bit number", "0x8" + std::string(127, '0') + "2", 0},
       {"negative 7", "-0x7", 0},
-      {"Carmichael 561", "0x231", 0},
-      {"Carmichael 1105", "0x451", 0},
-      {"Carmichael 1729", "0x6c1", 0},
-      {"Carmichael 2465", "0x9a1", 0},
-      {"Carmichael 2821", "0xb05", 0},
-      {"Carmichael 6601", "0x19c9", 0},
-      {"Carmichael 8911", "0x22cf", 0},
-      {"Carmichael 41041", "0xa051", 0},
-      {"Carmichael 825265", "0xc97b1", 0},
-      {"Carmichael 321197185", "0x13251481", 0},
       {"Chernick Carmichael, 200 bits", "0x" + carmichael[0], 0},
       {"Chernick Carmichael, 260 bits", "0x" + carmichael[1], 0},
-      // Strong pseudoprimes to the bases 2, 3, 5, 7 and to every prime base
-      // up to 37.
-      {"spsp(2,3,5,7) 3215031751", "0xbfa17dc7", 0},
-      {"spsp to bases up to 37", "0x437ae92817f9fc85b7e5", 0},
       {"a square of a prime", "0x" + std::string(40, 'f') + "00000000", 0},
   };
+  const auto published = testing_support::ReadVectorFile(testing_support::VectorPath("primes-published.txt"), 14);
+  for (const auto& r : published) cases.push_back({r.at("Name"), r.at("N"), std::stoi(r.at("PRIME"))});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const BigInt n = FromText(c.n);
@@ -132,13 +111,14 @@ TEST_F(Primes, MillerRabinSeparatesPrimesFromCompositesAndPseudoprimes) {
   // root of 1, though 7^560 = 1 (mod 561).
   const BigInt n561 = FromText("0x231"), seven = FromText("0x7");
   EXPECT_EQ(BigInt_IsWitness(&seven, &n561), 1);
-  const BigInt p = FromText(cases[3].n);
+  const BigInt p = FromText(testing_support::VectorNamed(published, "the secp160r1 field prime").at("N"));
   for (uint32_t a = 2; a < 40; ++a) {
     BigInt base;
     BigInt_SetWord(&base, a);
     EXPECT_EQ(BigInt_IsWitness(&base, &p), 0) << a;
   }
-  const BigInt safe = FromText(cases[7].n), unsafe = FromText(cases[4].n);
+  const BigInt safe = FromText(testing_support::VectorNamed(published, "RFC 3526 group 14 prime").at("N")),
+               unsafe = FromText("0x7" + std::string(31, 'f'));
   EXPECT_EQ(BigInt_IsSafePrime(&safe), 1);
   EXPECT_EQ(BigInt_IsSafePrime(&unsafe), 0) << "(2^127 - 2) / 2 is composite";
 }

@@ -1,6 +1,7 @@
 // Every error text of the ASN.1 layer, byte for byte as callers and logs know
 // them (odd blanks and spellings included). Texts with conversions are
-// printf patterns.
+// printf patterns. Public: the records and the processing layer report the
+// codec's failures in the same words.
 #pragma once
 
 namespace veld {

@@ -2,7 +2,8 @@
 // step texts, details, the general message and the dump file name. The
 // server's operators and the callers' support staff search for these exact
 // bytes, so they stay byte for byte as the client has always written them,
-// odd spacing included. Korean texts leave here in code page 949.
+// odd spacing included. Korean texts leave here in code page 949. Public:
+// the exported client above reports in the same words.
 #pragma once
 
 #include <string>

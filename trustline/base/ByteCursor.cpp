@@ -1,4 +1,4 @@
-#include "internal/ByteCursor.h"
+#include "ByteCursor.h"
 
 namespace trustline_base {
 
