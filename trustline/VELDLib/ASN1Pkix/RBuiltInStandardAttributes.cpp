@@ -113,7 +113,7 @@ int RBuiltInStandardAttributes::fromASN1Object(const ByteString& der) {
       if (expected > 6) break;
       const Field& f = l.first[2 + expected];
       MemberRef member = f.member(*this);
-      if (member.decode(component, f.tagging) != 0) {
+      if (member.decode(component, f.tagging, f.tagNo, f.tagging == Tagging::kNone) != 0) {
         SET_ERROR(kClass, "fromASN1Object", f.label, 12 + 2 * expected, member.errorText());
         return 12 + 2 * expected;
       }

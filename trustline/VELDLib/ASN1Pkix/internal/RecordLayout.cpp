@@ -133,21 +133,29 @@ const ByteString* MemberRef::encode(Tagging tagging, int tagNo) {
   }
 }
 
-int MemberRef::decode(const ByteString& der, Tagging tagging) {
+int MemberRef::decode(const ByteString& der, Tagging tagging, int tagNo, bool tagTested) {
   if (tagging == Tagging::kImplicitSequence) return decodeImplicit(*this, der, 0x30);
   if (tagging == Tagging::kImplicitSet) return decodeImplicit(*this, der, 0x31);
   switch (m_kind) {
     case Kind::kRecord:
       return m_record->fromASN1Object(der);
-    case Kind::kGeneralizedTime:
-      return static_cast<ASN1GeneralizedTime*>(m_object)->fromASN1Object(der, 1);
     case Kind::kHeld:
       if (tagging == Tagging::kExplicit) return takeWrapped(der, *m_held, m_text);
       *m_held = der;
       return 0;
     default:
-      return m_object->fromASN1Object(der);
+      break;
   }
+  if (tagTested) return readObject(der);
+  // A typed member takes the tag its entry declares and no other.
+  tag(tagging, tagNo);
+  const ASN1Object::DeclaredTagsOnly declared(*m_object);
+  return readObject(der);
+}
+
+int MemberRef::readObject(const ByteString& der) {
+  if (m_kind == Kind::kGeneralizedTime) return static_cast<ASN1GeneralizedTime*>(m_object)->fromASN1Object(der, 1);
+  return m_object->fromASN1Object(der);
 }
 
 const char* MemberRef::errorText() const {
@@ -310,7 +318,7 @@ int Decoder::decodeMember(const Field& f, int takeSite) {
     if (member.decode(component, Tagging::kNone) != 0) {
       return fail(takeSite, f.line, kSequenceLabel, member.errorText());
     }
-  } else if (member.decode(component, f.tagging) != 0) {
+  } else if (member.decode(component, f.tagging, f.tagNo, f.tagging == Tagging::kNone && f.type.context >= 0) != 0) {
     return fail(isHeld(f) ? takeSite : takeSite + 1, f.line, f.label, member.errorText());
   }
   ++m_index;

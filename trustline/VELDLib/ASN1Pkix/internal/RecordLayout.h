@@ -121,14 +121,19 @@ class MemberRef {
   // A held member gives its bytes (wrapped when it is tagged EXPLICIT).
   const ByteString* encode(Tagging tagging, int tagNo);
   // Decodes one component into the member; 0 or the member's code. A
-  // generalized time is read with its instant checked; held bytes are kept
-  // as they are (the content of an EXPLICIT wrapper).
-  int decode(const ByteString& der, Tagging tagging);
+  // typed value takes only the tagging given (the tag [tagNo] of that mode,
+  // or none), unless `tagTested`: the caller has tested the component's
+  // context tag and the value reads it as its type allows. A generalized
+  // time is read with its instant checked; held bytes are kept as they are
+  // (the content of an EXPLICIT wrapper).
+  int decode(const ByteString& der, Tagging tagging, int tagNo = 0, bool tagTested = false);
   const char* errorText() const;
   // Puts the member's tag on it (class context-specific).
   void tag(Tagging tagging, int tagNo);
 
  private:
+  int readObject(const ByteString& der);
+
   Kind m_kind;
   union {
     ASN1Object* m_object;

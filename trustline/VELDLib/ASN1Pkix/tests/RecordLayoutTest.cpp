@@ -223,7 +223,6 @@ TEST(RecordRunner, RecordTagIsTakenFromInputAndWrittenBack) {
   const Case cases[] = {
       {"untagged", plain, 0, 0},
       {"explicit", element("a5", plain), 2, 5},
-      {"implicit primitive form", "85" + plain.substr(2), 1, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,6 +233,13 @@ TEST(RecordRunner, RecordTagIsTakenFromInputAndWrittenBack) {
       EXPECT_EQ(r.getOptionTagNo(), c.tagNo);
     }
     EXPECT_EQ(r.getTagClass(), c.mode != 0 ? 0x80 : 0);
+  }
+  // A primitive tag holds no SEQUENCE: refused, as other readers refuse
+  // it, whatever its class.
+  for (const char* primitive : {"85", "45", "c5"}) {
+    SCOPED_TRACE(primitive);
+    RSample refused;
+    EXPECT_EQ(refused.fromASN1Object(bs(primitive + plain.substr(2))), 1);
   }
   // Written with the container's tag: IMPLICIT keeps the constructed bit.
   RSample r;
