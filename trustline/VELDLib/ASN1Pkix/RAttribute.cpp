@@ -13,10 +13,10 @@ const ListInfo kValues = R_LIST_INFO(RAttribute);
 
 const Layout& RAttribute::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RAttribute, m_attrType, "attrType", Universal(ASN1_TAG_OID), Presence::kRequired, 0)
+      R_FIELD(RAttribute, m_attrType, "attrType", Universal(ASN1_TAG_OID), Presence::kRequired)
           .typeTestText(veld::rtext::kFirstNotOid),
       // The SET refuses anything but a SET itself, so it needs no type test.
-      R_FIELD(RAttribute, m_attrValues, "attrValues", kNoTypeTest, Presence::kRequired, 0),
+      R_FIELD(RAttribute, m_attrValues, "attrValues", kNoTypeTest, Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RAttribute, Exactly(2, "nCount", veld::rtext::kNot2), kFields);
   return kLayout;
