@@ -17,7 +17,7 @@ ASN1BitString::~ASN1BitString() = default;
 
 int ASN1BitString::fromASN1Object(const ByteString& der) {
   DecodeTransaction transaction(*this, der);
-  int code = decodeTypedElement(transaction.input(), kClass, ASN1_TAG_BITSTRING, veld::text::kNotBitString, Form::kAny);
+  int code = decodeTypedElement(transaction, kClass, ASN1_TAG_BITSTRING, veld::text::kNotBitString, Form::kAny);
   if (code == 0 && m_ucConstructed == 0x20 && joinBitSegments() != 0) {
     SET_ERROR(kClass, "fromASN1Object", "extractValue", 3, m_bsErrorMsg.getString());
     code = 3;

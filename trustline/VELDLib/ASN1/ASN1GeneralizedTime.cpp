@@ -26,7 +26,7 @@ int ASN1GeneralizedTime::fromASN1Object(const ByteString& der, int flag) {
   DecodeTransaction transaction(*this, der);
   const int64_t previousTime = m_GMTTime;
   const int previousFraction = m_nFraction;
-  int code = decodeTypedElement(transaction.input(), kClass, ASN1_TAG_GENERALIZEDTIME,
+  int code = decodeTypedElement(transaction, kClass, ASN1_TAG_GENERALIZEDTIME,
                                 veld::text::kNotGeneralizedTime, Form::kAny);
   if (code == 0 && m_ucConstructed == 0x20 && joinSegments(kClass, ASN1_TAG_GENERALIZEDTIME) != 0) {
     SET_ERROR(kClass, "fromASN1Object", "extractValue", 3, m_bsErrorMsg.getString());

@@ -401,15 +401,33 @@ int ASN1Object::decodeElement(const ByteString& der, bool& universalRead) {
   return 0;
 }
 
-int ASN1Object::decodeTypedElement(const ByteString& der, const char* className, unsigned char ownTag,
-                                   const char* wrongTag, Form form) {
+int ASN1Object::decodeTypedElement(const DecodeTransaction& transaction, const char* className,
+                                   unsigned char ownTag, const char* wrongTag, Form form) {
+  const ByteString& der = transaction.input();
   bool universalRead = false;
   if (decodeElement(der, universalRead) != 0) {
     SET_ERROR(className, "fromASN1Object", "ASN1Object::fromASN1Object", 1, m_bsErrorMsg.getString());
     return 1;
   }
+  const int identifier = der.getBytes()[0];
+  // A tag is taken in the context-specific class only, or, where the holder
+  // declares its members' tags, only as declared: a value under another
+  // class or number would otherwise pass for the member it is not, where
+  // other readers refuse it.
+  const bool tagged = m_ucTaggedType == ASN1_IMPLICIT || m_ucTaggedType == ASN1_EXPLICIT;
+  const bool tagTaken = m_bDeclaredTagsOnly
+                            ? transaction.declares(m_ucTaggedType, m_nOptionTagNo, m_ucTagClass)
+                            : m_ucTaggedType != ASN1_IMPLICIT || (m_ucTagClass & 0xC0) == 0x80;
+  // An EXPLICIT tag around another tag holds no value of this type (an
+  // empty one is refused below, as holding no type at all).
+  const bool tagInsideTag =
+      m_ucTaggedType == ASN1_EXPLICIT && !universalRead && m_ucPrimitiveTag != ASN1_TAG_NONE;
+  if ((tagged && !tagTaken) || tagInsideTag) {
+    SET_ERROR(className, "fromASN1Object", "m_ucPrimitiveTag", 2, veld::textf(wrongTag, identifier).c_str());
+    return 2;
+  }
   if (m_ucTaggedType == ASN1_IMPLICIT) {
-    m_ucPrimitiveTag = ownTag;  // the caller checks the context tag number
+    m_ucPrimitiveTag = ownTag;
   } else if (m_ucPrimitiveTag != ownTag) {
     SET_ERROR(className, "fromASN1Object", "m_ucPrimitiveTag", 2,
               veld::textf(wrongTag, static_cast<int>(m_ucPrimitiveTag)).c_str());
@@ -417,12 +435,13 @@ int ASN1Object::decodeTypedElement(const ByteString& der, const char* className,
   }
   // A constructed INTEGER would otherwise read its nested elements as the
   // number, and a primitive SEQUENCE would split bytes that hold no
-  // components.
-  const bool wrongForm = universalRead && ((form == Form::kPrimitive && m_ucConstructed != 0) ||
-                                           (form == Form::kConstructed && m_ucConstructed == 0));
+  // components; an IMPLICIT tag keeps the form of the type it replaces.
+  const bool formRead = universalRead || m_ucTaggedType == ASN1_IMPLICIT;
+  const bool wrongForm = formRead && ((form == Form::kPrimitive && m_ucConstructed != 0) ||
+                                      (form == Form::kConstructed && m_ucConstructed == 0));
   if (wrongForm) {
-    SET_ERROR(className, "fromASN1Object", "m_ucPrimitiveTag", 2,
-              veld::textf(wrongTag, static_cast<int>(ownTag | m_ucConstructed)).c_str());
+    const int shown = universalRead ? (ownTag | m_ucConstructed) : identifier;
+    SET_ERROR(className, "fromASN1Object", "m_ucPrimitiveTag", 2, veld::textf(wrongTag, shown).c_str());
     return 2;
   }
   return 0;
@@ -431,7 +450,7 @@ int ASN1Object::decodeTypedElement(const ByteString& der, const char* className,
 int ASN1Object::decodeTyped(const ByteString& der, const char* className, unsigned char ownTag,
                             const char* wrongTag, Form form) {
   DecodeTransaction transaction(*this, der);
-  const int code = decodeTypedElement(transaction.input(), className, ownTag, wrongTag, form);
+  const int code = decodeTypedElement(transaction, className, ownTag, wrongTag, form);
   if (code == 0) transaction.commit();
   return code;
 }
@@ -439,7 +458,7 @@ int ASN1Object::decodeTyped(const ByteString& der, const char* className, unsign
 int ASN1Object::decodeString(const ByteString& der, const char* className, unsigned char ownTag,
                              const char* wrongTag) {
   DecodeTransaction transaction(*this, der);
-  int code = decodeTypedElement(transaction.input(), className, ownTag, wrongTag, Form::kAny);
+  int code = decodeTypedElement(transaction, className, ownTag, wrongTag, Form::kAny);
   if (code == 0 && m_ucConstructed == 0x20 && joinSegments(className, ownTag) != 0) {
     SET_ERROR(className, "fromASN1Object", "extractValue", 3, m_bsErrorMsg.getString());
     code = 3;

@@ -91,6 +91,25 @@ class ASN1Object {
   void setError(const char* file, int line, const char* className, const char* method,
                 const char* member, int code, const char* detail);
 
+  // For as long as it lives, the object's typed decoder takes a tag only as
+  // the object is tagged when the decode begins (mode, class and number)
+  // and no tag at all when it is untagged; otherwise any context-specific
+  // IMPLICIT tag is taken and its number left to the caller. A record
+  // reads the members its table declares so.
+  class DeclaredTagsOnly {
+   public:
+    explicit DeclaredTagsOnly(ASN1Object& object) : m_object(object), m_saved(object.m_bDeclaredTagsOnly) {
+      object.m_bDeclaredTagsOnly = true;
+    }
+    ~DeclaredTagsOnly() { m_object.m_bDeclaredTagsOnly = m_saved; }
+    DeclaredTagsOnly(const DeclaredTagsOnly&) = delete;
+    DeclaredTagsOnly& operator=(const DeclaredTagsOnly&) = delete;
+
+   private:
+    ASN1Object& m_object;
+    bool m_saved;
+  };
+
  protected:
   // What the encoding form of a type may be.
   enum class Form {
@@ -113,6 +132,12 @@ class ASN1Object {
     // of the object's own buffers (which the decode rewrites).
     const ByteString& input() const { return *m_input; }
     void commit() { m_committed = true; }
+    // Whether the object was tagged so (mode, number and class) when the
+    // decode began.
+    bool declares(unsigned char taggedType, int number, unsigned char tagClass) const {
+      return m_taggedType == taggedType && m_optionTagNo == number &&
+             (m_tagClass & 0xC0) == (tagClass & 0xC0);
+    }
 
    private:
     ASN1Object& m_object;
@@ -130,10 +155,11 @@ class ASN1Object {
   int decodeElement(const ByteString& der, bool& universalRead);
   // The first steps every typed decoder shares, inside the caller's
   // transaction: decode the element (1), then demand the class's own
-  // universal tag unless it came IMPLICIT-tagged, and a form the type allows
-  // (2, with `wrongTag` filled with the tag read, or for a wrong form with
-  // the identifier octet, whose constructed bit is what is wrong).
-  int decodeTypedElement(const ByteString& der, const char* className, unsigned char ownTag,
+  // universal tag or a context-specific IMPLICIT tag (only the declared
+  // tag, see DeclaredTagsOnly), and a form the type allows (2, with
+  // `wrongTag` filled with the tag read, or for a wrong tag or a wrong
+  // form with the identifier octet).
+  int decodeTypedElement(const DecodeTransaction& transaction, const char* className, unsigned char ownTag,
                          const char* wrongTag, Form form);
   // The same within a transaction of its own, for the types without a
   // further step.
@@ -165,4 +191,5 @@ class ASN1Object {
   ByteString m_bsResult;
   ByteString m_bsErrorMsg;
   unsigned char m_ucConstructed;
+  bool m_bDeclaredTagsOnly = false;
 };

@@ -37,7 +37,7 @@ int ASN1Sequence::decodeContainer(const ByteString& der, const char* className,
   DecodeTransaction transaction(*this, der);
   std::vector<Component> previous;
   previous.swap(m_components);  // no allocation: the table is set aside whole
-  int code = decodeTypedElement(transaction.input(), className, ownTag, wrongTag, Form::kConstructed);
+  int code = decodeTypedElement(transaction, className, ownTag, wrongTag, Form::kConstructed);
   if (code == 0 && ExtractComponentInfo() != 0) {
     SET_ERROR(className, "fromASN1Object", "ExtractComponentInfo", 3, m_bsErrorMsg.getString());
     code = 3;
@@ -121,6 +121,9 @@ int ASN1Sequence::ExtractComponentInfo() {
       return 6;
     }
     entry.length = static_cast<int>(in.position() - offset);
+    // Only a context-specific tag is a tag number the records ask for: an
+    // APPLICATION or PRIVATE [n] must not pass for the context [n].
+    if (tagged != ASN1_UNTAGGED && (first & 0xC0) != 0x80) entry.tagCode = kForeignClass;
     m_components.push_back(entry);  // room was made above
   }
   return 0;

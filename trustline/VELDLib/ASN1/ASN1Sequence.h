@@ -29,8 +29,12 @@ class ASN1Sequence : public ASN1Object {
   ByteString& getComponent(int index);
   // The first component whose tag code is the given number.
   ByteString& getOptionComponent(int tagNo);
+  // The tag code of a component read in a tagged class but not the
+  // context-specific one (APPLICATION or PRIVATE).
+  static constexpr int kForeignClass = -100;
   // The tag code: minus the universal tag of an untagged component, the tag
-  // number of a tagged one; -1 for an index out of range.
+  // number of a context-tagged one, kForeignClass for another class; -1 for
+  // an index out of range.
   int getOptionNo(int index) const;
   // The universal tag of an untagged component, -2 for a tagged one, -1 for
   // an index out of range.

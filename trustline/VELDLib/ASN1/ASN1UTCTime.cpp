@@ -22,7 +22,7 @@ ASN1UTCTime::~ASN1UTCTime() = default;
 int ASN1UTCTime::fromASN1Object(const ByteString& der) {
   DecodeTransaction transaction(*this, der);
   const int64_t previous = m_GMTTime;
-  int code = decodeTypedElement(transaction.input(), kClass, ASN1_TAG_UTCTIME, veld::text::kNotUTCTime, Form::kAny);
+  int code = decodeTypedElement(transaction, kClass, ASN1_TAG_UTCTIME, veld::text::kNotUTCTime, Form::kAny);
   if (code == 0 && m_ucConstructed == 0x20 && joinSegments(kClass, ASN1_TAG_UTCTIME) != 0) {
     SET_ERROR(kClass, "fromASN1Object", "extractValue", 3, m_bsErrorMsg.getString());
     code = 3;

@@ -11,9 +11,9 @@ using namespace veld::record;
 const Layout& RAccuracy::layout() {
   using R = RAccuracy;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_seconds, "seconds", Universal(ASN1_TAG_INTEGER), Presence::kOptional, 0),
-      R_FIELD(R, m_millis, "millis", Context(0), Presence::kOptional, 0),
-      R_FIELD(R, m_micros, "micros", Context(1), Presence::kOptional, 0),
+      R_FIELD(R, m_seconds, "seconds", Universal(ASN1_TAG_INTEGER), Presence::kOptional),
+      R_FIELD(R, m_millis, "millis", Context(0), Presence::kOptional),
+      R_FIELD(R, m_micros, "micros", Context(1), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RAccuracy, NoCountTest(), kFields);
   return kLayout;

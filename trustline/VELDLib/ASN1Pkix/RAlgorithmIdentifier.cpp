@@ -12,9 +12,9 @@ constexpr unsigned char kParameters = 0x01;
 
 const Layout& RAlgorithmIdentifier::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RAlgorithmIdentifier, m_algorithm, "algorithm", kNoTypeTest, Presence::kRequired, 0),
+      R_FIELD(RAlgorithmIdentifier, m_algorithm, "algorithm", kNoTypeTest, Presence::kRequired),
       R_FIELD(RAlgorithmIdentifier, m_bsParameters, "parameters", kNoTypeTest,
-              Presence::kRawOptional, 0),
+              Presence::kRawOptional),
   };
   static const Layout kLayout =
       R_LAYOUT(RAlgorithmIdentifier, AtLeast(1, "nCount", veld::rtext::kAtLeast1), kFields);

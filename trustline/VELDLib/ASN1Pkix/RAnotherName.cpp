@@ -11,8 +11,8 @@ constexpr unsigned char kContextClass = 0x80;
 
 const Layout& RAnotherName::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RAnotherName, m_typeId, "type-id", kNoTypeTest, Presence::kRequired, 0),
-      R_FIELD(RAnotherName, m_bsValue, "value", kNoTypeTest, Presence::kRaw, 0),
+      R_FIELD(RAnotherName, m_typeId, "type-id", kNoTypeTest, Presence::kRequired),
+      R_FIELD(RAnotherName, m_bsValue, "value", kNoTypeTest, Presence::kRaw),
   };
   static const Layout kLayout = R_LAYOUT(RAnotherName, NoCountTest(), kFields);
   return kLayout;

@@ -13,10 +13,10 @@ const ListInfo kValues = R_LIST_INFO(RAttribute);
 
 const Layout& RAttribute::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RAttribute, m_attrType, "attrType", Universal(ASN1_TAG_OID), Presence::kRequired, 0)
+      R_FIELD(RAttribute, m_attrType, "attrType", Universal(ASN1_TAG_OID), Presence::kRequired)
           .typeTestText(veld::rtext::kFirstNotOid),
       // The SET refuses anything but a SET itself, so it needs no type test.
-      R_FIELD(RAttribute, m_attrValues, "attrValues", kNoTypeTest, Presence::kRequired, 0),
+      R_FIELD(RAttribute, m_attrValues, "attrValues", kNoTypeTest, Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RAttribute, Exactly(2, "nCount", veld::rtext::kNot2), kFields);
   return kLayout;
@@ -26,14 +26,8 @@ RAttribute::RAttribute() = default;
 
 ByteString& RAttribute::toASN1Object() { return encode(*this, 0, layout()); }
 
-// The values are a plain SET OF: one that came under a tag of its own (the
-// codec takes a primitive context tag as IMPLICIT) is written untagged, so
-// that what the record writes reads back the same.
-int RAttribute::fromASN1Object(const ByteString& der) {
-  const int code = decode(*this, layout(), der);
-  if (code == 0) m_attrValues.clearTag();
-  return code;
-}
+// The values are a plain SET OF: one under a tag is refused by the SET.
+int RAttribute::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
 
 R_RECORD_BASICS(RAttribute);
 

@@ -11,8 +11,8 @@ constexpr const char kClass[] = "RAttributeTypeAndValue";
 
 const Layout& RAttributeTypeAndValue::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RAttributeTypeAndValue, m_type, "First", Universal(ASN1_TAG_OID), Presence::kRequired, 0),
-      R_FIELD(RAttributeTypeAndValue, m_bsValue, "value", kNoTypeTest, Presence::kRaw, 0),
+      R_FIELD(RAttributeTypeAndValue, m_type, "First", Universal(ASN1_TAG_OID), Presence::kRequired),
+      R_FIELD(RAttributeTypeAndValue, m_bsValue, "value", kNoTypeTest, Presence::kRaw),
   };
   static const Layout kLayout =
       R_LAYOUT(RAttributeTypeAndValue, Exactly(2, "asnSeq", veld::rtext::kNot2), kFields);

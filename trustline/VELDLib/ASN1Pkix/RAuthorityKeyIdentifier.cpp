@@ -19,12 +19,9 @@ constexpr int kPairSite = 4;
 const Layout& RAuthorityKeyIdentifier::layout() {
   using R = RAuthorityKeyIdentifier;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_keyIdentifier, "keyIdentifier", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicit, 0),
-      R_FIELD(R, m_authorityCertIssuer, "authorityCertIssuer", Context(1), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicitSequence, 1),
-      R_FIELD(R, m_authorityCertSerialNumber, "authorityCertSerialNumber", Context(2), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicit, 2),
+      R_FIELD(R, m_keyIdentifier, "keyIdentifier", Implicit(0), Presence::kOptional),
+      R_FIELD(R, m_authorityCertIssuer, "authorityCertIssuer", ImplicitSequence(1), Presence::kOptional),
+      R_FIELD(R, m_authorityCertSerialNumber, "authorityCertSerialNumber", Implicit(2), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RAuthorityKeyIdentifier, NoCountTest(), kFields);
   return kLayout;

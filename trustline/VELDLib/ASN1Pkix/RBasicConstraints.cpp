@@ -10,10 +10,10 @@ constexpr const char kClass[] = "RBasicConstraints";
 
 const Layout& RBasicConstraints::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RBasicConstraints, m_cA, "cA", Universal(ASN1_TAG_BOOLEAN), Presence::kOptional, 0)
+      R_FIELD(RBasicConstraints, m_cA, "cA", Universal(ASN1_TAG_BOOLEAN), Presence::kOptional)
           .defaultWhenAbsent([](RObject& r) { static_cast<RBasicConstraints&>(r).m_cA.setBoolean(false); }),
       R_FIELD(RBasicConstraints, m_pathLenConstraint, "pathLenConstraint", Universal(ASN1_TAG_INTEGER),
-              Presence::kOptional, 0)
+              Presence::kOptional)
           .writtenOnlyIf([](RObject& r) { return static_cast<RBasicConstraints&>(r).getCA(); }),
   };
   static const Layout kLayout = R_LAYOUT(RBasicConstraints, NoCountTest(), kFields);

@@ -8,10 +8,10 @@ using namespace veld::record;
 const Layout& RBuiltInDomainDefinedAttribute::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RBuiltInDomainDefinedAttribute, m_type, "type", Universal(ASN1_TAG_PRINTABLESTRING),
-              Presence::kRequired, 0)
+              Presence::kRequired)
           .typeTestText("type component is not ASN1_TAG_PRINTIBLESTRING."),
       R_FIELD(RBuiltInDomainDefinedAttribute, m_value, "m_value", Universal(ASN1_TAG_PRINTABLESTRING),
-              Presence::kRequired, 0)
+              Presence::kRequired)
           .typeTestText("m_value component is not ASN1_TAG_PRINTIBLESTRING."),
   };
   static const Layout kLayout =

@@ -20,25 +20,18 @@ constexpr int kSequenceSite = 4;
 const Layout& RBuiltInStandardAttributes::layout() {
   using R = RBuiltInStandardAttributes;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_country_name, "country_name", kNoTypeTest, Presence::kOptional, 0),
+      R_FIELD(R, m_country_name, "country_name", kNoTypeTest, Presence::kOptional),
       R_FIELD(R, m_administration_domain_name, "administration_domain_name", kNoTypeTest,
-              Presence::kOptional, 0),
-      R_FIELD(R, m_network_address, "network_address", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicit, 0),
-      R_FIELD(R, m_terminal_identifier, "terminal_identifier", Context(1), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicit, 1),
-      R_FIELD(R, m_private_domain_name, "private_domain_name", Context(2), Presence::kOptional, 0)
-          .tagged(Tagging::kExplicit, 2),
-      R_FIELD(R, m_organization_name, "organization_name", Context(3), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicit, 3),
-      R_FIELD(R, m_numeric_user_identifier, "numeric_user_identifier", Context(4),
-              Presence::kOptional, 0)
-          .tagged(Tagging::kImplicit, 4),
-      R_FIELD(R, m_personal_name, "personal_name", Context(5), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicitSet, 5),
-      R_FIELD(R, m_organizational_unit_names, "organizational_unit_names", Context(6),
-              Presence::kOptional, 0)
-          .tagged(Tagging::kImplicitSequence, 6),
+              Presence::kOptional),
+      R_FIELD(R, m_network_address, "network_address", Implicit(0), Presence::kOptional),
+      R_FIELD(R, m_terminal_identifier, "terminal_identifier", Implicit(1), Presence::kOptional),
+      R_FIELD(R, m_private_domain_name, "private_domain_name", Explicit(2), Presence::kOptional),
+      R_FIELD(R, m_organization_name, "organization_name", Implicit(3), Presence::kOptional),
+      R_FIELD(R, m_numeric_user_identifier, "numeric_user_identifier", Implicit(4),
+              Presence::kOptional),
+      R_FIELD(R, m_personal_name, "personal_name", ImplicitSet(5), Presence::kOptional),
+      R_FIELD(R, m_organizational_unit_names, "organizational_unit_names", ImplicitSequence(6),
+              Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RBuiltInStandardAttributes, NoCountTest(), kFields);
   return kLayout;
@@ -113,11 +106,11 @@ int RBuiltInStandardAttributes::fromASN1Object(const ByteString& der) {
       if (expected > 6) break;
       const Field& f = l.first[2 + expected];
       MemberRef member = f.member(*this);
-      if (member.decode(component, f.tagging) != 0) {
+      if (member.decode(component, f.tagging(), f.tagNo(), f.tagging() == Tagging::kNone) != 0) {
         SET_ERROR(kClass, "fromASN1Object", f.label, 12 + 2 * expected, member.errorText());
         return 12 + 2 * expected;
       }
-      member.tag(f.tagging, f.tagNo);
+      member.tag(f.tagging(), f.tagNo());
       m_ulBitMask |= bitOf(layout(), f);
       ++expected;
     }
@@ -134,7 +127,7 @@ ByteString& RBuiltInStandardAttributes::toASN1Object() {
   for (const Field* f = l.first; f != l.last; ++f, ++site) {
     if ((m_ulBitMask & bitOf(l, *f)) == 0) continue;
     MemberRef member = f->member(*this);
-    const ByteString* der = member.encode(f->tagging, f->tagNo);
+    const ByteString* der = member.encode(f->tagging(), f->tagNo());
     if (der == nullptr || seq.addComponent(*der, -1) != 0) {
       m_nErrorCode = site;
       SET_ERROR(kClass, "toASN1Object", f->label, site,

@@ -14,7 +14,7 @@ const BagValueTexts kValue = {"asnSeqCrlValue", veld::rtext::kCrlValueOption, ve
 // The value after the identifier is read and written by hand (BagValue.h).
 const Layout& RCRLBag::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RCRLBag, m_crlId, "crlId", Universal(ASN1_TAG_OID), Presence::kRequired, 0),
+      R_FIELD(RCRLBag, m_crlId, "crlId", Universal(ASN1_TAG_OID), Presence::kRequired),
   };
   // Its type-test text ends without a full stop.
   static const Layout kLayout =

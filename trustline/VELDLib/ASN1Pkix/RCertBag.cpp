@@ -14,7 +14,7 @@ const BagValueTexts kValue = {"seqBagValue", veld::rtext::kCertValueOption, veld
 // The value after the identifier is read and written by hand (BagValue.h).
 const Layout& RCertBag::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RCertBag, m_certId, "certId", Universal(ASN1_TAG_OID), Presence::kRequired, 0),
+      R_FIELD(RCertBag, m_certId, "certId", Universal(ASN1_TAG_OID), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RCertBag, Exactly(2, "nCount", veld::rtext::kNotTwo), kFields);
   return kLayout;

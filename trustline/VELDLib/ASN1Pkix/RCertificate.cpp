@@ -13,11 +13,11 @@ constexpr const char kClass[] = "RCertificate";
 const Layout& RCertificate::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RCertificate, m_tbsCertificate, "tbsCertificate", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
+              Presence::kRequired),
       R_FIELD(RCertificate, m_signatureAlgorithm, "signatureAlgorithm", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
+              Presence::kRequired),
       R_FIELD(RCertificate, m_signature, "signature", Universal(ASN1_TAG_BITSTRING),
-              Presence::kRequired, 0),
+              Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RCertificate, Exactly(3, "asnSeq", veld::rtext::kNot3), kFields);
   return kLayout;

@@ -13,11 +13,11 @@ constexpr const char kClass[] = "RCertificateList";
 const Layout& RCertificateList::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RCertificateList, m_tbsCertList, "tbsCertList", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
+              Presence::kRequired),
       R_FIELD(RCertificateList, m_signatureAlgorithm, "signatureAlgorithm",
-              Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
+              Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
       R_FIELD(RCertificateList, m_signature, "signature", Universal(ASN1_TAG_BITSTRING),
-              Presence::kRequired, 0),
+              Presence::kRequired),
   };
   static const Layout kLayout =
       R_LAYOUT(RCertificateList, Exactly(3, "asnSeq", veld::rtext::kNot3), kFields).typeTextsEndWith("");

@@ -8,9 +8,9 @@ using namespace veld::record;
 const Layout& RCertificates::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RCertificates, m_userCertificate, "userCertificate", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
+              Presence::kRequired),
       R_FIELD(RCertificates, m_certificationPath, "certificationPath", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
+              Presence::kRequired),
   };
   static const Layout kLayout =
       R_LAYOUT(RCertificates, Exactly(2, "nCount", veld::rtext::kNot2), kFields).typeTextsEndWith("");

@@ -13,13 +13,12 @@ constexpr const char kContentLabel[] = "asnSeqContent";
 const Layout& RContentInfo::layout() {
   using R = RContentInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_contentType, "contentType", Universal(ASN1_TAG_OID), Presence::kRequired, 0)
+      R_FIELD(R, m_contentType, "contentType", Universal(ASN1_TAG_OID), Presence::kRequired)
           .typeTestLabel("m_contentType"),
       // The content has no member name in traces: it goes under the label
       // of the [0] wrapper that carries it.
-      Field{kContentLabel, "content", Context(0), Presence::kOptional, 0, __LINE__,
-            &memberOf<R, ByteString, &R::m_content>}
-          .tagged(Tagging::kExplicit, 0),
+      Field{kContentLabel, "content", Explicit(0), Presence::kOptional, __LINE__,
+            &memberOf<R, ByteString, &R::m_content>},
   };
   static const Layout kLayout = R_LAYOUT(RContentInfo, AtLeast(1, "asnSeq", veld::rtext::kAtLeast1), kFields);
   return kLayout;

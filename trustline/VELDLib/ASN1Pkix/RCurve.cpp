@@ -11,9 +11,9 @@ constexpr const char kAtLeast2[] = "At least 2 comonents are required.";
 
 const Layout& RCurve::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RCurve, m_FieldElement_a, "a", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
-      R_FIELD(RCurve, m_FieldElement_b, "b", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
-      R_FIELD(RCurve, m_seed, "seed", Universal(ASN1_TAG_BITSTRING), Presence::kOptional, 0),
+      R_FIELD(RCurve, m_FieldElement_a, "a", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
+      R_FIELD(RCurve, m_FieldElement_b, "b", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
+      R_FIELD(RCurve, m_seed, "seed", Universal(ASN1_TAG_BITSTRING), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RCurve, AtLeast(2, "nCount", kAtLeast2), kFields);
   return kLayout;

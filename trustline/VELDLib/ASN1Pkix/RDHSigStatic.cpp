@@ -13,8 +13,8 @@ constexpr const char kClass[] = "RDHSigStatic";
 const Layout& RDHSigStatic::layout() {
   using R = RDHSigStatic;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_issuerAndSerial, "issuerAndSerial", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_hashValue, "hashValue", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
+      R_FIELD(R, m_issuerAndSerial, "issuerAndSerial", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_hashValue, "hashValue", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RDHSigStatic, Exactly(2, "asnSeq", veld::rtext::kNot2), kFields);
   return kLayout;

@@ -12,11 +12,11 @@ constexpr const char kAtLeast4[] = "At least 4 components are required.";
 
 const Layout& RDSAPrivateKey::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RDSAPrivateKey, m_p, "p", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RDSAPrivateKey, m_q, "q", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RDSAPrivateKey, m_g, "g", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RDSAPrivateKey, m_x, "x", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RDSAPrivateKey, m_y, "y", Universal(ASN1_TAG_INTEGER), Presence::kOptional, 0),
+      R_FIELD(RDSAPrivateKey, m_p, "p", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RDSAPrivateKey, m_q, "q", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RDSAPrivateKey, m_g, "g", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RDSAPrivateKey, m_x, "x", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RDSAPrivateKey, m_y, "y", Universal(ASN1_TAG_INTEGER), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RDSAPrivateKey, AtLeast(4, "nCount", kAtLeast4), kFields);
   return kLayout;

@@ -14,10 +14,10 @@ constexpr int kUnusedSites = 3;
 
 const Layout& RDSAPublicKey::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RDSAPublicKey, m_p, "p", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RDSAPublicKey, m_q, "q", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RDSAPublicKey, m_g, "g", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RDSAPublicKey, m_y, "y", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
+      R_FIELD(RDSAPublicKey, m_p, "p", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RDSAPublicKey, m_q, "q", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RDSAPublicKey, m_g, "g", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RDSAPublicKey, m_y, "y", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RDSAPublicKey, Exactly(4, "nCount", kNot4), kFields);
   return kLayout;

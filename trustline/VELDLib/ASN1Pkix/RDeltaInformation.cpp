@@ -10,8 +10,8 @@ constexpr const char kAtLeastOne[] = "At least 1 components are required.";
 
 const Layout& RDeltaInformation::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RDeltaInformation, m_deltaLocation, "deltaLocation", kNoTypeTest, Presence::kRequired, 0),
-      R_FIELD(RDeltaInformation, m_nextDelta, "nextDelta", kNoTypeTest, Presence::kOptional, 0),
+      R_FIELD(RDeltaInformation, m_deltaLocation, "deltaLocation", kNoTypeTest, Presence::kRequired),
+      R_FIELD(RDeltaInformation, m_nextDelta, "nextDelta", kNoTypeTest, Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RDeltaInformation, AtLeast(1, "asnSeq", kAtLeastOne), kFields);
   return kLayout;

@@ -9,8 +9,8 @@ using namespace veld::record;
 const Layout& RDigestInfo::layout() {
   using R = RDigestInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_digestAlgorithm, "digestAlgorithm", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_digest, "digest", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
+      R_FIELD(R, m_digestAlgorithm, "digestAlgorithm", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_digest, "digest", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RDigestInfo, Exactly(2, "nCount", veld::rtext::kNot2), kFields);
   return kLayout;

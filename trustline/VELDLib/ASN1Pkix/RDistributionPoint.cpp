@@ -12,11 +12,9 @@ constexpr const char kClass[] = "RDistributionPoint";
 const Layout& RDistributionPoint::layout() {
   using R = RDistributionPoint;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_distributionPoint, "distributionPoint", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicit, 0),
-      R_FIELD(R, m_reasons, "reasons", Context(1), Presence::kOptional, 0).tagged(Tagging::kImplicit, 1),
-      R_FIELD(R, m_cRLIssuer, "cRLIssuer", Context(2), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicitSequence, 2),
+      R_FIELD(R, m_distributionPoint, "distributionPoint", Implicit(0), Presence::kOptional),
+      R_FIELD(R, m_reasons, "reasons", Implicit(1), Presence::kOptional),
+      R_FIELD(R, m_cRLIssuer, "cRLIssuer", ImplicitSequence(2), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RDistributionPoint, NoCountTest(), kFields);
   return kLayout;

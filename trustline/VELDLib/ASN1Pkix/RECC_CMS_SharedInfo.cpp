@@ -13,10 +13,10 @@ constexpr const char kClass[] = "RECC_CMS_SharedInfo";
 const Layout& RECC_CMS_SharedInfo::layout() {
   using R = RECC_CMS_SharedInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_keyInfo, "keyInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0)
+      R_FIELD(R, m_keyInfo, "keyInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired)
           .typeTestText(""),
-      R_FIELD(R, m_entityUInfo, "entityUInfo", Context(0), Presence::kOptional, 0).tagged(Tagging::kExplicit, 0),
-      suppPubInfoField(R_FIELD(R, m_suppPubInfo, "suppPubInfo", Context(2), Presence::kRequired, 0)),
+      R_FIELD(R, m_entityUInfo, "entityUInfo", Explicit(0), Presence::kOptional),
+      suppPubInfoField(R_FIELD(R, m_suppPubInfo, "suppPubInfo", Explicit(2), Presence::kRequired)),
   };
   static const Layout kLayout = R_LAYOUT(RECC_CMS_SharedInfo, keyDerivationCount(), kFields);
   return kLayout;

@@ -12,8 +12,8 @@ constexpr const char kClass[] = "RECDSA_Sig_Value";
 
 const Layout& RECDSA_Sig_Value::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RECDSA_Sig_Value, m_r, "r", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RECDSA_Sig_Value, m_s, "s", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
+      R_FIELD(RECDSA_Sig_Value, m_r, "r", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RECDSA_Sig_Value, m_s, "s", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RECDSA_Sig_Value, Exactly(2, "nCount", veld::rtext::kNot2), kFields);
   return kLayout;

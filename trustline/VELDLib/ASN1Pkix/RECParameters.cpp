@@ -12,12 +12,12 @@ constexpr const char kAtLeast5[] = "At least 5 components are required.";
 
 const Layout& RECParameters::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RECParameters, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RECParameters, m_fieldID, "fieldID", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(RECParameters, m_curve, "curve", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(RECParameters, m_base, "base", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RECParameters, m_order, "order", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RECParameters, m_cofactor, "cofactor", Universal(ASN1_TAG_INTEGER), Presence::kOptional, 0),
+      R_FIELD(RECParameters, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RECParameters, m_fieldID, "fieldID", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(RECParameters, m_curve, "curve", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(RECParameters, m_base, "base", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RECParameters, m_order, "order", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RECParameters, m_cofactor, "cofactor", Universal(ASN1_TAG_INTEGER), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RECParameters, AtLeast(5, "nCount", kAtLeast5), kFields);
   return kLayout;

@@ -13,14 +13,12 @@ constexpr int kVersion = 1;
 
 const Layout& RECPrivateKey::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RECPrivateKey, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0)
+      R_FIELD(RECPrivateKey, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired)
           .typeTestText("version is not ASN1_TAG_INTEGER."),
-      R_FIELD(RECPrivateKey, m_privateKey, "privateKey", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0)
+      R_FIELD(RECPrivateKey, m_privateKey, "privateKey", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired)
           .typeTestText("privateKey is not ASN1_TAG_OCTETSTRING."),
-      R_FIELD(RECPrivateKey, m_parameters, "parameters", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kExplicit, 0),
-      R_FIELD(RECPrivateKey, m_publicKey, "publicKey", Context(1), Presence::kOptional, 0)
-          .tagged(Tagging::kExplicit, 1),
+      R_FIELD(RECPrivateKey, m_parameters, "parameters", Explicit(0), Presence::kOptional),
+      R_FIELD(RECPrivateKey, m_publicKey, "publicKey", Explicit(1), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RECPrivateKey, AtLeast(2, "nCount", kAtLeast2), kFields);
   return kLayout;

@@ -11,10 +11,8 @@ constexpr unsigned char kContextClass = 0x80;
 
 const Layout& REDIPartyName::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(REDIPartyName, m_nameAssigner, "nameAssigner", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kExplicit, 0),
-      R_FIELD(REDIPartyName, m_partyName, "partyName", Context(1), Presence::kRequired, 0)
-          .tagged(Tagging::kExplicit, 1)
+      R_FIELD(REDIPartyName, m_nameAssigner, "nameAssigner", Explicit(0), Presence::kOptional),
+      R_FIELD(REDIPartyName, m_partyName, "partyName", Explicit(1), Presence::kRequired)
           .typeTestText("partyName component's option number is not 1."),
   };
   static const Layout kLayout =

@@ -13,8 +13,8 @@ constexpr const char kClass[] = "RESSCertID";
 const Layout& RESSCertID::layout() {
   using R = RESSCertID;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_certHash, "certHash", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
-      R_FIELD(R, m_issuerSerial, "issuerSerial", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
+      R_FIELD(R, m_certHash, "certHash", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
+      R_FIELD(R, m_issuerSerial, "issuerSerial", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RESSCertID, AtLeast(1, "nCount", veld::rtext::kAtLeast1), kFields);
   return kLayout;

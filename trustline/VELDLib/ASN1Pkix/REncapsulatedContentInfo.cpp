@@ -20,8 +20,8 @@ const Layout& REncapsulatedContentInfo::layout() {
   // STRING and the primitive [0] alike and keeps the form it read; the
   // setter puts the tag on, so the runner does not re-tag it.
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_eContentType, "eContentType", Universal(ASN1_TAG_OID), Presence::kRequired, 0),
-      R_FIELD(R, m_eContent, "eContent", Context(0), Presence::kByCount, 0)
+      R_FIELD(R, m_eContentType, "eContentType", Universal(ASN1_TAG_OID), Presence::kRequired),
+      R_FIELD(R, m_eContent, "eContent", Context(0), Presence::kByCount)
           .typeTestText(veld::rtext::kEContentNotTagged0)
           .writtenOnlyIf(&contentPresent),
   };

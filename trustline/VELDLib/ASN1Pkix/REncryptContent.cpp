@@ -8,8 +8,8 @@ using namespace veld::record;
 const Layout& REncryptContent::layout() {
   using R = REncryptContent;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_vid, "vid", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_randomNum, "randomNum", Universal(ASN1_TAG_BITSTRING), Presence::kRequired, 0)
+      R_FIELD(R, m_vid, "vid", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_randomNum, "randomNum", Universal(ASN1_TAG_BITSTRING), Presence::kRequired)
           .typeTestLabel("randomInfo"),
   };
   static const Layout kLayout = R_LAYOUT(REncryptContent, Exactly(2, "nCount", veld::rtext::kNot2), kFields);

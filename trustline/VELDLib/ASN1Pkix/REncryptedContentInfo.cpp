@@ -13,11 +13,10 @@ constexpr const char kClass[] = "REncryptedContentInfo";
 const Layout& REncryptedContentInfo::layout() {
   using R = REncryptedContentInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_contentType, "contentType", Universal(ASN1_TAG_OID), Presence::kRequired, 0),
+      R_FIELD(R, m_contentType, "contentType", Universal(ASN1_TAG_OID), Presence::kRequired),
       R_FIELD(R, m_contentEncryptionAlgorithm, "contentEncryptionAlgorithm", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
-      R_FIELD(R, m_encryptedContent, "encryptedContent", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicit, 0),
+              Presence::kRequired),
+      R_FIELD(R, m_encryptedContent, "encryptedContent", Implicit(0), Presence::kOptional),
   };
   static const Layout kLayout =
       R_LAYOUT(REncryptedContentInfo, AtLeast(2, "nCount", veld::rtext::kAtLeast2Singular), kFields);

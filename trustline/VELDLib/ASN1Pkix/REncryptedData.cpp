@@ -14,12 +14,11 @@ const Layout& REncryptedData::layout() {
   using R = REncryptedData;
   // The type-test texts of this record leave out the word "component".
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0)
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired)
           .typeTestText("version is not ASN1_TAG_INTEGER."),
-      R_FIELD(R, m_encryptedContentInfo, "encryptedContentInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0)
+      R_FIELD(R, m_encryptedContentInfo, "encryptedContentInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired)
           .typeTestText("encryptedContentInfo is not ASN1_TAG_SEQUENCE."),
-      R_FIELD(R, m_unprotectedAttrs, "unprotectedAttrs", Context(1), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicitSet, 1),
+      R_FIELD(R, m_unprotectedAttrs, "unprotectedAttrs", ImplicitSet(1), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(REncryptedData, AtLeast(2, "nCount", veld::rtext::kAtLeast2Singular), kFields);
   return kLayout;

@@ -14,8 +14,8 @@ const Layout& REncryptedPrivateKeyInfo::layout() {
   using R = REncryptedPrivateKeyInfo;
   static constexpr Field kFields[] = {
       R_FIELD(R, m_encryptionAlgorithm, "encryptionAlgorithm", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
-      R_FIELD(R, m_encryptedData, "encryptedData", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
+              Presence::kRequired),
+      R_FIELD(R, m_encryptedData, "encryptedData", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
   };
   static const Layout kLayout =
       R_LAYOUT(REncryptedPrivateKeyInfo, Exactly(2, "nCount", veld::rtext::kNot2), kFields);

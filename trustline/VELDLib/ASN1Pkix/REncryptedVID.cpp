@@ -13,16 +13,13 @@ constexpr const char kClass[] = "REncryptedVID";
 const Layout& REncryptedVID::layout() {
   using R = REncryptedVID;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Context(0), Presence::kOptional, 0).tagged(Tagging::kExplicit, 0),
-      R_FIELD(R, m_vidHashAlg, "vidHashAlg", Context(1), Presence::kOptional, 0).tagged(Tagging::kExplicit, 1),
-      R_FIELD(R, m_vidEncAlg, "vidEncAlg", Context(2), Presence::kRequired, 0)
-          .tagged(Tagging::kExplicit, 2)
+      R_FIELD(R, m_version, "version", Explicit(0), Presence::kOptional),
+      R_FIELD(R, m_vidHashAlg, "vidHashAlg", Explicit(1), Presence::kOptional),
+      R_FIELD(R, m_vidEncAlg, "vidEncAlg", Explicit(2), Presence::kRequired)
           .typeTestText(veld::rtext::kVidEncAlgOption),
-      R_FIELD(R, m_certID, "certID", Context(3), Presence::kRequired, 0)
-          .tagged(Tagging::kExplicit, 3)
+      R_FIELD(R, m_certID, "certID", Explicit(3), Presence::kRequired)
           .typeTestText(veld::rtext::kCertIdOption),
-      R_FIELD(R, m_encryptedVID, "encryptedVID", Context(4), Presence::kRequired, 0)
-          .tagged(Tagging::kExplicit, 4)
+      R_FIELD(R, m_encryptedVID, "encryptedVID", Explicit(4), Presence::kRequired)
           .typeTestText(veld::rtext::kEncryptedVidOption),
   };
   static const Layout kLayout =

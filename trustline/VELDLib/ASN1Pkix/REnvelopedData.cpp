@@ -15,13 +15,11 @@ const Layout& REnvelopedData::layout() {
   // The originator info is taken only when the two required members still
   // follow it (four components at least).
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_originatorInfo, "originatorInfo", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicitSequence, 0),
-      R_FIELD(R, m_recipientInfos, "recipientInfos", Universal(ASN1_TAG_SET), Presence::kRequired, 0),
-      R_FIELD(R, m_encryptedContentInfo, "encryptedContentInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_unprotectedAttrs, "unprotectedAttrs", Context(1), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicitSet, 1),
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_originatorInfo, "originatorInfo", ImplicitSequence(0), Presence::kOptional),
+      R_FIELD(R, m_recipientInfos, "recipientInfos", Universal(ASN1_TAG_SET), Presence::kRequired),
+      R_FIELD(R, m_encryptedContentInfo, "encryptedContentInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_unprotectedAttrs, "unprotectedAttrs", ImplicitSet(1), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(REnvelopedData, AtLeast(3, "nCount", veld::rtext::kAtLeast3Is), kFields);
   return kLayout;

@@ -13,9 +13,9 @@ const Layout& RExtendedCertificate::layout() {
   using R = RExtendedCertificate;
   static constexpr Field kFields[] = {
       R_FIELD(R, m_extendedCertificateInfo, "extendedCertificateInfo", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
-      R_FIELD(R, m_signatureAlgorithm, "signatureAlgorithm", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_signature, "signature", Universal(ASN1_TAG_BITSTRING), Presence::kRequired, 0),
+              Presence::kRequired),
+      R_FIELD(R, m_signatureAlgorithm, "signatureAlgorithm", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_signature, "signature", Universal(ASN1_TAG_BITSTRING), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RExtendedCertificate, Exactly(3, "asnSeq", veld::rtext::kNot3), kFields);
   return kLayout;

@@ -13,9 +13,9 @@ constexpr const char kClass[] = "RExtendedCertificateInfo";
 const Layout& RExtendedCertificateInfo::layout() {
   using R = RExtendedCertificateInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_certificate, "certificate", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_attributes, "attributes", Universal(ASN1_TAG_SET), Presence::kRequired, 0),
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_certificate, "certificate", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_attributes, "attributes", Universal(ASN1_TAG_SET), Presence::kRequired),
   };
   static const Layout kLayout =
       R_LAYOUT(RExtendedCertificateInfo, Exactly(3, "asnSeq", veld::rtext::kNot3), kFields);

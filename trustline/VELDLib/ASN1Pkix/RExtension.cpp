@@ -13,13 +13,13 @@ const Layout& RExtension::layout() {
   // An absent flag is FALSE; a present one is written back only when TRUE
   // (an explicit FALSE is not DER and is dropped).
   static constexpr Field kFields[] = {
-      R_FIELD(RExtension, m_extnID, "extnID", Universal(ASN1_TAG_OID), Presence::kRequired, 0)
+      R_FIELD(RExtension, m_extnID, "extnID", Universal(ASN1_TAG_OID), Presence::kRequired)
           .typeTestLabel("m_extnID"),
-      R_FIELD(RExtension, m_critical, "critical", Universal(ASN1_TAG_BOOLEAN), Presence::kByCount, 0)
+      R_FIELD(RExtension, m_critical, "critical", Universal(ASN1_TAG_BOOLEAN), Presence::kByCount)
           .defaultWhenAbsent([](RObject& r) { static_cast<RExtension&>(r).m_critical.setBoolean(false); })
           .writtenOnlyIf([](RObject& r) { return static_cast<RExtension&>(r).getCritical(); }),
       R_FIELD(RExtension, m_extnValue, "extnValue", Universal(ASN1_TAG_OCTETSTRING),
-              Presence::kRequired, 0),
+              Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(
       RExtension, Between(2, 3, "asnSeq.getComponentCount()", veld::rtext::kNot2Or3), kFields);

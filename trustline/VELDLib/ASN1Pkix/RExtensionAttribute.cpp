@@ -13,11 +13,10 @@ constexpr unsigned char kContextClass = 0x80;
 const Layout& RExtensionAttribute::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RExtensionAttribute, m_extension_attribute_type, "extension_attribute_type",
-              Context(0), Presence::kRequired, 0)
-          .tagged(Tagging::kImplicit, 0)
+              Implicit(0), Presence::kRequired)
           .typeTestText("extension_attribute_type component's option number is not 0."),
       R_FIELD(RExtensionAttribute, m_bsValue, "extension_attribute_value", Context(1),
-              Presence::kRaw, 0),
+              Presence::kRaw),
   };
   static const Layout kLayout =
       R_LAYOUT(RExtensionAttribute, Exactly(2, "asnSeq", veld::rtext::kNot2), kFields);

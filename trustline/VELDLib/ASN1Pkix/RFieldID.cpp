@@ -11,8 +11,8 @@ constexpr const char kNot2[] = "The number of component is not 2.";
 
 const Layout& RFieldID::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RFieldID, m_fieldType, "fieldType", Universal(ASN1_TAG_OID), Presence::kRequired, 0),
-      R_FIELD(RFieldID, m_bsParameters, "parameters", kNoTypeTest, Presence::kRaw, 0),
+      R_FIELD(RFieldID, m_fieldType, "fieldType", Universal(ASN1_TAG_OID), Presence::kRequired),
+      R_FIELD(RFieldID, m_bsParameters, "parameters", kNoTypeTest, Presence::kRaw),
   };
   static const Layout kLayout = R_LAYOUT(RFieldID, Exactly(2, "nCount", kNot2), kFields);
   return kLayout;

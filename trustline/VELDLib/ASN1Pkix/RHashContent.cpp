@@ -13,8 +13,8 @@ constexpr const char kClass[] = "RHashContent";
 const Layout& RHashContent::layout() {
   using R = RHashContent;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_idn, "idn", Universal(ASN1_TAG_PRINTABLESTRING), Presence::kRequired, 0),
-      R_FIELD(R, m_randomNum, "randomNum", Universal(ASN1_TAG_BITSTRING), Presence::kRequired, 0)
+      R_FIELD(R, m_idn, "idn", Universal(ASN1_TAG_PRINTABLESTRING), Presence::kRequired),
+      R_FIELD(R, m_randomNum, "randomNum", Universal(ASN1_TAG_BITSTRING), Presence::kRequired)
           .typeTestLabel("randomInfo"),
   };
   static const Layout kLayout = R_LAYOUT(RHashContent, Exactly(2, "nCount", veld::rtext::kNot2), kFields);

@@ -14,8 +14,8 @@ const ListInfo kUserInfoList = R_LIST_INFO(RIdentifyData);
 const Layout& RIdentifyData::layout() {
   using R = RIdentifyData;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_realName, "realName", Universal(ASN1_TAG_UTF8STRING), Presence::kRequired, 0),
-      R_FIELD(R, m_userInfo, "userInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
+      R_FIELD(R, m_realName, "realName", Universal(ASN1_TAG_UTF8STRING), Presence::kRequired),
+      R_FIELD(R, m_userInfo, "userInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RIdentifyData, AtLeast(1, "nCount", veld::rtext::kAtLeast1), kFields);
   return kLayout;

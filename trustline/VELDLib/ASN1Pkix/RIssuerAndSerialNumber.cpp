@@ -13,9 +13,9 @@ constexpr unsigned char kNullElement[] = {0x05, 0x00};
 const Layout& RIssuerAndSerialNumber::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RIssuerAndSerialNumber, m_issuer, "issuer",
-              Universal(ASN1_TAG_SEQUENCE, ASN1_TAG_NULLTAG), Presence::kRequired, kIssuer),
+              Universal(ASN1_TAG_SEQUENCE, ASN1_TAG_NULLTAG), Presence::kRequired).onBit(kIssuer),
       R_FIELD(RIssuerAndSerialNumber, m_serialNumber, "serialNumber", Universal(ASN1_TAG_INTEGER),
-              Presence::kRequired, 0),
+              Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RIssuerAndSerialNumber, NoCountTest(), kFields);
   return kLayout;

@@ -14,11 +14,11 @@ const Layout& RIssuerSerial::layout() {
   using R = RIssuerSerial;
   // The type-test texts of this record leave out the word "component".
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_issuer, "issuer", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0)
+      R_FIELD(R, m_issuer, "issuer", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired)
           .typeTestText("issuer is not ASN1_TAG_SEQUENCE."),
-      R_FIELD(R, m_serialNumber, "serialNumber", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0)
+      R_FIELD(R, m_serialNumber, "serialNumber", Universal(ASN1_TAG_INTEGER), Presence::kRequired)
           .typeTestText("serialNumber is not ASN1_TAG_INTEGER."),
-      R_FIELD(R, m_issuerUID, "issuerUID", Universal(ASN1_TAG_BITSTRING), Presence::kOptional, 0),
+      R_FIELD(R, m_issuerUID, "issuerUID", Universal(ASN1_TAG_BITSTRING), Presence::kOptional),
   };
   static const Layout kLayout =
       R_LAYOUT(RIssuerSerial, AtLeast(2, "nCount", veld::rtext::kAtLeast2Singular), kFields);

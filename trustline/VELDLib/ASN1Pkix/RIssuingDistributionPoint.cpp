@@ -13,19 +13,17 @@ constexpr const char kClass[] = "RIssuingDistributionPoint";
 
 // An absent flag reads FALSE.
 #define R_FLAG(m, name, tagNo, bit)                                                          \
-  R_FIELD(RIssuingDistributionPoint, m, name, Context(tagNo), Presence::kOptional, bit)      \
-      .tagged(Tagging::kImplicit, tagNo)                                                     \
+  R_FIELD(RIssuingDistributionPoint, m, name, Implicit(tagNo), Presence::kOptional)          \
+      .onBit(bit)                                                                            \
       .defaultWhenAbsent([](RObject& r) { static_cast<RIssuingDistributionPoint&>(r).m.setBoolean(false); })
 
 const Layout& RIssuingDistributionPoint::layout() {
   using R = RIssuingDistributionPoint;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_distributionPoint, "distributionPoint", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicit, 0),
+      R_FIELD(R, m_distributionPoint, "distributionPoint", Implicit(0), Presence::kOptional),
       R_FLAG(m_onlyContainsUserCerts, "onlyContainsUserCerts", 1, kOnlyContainsUserCerts),
       R_FLAG(m_onlyContainsCACerts, "onlyContainsCACerts", 2, kOnlyContainsCACerts),
-      R_FIELD(R, m_reasons, "onlySomeReasons", Context(3), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicit, 3),
+      R_FIELD(R, m_reasons, "onlySomeReasons", Implicit(3), Presence::kOptional),
       R_FLAG(m_indirectCRL, "indirectCRL", 4, kIndirectCRL),
       R_FLAG(m_onlyContainsAttributeCerts, "onlyContainsAttributeCerts", 5, kOnlyContainsAttributeCerts),
   };

@@ -17,12 +17,12 @@ const Layout& RKCDSAParameters::layout() {
   // The optional members are taken by a walk: each only when the component
   // at the running position has its type; one that fits none ends it.
   static constexpr Field kFields[] = {
-      R_FIELD(RKCDSAParameters, m_p, "p", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RKCDSAParameters, m_q, "q", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RKCDSAParameters, m_g, "g", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(RKCDSAParameters, m_j, "j", Universal(ASN1_TAG_INTEGER), Presence::kOptional, 0),
-      R_FIELD(RKCDSAParameters, m_seed, "seed", Universal(ASN1_TAG_OCTETSTRING), Presence::kOptional, 0),
-      R_FIELD(RKCDSAParameters, m_count, "count", Universal(ASN1_TAG_INTEGER), Presence::kOptional, 0),
+      R_FIELD(RKCDSAParameters, m_p, "p", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RKCDSAParameters, m_q, "q", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RKCDSAParameters, m_g, "g", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(RKCDSAParameters, m_j, "j", Universal(ASN1_TAG_INTEGER), Presence::kOptional),
+      R_FIELD(RKCDSAParameters, m_seed, "seed", Universal(ASN1_TAG_OCTETSTRING), Presence::kOptional),
+      R_FIELD(RKCDSAParameters, m_count, "count", Universal(ASN1_TAG_INTEGER), Presence::kOptional),
   };
   static const Layout kLayout =
       R_LAYOUT(RKCDSAParameters, AtLeast(3, "nCount", veld::rtext::kAtLeast3), kFields);

@@ -12,9 +12,9 @@ constexpr const char kClass[] = "RKCDSASignatureValue";
 
 const Layout& RKCDSASignatureValue::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RKCDSASignatureValue, m_r, "r", Universal(ASN1_TAG_BITSTRING), Presence::kRequired, 0)
+      R_FIELD(RKCDSASignatureValue, m_r, "r", Universal(ASN1_TAG_BITSTRING), Presence::kRequired)
           .typeTestText("R is not ASN1_TAG_BITSTRING."),
-      R_FIELD(RKCDSASignatureValue, m_s, "s", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0)
+      R_FIELD(RKCDSASignatureValue, m_s, "s", Universal(ASN1_TAG_INTEGER), Presence::kRequired)
           .typeTestText("S is not ASN1_TAG_INTEGER."),
   };
   static const Layout kLayout =

@@ -13,9 +13,9 @@ constexpr const char kClass[] = "RKEKIdentifier";
 const Layout& RKEKIdentifier::layout() {
   using R = RKEKIdentifier;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_keyIdentifier, "keyIdentifier", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
-      R_FIELD(R, m_date, "date", Universal(ASN1_TAG_GENERALIZEDTIME), Presence::kOptional, 0),
-      R_FIELD(R, m_other, "other", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
+      R_FIELD(R, m_keyIdentifier, "keyIdentifier", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
+      R_FIELD(R, m_date, "date", Universal(ASN1_TAG_GENERALIZEDTIME), Presence::kOptional),
+      R_FIELD(R, m_other, "other", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RKEKIdentifier, AtLeast(1, "nCount", veld::rtext::kAtLeast1), kFields);
   return kLayout;

@@ -13,11 +13,11 @@ constexpr const char kClass[] = "RKEKRecipientInfo";
 const Layout& RKEKRecipientInfo::layout() {
   using R = RKEKRecipientInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_kekid, "kekid", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_kekid, "kekid", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
       R_FIELD(R, m_keyEncryptionAlgorithm, "keyEncryptionAlgorithm", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
-      R_FIELD(R, m_encryptedKey, "encryptedKey", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
+              Presence::kRequired),
+      R_FIELD(R, m_encryptedKey, "encryptedKey", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RKEKRecipientInfo, Exactly(4, "nCount", veld::rtext::kNot4), kFields);
   return kLayout;

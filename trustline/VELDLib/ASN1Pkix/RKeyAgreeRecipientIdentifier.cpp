@@ -37,7 +37,7 @@ int RKeyAgreeRecipientIdentifier::fromASN1Object(const ByteString& der) {
       return holdRecord(self, layout, {layout.file, layout.line, "fromASN1Object"}, kIssuerAndSerialNumber, id, 3,
                         self.m_bsEncoded, self.m_ucBitMask);
     }
-    if (element.getOptionTagNo() != 0) return failHeldChoice(self, layout, "asnObj", 6, layout.unknownText);
+    if (element.getTagClass() != 0x80 || element.getOptionTagNo() != 0) return failHeldChoice(self, layout, "asnObj", 6, layout.unknownText);
     ByteString plain(der);
     plain.setAt(0, 0x30);
     RRecipientKeyIdentifier keyId;

@@ -16,14 +16,14 @@ const Layout& RKeyAgreeRecipientInfo::layout() {
   // failure that shares the version's code); the table numbers the rest.
   // Wrong types of the two algorithm members are reported by code alone.
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_originator, "originator", Context(0), Presence::kRaw, 0),
-      R_FIELD(R, m_ukm, "ukm", Context(1), Presence::kOptional, 0).tagged(Tagging::kExplicit, 1),
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_originator, "originator", Context(0), Presence::kRaw),
+      R_FIELD(R, m_ukm, "ukm", Explicit(1), Presence::kOptional),
       R_FIELD(R, m_keyEncryptionAlgorithm, "keyEncryptionAlgorithm", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0)
+              Presence::kRequired)
           .typeTestText(""),
       R_FIELD(R, m_recipientEncryptedKeys, "recipientEncryptedKeys", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0)
+              Presence::kRequired)
           .typeTestText(""),
   };
   static const Layout kLayout =

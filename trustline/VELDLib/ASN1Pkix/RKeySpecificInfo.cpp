@@ -13,8 +13,8 @@ constexpr const char kClass[] = "RKeySpecificInfo";
 const Layout& RKeySpecificInfo::layout() {
   using R = RKeySpecificInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_algorithm, "algorithm", Universal(ASN1_TAG_OID), Presence::kRequired, 0),
-      R_FIELD(R, m_counter, "counter", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
+      R_FIELD(R, m_algorithm, "algorithm", Universal(ASN1_TAG_OID), Presence::kRequired),
+      R_FIELD(R, m_counter, "counter", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RKeySpecificInfo, Exactly(2, "asnSeq", veld::rtext::kNot2), kFields);
   return kLayout;

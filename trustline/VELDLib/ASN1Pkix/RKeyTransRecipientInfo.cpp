@@ -13,14 +13,14 @@ constexpr const char kClass[] = "RKeyTransRecipientInfo";
 const Layout& RKeyTransRecipientInfo::layout() {
   using R = RKeyTransRecipientInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
       // Either alternative of the identifier: its own decoder tells them apart.
-      R_FIELD(R, m_rid, "rid", kNoTypeTest, Presence::kRequired, 0),
+      R_FIELD(R, m_rid, "rid", kNoTypeTest, Presence::kRequired),
       // A wrong type here is reported by its code alone.
       R_FIELD(R, m_keyEncryptionAlgorithm, "keyEncryptionAlgorithm", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0)
+              Presence::kRequired)
           .typeTestText(""),
-      R_FIELD(R, m_encryptedKey, "encryptedKey", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
+      R_FIELD(R, m_encryptedKey, "encryptedKey", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RKeyTransRecipientInfo, Exactly(4, "nCount", veld::rtext::kNot4), kFields);
   return kLayout;

@@ -9,9 +9,9 @@ using namespace veld::record;
 const Layout& RMacData::layout() {
   using R = RMacData;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_mac, "mac", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_macSalt, "macSalt", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
-      R_FIELD(R, m_iterations, "iterations", Universal(ASN1_TAG_INTEGER), Presence::kOptional, 0),
+      R_FIELD(R, m_mac, "mac", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_macSalt, "macSalt", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
+      R_FIELD(R, m_iterations, "iterations", Universal(ASN1_TAG_INTEGER), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RMacData, AtLeast(2, "nCount", veld::rtext::kAtLeast2), kFields);
   return kLayout;

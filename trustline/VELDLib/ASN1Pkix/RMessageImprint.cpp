@@ -13,8 +13,8 @@ constexpr const char kClass[] = "RMessageImprint";
 const Layout& RMessageImprint::layout() {
   using R = RMessageImprint;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_hashAlgorithm, "hashAlgorithm", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_hashedMessage, "hashedMessage", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
+      R_FIELD(R, m_hashAlgorithm, "hashAlgorithm", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_hashedMessage, "hashedMessage", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RMessageImprint, Exactly(2, "count", veld::rtext::kNot2), kFields);
   return kLayout;

@@ -13,9 +13,9 @@ constexpr const char kNegative[] = "Notice Number is Negative.";
 
 const Layout& RNoticeReference::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RNoticeReference, m_organization, "organization", kNoTypeTest, Presence::kRequired, 0),
+      R_FIELD(RNoticeReference, m_organization, "organization", kNoTypeTest, Presence::kRequired),
       R_FIELD(RNoticeReference, m_noticeNumbers, "noticeNumbers", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0)
+              Presence::kRequired)
           .typeTestText("noticeNumbers component is not ASN1_TAG_SEQUENCE."),
   };
   static const Layout kLayout = R_LAYOUT(RNoticeReference, Exactly(2, "asnSeq", veld::rtext::kNot2), kFields);

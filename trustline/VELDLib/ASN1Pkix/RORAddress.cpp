@@ -13,12 +13,12 @@ constexpr const char kSetterName[] = "setCountTry_name";
 const Layout& RORAddress::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RORAddress, m_built_in_standard_attributes, "built_in_standard_attributes",
-              Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0)
+              Universal(ASN1_TAG_SEQUENCE), Presence::kRequired)
           .typeTestText("built_in_standard_attributes component's tab is not ASN1_TAG_SEQUENCE."),
       R_FIELD(RORAddress, m_built_in_domain_defined_attributes, "built_in_domain_defined_attributes",
-              Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
+              Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
       R_FIELD(RORAddress, m_extension_attributes, "extension_attributes", Universal(ASN1_TAG_SET),
-              Presence::kOptional, 0),
+              Presence::kOptional),
   };
   static const Layout kLayout =
       R_LAYOUT(RORAddress, AtLeast(1, "asnSeq", veld::rtext::kAtLeast1), kFields);

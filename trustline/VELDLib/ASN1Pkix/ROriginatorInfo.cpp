@@ -7,8 +7,8 @@ using namespace veld::record;
 const Layout& ROriginatorInfo::layout() {
   using R = ROriginatorInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_certs, "certs", Context(0), Presence::kOptional, 0).tagged(Tagging::kImplicitSet, 0),
-      R_FIELD(R, m_crls, "crls", Context(1), Presence::kOptional, 0).tagged(Tagging::kImplicitSet, 1),
+      R_FIELD(R, m_certs, "certs", ImplicitSet(0), Presence::kOptional),
+      R_FIELD(R, m_crls, "crls", ImplicitSet(1), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(ROriginatorInfo, NoCountTest(), kFields);
   return kLayout;

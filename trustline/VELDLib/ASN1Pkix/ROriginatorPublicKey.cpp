@@ -12,8 +12,8 @@ constexpr const char kClass[] = "ROriginatorPublicKey";
 const Layout& ROriginatorPublicKey::layout() {
   using R = ROriginatorPublicKey;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_algorithm, "algorithm", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_publicKey, "publicKey", Universal(ASN1_TAG_BITSTRING), Presence::kRequired, 0),
+      R_FIELD(R, m_algorithm, "algorithm", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_publicKey, "publicKey", Universal(ASN1_TAG_BITSTRING), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(ROriginatorPublicKey, Exactly(2, "nCount", veld::rtext::kNot2), kFields);
   return kLayout;

@@ -13,10 +13,10 @@ constexpr const char kClass[] = "ROtherInfo";
 const Layout& ROtherInfo::layout() {
   using R = ROtherInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_keyInfo, "keyInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0)
+      R_FIELD(R, m_keyInfo, "keyInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired)
           .typeTestText(""),
-      R_FIELD(R, m_partyAInfo, "partyAInfo", Context(0), Presence::kOptional, 0).tagged(Tagging::kExplicit, 0),
-      suppPubInfoField(R_FIELD(R, m_suppPubInfo, "suppPubInfo", Context(2), Presence::kRequired, 0)),
+      R_FIELD(R, m_partyAInfo, "partyAInfo", Explicit(0), Presence::kOptional),
+      suppPubInfoField(R_FIELD(R, m_suppPubInfo, "suppPubInfo", Explicit(2), Presence::kRequired)),
   };
   static const Layout kLayout = R_LAYOUT(ROtherInfo, keyDerivationCount(), kFields);
   return kLayout;

@@ -12,8 +12,8 @@ constexpr const char kClass[] = "ROtherKeyAttribute";
 const Layout& ROtherKeyAttribute::layout() {
   using R = ROtherKeyAttribute;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_keyAttrId, "keyAttrId", Universal(ASN1_TAG_OID), Presence::kRequired, 0),
-      R_FIELD(R, m_keyAttr, "keyAttr", kNoTypeTest, Presence::kRawOptional, 0),
+      R_FIELD(R, m_keyAttrId, "keyAttrId", Universal(ASN1_TAG_OID), Presence::kRequired),
+      R_FIELD(R, m_keyAttr, "keyAttr", kNoTypeTest, Presence::kRawOptional),
   };
   static const Layout kLayout = R_LAYOUT(ROtherKeyAttribute, AtLeast(1, "nCount", veld::rtext::kAtLeast1), kFields);
   return kLayout;

@@ -13,9 +13,9 @@ constexpr const char kClass[] = "ROtherPrimeInfo";
 const Layout& ROtherPrimeInfo::layout() {
   using R = ROtherPrimeInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_prime, "prime", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_exponent, "exponent", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_coefficient, "coefficient", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
+      R_FIELD(R, m_prime, "prime", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_exponent, "exponent", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_coefficient, "coefficient", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(ROtherPrimeInfo, Exactly(3, "nCount", veld::rtext::kNot3), kFields);
   return kLayout;

@@ -12,9 +12,9 @@ constexpr const char kClass[] = "RPBEParameter";
 
 const Layout& RPBEParameter::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RPBEParameter, m_salt, "salt", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
+      R_FIELD(RPBEParameter, m_salt, "salt", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
       R_FIELD(RPBEParameter, m_iterationCount, "iterationCount", Universal(ASN1_TAG_INTEGER),
-              Presence::kRequired, 0),
+              Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RPBEParameter, Exactly(2, "nCount", veld::rtext::kNot2), kFields);
   return kLayout;

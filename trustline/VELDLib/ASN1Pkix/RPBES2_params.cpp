@@ -8,9 +8,9 @@ using namespace veld::record;
 const Layout& RPBES2_params::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RPBES2_params, m_keyDerivationFunc, "keyDerivationFunc", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
+              Presence::kRequired),
       R_FIELD(RPBES2_params, m_encryptionScheme, "encryptionScheme", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
+              Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RPBES2_params, Exactly(2, "nCount", veld::rtext::kNot2), kFields);
   return kLayout;

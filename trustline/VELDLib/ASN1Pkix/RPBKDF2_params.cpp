@@ -21,11 +21,11 @@ constexpr uint32_t kSalt = RPBKDF2_params::kSpecified | RPBKDF2_params::kOtherSo
 const Layout& RPBKDF2_params::layout() {
   using R = RPBKDF2_params;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_specified, "specified", Universal(ASN1_TAG_OCTETSTRING), Presence::kOptional, 0),
-      R_FIELD(R, m_otherSource, "otherSource", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
-      R_FIELD(R, m_iterationCount, "iterationCount", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_keyLength, "keyLength", Universal(ASN1_TAG_INTEGER), Presence::kOptional, 0),
-      R_FIELD(R, m_prf, "prf", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0)
+      R_FIELD(R, m_specified, "specified", Universal(ASN1_TAG_OCTETSTRING), Presence::kOptional),
+      R_FIELD(R, m_otherSource, "otherSource", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
+      R_FIELD(R, m_iterationCount, "iterationCount", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_keyLength, "keyLength", Universal(ASN1_TAG_INTEGER), Presence::kOptional),
+      R_FIELD(R, m_prf, "prf", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional)
           .defaultWhenAbsent([](RObject& r) { static_cast<R&>(r).defaultPRF(); }),
   };
   static const Layout kLayout =

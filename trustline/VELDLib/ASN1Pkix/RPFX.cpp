@@ -9,9 +9,9 @@ using namespace veld::record;
 const Layout& RPFX::layout() {
   using R = RPFX;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_authSafe, "authSafe", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_macData, "macData", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_authSafe, "authSafe", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_macData, "macData", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RPFX, AtLeast(2, "nCount", veld::rtext::kPfxAtLeast2), kFields);
   return kLayout;

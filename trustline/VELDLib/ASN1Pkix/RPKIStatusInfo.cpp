@@ -15,9 +15,9 @@ const Layout& RPKIStatusInfo::layout() {
   using R = RPKIStatusInfo;
   static constexpr Field kFields[] = {
       // Its type is tested by hand, at the last site (see fromASN1Object).
-      R_FIELD(R, m_status, "status", kNoTypeTest, Presence::kRequired, 0),
-      R_FIELD(R, m_statusString, "statusString", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
-      R_FIELD(R, m_failInfo, "failInfo", Universal(ASN1_TAG_BITSTRING), Presence::kOptional, 0),
+      R_FIELD(R, m_status, "status", kNoTypeTest, Presence::kRequired),
+      R_FIELD(R, m_statusString, "statusString", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
+      R_FIELD(R, m_failInfo, "failInfo", Universal(ASN1_TAG_BITSTRING), Presence::kOptional),
   };
   static const Layout kLayout =
       R_LAYOUT(RPKIStatusInfo, AtLeast(1, "asnSeq", veld::rtext::kAtLeast1), kFields);

@@ -16,10 +16,10 @@ const ListInfo kQualifiers = R_LIST_INFO(RPolicyInformation);
 const Layout& RPolicyInformation::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RPolicyInformation, m_policyIdentifier, "policyIdentifier", Universal(ASN1_TAG_OID),
-              Presence::kRequired, 0)
+              Presence::kRequired)
           .typeTestText(kNotAnIdentifier),
       R_FIELD(RPolicyInformation, m_policyQualifiers, "policyQualifiers", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kOptional, 0),
+              Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RPolicyInformation, AtLeast(1, "asnSeq", kAtLeastOne), kFields);
   return kLayout;
@@ -27,15 +27,7 @@ const Layout& RPolicyInformation::layout() {
 
 RPolicyInformation::RPolicyInformation() : m_ucBitMask(0) {}
 
-R_RECORD_BASICS(RPolicyInformation);
-
-ByteString& RPolicyInformation::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
-
-int RPolicyInformation::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RPolicyInformation& work) { return work.decodeHere(der); });
-}
-
-int RPolicyInformation::decodeHere(const ByteString& der) { return decode(*this, &m_ucBitMask, layout(), der); }
+R_SEQUENCE_RECORD_WITH_BITS(RPolicyInformation);
 
 int RPolicyInformation::setPolicyIdentifier(const ByteString& oid) {
   return setPrimitive(*this, layout(), R_SITE, m_policyIdentifier, m_policyIdentifier.setOID(oid));

@@ -33,7 +33,6 @@ class RPolicyInformation : public RObject {
 
  private:
   static const veld::record::Layout& layout();
-  int decodeHere(const ByteString& der);
 
   unsigned char m_ucBitMask;
   ASN1ObjectIdentifier m_policyIdentifier;

@@ -15,8 +15,8 @@ constexpr const char kWrongId[] = "Wrong PolicyQualifierId!";
 
 const Layout& RPolicyQualifierInfo::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RPolicyQualifierInfo, m_policyQualifierId, "policyQualifierId", kNoTypeTest, Presence::kRequired, 0),
-      R_FIELD(RPolicyQualifierInfo, m_bsQualifier, "qualifier", kNoTypeTest, Presence::kRaw, 0),
+      R_FIELD(RPolicyQualifierInfo, m_policyQualifierId, "policyQualifierId", kNoTypeTest, Presence::kRequired),
+      R_FIELD(RPolicyQualifierInfo, m_bsQualifier, "qualifier", kNoTypeTest, Presence::kRaw),
   };
   static const Layout kLayout =
       R_LAYOUT(RPolicyQualifierInfo, Exactly(2, "asnSeq", veld::rtext::kNot2), kFields);

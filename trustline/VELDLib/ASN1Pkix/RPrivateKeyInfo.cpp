@@ -13,12 +13,11 @@ constexpr const char kClass[] = "RPrivateKeyInfo";
 const Layout& RPrivateKeyInfo::layout() {
   using R = RPrivateKeyInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
       R_FIELD(R, m_privateKeyAlgorithm, "privateKeyAlgorithm", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
-      R_FIELD(R, m_privateKey, "privateKey", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
-      R_FIELD(R, m_attributes, "attributes", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicitSequence, 0),
+              Presence::kRequired),
+      R_FIELD(R, m_privateKey, "privateKey", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
+      R_FIELD(R, m_attributes, "attributes", ImplicitSequence(0), Presence::kOptional),
   };
   static const Layout kLayout =
       R_LAYOUT(RPrivateKeyInfo, AtLeast(3, "nCount", veld::rtext::kAtLeast3), kFields);

@@ -22,8 +22,8 @@ const ChoiceLayout& RQualifier::choices() {
 // The alternatives as members, for the setters' labels.
 const Layout& RQualifier::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RQualifier, m_cPSuri, "cPSuri", kNoTypeTest, Presence::kRequired, 0),
-      R_FIELD(RQualifier, m_userNotice, "userNotice", kNoTypeTest, Presence::kRequired, 0),
+      R_FIELD(RQualifier, m_cPSuri, "cPSuri", kNoTypeTest, Presence::kRequired),
+      R_FIELD(RQualifier, m_userNotice, "userNotice", kNoTypeTest, Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RQualifier, NoCountTest(), kFields);
   return kLayout;

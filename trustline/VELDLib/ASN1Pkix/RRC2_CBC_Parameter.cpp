@@ -15,8 +15,8 @@ const Layout& RRC2_CBC_Parameter::layout() {
   using R = RRC2_CBC_Parameter;
   static constexpr Field kFields[] = {
       R_FIELD(R, m_rc2ParameterVersion, "rc2ParameterVersion", Universal(ASN1_TAG_INTEGER),
-              Presence::kOptional, 0),
-      R_FIELD(R, m_iv, "iv", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
+              Presence::kOptional),
+      R_FIELD(R, m_iv, "iv", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
   };
   static const Layout kLayout =
       R_LAYOUT(RRC2_CBC_Parameter, AtLeast(1, "nCount", veld::rtext::kAtLeast1), kFields);

@@ -1,9 +1,11 @@
 #include "RRDNSequence.h"
 
+#include "internal/ASN1Texts.h"
 #include "internal/RecordLayout.h"
 
 namespace {
-const veld::record::ListInfo kInfo = R_LIST_INFO(RRDNSequence);
+// A Name: a SEQUENCE OF RelativeDistinguishedName, each a SET.
+const veld::record::ListInfo kInfo = R_LIST_INFO_OF(RRDNSequence, 0x31, veld::text::kNotSet);
 }  // namespace
 
 RRDNSequence::RRDNSequence() : RSequenceOf(kInfo) {}

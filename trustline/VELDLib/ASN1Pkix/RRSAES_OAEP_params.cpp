@@ -8,12 +8,9 @@ using namespace veld::record;
 const Layout& RRSAES_OAEP_params::layout() {
   using R = RRSAES_OAEP_params;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_hashAlgorithm, "hashAlgorithm", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kExplicit, 0),
-      R_FIELD(R, m_maskGenAlgorithm, "maskGenAlgorithm", Context(1), Presence::kOptional, 0)
-          .tagged(Tagging::kExplicit, 1),
-      R_FIELD(R, m_pSourceAlgorithm, "pSourceAlgorithm", Context(2), Presence::kOptional, 0)
-          .tagged(Tagging::kExplicit, 2),
+      R_FIELD(R, m_hashAlgorithm, "hashAlgorithm", Explicit(0), Presence::kOptional),
+      R_FIELD(R, m_maskGenAlgorithm, "maskGenAlgorithm", Explicit(1), Presence::kOptional),
+      R_FIELD(R, m_pSourceAlgorithm, "pSourceAlgorithm", Explicit(2), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RRSAES_OAEP_params, NoCountTest(), kFields);
   return kLayout;

@@ -14,16 +14,16 @@ constexpr int kIntegers = 9;
 const Layout& RRSAPrivateKey::layout() {
   using R = RRSAPrivateKey;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_modulus, "modulus", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_publicExponent, "publicExponent", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_privateExponent, "privateExponent", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_prime1, "prime1", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_prime2, "prime2", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_exponent1, "exponent1", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_exponent2, "exponent2", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_coefficient, "coefficient", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_otherPrimeInfos, "otherPrimeInfos", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_modulus, "modulus", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_publicExponent, "publicExponent", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_privateExponent, "privateExponent", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_prime1, "prime1", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_prime2, "prime2", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_exponent1, "exponent1", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_exponent2, "exponent2", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_coefficient, "coefficient", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_otherPrimeInfos, "otherPrimeInfos", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
   };
   static const Layout kLayout =
       R_LAYOUT(RRSAPrivateKey, AtLeast(kIntegers, "nCount", veld::rtext::kAtLeast9), kFields);

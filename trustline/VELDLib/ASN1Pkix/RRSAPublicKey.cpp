@@ -27,9 +27,9 @@ int bitLength(ASN1Integer& value) {
 
 const Layout& RRSAPublicKey::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RRSAPublicKey, m_modulus, "modulus", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
+      R_FIELD(RRSAPublicKey, m_modulus, "modulus", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
       R_FIELD(RRSAPublicKey, m_publicExponent, "publicExponent", Universal(ASN1_TAG_INTEGER),
-              Presence::kRequired, 0),
+              Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RRSAPublicKey, Exactly(2, "nCount", veld::rtext::kNot2), kFields);
   return kLayout;

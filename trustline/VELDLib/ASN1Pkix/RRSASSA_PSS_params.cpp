@@ -14,13 +14,10 @@ constexpr int kDefaultTrailerField = 1;
 const Layout& RRSASSA_PSS_params::layout() {
   using R = RRSASSA_PSS_params;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_hashAlgorithm, "hashAlgorithm", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kExplicit, 0),
-      R_FIELD(R, m_maskGenAlgorithm, "maskGenAlgorithm", Context(1), Presence::kOptional, 0)
-          .tagged(Tagging::kExplicit, 1),
-      R_FIELD(R, m_saltLength, "saltLength", Context(2), Presence::kOptional, 0).tagged(Tagging::kExplicit, 2),
-      R_FIELD(R, m_trailerField, "trailerField", Context(3), Presence::kOptional, 0)
-          .tagged(Tagging::kExplicit, 3),
+      R_FIELD(R, m_hashAlgorithm, "hashAlgorithm", Explicit(0), Presence::kOptional),
+      R_FIELD(R, m_maskGenAlgorithm, "maskGenAlgorithm", Explicit(1), Presence::kOptional),
+      R_FIELD(R, m_saltLength, "saltLength", Explicit(2), Presence::kOptional),
+      R_FIELD(R, m_trailerField, "trailerField", Explicit(3), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RRSASSA_PSS_params, NoCountTest(), kFields);
   return kLayout;

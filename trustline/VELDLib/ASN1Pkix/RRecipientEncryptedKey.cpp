@@ -13,8 +13,8 @@ constexpr const char kClass[] = "RRecipientEncryptedKey";
 const Layout& RRecipientEncryptedKey::layout() {
   using R = RRecipientEncryptedKey;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_rid, "rid", kNoTypeTest, Presence::kRequired, 0),
-      R_FIELD(R, m_encryptedKey, "encryptedKey", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
+      R_FIELD(R, m_rid, "rid", kNoTypeTest, Presence::kRequired),
+      R_FIELD(R, m_encryptedKey, "encryptedKey", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RRecipientEncryptedKey, Exactly(2, "nCount", veld::rtext::kNot2), kFields);
   return kLayout;

@@ -13,9 +13,9 @@ constexpr const char kClass[] = "RRecipientKeyIdentifier";
 const Layout& RRecipientKeyIdentifier::layout() {
   using R = RRecipientKeyIdentifier;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_subjectKeyIdentifier, "subjectKeyIdentifier", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
-      R_FIELD(R, m_date, "date", Universal(ASN1_TAG_GENERALIZEDTIME), Presence::kOptional, 0),
-      R_FIELD(R, m_other, "other", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
+      R_FIELD(R, m_subjectKeyIdentifier, "subjectKeyIdentifier", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
+      R_FIELD(R, m_date, "date", Universal(ASN1_TAG_GENERALIZEDTIME), Presence::kOptional),
+      R_FIELD(R, m_other, "other", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RRecipientKeyIdentifier, AtLeast(1, "nCount", veld::rtext::kAtLeast1), kFields);
   return kLayout;

@@ -12,11 +12,11 @@ constexpr const char kClass[] = "RRevokedCertificate";
 const Layout& RRevokedCertificate::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RRevokedCertificate, m_userCertificate, "userCertificate", Universal(ASN1_TAG_INTEGER),
-              Presence::kRequired, 0),
+              Presence::kRequired),
       R_FIELD(RRevokedCertificate, m_revocationDate, "revocationDate", kNoTypeTest,
-              Presence::kRequired, 0),
+              Presence::kRequired),
       R_FIELD(RRevokedCertificate, m_crlEntryExtensions, "crlEntryExtensions",
-              Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
+              Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
   };
   static const Layout kLayout =
       R_LAYOUT(RRevokedCertificate, AtLeast(2, "nCount", veld::rtext::kAtLeast2), kFields);

@@ -18,8 +18,8 @@ const BagValueTexts kValue = {"asnBagValue", veld::rtext::kBagValueOptionWrong, 
 const Layout& RSafeBag::layout() {
   using R = RSafeBag;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_bagId, "bagId", Universal(ASN1_TAG_OID), Presence::kRequired, 0),
-      R_FIELD(R, m_bagAttributes, "bagAttributes", Universal(ASN1_TAG_SET), Presence::kOptional, 0),
+      R_FIELD(R, m_bagId, "bagId", Universal(ASN1_TAG_OID), Presence::kRequired),
+      R_FIELD(R, m_bagAttributes, "bagAttributes", Universal(ASN1_TAG_SET), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RSafeBag, AtLeast(2, "nCount", veld::rtext::kAtLeast2), kFields);
   return kLayout;

@@ -38,17 +38,16 @@ const Layout& RSignedData::layout() {
   // the content-form flag names is written. Decoding reads the third
   // component by hand (decodeThird) at the sites of one required member.
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_digestAlgorithms, "digestAlgorithms", Universal(ASN1_TAG_SET), Presence::kRequired, 0),
-      R_FIELD(R, m_encapContentInfo, "encapContentInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0)
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_digestAlgorithms, "digestAlgorithms", Universal(ASN1_TAG_SET), Presence::kRequired),
+      R_FIELD(R, m_encapContentInfo, "encapContentInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired)
           .typeTestText(kThirdNotSequence)
           .writtenOnlyIf(&encapsulatedForm),
-      R_FIELD(R, m_contentInfo, "contentInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0)
+      R_FIELD(R, m_contentInfo, "contentInfo", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired)
           .writtenOnlyIf(&contentInfoForm),
-      R_FIELD(R, m_certificates, "certificates", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicitSet, 0),
-      R_FIELD(R, m_crls, "crls", Context(1), Presence::kOptional, 0).tagged(Tagging::kImplicitSet, 1),
-      R_FIELD(R, m_signerInfos, "signerInfos", Universal(ASN1_TAG_SET), Presence::kRequired, 0),
+      R_FIELD(R, m_certificates, "certificates", ImplicitSet(0), Presence::kOptional),
+      R_FIELD(R, m_crls, "crls", ImplicitSet(1), Presence::kOptional),
+      R_FIELD(R, m_signerInfos, "signerInfos", Universal(ASN1_TAG_SET), Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RSignedData, AtLeast(4, "nCount", veld::rtext::kAtLeast4), kFields);
   return kLayout;

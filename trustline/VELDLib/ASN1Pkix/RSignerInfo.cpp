@@ -13,16 +13,14 @@ constexpr const char kClass[] = "RSignerInfo";
 const Layout& RSignerInfo::layout() {
   using R = RSignerInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
       // Either alternative of the identifier: its own decoder tells them apart.
-      R_FIELD(R, m_sid, "sid", kNoTypeTest, Presence::kRequired, 0),
-      R_FIELD(R, m_digestAlgorithm, "digestAlgorithm", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_signedAttrs, "signedAttrs", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicitSet, 0),
-      R_FIELD(R, m_signatureAlgorithm, "signatureAlgorithm", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_signature, "signature", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired, 0),
-      R_FIELD(R, m_unsignedAttrs, "unsignedAttrs", Context(1), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicitSet, 1),
+      R_FIELD(R, m_sid, "sid", kNoTypeTest, Presence::kRequired),
+      R_FIELD(R, m_digestAlgorithm, "digestAlgorithm", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_signedAttrs, "signedAttrs", ImplicitSet(0), Presence::kOptional),
+      R_FIELD(R, m_signatureAlgorithm, "signatureAlgorithm", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_signature, "signature", Universal(ASN1_TAG_OCTETSTRING), Presence::kRequired),
+      R_FIELD(R, m_unsignedAttrs, "unsignedAttrs", ImplicitSet(1), Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RSignerInfo, AtLeast(5, "asnSeq", veld::rtext::kAtLeast5), kFields);
   return kLayout;

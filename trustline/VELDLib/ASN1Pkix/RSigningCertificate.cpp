@@ -41,8 +41,8 @@ ByteString& wholeList(RObject& self, ByteString& result, int& error, const char*
 const Layout& RSigningCertificate::layout() {
   using R = RSigningCertificate;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_essCertID, "certs", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_policyInfo, "policies", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
+      R_FIELD(R, m_essCertID, "certs", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_policyInfo, "policies", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
   };
   static const Layout kLayout =
       R_LAYOUT(RSigningCertificate, AtLeast(1, "asnSeq", veld::rtext::kAtLeast1Plural), kFields);

@@ -12,9 +12,9 @@ constexpr const char kClass[] = "RSubjectPublicKeyInfo";
 const Layout& RSubjectPublicKeyInfo::layout() {
   static constexpr Field kFields[] = {
       R_FIELD(RSubjectPublicKeyInfo, m_algorithm, "algorithm", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
+              Presence::kRequired),
       R_FIELD(RSubjectPublicKeyInfo, m_subjectPublicKey, "subjectPublicKey",
-              Universal(ASN1_TAG_BITSTRING), Presence::kRequired, 0),
+              Universal(ASN1_TAG_BITSTRING), Presence::kRequired),
   };
   static const Layout kLayout =
       R_LAYOUT(RSubjectPublicKeyInfo, Exactly(2, "asnSeq", veld::rtext::kNot2), kFields);

@@ -13,15 +13,14 @@ constexpr Expect kTime = Universal(ASN1_TAG_UTCTIME, ASN1_TAG_GENERALIZEDTIME);
 const Layout& RTBSCertList::layout() {
   using R = RTBSCertList;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kOptional, 0),
-      R_FIELD(R, m_signature, "signature", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_issuer, "issuer", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_thisUpdate, "thisUpdate", kTime, Presence::kRequired, 0),
-      R_FIELD(R, m_nextUpdate, "nextUpdate", kTime, Presence::kOptional, 0),
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kOptional),
+      R_FIELD(R, m_signature, "signature", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_issuer, "issuer", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_thisUpdate, "thisUpdate", kTime, Presence::kRequired),
+      R_FIELD(R, m_nextUpdate, "nextUpdate", kTime, Presence::kOptional),
       R_FIELD(R, m_revokedCertificates, "revokedCertificates", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kOptional, 0),
-      R_FIELD(R, m_crlExtensions, "crlExtensions", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kExplicit, 0),
+              Presence::kOptional),
+      R_FIELD(R, m_crlExtensions, "crlExtensions", Explicit(0), Presence::kOptional),
   };
   static const Layout kLayout =
       R_LAYOUT(RTBSCertList, AtLeast(3, "nCount", veld::rtext::kAtLeast3), kFields);
@@ -30,13 +29,7 @@ const Layout& RTBSCertList::layout() {
 
 RTBSCertList::RTBSCertList() : m_ucBitMask(0) {}
 
-R_RECORD_BASICS(RTBSCertList);
-
-ByteString& RTBSCertList::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
-
-int RTBSCertList::fromASN1Object(const ByteString& der) {
-  return decode(*this, &m_ucBitMask, layout(), der);
-}
+R_SEQUENCE_RECORD_WITH_BITS(RTBSCertList);
 
 int RTBSCertList::setVersion(int version) {
   if (version < 0 || version > 2) {

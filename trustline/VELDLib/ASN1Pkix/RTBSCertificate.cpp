@@ -12,23 +12,18 @@ constexpr const char kClass[] = "RTBSCertificate";
 const Layout& RTBSCertificate::layout() {
   using R = RTBSCertificate;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Context(0), Presence::kOptional, 0)
-          .tagged(Tagging::kExplicit, 0)
+      R_FIELD(R, m_version, "version", Explicit(0), Presence::kOptional)
           .defaultWhenAbsent([](RObject& r) { static_cast<R&>(r).defaultVersion(); }),
-      R_FIELD(R, m_serialNumber, "serialNumber", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_signature, "signature", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_issuer, "issuer", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_validity, "validity", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_subject, "subject", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
+      R_FIELD(R, m_serialNumber, "serialNumber", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_signature, "signature", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_issuer, "issuer", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_validity, "validity", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_subject, "subject", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
       R_FIELD(R, m_subjectPublicKeyInfo, "subjectPublicKeyInfo", Universal(ASN1_TAG_SEQUENCE),
-              Presence::kRequired, 0),
-      R_FIELD(R, m_issuerUniqueID, "issuerUniqueID", Context(1), Presence::kOptional, 0)
-          .tagged(Tagging::kImplicit, 1),
-      R_FIELD(R, m_subjectUniqueID, "subjectUniqueID", Context(2), Presence::kOptional,
-              0)
-          .tagged(Tagging::kImplicit, 2),
-      R_FIELD(R, m_extensions, "extensions", Context(3), Presence::kOptional, 0)
-          .tagged(Tagging::kExplicit, 3),
+              Presence::kRequired),
+      R_FIELD(R, m_issuerUniqueID, "issuerUniqueID", Implicit(1), Presence::kOptional),
+      R_FIELD(R, m_subjectUniqueID, "subjectUniqueID", Implicit(2), Presence::kOptional),
+      R_FIELD(R, m_extensions, "extensions", Explicit(3), Presence::kOptional),
   };
   static const Layout kLayout =
       R_LAYOUT(RTBSCertificate, AtLeast(6, "nCount", veld::rtext::kAtLeast6), kFields);
@@ -37,17 +32,11 @@ const Layout& RTBSCertificate::layout() {
 
 RTBSCertificate::RTBSCertificate() : m_ucBitMask(0) { defaultVersion(); }
 
-R_RECORD_BASICS(RTBSCertificate);
+R_SEQUENCE_RECORD_WITH_BITS(RTBSCertificate);
 
 void RTBSCertificate::defaultVersion() {
   m_version.setInteger(0);
   m_version.setExplicit(0, 0x80);
-}
-
-ByteString& RTBSCertificate::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
-
-int RTBSCertificate::fromASN1Object(const ByteString& der) {
-  return decode(*this, &m_ucBitMask, layout(), der);
 }
 
 int RTBSCertificate::setVersion(int version) {

@@ -20,17 +20,16 @@ void orderingFalse(RObject& self) { static_cast<RTSTInfo&>(self).setOrdering(fal
 const Layout& RTSTInfo::layout() {
   using R = RTSTInfo;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_policy, "policy", Universal(ASN1_TAG_OID), Presence::kRequired, 0),
-      R_FIELD(R, m_messageImprint, "messageImprint", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_serialNumber, "serialNumber", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-      R_FIELD(R, m_genTime, "genTime", Universal(ASN1_TAG_GENERALIZEDTIME), Presence::kRequired, 0),
-      R_FIELD(R, m_accuracy, "accuracy", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
-      R_FIELD(R, m_ordering, "ordering", Universal(ASN1_TAG_BOOLEAN), Presence::kOptional, 0)
+      R_FIELD(R, m_version, "version", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_policy, "policy", Universal(ASN1_TAG_OID), Presence::kRequired),
+      R_FIELD(R, m_messageImprint, "messageImprint", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_serialNumber, "serialNumber", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+      R_FIELD(R, m_genTime, "genTime", Universal(ASN1_TAG_GENERALIZEDTIME), Presence::kRequired),
+      R_FIELD(R, m_accuracy, "accuracy", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
+      R_FIELD(R, m_ordering, "ordering", Universal(ASN1_TAG_BOOLEAN), Presence::kOptional)
           .defaultWhenAbsent(orderingFalse),
-      R_FIELD(R, m_nonce, "nonce", Universal(ASN1_TAG_INTEGER), Presence::kOptional, 0),
-      R_FIELD(R, m_extensions, "extensions", Context(1), Presence::kOptional, RTSTInfo::kExtensions)
-          .tagged(Tagging::kImplicitSequence, 1),
+      R_FIELD(R, m_nonce, "nonce", Universal(ASN1_TAG_INTEGER), Presence::kOptional),
+      R_FIELD(R, m_extensions, "extensions", ImplicitSequence(1), Presence::kOptional).onBit(RTSTInfo::kExtensions),
   };
   static const Layout kLayout = R_LAYOUT(RTSTInfo, AtLeast(5, "count", veld::rtext::kAtLeast5), kFields);
   return kLayout;

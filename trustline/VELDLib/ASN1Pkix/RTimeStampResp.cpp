@@ -8,8 +8,8 @@ using namespace veld::record;
 const Layout& RTimeStampResp::layout() {
   using R = RTimeStampResp;
   static constexpr Field kFields[] = {
-      R_FIELD(R, m_status, "status", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
-      R_FIELD(R, m_timeStampToken, "timeStampToken", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
+      R_FIELD(R, m_status, "status", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
+      R_FIELD(R, m_timeStampToken, "timeStampToken", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
   };
   static const Layout kLayout =
       R_LAYOUT(RTimeStampResp, AtLeast(1, "count", veld::rtext::kAtLeast1Plural), kFields);

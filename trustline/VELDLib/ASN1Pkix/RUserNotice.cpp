@@ -10,8 +10,8 @@ constexpr const char kClass[] = "RUserNotice";
 
 const Layout& RUserNotice::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RUserNotice, m_noticeRef, "noticeRef", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional, 0),
-      R_FIELD(RUserNotice, m_explicitText, "explicitText", kNoTypeTest, Presence::kOptional, 0),
+      R_FIELD(RUserNotice, m_noticeRef, "noticeRef", Universal(ASN1_TAG_SEQUENCE), Presence::kOptional),
+      R_FIELD(RUserNotice, m_explicitText, "explicitText", kNoTypeTest, Presence::kOptional),
   };
   static const Layout kLayout = R_LAYOUT(RUserNotice, NoCountTest(), kFields);
   return kLayout;

@@ -8,10 +8,9 @@ using namespace veld::record;
 
 const Layout& RVID::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RVID, m_hashAlg, "hashAlg", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired, 0),
+      R_FIELD(RVID, m_hashAlg, "hashAlg", Universal(ASN1_TAG_SEQUENCE), Presence::kRequired),
       // The option number is tested before the component is taken.
-      R_FIELD(RVID, m_virtualID, "virtualID", Context(0), Presence::kRequired, 0)
-          .tagged(Tagging::kExplicit, 0)
+      R_FIELD(RVID, m_virtualID, "virtualID", Explicit(0), Presence::kRequired)
           .typeTestText(veld::rtext::kVirtualIdOption),
   };
   static const Layout kLayout = R_LAYOUT(RVID, Exactly(2, "nCount", veld::rtext::kNot2), kFields);

@@ -11,8 +11,8 @@ constexpr const char kClass[] = "RValidity";
 
 const Layout& RValidity::layout() {
   static constexpr Field kFields[] = {
-      R_FIELD(RValidity, m_notBefore, "notBefore", kNoTypeTest, Presence::kRequired, 0),
-      R_FIELD(RValidity, m_notAfter, "notAfter", kNoTypeTest, Presence::kRequired, 0),
+      R_FIELD(RValidity, m_notBefore, "notBefore", kNoTypeTest, Presence::kRequired),
+      R_FIELD(RValidity, m_notAfter, "notAfter", kNoTypeTest, Presence::kRequired),
   };
   static const Layout kLayout = R_LAYOUT(RValidity, Exactly(2, "asnSeq", veld::rtext::kNot2), kFields);
   return kLayout;

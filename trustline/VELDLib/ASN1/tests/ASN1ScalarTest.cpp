@@ -135,6 +135,14 @@ TEST(ASN1Scalars, TypedDecoders) {
        "TagType(5) is not ASN1_TAG_OID"},
       {"integer base failure", [] { return static_cast<ASN1Object*>(new ASN1Integer); }, "0205", 1,
        "ASN1 Format(Length) Error"},
+      // A tag in place of the type's own identifier only in the context class.
+      {"integer APPLICATION [7]", [] { return static_cast<ASN1Object*>(new ASN1Integer); }, "470105", 2,
+       "TagType(71)is not ASN1_TAG_INTEGER"},
+      {"oid PRIVATE [28]", [] { return static_cast<ASN1Object*>(new ASN1ObjectIdentifier); }, "DC012A", 2,
+       "TagType(220) is not ASN1_TAG_OID"},
+      // An EXPLICIT tag around another tag holds no INTEGER.
+      {"integer explicit around a tag", [] { return static_cast<ASN1Object*>(new ASN1Integer); }, "A103800105", 2,
+       "TagType(161)is not ASN1_TAG_INTEGER"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,6 +155,53 @@ TEST(ASN1Scalars, TypedDecoders) {
       EXPECT_NE(std::string(o->getErrorMessage().getString()).find("-ASN1Object::fromASN1Object(1),"),
                 std::string::npos);
     }
+  }
+}
+
+// Where the holder declares its member's tagging, the typed decoder takes
+// that tag (mode, class and number) and no other.
+TEST(ASN1Scalars, DeclaredTagsOnly) {
+  struct Case {
+    const char* name;
+    unsigned char mode;  // the tagging declared before the decode
+    int tagNo;
+    const char* der;
+    int code;
+  };
+  const Case cases[] = {
+      {"untagged: its own tag", ASN1_UNTAGGED, -1, "020105", 0},
+      {"untagged: a context tag", ASN1_UNTAGGED, -1, "870105", 2},
+      {"untagged: an explicit tag", ASN1_UNTAGGED, -1, "A703020105", 2},
+      {"[7]: [7]", ASN1_IMPLICIT, 7, "870105", 0},
+      {"[7]: [8]", ASN1_IMPLICIT, 7, "880105", 2},
+      {"[7]: APPLICATION [7]", ASN1_IMPLICIT, 7, "470105", 2},
+      {"[7]: PRIVATE [7]", ASN1_IMPLICIT, 7, "C70105", 2},
+      {"[7]: [7] EXPLICIT", ASN1_IMPLICIT, 7, "A703020105", 2},
+      {"[1] EXPLICIT: [1] EXPLICIT", ASN1_EXPLICIT, 1, "A103020105", 0},
+      {"[1] EXPLICIT: [2] EXPLICIT", ASN1_EXPLICIT, 1, "A203020105", 2},
+      {"[1] EXPLICIT: APPLICATION [1] EXPLICIT", ASN1_EXPLICIT, 1, "6103020105", 2},
+      {"[1] EXPLICIT: [1]", ASN1_EXPLICIT, 1, "810105", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASN1Integer declared;
+    if (c.mode == ASN1_IMPLICIT) declared.setImplicit(c.tagNo, 0x80);
+    if (c.mode == ASN1_EXPLICIT) declared.setExplicit(c.tagNo, 0x80);
+    {
+      const ASN1Object::DeclaredTagsOnly only(declared);
+      EXPECT_EQ(declared.fromASN1Object(bs(c.der)), c.code);
+    }
+    if (c.code == 0) {
+      EXPECT_EQ(hex(declared.getValue()), "05");
+    } else {
+      EXPECT_EQ(declared.getTaggedType(), c.mode) << "a refused decode leaves the declaration";
+    }
+    // Without the declaration the codec's own rule holds: an IMPLICIT tag
+    // is taken in the context class whatever its number, an EXPLICIT one
+    // around an INTEGER in any class.
+    ASN1Integer plain;
+    const bool foreignImplicit = c.der[0] == '4' || c.der[0] == 'C';
+    EXPECT_EQ(plain.fromASN1Object(bs(c.der)), foreignImplicit ? 2 : 0);
   }
 }
 

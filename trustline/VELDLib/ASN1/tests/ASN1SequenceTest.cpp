@@ -39,6 +39,9 @@ TEST(ASN1Sequence, SplitsComponents) {
       {"explicit indefinite component", "3008" "A2800500" "0000" "0500",
        {{"A28005000000", -2, 2}, {"0500", 5, -5}}},
       {"universal tag 0 component", "30020000", {{"0000", -2, 0}}},
+      // No tag number of another class passes for a context one.
+      {"application and private tags", "3007" "400100" "DF2A0100",
+       {{"400100", -2, ASN1Sequence::kForeignClass}, {"DF2A0100", -2, ASN1Sequence::kForeignClass}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,10 +13,10 @@ namespace record {
 // At least the key info and the suppPubInfo.
 constexpr Count keyDerivationCount() { return AtLeast(2, "nCount", rtext::kAtLeast2Singular); }
 
-// The suppPubInfo: [2] EXPLICIT, and a component in its place that is not
-// [2] fails with its own text.
+// The suppPubInfo ([2] EXPLICIT): a component in its place that is not [2]
+// fails with its own text.
 constexpr Field suppPubInfoField(Field f) {
-  return f.tagged(Tagging::kExplicit, 2).typeTestText("suppPubInfo component's option number is not 2");
+  return f.typeTestText("suppPubInfo component's option number is not 2");
 }
 
 // The octets under [tagNo] EXPLICIT; the setters report nothing.

@@ -167,7 +167,12 @@ int decodeChoiceHere(RObject& self, uint8_t& choice, const ChoiceLayout& layout,
   choice = a->choice;
   MemberRef member = a->member(self);
   const DecodeScope covered(layout.keepsPartialState ? DecodeScope::kNone : DecodeScope::kCovered);
-  if (member.decode(alternative, a->tagging) != 0) {
+  // The tag of a context alternative without a tagging of its own was
+  // tested in choosing it; an EXPLICIT tag around a universal alternative
+  // is the record's own, which its container tests.
+  const bool tagTested = a->context >= 0 ? a->tagging == Tagging::kNone
+                                         : element.getTaggedType() == ASN1_EXPLICIT;
+  if (member.decode(alternative, a->tagging, a->context, tagTested) != 0) {
     const int site = static_cast<int>(a - layout.first) + 2 + shift;
     failDecode(self, layout, a->line, a->label, site, member.errorText());
     return site;

@@ -133,21 +133,29 @@ const ByteString* MemberRef::encode(Tagging tagging, int tagNo) {
   }
 }
 
-int MemberRef::decode(const ByteString& der, Tagging tagging) {
+int MemberRef::decode(const ByteString& der, Tagging tagging, int tagNo, bool tagTested) {
   if (tagging == Tagging::kImplicitSequence) return decodeImplicit(*this, der, 0x30);
   if (tagging == Tagging::kImplicitSet) return decodeImplicit(*this, der, 0x31);
   switch (m_kind) {
     case Kind::kRecord:
       return m_record->fromASN1Object(der);
-    case Kind::kGeneralizedTime:
-      return static_cast<ASN1GeneralizedTime*>(m_object)->fromASN1Object(der, 1);
     case Kind::kHeld:
       if (tagging == Tagging::kExplicit) return takeWrapped(der, *m_held, m_text);
       *m_held = der;
       return 0;
     default:
-      return m_object->fromASN1Object(der);
+      break;
   }
+  if (tagTested) return readObject(der);
+  // A typed member takes the tag its entry declares and no other.
+  tag(tagging, tagNo);
+  const ASN1Object::DeclaredTagsOnly declared(*m_object);
+  return readObject(der);
+}
+
+int MemberRef::readObject(const ByteString& der) {
+  if (m_kind == Kind::kGeneralizedTime) return static_cast<ASN1GeneralizedTime*>(m_object)->fromASN1Object(der, 1);
+  return m_object->fromASN1Object(der);
 }
 
 const char* MemberRef::errorText() const {
@@ -305,12 +313,12 @@ int Decoder::decodeMember(const Field& f, int takeSite) {
   MemberRef member = f.member(m_self);
   // A failed member fails the record, which then puts itself back whole.
   const DecodeScope covered(m_layout.keepsPartialState ? DecodeScope::kNone : DecodeScope::kCovered);
-  if (isHeld(f) && f.tagging != Tagging::kExplicit) {
+  if (isHeld(f) && f.tagging() != Tagging::kExplicit) {
     // The component is taken as it came; nothing can fail past taking it.
     if (member.decode(component, Tagging::kNone) != 0) {
       return fail(takeSite, f.line, kSequenceLabel, member.errorText());
     }
-  } else if (member.decode(component, f.tagging) != 0) {
+  } else if (member.decode(component, f.tagging(), f.tagNo(), f.tagging() == Tagging::kNone && f.type.context >= 0) != 0) {
     return fail(isHeld(f) ? takeSite : takeSite + 1, f.line, f.label, member.errorText());
   }
   ++m_index;
@@ -380,7 +388,7 @@ void Encoder::step(const Field& f, uint32_t bitMask) {
   }
   if (present && f.writeIf != nullptr) present = f.writeIf(m_self);
   if (!present) return;
-  const ByteString* der = member.encode(f.tagging, f.tagNo);
+  const ByteString* der = member.encode(f.tagging(), f.tagNo());
   if (der == nullptr) {
     m_failed = true;
     Access::error(m_self) = site;
@@ -459,7 +467,7 @@ int setMemberCore(RObject& self, const Layout& layout, Site site, RObject& membe
   take(member, probe);
   if (f != nullptr) {
     if (isOptional(*f)) bits |= bitOf(layout, *f);
-    MemberRef(member).tag(f->tagging, f->tagNo);
+    MemberRef(member).tag(f->tagging(), f->tagNo());
   }
   return 0;
 }
@@ -474,7 +482,7 @@ int setPrimitiveCore(RObject& self, const Layout& layout, Site site, ASN1Object&
   }
   if (f != nullptr) {
     if (isOptional(*f)) bits |= bitOf(layout, *f);
-    MemberRef(member).tag(f->tagging, f->tagNo);
+    MemberRef(member).tag(f->tagging(), f->tagNo());
   }
   return 0;
 }

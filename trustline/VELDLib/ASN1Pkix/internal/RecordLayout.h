@@ -21,8 +21,8 @@
 // A whole record codec, as RValidity.cpp has it:
 //   const Layout& RValidity::layout() {  // a private static member
 //     static constexpr Field kFields[] = {
-//         R_FIELD(RValidity, m_notBefore, "notBefore", kNoTypeTest, Presence::kRequired, 0),
-//         R_FIELD(RValidity, m_notAfter, "notAfter", kNoTypeTest, Presence::kRequired, 0)};
+//         R_FIELD(RValidity, m_notBefore, "notBefore", kNoTypeTest, Presence::kRequired),
+//         R_FIELD(RValidity, m_notAfter, "notAfter", kNoTypeTest, Presence::kRequired)};
 //     static const Layout kLayout =
 //         R_LAYOUT(RValidity, Exactly(2, "asnSeq", veld::rtext::kNot2), kFields);
 //     return kLayout;
@@ -71,17 +71,43 @@ struct Site {
 };
 #define R_SITE (::veld::record::Site{__FILE__, __LINE__, __func__})
 
+// How the member is tagged inside the record. The runner puts the tag on the
+// member before every encoding; decoding reads it from the component.
+enum class Tagging : uint8_t {
+  kNone,
+  kImplicit,          // [n] IMPLICIT of a primitive type
+  kExplicit,          // [n] EXPLICIT
+  kImplicitSequence,  // [n] IMPLICIT SEQUENCE: read by turning the first octet into 0x30
+  kImplicitSet,       // [n] IMPLICIT SET: read by turning the first octet into 0x31
+};
+
 // The type a component must have: one or two universal tags, or a context
-// tag number. Neither: no type test.
+// tag number and how the member is tagged under it, as the ASN.1 module
+// writes it ([n] EXPLICIT, [n] IMPLICIT ...). Neither: no type test.
 struct Expect {
   uint8_t first = 0;
   uint8_t second = 0;
   int16_t context = -1;
+  Tagging tagging = Tagging::kNone;
   constexpr bool tested() const { return first != 0 || context >= 0; }
 };
 constexpr Expect kNoTypeTest{};
 constexpr Expect Universal(uint8_t tag, uint8_t orTag = 0) { return Expect{tag, orTag, -1}; }
+// A context tag [n] that the member reads as it comes (its own decoder
+// takes the tag as the type allows).
 constexpr Expect Context(int tagNo) { return Expect{0, 0, static_cast<int16_t>(tagNo)}; }
+constexpr Expect Explicit(int tagNo) {
+  return Expect{0, 0, static_cast<int16_t>(tagNo), Tagging::kExplicit};
+}
+constexpr Expect Implicit(int tagNo) {
+  return Expect{0, 0, static_cast<int16_t>(tagNo), Tagging::kImplicit};
+}
+constexpr Expect ImplicitSequence(int tagNo) {
+  return Expect{0, 0, static_cast<int16_t>(tagNo), Tagging::kImplicitSequence};
+}
+constexpr Expect ImplicitSet(int tagNo) {
+  return Expect{0, 0, static_cast<int16_t>(tagNo), Tagging::kImplicitSet};
+}
 
 enum class Presence : uint8_t {
   kRequired,     // always there
@@ -91,16 +117,6 @@ enum class Presence : uint8_t {
                  // than required members follow; its type is then demanded
   kRaw,          // required, held as its encoding without being read
   kRawOptional,  // held as its encoding when a component remains for it
-};
-
-// How the member is tagged inside the record. The runner puts the tag on the
-// member before every encoding; decoding reads it from the component.
-enum class Tagging : uint8_t {
-  kNone,
-  kImplicit,          // [n] IMPLICIT of a primitive type
-  kExplicit,          // [n] EXPLICIT
-  kImplicitSequence,  // [n] IMPLICIT SEQUENCE: read by turning the first octet into 0x30
-  kImplicitSet,       // [n] IMPLICIT SET: read by turning the first octet into 0x31
 };
 
 // One member as the runner sees it: a primitive object, a record, or bytes
@@ -121,14 +137,19 @@ class MemberRef {
   // A held member gives its bytes (wrapped when it is tagged EXPLICIT).
   const ByteString* encode(Tagging tagging, int tagNo);
   // Decodes one component into the member; 0 or the member's code. A
-  // generalized time is read with its instant checked; held bytes are kept
-  // as they are (the content of an EXPLICIT wrapper).
-  int decode(const ByteString& der, Tagging tagging);
+  // typed value takes only the tagging given (the tag [tagNo] of that mode,
+  // or none), unless `tagTested`: the caller has tested the component's
+  // context tag and the value reads it as its type allows. A generalized
+  // time is read with its instant checked; held bytes are kept as they are
+  // (the content of an EXPLICIT wrapper).
+  int decode(const ByteString& der, Tagging tagging, int tagNo = 0, bool tagTested = false);
   const char* errorText() const;
   // Puts the member's tag on it (class context-specific).
   void tag(Tagging tagging, int tagNo);
 
  private:
+  int readObject(const ByteString& der);
+
   Kind m_kind;
   union {
     ASN1Object* m_object;
@@ -148,22 +169,22 @@ MemberRef memberOf(RObject& self) {
 struct Field {
   const char* label;    // the member's name in traces: "m_notBefore"
   const char* asnName;  // the ASN.1 field in the type-test text: "notBefore"
-  Expect type;
+  Expect type;          // also how the member is tagged
   Presence presence;
-  uint16_t bit;  // its bit in m_ucBitMask when it is OPTIONAL; 0: by table order
-  int line;      // the table entry's line, for the traces of this member
+  int line;             // the table entry's line, for the traces of this member
   MemberRef (*member)(RObject&);
-  Tagging tagging = Tagging::kNone;
-  uint8_t tagNo = 0;
+  uint16_t bit = 0;     // its bit in m_ucBitMask when it is OPTIONAL; 0: by table order
   const char* typeLabel = nullptr;      // the type test's label when not "asnSeq"
   const char* typeText = nullptr;       // the type test's whole text when not the standard one
   void (*whenAbsent)(RObject&) = nullptr;  // gives an absent member its default
   bool (*writeIf)(RObject&) = nullptr;     // writes the member only when it says so
 
-  constexpr Field tagged(Tagging how, int number) const {
+  constexpr Tagging tagging() const { return type.tagging; }
+  constexpr int tagNo() const { return type.context < 0 ? 0 : type.context; }
+
+  constexpr Field onBit(uint16_t b) const {
     Field f = *this;
-    f.tagging = how;
-    f.tagNo = static_cast<uint8_t>(number);
+    f.bit = b;
     return f;
   }
   constexpr Field typeTestLabel(const char* name) const {
@@ -188,10 +209,11 @@ struct Field {
   }
 };
 
-// A member of record class R: its label is the member's own name.
-#define R_FIELD(R, m, asnName, type, presence, bit)                                  \
+// A member of record class R: its label is the member's own name. An
+// OPTIONAL member takes its bit by table order unless .onBit names it.
+#define R_FIELD(R, m, asnName, type, presence)                                       \
   ::veld::record::Field {                                                            \
-    #m, asnName, type, presence, bit, __LINE__,                                      \
+    #m, asnName, type, presence, __LINE__,                                           \
         &::veld::record::memberOf<R, decltype(R::m), &R::m>                          \
   }
 

@@ -6,7 +6,8 @@
 //
 // Sites, as every list record reports them: add 1 "data" (the element did
 // not encode), get 1 under the container's label, toASN1Object and
-// fromASN1Object 1 under the container's label.
+// fromASN1Object 1 under the container's label (also for an element of a
+// list of one universal type under another identifier).
 #pragma once
 
 #include "ASN1Sequence.h"
@@ -17,13 +18,19 @@
 namespace veld {
 namespace record {
 
-// Who reports: the list record's class and the source file that names it.
+// Who reports: the list record's class and the source file that names it;
+// for a list of one universal type, the identifier octet every element
+// must begin with and the text that refuses another (0: not tested).
 struct ListInfo {
   const char* cls;
   const char* file;
   int line;
+  unsigned char elementIdentifier = 0;
+  const char* wrongElement = nullptr;
 };
 #define R_LIST_INFO(R) (::veld::record::ListInfo{#R, __FILE__, __LINE__})
+#define R_LIST_INFO_OF(R, identifier, wrongText) \
+  (::veld::record::ListInfo{#R, __FILE__, __LINE__, identifier, wrongText})
 
 // The steps every list record shares; `label` is "m_SEQ" or "m_SET" and
 // `method` the name the caller's trace shows.

@@ -36,7 +36,7 @@ int storeUnlessDefault(RObject& self, const Layout& layout, Site site, RAlgorith
     return code;
   }
   member = copy;
-  if (f != nullptr) MemberRef(member).tag(f->tagging, f->tagNo);
+  if (f != nullptr) MemberRef(member).tag(f->tagging(), f->tagNo());
   bits = static_cast<unsigned char>(bits | bit);
   return 0;
 }

@@ -76,20 +76,17 @@ class RSample : public RObject {
   static const Layout& layout() {
     using R = RSample;
     static constexpr Field kFields[] = {
-        R_FIELD(R, m_version, "version", Context(0), Presence::kOptional, 0x01)
-            .tagged(Tagging::kExplicit, 0)
+        R_FIELD(R, m_version, "version", Explicit(0), Presence::kOptional).onBit(0x01)
             .defaultWhenAbsent([](RObject& r) { static_cast<R&>(r).m_version.setInteger(5); }),
-        R_FIELD(R, m_number, "number", Universal(ASN1_TAG_INTEGER), Presence::kRequired, 0),
-        R_FIELD(R, m_flag, "flag", Universal(ASN1_TAG_BOOLEAN), Presence::kByCount, 0)
+        R_FIELD(R, m_number, "number", Universal(ASN1_TAG_INTEGER), Presence::kRequired),
+        R_FIELD(R, m_flag, "flag", Universal(ASN1_TAG_BOOLEAN), Presence::kByCount)
             .typeTestLabel("m_flag")
             .writtenOnlyIf([](RObject& r) { return static_cast<R&>(r).m_flag.getBoolean(); }),
-        R_FIELD(R, m_name, "name", kNoTypeTest, Presence::kRequired, 0),
-        R_FIELD(R, m_any, "any", kNoTypeTest, Presence::kRaw, 0),
-        R_FIELD(R, m_list, "list", Context(1), Presence::kOptional, 0x02)
-            .tagged(Tagging::kImplicitSequence, 1),
-        R_FIELD(R, m_wrapped, "wrapped", Context(2), Presence::kOptional, 0x04)
-            .tagged(Tagging::kExplicit, 2),
-        R_FIELD(R, m_tail, "tail", kNoTypeTest, Presence::kRawOptional, 0x08),
+        R_FIELD(R, m_name, "name", kNoTypeTest, Presence::kRequired),
+        R_FIELD(R, m_any, "any", kNoTypeTest, Presence::kRaw),
+        R_FIELD(R, m_list, "list", ImplicitSequence(1), Presence::kOptional).onBit(0x02),
+        R_FIELD(R, m_wrapped, "wrapped", Explicit(2), Presence::kOptional).onBit(0x04),
+        R_FIELD(R, m_tail, "tail", kNoTypeTest, Presence::kRawOptional).onBit(0x08),
     };
     static const Layout kLayout = R_LAYOUT(RSample, AtLeast(3, "nCount", "At least 3."), kFields);
     return kLayout;
@@ -223,7 +220,6 @@ TEST(RecordRunner, RecordTagIsTakenFromInputAndWrittenBack) {
   const Case cases[] = {
       {"untagged", plain, 0, 0},
       {"explicit", element("a5", plain), 2, 5},
-      {"implicit primitive form", "85" + plain.substr(2), 1, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,6 +230,13 @@ TEST(RecordRunner, RecordTagIsTakenFromInputAndWrittenBack) {
       EXPECT_EQ(r.getOptionTagNo(), c.tagNo);
     }
     EXPECT_EQ(r.getTagClass(), c.mode != 0 ? 0x80 : 0);
+  }
+  // A primitive tag holds no SEQUENCE: refused, as other readers refuse
+  // it, whatever its class.
+  for (const char* primitive : {"85", "45", "c5"}) {
+    SCOPED_TRACE(primitive);
+    RSample refused;
+    EXPECT_EQ(refused.fromASN1Object(bs(primitive + plain.substr(2))), 1);
   }
   // Written with the container's tag: IMPLICIT keeps the constructed bit.
   RSample r;

@@ -405,10 +405,14 @@ TEST(RecordRsaKey, AttributeValuesInOrderAndIndexOutside) {
   ASSERT_EQ(a.addAttrValue(bs("0c0161")), 0);
   EXPECT_EQ(hex(a.toASN1Object()), seq("0603550403" + element("31", "0c0162" "0c0161")))
       << "values stay in the order added";
-  // Values under a tag of their own are written as the plain SET they are.
-  RAttribute tagged(bs(seq("0603550403" + element("81", "0c0162" "0c0161"))));
-  ASSERT_EQ(tagged.getError(), 0);
-  EXPECT_EQ(hex(tagged.toASN1Object()), hex(a.toASN1Object()));
+  // Values under a tag of their own are no SET: refused by the SET.
+  for (const char* tag : {"81", "a1", "41"}) {
+    SCOPED_TRACE(tag);
+    RAttribute tagged(bs(seq("0603550403" + element(tag, "0c0162" "0c0161"))));
+    EXPECT_EQ(tagged.getError(), 7);
+    EXPECT_EQ(chain(tagged.getErrorMessage()).rfind("RAttribute::fromASN1Object-m_attrValues(7),ASN1Set::", 0), 0u)
+        << chain(tagged.getErrorMessage());
+  }
   RAttribute back(a.toASN1Object());
   EXPECT_EQ(text(back.getAttrType()), "2 5 4 3");
   EXPECT_EQ(hex(back.getAttrValue(1)), "0c0161");
