@@ -1,6 +1,6 @@
 #include "RRDNSequence.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 #include "internal/RecordLayout.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "internal/RecordLayout.h"
 
-#include "internal/ASN1Texts.h"
+#include "ASN1Texts.h"
 
 namespace veld {
 namespace record {
