@@ -43,20 +43,17 @@ int PCRLDistPointsUtil::parseCRLDistributionPoint(const ByteString& value, ByteS
   m_bsCRLIssuer.clear();
   RCRLDistPointsSyntax points;
   if (points.fromASN1Object(value) != 0) {
-    SET_ERROR(kClass, method, "crlDistributionPointsSyntax", 1, points.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, "crlDistributionPointsSyntax", 1, points.getErrorMessage().getString());
   }
   text.clear();
   ByteString one;
   for (int i = 0; i < points.getCount(); ++i) {
     const ByteString point = points.get(i);
     if (points.getError() != 0) {
-      SET_ERROR(kClass, method, "crlDistributionPointsSyntax", 2, points.getErrorMessage().getString());
-      return 2;
+      return SET_ERROR(kClass, method, "crlDistributionPointsSyntax", 2, points.getErrorMessage().getString());
     }
     if (makeDistributionPointMessage(i + 1, point, one) != 0) {
-      SET_ERROR(kClass, method, "tihs", 3, m_bsErrorMsg.getString());
-      return 3;
+      return SET_ERROR(kClass, method, "tihs", 3, m_bsErrorMsg.getString());
     }
     text += one;
     if (i + 1 < points.getCount()) text += "\r\n";
@@ -73,8 +70,7 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, const ByteStrin
   const char* method = "makeDistributionPointMessage";
   RDistributionPoint point;
   if (point.fromASN1Object(pointDer) != 0) {
-    SET_ERROR(kClass, method, "distributionPoint", 1, point.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, "distributionPoint", 1, point.getErrorMessage().getString());
   }
   text.format("[%d] CRL Distribution Point\r\n", number);
   PGeneralNameUtil util;
@@ -85,12 +81,10 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, const ByteStrin
     for (int i = 0; i < names.getCount(); ++i) {
       const ByteString name = names.get(i);
       if (names.getError() != 0) {
-        SET_ERROR(kClass, method, "pGeneralNames", 2, names.getErrorMessage().getString());
-        return 2;
+        return SET_ERROR(kClass, method, "pGeneralNames", 2, names.getErrorMessage().getString());
       }
       if (util.parseGeneralName(name, choice, label, value) != 0) {
-        SET_ERROR(kClass, method, "generalNameUtil", 3, util.getErrorMessage().getString());
-        return 3;
+        return SET_ERROR(kClass, method, "generalNameUtil", 3, util.getErrorMessage().getString());
       }
       if (!isIssuer) {
         keepAddress(choice, value);
@@ -108,8 +102,7 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, const ByteStrin
         if (isIssuer) {
           RGeneralName record;
           if (record.fromASN1Object(name) != 0) {
-            SET_ERROR(kClass, method, "generalNameUtil", 4, record.getErrorMessage().getString());
-            return 4;
+            return SET_ERROR(kClass, method, "generalNameUtil", 4, record.getErrorMessage().getString());
           }
           // The Name inside the [4] tag, kept as a plain Name's DER.
           ByteString held = record.getDirectoryName();
@@ -117,10 +110,9 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, const ByteStrin
           ASN1Object outer;
           RRDNSequence dn;
           if (outer.fromASN1Object(held) != 0 || dn.fromASN1Object(outer.getValue()) != 0) {
-            SET_ERROR(kClass, method, "generalNameUtil", 4,
-                      outer.getError() != 0 ? outer.getErrorMessage().getString()
-                                            : dn.getErrorMessage().getString());
-            return 4;
+            return SET_ERROR(
+                kClass, method, "generalNameUtil", 4,
+                outer.getError() != 0 ? outer.getErrorMessage().getString() : dn.getErrorMessage().getString());
           }
           m_bsCRLIssuer = outer.getValue();
         }
@@ -147,8 +139,7 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, const ByteStrin
     ByteString flags;
     int unused = 0;
     if (point.getReasons(flags, &unused) != 0) {
-      SET_ERROR(kClass, method, "distributionPoint", 4, point.getErrorMessage().getString());
-      return 4;
+      return SET_ERROR(kClass, method, "distributionPoint", 4, point.getErrorMessage().getString());
     }
     bool any = false;
     for (const Reason& r : kReasons) {
@@ -163,10 +154,7 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, const ByteStrin
     text += "\r\n     CRL Issuer:\r\n";
     const int code = showNames(point.getCRLIssuer(), "\t     ", true);
     if (code != 0) return code;
-    if (m_bsCRLIssuer.getLength() == 0) {
-      SET_ERROR(kClass, method, "m_bsCRLIssuer", 5, "The ");
-      return 5;
-    }
+    if (m_bsCRLIssuer.getLength() == 0) return SET_ERROR(kClass, method, "m_bsCRLIssuer", 5, "The ");
   }
   return 0;
 }
@@ -192,10 +180,7 @@ int PCRLDistPointsUtil::getURL(int& transport, ByteString& host, int& port, Byte
   const ByteString address = getDistributionPointURL();
   if (address.getLength() == 0) return 0;
   const int schemeEnd = address.find("://");
-  if (schemeEnd < 0) {
-    SET_ERROR(kClass, method, "pszTransPort", 1, "Transport is NOT Specified");
-    return 1;
-  }
+  if (schemeEnd < 0) return SET_ERROR(kClass, method, "pszTransPort", 1, "Transport is NOT Specified");
   ByteString scheme = address.subString(0, schemeEnd);
   for (int i = 0; i < scheme.getLength(); ++i) {
     scheme.setAt(i, static_cast<unsigned char>(std::tolower(scheme.getBytes()[i])));
@@ -206,8 +191,7 @@ int PCRLDistPointsUtil::getURL(int& transport, ByteString& host, int& port, Byte
   if (kind == 0) {
     ByteString message;
     message.format("Not Supplied Transport : %s", scheme.getString());
-    SET_ERROR(kClass, method, "pszTransPort", 2, message.getString());
-    return 2;
+    return SET_ERROR(kClass, method, "pszTransPort", 2, message.getString());
   }
   // The authority runs to the first '/'; a ':' after it belongs to the
   // path and never names a port.
@@ -236,8 +220,7 @@ int PCRLDistPointsUtil::getURL(int& transport, ByteString& host, int& port, Byte
       ByteString message;
       ByteString portText(rest + hostEnd + 1, digits);
       message.format("Port(%s) is not a number from 1 to 65535", portText.getString());
-      SET_ERROR(kClass, method, "pszPort", 3, message.getString());
-      return 3;
+      return SET_ERROR(kClass, method, "pszPort", 3, message.getString());
     }
     number = static_cast<int>(value);
   }
@@ -262,14 +245,12 @@ ByteString& PCRLDistPointsUtil::getCRLIssuer(bool asText) {
   const char* method = "getCRLIssuer";
   RRDNSequence name;
   if (name.fromASN1Object(m_bsCRLIssuer) != 0) {
-    m_nErrorCode = 2;
-    SET_ERROR(kClass, method, "rdnSequence", 2, name.getErrorMessage().getString());
+    m_nErrorCode = SET_ERROR(kClass, method, "rdnSequence", 2, name.getErrorMessage().getString());
     m_bsResult.clear();
     return m_bsResult;
   }
   if (UDNSettings::RDN2Str(name, m_bsResult) != 0) {
-    m_nErrorCode = 3;
-    SET_ERROR(kClass, method, "UDNSettings::RDN2Str", 3, "Making DN string is failed.");
+    m_nErrorCode = SET_ERROR(kClass, method, "UDNSettings::RDN2Str", 3, "Making DN string is failed.");
     m_bsResult.clear();
     return m_bsResult;
   }

@@ -76,25 +76,18 @@ int PSignedData::getLastCounterSignature(const ByteString& top, ByteString& last
   ByteString current = top;
   for (;;) {
     RSignerInfo info;
-    if (info.fromASN1Object(current) != 0) {
-      SET_ERROR(kClass, method, "counterSignature", 1, text(info));
-      return 1;
-    }
+    if (info.fromASN1Object(current) != 0) return SET_ERROR(kClass, method, "counterSignature", 1, text(info));
     int position = -1;
     ByteString next, detail;
     const int code = FirstCounterSignature(info, position, next, detail);
-    if (code != 0) {
-      SET_ERROR(kClass, method, "attribute", code + 1, detail.getString());
-      return code + 1;
-    }
+    if (code != 0) return SET_ERROR(kClass, method, "attribute", code + 1, detail.getString());
     ++depth;
     if (position < 0) {
       lastSignature = info.getSignature();
       return 0;
     }
     if (depth >= kMaxDepth) {
-      SET_ERROR(kClass, method, "counterSignature", 1, "The counter-signature chain is too deep.");
-      return 1;
+      return SET_ERROR(kClass, method, "counterSignature", 1, "The counter-signature chain is too deep.");
     }
     current = next;
   }
@@ -104,8 +97,7 @@ ByteString& PSignedData::insertCounterSignature(const ByteString& top, const Byt
   const char* method = "insertCounterSignature";
   m_bsResult.clear();
   if (depth < 1 || depth > kMaxDepth) {
-    SET_ERROR(kClass, method, "pCounterSignatures[i]", 1, "The counter-signature chain is too deep.");
-    m_nErrorCode = 1;
+    m_nErrorCode = SET_ERROR(kClass, method, "pCounterSignatures[i]", 1, "The counter-signature chain is too deep.");
     return m_bsResult;
   }
   std::vector<RSignerInfo> levels(static_cast<size_t>(depth));
@@ -114,16 +106,14 @@ ByteString& PSignedData::insertCounterSignature(const ByteString& top, const Byt
   for (int i = 0; i < depth; ++i) {
     RSignerInfo& level = levels[static_cast<size_t>(i)];
     if (level.fromASN1Object(current) != 0) {
-      SET_ERROR(kClass, method, "pCounterSignatures[i]", 1, text(level));
-      m_nErrorCode = 1;
+      m_nErrorCode = SET_ERROR(kClass, method, "pCounterSignatures[i]", 1, text(level));
       return m_bsResult;
     }
     if (i == depth - 1) break;
     ByteString detail;
     const int code = FirstCounterSignature(level, positions[static_cast<size_t>(i)], current, detail);
     if (code != 0 || positions[static_cast<size_t>(i)] < 0) {
-      SET_ERROR(kClass, method, "attribute", code != 0 ? code + 1 : 3, detail.getString());
-      m_nErrorCode = code != 0 ? code + 1 : 3;
+      m_nErrorCode = SET_ERROR(kClass, method, "attribute", code != 0 ? code + 1 : 3, detail.getString());
       return m_bsResult;
     }
   }
@@ -137,40 +127,34 @@ ByteString& PSignedData::insertCounterSignature(const ByteString& top, const Byt
         for (int a = 0; a < attrs.getCount(); ++a) rebuilt.add(attrs.get(a));
       }
       if (rebuilt.add(attribute) != 0) {
-        SET_ERROR(kClass, method, "pUnsignedAttrs", 4, text(rebuilt));
-        m_nErrorCode = 4;
+        m_nErrorCode = SET_ERROR(kClass, method, "pUnsignedAttrs", 4, text(rebuilt));
         return m_bsResult;
       }
     } else {
       ByteString replacement, detail;
       if (signed_attributes::MakeAttribute(signed_attributes::kCounterSignature, below, replacement, detail) !=
           0) {
-        SET_ERROR(kClass, method, "counterSignAttr", 6, detail.getString());
-        m_nErrorCode = 6;
+        m_nErrorCode = SET_ERROR(kClass, method, "counterSignAttr", 6, detail.getString());
         return m_bsResult;
       }
       if (ReplaceAt(level.getUnsignedAttrs(), positions[static_cast<size_t>(i)], replacement, rebuilt) != 0) {
-        SET_ERROR(kClass, method, "newUnsignedAttrs", 8, text(rebuilt));
-        m_nErrorCode = 8;
+        m_nErrorCode = SET_ERROR(kClass, method, "newUnsignedAttrs", 8, text(rebuilt));
         return m_bsResult;
       }
     }
     if (level.setUnsignedAttrs(rebuilt) != 0) {
-      SET_ERROR(kClass, method, "pCounterSignatures[i]", 10, text(level));
-      m_nErrorCode = 10;
+      m_nErrorCode = SET_ERROR(kClass, method, "pCounterSignatures[i]", 10, text(level));
       return m_bsResult;
     }
     below = level.toASN1Object();
     if (level.getError() != 0 || below.getLength() == 0) {
-      SET_ERROR(kClass, method, "pCounterSignatures[i]", 11, text(level));
-      m_nErrorCode = 11;
+      m_nErrorCode = SET_ERROR(kClass, method, "pCounterSignatures[i]", 11, text(level));
       return m_bsResult;
     }
   }
   ByteString result, detail;
   if (signed_attributes::MakeAttribute(signed_attributes::kCounterSignature, below, result, detail) != 0) {
-    SET_ERROR(kClass, method, "attribute", 13, detail.getString());
-    m_nErrorCode = 13;
+    m_nErrorCode = SET_ERROR(kClass, method, "attribute", 13, detail.getString());
     return m_bsResult;
   }
   m_nErrorCode = 0;
@@ -193,50 +177,32 @@ int PSignedData::counterSign(const ByteString& certificate, const ByteString& pr
   m_bsResult.clear();
   RSignedData signedData;
   if (signedData.fromASN1Object(signedDataDer) != 0) {
-    SET_ERROR(kClass, method, "signedData", 1, text(signedData));
-    return 1;
+    return SET_ERROR(kClass, method, "signedData", 1, text(signedData));
   }
   RSignerInfos& infos = signedData.getSignerInfos();
-  if (infos.getCount() == 0) {
-    SET_ERROR(kClass, method, "pSignerinfos", 2, "No Signers..");
-    return 2;
-  }
+  if (infos.getCount() == 0) return SET_ERROR(kClass, method, "pSignerinfos", 2, "No Signers..");
   RSignerInfo first;
-  if (first.fromASN1Object(infos.getSignerInfo(0)) != 0) {
-    SET_ERROR(kClass, method, "signerInfo", 4, text(first));
-    return 4;
-  }
+  if (first.fromASN1Object(infos.getSignerInfo(0)) != 0) return SET_ERROR(kClass, method, "signerInfo", 4, text(first));
   int position = -1, depth = 0;
   ByteString top, counterSigned, detail;
   const int found = FirstCounterSignature(first, position, top, detail);
-  if (found != 0) {
-    SET_ERROR(kClass, method, "attribute", found + 4, detail.getString());
-    return found + 4;
-  }
+  if (found != 0) return SET_ERROR(kClass, method, "attribute", found + 4, detail.getString());
   if (position >= 0) {
     if (getLastCounterSignature(top, counterSigned, depth) != 0) {
-      SET_ERROR(kClass, method, "attribute", 7, m_bsErrorMsg.getString());
-      return 7;
+      return SET_ERROR(kClass, method, "attribute", 7, m_bsErrorMsg.getString());
     }
   } else {
     counterSigned = first.getSignature();
   }
 
   RCertificate cert;
-  if (cert.fromASN1Object(certificate) != 0) {
-    SET_ERROR(kClass, method, "cert", 8, text(cert));
-    return 8;
-  }
+  if (cert.fromASN1Object(certificate) != 0) return SET_ERROR(kClass, method, "cert", 8, text(cert));
   RTBSCertificate& tbs = cert.getTBSCertificate();
   RPrivateKeyInfo keyInfo;
-  if (keyInfo.fromASN1Object(privateKey) != 0) {
-    SET_ERROR(kClass, method, "priKeyInfo", 9, text(keyInfo));
-    return 9;
-  }
+  if (keyInfo.fromASN1Object(privateKey) != 0) return SET_ERROR(kClass, method, "priKeyInfo", 9, text(keyInfo));
   const ByteString keyOid = keyInfo.getPrivateKeyAlgorithm().getAlgorithm();
   if (keyInfo.getPrivateKeyAlgorithm().getError() != 0) {
-    SET_ERROR(kClass, method, "pPriKeyAlg", 10, text(keyInfo.getPrivateKeyAlgorithm()));
-    return 10;
+    return SET_ERROR(kClass, method, "pPriKeyAlg", 10, text(keyInfo.getPrivateKeyAlgorithm()));
   }
 
   RSignerInfo counter;
@@ -244,24 +210,12 @@ int PSignedData::counterSign(const ByteString& certificate, const ByteString& pr
   if (idMethod == 1) {
     counter.setVersion(1);
     RIssuerAndSerialNumber ias;
-    if (ias.setIssuer(tbs.getIssuer()) != 0) {
-      SET_ERROR(kClass, method, "pTBSCert", 11, text(ias));
-      return 11;
-    }
+    if (ias.setIssuer(tbs.getIssuer()) != 0) return SET_ERROR(kClass, method, "pTBSCert", 11, text(ias));
     const ByteString serial = tbs.getSerialNumberByteString(false);
-    if (tbs.getError() != 0) {
-      SET_ERROR(kClass, method, "pTBSCert", 12, text(tbs));
-      return 12;
-    }
+    if (tbs.getError() != 0) return SET_ERROR(kClass, method, "pTBSCert", 12, text(tbs));
     ias.setSerialNumber(serial);
-    if (sid.setIssuerAndSerialNumber(ias) != 0) {
-      SET_ERROR(kClass, method, "signerId", 13, text(sid));
-      return 13;
-    }
-    if (counter.setSid(sid) != 0) {
-      SET_ERROR(kClass, method, "counterSignature", 14, text(counter));
-      return 14;
-    }
+    if (sid.setIssuerAndSerialNumber(ias) != 0) return SET_ERROR(kClass, method, "signerId", 13, text(sid));
+    if (counter.setSid(sid) != 0) return SET_ERROR(kClass, method, "counterSignature", 14, text(counter));
   } else {
     counter.setVersion(3);
     ByteString keyId;
@@ -269,41 +223,25 @@ int PSignedData::counterSign(const ByteString& certificate, const ByteString& pr
       case 0:
         break;
       case 1:
-        SET_ERROR(kClass, method, "certExtensions", 20,
-                  "Signer Cert Extensions does not have SubjectKeyIdentifer.");
-        return 20;
+        return SET_ERROR(kClass, method, "certExtensions", 20,
+                         "Signer Cert Extensions does not have SubjectKeyIdentifer.");
       case 2:
-        SET_ERROR(kClass, method, "extension", 15, detail.getString());
-        return 15;
+        return SET_ERROR(kClass, method, "extension", 15, detail.getString());
       default:
-        SET_ERROR(kClass, method, "asnObject", 17, detail.getString());
-        return 17;
+        return SET_ERROR(kClass, method, "asnObject", 17, detail.getString());
     }
-    if (sid.setSubjectKeyIdentifier(keyId) != 0) {
-      SET_ERROR(kClass, method, "signerId", 18, text(sid));
-      return 18;
-    }
-    if (counter.setSid(sid) != 0) {
-      SET_ERROR(kClass, method, "counterSignature", 19, text(counter));
-      return 19;
-    }
+    if (sid.setSubjectKeyIdentifier(keyId) != 0) return SET_ERROR(kClass, method, "signerId", 18, text(sid));
+    if (counter.setSid(sid) != 0) return SET_ERROR(kClass, method, "counterSignature", 19, text(counter));
   }
 
   const int hash = hashAlg != 0 ? hashAlg : ALGID_SHA1;
   PAlgorithmUtil algUtil;
   ByteString hashOid;
-  if (algUtil.code2oid(hash, hashOid, 0) != 0) {
-    SET_ERROR(kClass, method, "algUtil", 21, text(algUtil));
-    return 21;
-  }
+  if (algUtil.code2oid(hash, hashOid, 0) != 0) return SET_ERROR(kClass, method, "algUtil", 21, text(algUtil));
   RAlgorithmIdentifier digestAlg;
-  if (algUtil.makeDigestAlgID(hashOid, digestAlg) != 0) {
-    SET_ERROR(kClass, method, "algUtil", 22, text(algUtil));
-    return 22;
-  }
+  if (algUtil.makeDigestAlgID(hashOid, digestAlg) != 0) return SET_ERROR(kClass, method, "algUtil", 22, text(algUtil));
   if (counter.setDigestAlgorithm(digestAlg) != 0) {
-    SET_ERROR(kClass, method, "counterSignature", 23, text(counter));
-    return 23;
+    return SET_ERROR(kClass, method, "counterSignature", 23, text(counter));
   }
 
   ByteString toBeSigned = counterSigned;
@@ -311,39 +249,31 @@ int PSignedData::counterSign(const ByteString& certificate, const ByteString& pr
     WQHash hasher;
     ByteString digest;
     if (hasher.DigestData(hash, counterSigned, digest, 1) != 0) {
-      SET_ERROR(kClass, method, "hash", 25, hasher.getErrorMessage().getString());
-      return 25;
+      return SET_ERROR(kClass, method, "hash", 25, hasher.getErrorMessage().getString());
     }
     std::vector<ByteString> list(1);
     ASN1OctetString octets;
     octets.setValue(digest);
     if (MakeAttribute(kMessageDigest, octets.toASN1Object(), list[0], detail) != 0) {
-      SET_ERROR(kClass, method, "messageDigestAttr", 27, detail.getString());
-      return 27;
+      return SET_ERROR(kClass, method, "messageDigestAttr", 27, detail.getString());
     }
     if (attrOption & 0x02) {
       ByteString value, attr;
       if (SigningTimeValue(static_cast<int64_t>(std::time(nullptr)), value, detail) != 0) {
-        SET_ERROR(kClass, method, "asnUTCTime", 29, detail.getString());
-        return 29;
+        return SET_ERROR(kClass, method, "asnUTCTime", 29, detail.getString());
       }
       if (MakeAttribute(kSigningTime, value, attr, detail) != 0) {
-        SET_ERROR(kClass, method, "signingTimeAttr", 30, detail.getString());
-        return 30;
+        return SET_ERROR(kClass, method, "signingTimeAttr", 30, detail.getString());
       }
       list.push_back(attr);
     }
     SortDer(list);
     RAttributes attrs;
     for (const ByteString& a : list) attrs.add(a);
-    if (counter.setSignedAttres(attrs) != 0) {
-      SET_ERROR(kClass, method, "counterSignature", 31, text(counter));
-      return 31;
-    }
+    if (counter.setSignedAttres(attrs) != 0) return SET_ERROR(kClass, method, "counterSignature", 31, text(counter));
     toBeSigned = attrs.toASN1Object();
     if (attrs.getError() != 0 || toBeSigned.getLength() == 0) {
-      SET_ERROR(kClass, method, "attributes", 32, text(attrs));
-      return 32;
+      return SET_ERROR(kClass, method, "attributes", 32, text(attrs));
     }
     toBeSigned.setAt(0, 0x31);
   }
@@ -351,28 +281,23 @@ int PSignedData::counterSign(const ByteString& certificate, const ByteString& pr
   const bool pss = (m_ucMakeOption & kRsaPss) != 0 && keyOid == kRsaEncryption;
   RAlgorithmIdentifier signatureAlg;
   if (algUtil.makeSignAlgID(pss ? ByteString(kRsassaPss) : keyOid, hash, signatureAlg) != 0) {
-    SET_ERROR(kClass, method, "algUtil", 33, text(algUtil));
-    return 33;
+    return SET_ERROR(kClass, method, "algUtil", 33, text(algUtil));
   }
   if (counter.setSignatureAlgorithm(signatureAlg) != 0) {
-    SET_ERROR(kClass, method, "counterSignature", 34, text(counter));
-    return 34;
+    return SET_ERROR(kClass, method, "counterSignature", 34, text(counter));
   }
   ByteString signature;
   if (signer_signature::Sign(privateKey, hash, toBeSigned, certificate, 1, pss, signature, detail) != 0) {
-    SET_ERROR(kClass, method, "privateKey", pss ? 35 : 36, detail.getString());
-    return pss ? 35 : 36;
+    return SET_ERROR(kClass, method, "privateKey", pss ? 35 : 36, detail.getString());
   }
   counter.setSignature(signature);
   const ByteString counterDer = counter.toASN1Object();
   if (counter.getError() != 0 || counterDer.getLength() == 0) {
-    SET_ERROR(kClass, method, "counterSignature", 37, text(counter));
-    return 37;
+    return SET_ERROR(kClass, method, "counterSignature", 37, text(counter));
   }
   ByteString attribute;
   if (MakeAttribute(kCounterSignature, counterDer, attribute, detail) != 0) {
-    SET_ERROR(kClass, method, "counterSignatureAttr", 39, detail.getString());
-    return 39;
+    return SET_ERROR(kClass, method, "counterSignatureAttr", 39, detail.getString());
   }
 
   RAttributes unsignedAttrs;
@@ -381,60 +306,33 @@ int PSignedData::counterSign(const ByteString& certificate, const ByteString& pr
       RAttributes& old = first.getUnsignedAttrs();
       for (int a = 0; a < old.getCount(); ++a) unsignedAttrs.add(old.get(a));
     }
-    if (unsignedAttrs.add(attribute) != 0) {
-      SET_ERROR(kClass, method, "pUnsignedAttrs", 44, text(unsignedAttrs));
-      return 44;
-    }
+    if (unsignedAttrs.add(attribute) != 0) return SET_ERROR(kClass, method, "pUnsignedAttrs", 44, text(unsignedAttrs));
   } else {
     const ByteString rebuilt = insertCounterSignature(top, attribute, depth);
-    if (m_nErrorCode != 0) {
-      SET_ERROR(kClass, method, "this", 40, m_bsErrorMsg.getString());
-      return 40;
-    }
+    if (m_nErrorCode != 0) return SET_ERROR(kClass, method, "this", 40, m_bsErrorMsg.getString());
     if (ReplaceAt(first.getUnsignedAttrs(), position, rebuilt, unsignedAttrs) != 0) {
-      SET_ERROR(kClass, method, "newUnsignedAttrs", 41, text(unsignedAttrs));
-      return 41;
+      return SET_ERROR(kClass, method, "newUnsignedAttrs", 41, text(unsignedAttrs));
     }
   }
-  if (first.setUnsignedAttrs(unsignedAttrs) != 0) {
-    SET_ERROR(kClass, method, "signerInfo", 43, text(first));
-    return 43;
-  }
+  if (first.setUnsignedAttrs(unsignedAttrs) != 0) return SET_ERROR(kClass, method, "signerInfo", 43, text(first));
   RSignerInfos newInfos;
-  if (newInfos.addSignerInfo(first) != 0) {
-    SET_ERROR(kClass, method, "pSignerInfos", 45, text(newInfos));
-    return 45;
-  }
+  if (newInfos.addSignerInfo(first) != 0) return SET_ERROR(kClass, method, "pSignerInfos", 45, text(newInfos));
   for (int i = 1; i < infos.getCount(); ++i) {
     RSignerInfo other;
     if (other.fromASN1Object(infos.getSignerInfo(i)) != 0) {
-      SET_ERROR(kClass, method, "signerInfo", 46, text(other));
-      return 46;
+      return SET_ERROR(kClass, method, "signerInfo", 46, text(other));
     }
-    if (newInfos.addSignerInfo(other) != 0) {
-      SET_ERROR(kClass, method, "newSignerInfos", 47, text(newInfos));
-      return 47;
-    }
+    if (newInfos.addSignerInfo(other) != 0) return SET_ERROR(kClass, method, "newSignerInfos", 47, text(newInfos));
   }
   RCertificateSet certs = signedData.getCertificates();
   RCertificateChoices choices;
   choices.setCertificate(certificate);
-  if (certs.addCertificateChoices(choices) != 0) {
-    SET_ERROR(kClass, method, "pCertificates", 48, text(certs));
-    return 48;
-  }
-  if (signedData.setCertificates(certs) != 0) {
-    SET_ERROR(kClass, method, "signedData", 49, text(signedData));
-    return 49;
-  }
-  if (signedData.setSignerInfos(newInfos) != 0) {
-    SET_ERROR(kClass, method, "signedData", 50, text(signedData));
-    return 50;
-  }
+  if (certs.addCertificateChoices(choices) != 0) return SET_ERROR(kClass, method, "pCertificates", 48, text(certs));
+  if (signedData.setCertificates(certs) != 0) return SET_ERROR(kClass, method, "signedData", 49, text(signedData));
+  if (signedData.setSignerInfos(newInfos) != 0) return SET_ERROR(kClass, method, "signedData", 50, text(signedData));
   const ByteString out = signedData.toASN1Object();
   if (signedData.getError() != 0 || out.getLength() == 0) {
-    SET_ERROR(kClass, method, "signedData", 51, text(signedData));
-    return 51;
+    return SET_ERROR(kClass, method, "signedData", 51, text(signedData));
   }
   m_bsResult = out;
   return 0;

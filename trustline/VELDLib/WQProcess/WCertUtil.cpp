@@ -287,8 +287,7 @@ int WCertUtil::getPublicKeyInfo(ByteString& out, int flag) {
     rsaKey.setPublicExponent(m_bsExponent);
     const ByteString der = rsaKey.toASN1Object();
     if (rsaKey.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "RRSAPublicKey", 1, rsaKey.getErrorMessage().getString());
-      return 1;
+      return SET_ERROR(kClass, kMethod, "RRSAPublicKey", 1, rsaKey.getErrorMessage().getString());
     }
     int algo = 0;
     switch (m_bsModulus.getLength()) {
@@ -303,13 +302,11 @@ int WCertUtil::getPublicKeyInfo(ByteString& out, int flag) {
         break;
       default:
         text.format(kModulusLength, m_bsModulus.getLength());
-        SET_ERROR(kClass, kMethod, "nKeyLen", 2, text.getString());
-        return 2;
+        return SET_ERROR(kClass, kMethod, "nKeyLen", 2, text.getString());
     }
     PGenKeyPair wrap;
     if (wrap.makePublicKeyInfoWithGeneratedKey(algo, der, out) != 0) {
-      SET_ERROR(kClass, kMethod, "genKeyPair", 3, wrap.getErrorMessage().getString());
-      return 3;
+      return SET_ERROR(kClass, kMethod, "genKeyPair", 3, wrap.getErrorMessage().getString());
     }
     return 0;
   }
@@ -318,8 +315,7 @@ int WCertUtil::getPublicKeyInfo(ByteString& out, int flag) {
   if (flag != 0) {
     if (curve == nullptr) {
       text.format(kParameterInvalid, m_nParameterIndex);
-      SET_ERROR(kClass, kMethod, "m_nParameterIndex", 5, text.getString());
-      return 5;
+      return SET_ERROR(kClass, kMethod, "m_nParameterIndex", 5, text.getString());
     }
     ByteString key;
     trustline_base::AppendByte(key, kKeyEcdh);
@@ -331,23 +327,17 @@ int WCertUtil::getPublicKeyInfo(ByteString& out, int flag) {
   }
   ASN1BitString point;
   if (point.setBitString(m_bsExponent, 0) != 0) {
-    SET_ERROR(kClass, kMethod, "asnBitStr", 3, point.getErrorMessage().getString());
-    return 3;
+    return SET_ERROR(kClass, kMethod, "asnBitStr", 3, point.getErrorMessage().getString());
   }
   const ByteString der = point.toASN1Object();
-  if (point.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "asnBitStr", 4, point.getErrorMessage().getString());
-    return 4;
-  }
+  if (point.getError() != 0) return SET_ERROR(kClass, kMethod, "asnBitStr", 4, point.getErrorMessage().getString());
   if (curve == nullptr) {
     text.format(kParameterInvalid, m_nParameterIndex);
-    SET_ERROR(kClass, kMethod, "m_nParameterIndex", 5, text.getString());
-    return 5;
+    return SET_ERROR(kClass, kMethod, "m_nParameterIndex", 5, text.getString());
   }
   PGenKeyPair wrap;
   if (wrap.makePublicKeyInfoWithGeneratedKey(curve->keyPairAlgo, der, out) != 0) {
-    SET_ERROR(kClass, kMethod, "genKeyPair", 6, wrap.getErrorMessage().getString());
-    return 6;
+    return SET_ERROR(kClass, kMethod, "genKeyPair", 6, wrap.getErrorMessage().getString());
   }
   return 0;
 }
@@ -357,10 +347,7 @@ int WCertUtil::getPublicKeyInfo(ByteString& out, int flag) {
 // named curve; a bare r and s is written as the DER value it verifies.
 int WCertUtil::checkSignature(const ByteString& issuerPublicKeyInfo) {
   static const char kMethod[] = "checkSignature";
-  auto fail = [&](const char* detail) {
-    SET_ERROR(kClass, kMethod, "publicKey", 1, detail);
-    return 1;
-  };
+  auto fail = [&](const char* detail) { return SET_ERROR(kClass, kMethod, "publicKey", 1, detail); };
   if (m_bsSignature.getLength() == 0) return fail(kSignatureLength);
   RSubjectPublicKeyInfo info;
   if (info.fromASN1Object(issuerPublicKeyInfo) != 0) return fail(info.getErrorMessage().getString());
