@@ -73,62 +73,12 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, const ByteStrin
     return SET_ERROR(kClass, method, "distributionPoint", 1, point.getErrorMessage().getString());
   }
   text.format("[%d] CRL Distribution Point\r\n", number);
-  PGeneralNameUtil util;
-  unsigned char choice = 0;
-  ByteString label, value;
-  // Shows the names of one list: the label once, before the first name.
-  auto showNames = [&](RGeneralNames& names, const char* indent, bool isIssuer) {
-    for (int i = 0; i < names.getCount(); ++i) {
-      const ByteString name = names.get(i);
-      if (names.getError() != 0) {
-        return SET_ERROR(kClass, method, "pGeneralNames", 2, names.getErrorMessage().getString());
-      }
-      if (util.parseGeneralName(name, choice, label, value) != 0) {
-        return SET_ERROR(kClass, method, "generalNameUtil", 3, util.getErrorMessage().getString());
-      }
-      if (!isIssuer) {
-        keepAddress(choice, value);
-        if (m_nFullNameCnt < kMaxFullNames) m_bsFullNames[m_nFullNameCnt++] = value;
-      }
-      if (i == 0) {
-        text += indent;
-        text += label;
-      }
-      if (choice == RGeneralName::kOtherName) {
-        text += value.toHex();
-      } else if (choice == RGeneralName::kDirectoryName) {
-        text += isIssuer ? "          " : "               ";
-        text += value;
-        if (isIssuer) {
-          RGeneralName record;
-          if (record.fromASN1Object(name) != 0) {
-            return SET_ERROR(kClass, method, "generalNameUtil", 4, record.getErrorMessage().getString());
-          }
-          // The Name inside the [4] tag, kept as a plain Name's DER.
-          ByteString held = record.getDirectoryName();
-          held.setAt(0, 0x30);
-          ASN1Object outer;
-          RRDNSequence dn;
-          if (outer.fromASN1Object(held) != 0 || dn.fromASN1Object(outer.getValue()) != 0) {
-            return SET_ERROR(
-                kClass, method, "generalNameUtil", 4,
-                outer.getError() != 0 ? outer.getErrorMessage().getString() : dn.getErrorMessage().getString());
-          }
-          m_bsCRLIssuer = outer.getValue();
-        }
-      } else {
-        text += value;
-      }
-      if (i + 1 < names.getCount()) text += "\r\n";
-    }
-    return 0;
-  };
   if (point.getBitMask() & RDistributionPoint::kDistributionPoint) {
     text += "     Distribution Point Name:\r\n";
     RDistributionPointName& name = point.getDistributionPoint();
     if (name.getBitMask() == RDistributionPointName::kFullName) {
       text += "\t     Full Name: \r\n";
-      const int code = showNames(name.getFullName(), "\t          ", false);
+      const int code = showNames(name.getFullName(), "\t          ", false, text);
       if (code != 0) return code;
     } else if (name.getBitMask() == RDistributionPointName::kNameRelativeToCRLIssuer) {
       text += "\t     Issuer RDN \r\n";
@@ -152,9 +102,60 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, const ByteStrin
   }
   if (point.getBitMask() & RDistributionPoint::kCRLIssuer) {
     text += "\r\n     CRL Issuer:\r\n";
-    const int code = showNames(point.getCRLIssuer(), "\t     ", true);
+    const int code = showNames(point.getCRLIssuer(), "\t     ", true, text);
     if (code != 0) return code;
     if (m_bsCRLIssuer.getLength() == 0) return SET_ERROR(kClass, method, "m_bsCRLIssuer", 5, "The ");
+  }
+  return 0;
+}
+
+int PCRLDistPointsUtil::showNames(RGeneralNames& names, const char* indent, bool isIssuer, ByteString& text) {
+  const char* method = "makeDistributionPointMessage";
+  PGeneralNameUtil util;
+  unsigned char choice = 0;
+  ByteString label, value;
+  for (int i = 0; i < names.getCount(); ++i) {
+    const ByteString name = names.get(i);
+    if (names.getError() != 0) {
+      return SET_ERROR(kClass, method, "pGeneralNames", 2, names.getErrorMessage().getString());
+    }
+    if (util.parseGeneralName(name, choice, label, value) != 0) {
+      return SET_ERROR(kClass, method, "generalNameUtil", 3, util.getErrorMessage().getString());
+    }
+    if (!isIssuer) {
+      keepAddress(choice, value);
+      if (m_nFullNameCnt < kMaxFullNames) m_bsFullNames[m_nFullNameCnt++] = value;
+    }
+    if (i == 0) {
+      text += indent;
+      text += label;
+    }
+    if (choice == RGeneralName::kOtherName) {
+      text += value.toHex();
+    } else if (choice == RGeneralName::kDirectoryName) {
+      text += isIssuer ? "          " : "               ";
+      text += value;
+      if (isIssuer) {
+        RGeneralName record;
+        if (record.fromASN1Object(name) != 0) {
+          return SET_ERROR(kClass, method, "generalNameUtil", 4, record.getErrorMessage().getString());
+        }
+        // The Name inside the [4] tag, kept as a plain Name's DER.
+        ByteString held = record.getDirectoryName();
+        held.setAt(0, 0x30);
+        ASN1Object outer;
+        RRDNSequence dn;
+        if (outer.fromASN1Object(held) != 0 || dn.fromASN1Object(outer.getValue()) != 0) {
+          return SET_ERROR(
+              kClass, method, "generalNameUtil", 4,
+              outer.getError() != 0 ? outer.getErrorMessage().getString() : dn.getErrorMessage().getString());
+        }
+        m_bsCRLIssuer = outer.getValue();
+      }
+    } else {
+      text += value;
+    }
+    if (i + 1 < names.getCount()) text += "\r\n";
   }
   return 0;
 }

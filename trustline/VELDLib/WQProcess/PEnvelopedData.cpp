@@ -512,7 +512,13 @@ int PEnvelopedData::recipientInfoIsKARI(RTBSCertificate& tbsCert, ByteString& re
   m_ucVersionFlags |= 0x04;
   ByteString agreementKey;
   if (const int code = kariOriginator(kari, agreementKey)) return code;
+  if (const int code = kariKeyEncryption(kari, agreementKey)) return code;
+  if (const int code = kariEncryptedKey(kari, tbsCert, agreementKey)) return code;
+  return recipientInfoDer(*this, kMethod, 49, &RRecipientInfo::setKeyAgreeRecipientInfo, kari, recipientInfo);
+}
 
+int PEnvelopedData::kariKeyEncryption(RKeyAgreeRecipientInfo& kari, const ByteString& agreementKey) {
+  static constexpr char kMethod[] = "recipientInfoIsKARI";
   RAlgorithmIdentifier keyEncryption;
   const bool dh = agreementKey == env::kDhOid;
   const bool byKey = m_nOriginatorIdentifierorKey == ORIGINATOR_PUBLIC_KEY;
@@ -553,7 +559,12 @@ int PEnvelopedData::recipientInfoIsKARI(RTBSCertificate& tbsCert, ByteString& re
   if (kari.setKeyEncryptionAlgorithm(keyEncryption) != 0) {
     return SET_ERROR(kClass, kMethod, "kari", 35, kari.getErrorMessage().getString());
   }
+  return 0;
+}
 
+int PEnvelopedData::kariEncryptedKey(RKeyAgreeRecipientInfo& kari, RTBSCertificate& tbsCert,
+                                     const ByteString& agreementKey) {
+  static constexpr char kMethod[] = "recipientInfoIsKARI";
   RSubjectPublicKeyInfo& recipientKey = tbsCert.getSubjectPublicKeyInfo();
   RKeyAgreeRecipientIdentifier rid;
   if (m_nRecIdentifier == ISSUERANDSERIALNUMBER) {
@@ -567,7 +578,7 @@ int PEnvelopedData::recipientInfoIsKARI(RTBSCertificate& tbsCert, ByteString& re
     if (recipientKey.getError() != 0) {
       return SET_ERROR(kClass, kMethod, "pSubjectPublicKeyInfo", 39, recipientKey.getErrorMessage().getString());
     }
-    ByteString keyId;
+    ByteString keyId, trace;
     if (env::keyIdentifier(bits, keyId, trace) != 0) return SET_ERROR(kClass, kMethod, "hash", 40, trace.getString());
     RRecipientKeyIdentifier recipientKeyId;
     recipientKeyId.setSubjectKeyIdentifier(keyId);
@@ -603,50 +614,12 @@ int PEnvelopedData::recipientInfoIsKARI(RTBSCertificate& tbsCert, ByteString& re
   if (kari.setRecipientEncryptedKeys(encryptedKeys) != 0) {
     return SET_ERROR(kClass, kMethod, "kari", 48, kari.getErrorMessage().getString());
   }
-  return recipientInfoDer(*this, kMethod, 49, &RRecipientInfo::setKeyAgreeRecipientInfo, kari, recipientInfo);
+  return 0;
 }
 
 int PEnvelopedData::kariOriginator(RKeyAgreeRecipientInfo& kari, ByteString& agreementKey) {
   static constexpr char kMethod[] = "recipientInfoIsKARI";
-  ROriginatorIdentifierOrKey originator;
-  if (m_nOriginatorIdentifierorKey == ORIGINATOR_PUBLIC_KEY) {
-    RSubjectPublicKeyInfo info;
-    if (info.fromASN1Object(m_bsOriginatorCertOrPubKeyInfo) != 0) {
-      return SET_ERROR(kClass, kMethod, "pubKeyInfo", 15, info.getErrorMessage().getString());
-    }
-    agreementKey = info.getAlgorithm().getAlgorithm();
-    if (info.getAlgorithm().getError() != 0) {
-      return SET_ERROR(kClass, kMethod, "pAlgorithmId", 16, info.getAlgorithm().getErrorMessage().getString());
-    }
-    ROriginatorPublicKey publicKey;
-    if (agreementKey == env::kEcPublicKeyOid) {
-      // The curve is not sent: the recipient's own key names it.
-      RAlgorithmIdentifier algorithm;
-      if (algorithm.setAlgorithm(env::kEcPublicKeyOid, true) != 0) {
-        return SET_ERROR(kClass, kMethod, "originatorPublicKey", 17, algorithm.getErrorMessage().getString());
-      }
-      algorithm.setParameters(ByteString("\x05\x00", 2));
-      if (publicKey.setAlgorithm(algorithm) != 0) {
-        return SET_ERROR(kClass, kMethod, "originatorPublicKey", 18, publicKey.getErrorMessage().getString());
-      }
-      const ByteString bits = info.getSubjectPublicKey();
-      if (info.getError() != 0 || publicKey.setPublicKey(bits) != 0) {
-        return SET_ERROR(kClass, kMethod, "originatorPublicKey", 19, publicKey.getErrorMessage().getString());
-      }
-    } else if (publicKey.fromASN1Object(m_bsOriginatorCertOrPubKeyInfo) != 0) {
-      return SET_ERROR(kClass, kMethod, "originatorPublicKey", 20, publicKey.getErrorMessage().getString());
-    }
-    if (originator.setOriginatorPublicKey(publicKey) != 0) {
-      return SET_ERROR(kClass, kMethod, "originatorIdentifierOrKey", 21, originator.getErrorMessage().getString());
-    }
-    if (kari.setOriginator(originator) != 0) {
-      return SET_ERROR(kClass, kMethod, "kari", 22, kari.getErrorMessage().getString());
-    }
-    if (m_bsUKM.getLength() > 0 && kari.setUserKeyingMaterial(m_bsUKM) != 0) {
-      return SET_ERROR(kClass, kMethod, "kari", 23, kari.getErrorMessage().getString());
-    }
-    return 0;
-  }
+  if (m_nOriginatorIdentifierorKey == ORIGINATOR_PUBLIC_KEY) return kariOriginatorPublicKey(kari, agreementKey);
   RCertificate cert;
   if (cert.fromASN1Object(m_bsOriginatorCertOrPubKeyInfo) != 0) {
     return SET_ERROR(kClass, kMethod, "cert", 2, cert.getErrorMessage().getString());
@@ -657,6 +630,7 @@ int PEnvelopedData::kariOriginator(RKeyAgreeRecipientInfo& kari, ByteString& agr
   if (keyAlgorithm.getError() != 0) {
     return SET_ERROR(kClass, kMethod, "pAlgorithmId", 3, keyAlgorithm.getErrorMessage().getString());
   }
+  ROriginatorIdentifierOrKey originator;
   if (m_nOriginatorIdentifierorKey == ISSUER_ANDSERIAL_NUMBER) {
     RIssuerAndSerialNumber issuerAndSerial;
     if (const int code = issuerAndSerialOf(*this, kMethod, "pOriginatorTBSCert", 4, tbs, issuerAndSerial)) {
@@ -689,6 +663,47 @@ int PEnvelopedData::kariOriginator(RKeyAgreeRecipientInfo& kari, ByteString& agr
   }
   if (kari.setUserKeyingMaterial(m_bsUKM) != 0) {
     return SET_ERROR(kClass, kMethod, "kari", 14, kari.getErrorMessage().getString());
+  }
+  return 0;
+}
+
+int PEnvelopedData::kariOriginatorPublicKey(RKeyAgreeRecipientInfo& kari, ByteString& agreementKey) {
+  static constexpr char kMethod[] = "recipientInfoIsKARI";
+  ROriginatorIdentifierOrKey originator;
+  RSubjectPublicKeyInfo info;
+  if (info.fromASN1Object(m_bsOriginatorCertOrPubKeyInfo) != 0) {
+    return SET_ERROR(kClass, kMethod, "pubKeyInfo", 15, info.getErrorMessage().getString());
+  }
+  agreementKey = info.getAlgorithm().getAlgorithm();
+  if (info.getAlgorithm().getError() != 0) {
+    return SET_ERROR(kClass, kMethod, "pAlgorithmId", 16, info.getAlgorithm().getErrorMessage().getString());
+  }
+  ROriginatorPublicKey publicKey;
+  if (agreementKey == env::kEcPublicKeyOid) {
+    // The curve is not sent: the recipient's own key names it.
+    RAlgorithmIdentifier algorithm;
+    if (algorithm.setAlgorithm(env::kEcPublicKeyOid, true) != 0) {
+      return SET_ERROR(kClass, kMethod, "originatorPublicKey", 17, algorithm.getErrorMessage().getString());
+    }
+    algorithm.setParameters(ByteString("\x05\x00", 2));
+    if (publicKey.setAlgorithm(algorithm) != 0) {
+      return SET_ERROR(kClass, kMethod, "originatorPublicKey", 18, publicKey.getErrorMessage().getString());
+    }
+    const ByteString bits = info.getSubjectPublicKey();
+    if (info.getError() != 0 || publicKey.setPublicKey(bits) != 0) {
+      return SET_ERROR(kClass, kMethod, "originatorPublicKey", 19, publicKey.getErrorMessage().getString());
+    }
+  } else if (publicKey.fromASN1Object(m_bsOriginatorCertOrPubKeyInfo) != 0) {
+    return SET_ERROR(kClass, kMethod, "originatorPublicKey", 20, publicKey.getErrorMessage().getString());
+  }
+  if (originator.setOriginatorPublicKey(publicKey) != 0) {
+    return SET_ERROR(kClass, kMethod, "originatorIdentifierOrKey", 21, originator.getErrorMessage().getString());
+  }
+  if (kari.setOriginator(originator) != 0) {
+    return SET_ERROR(kClass, kMethod, "kari", 22, kari.getErrorMessage().getString());
+  }
+  if (m_bsUKM.getLength() > 0 && kari.setUserKeyingMaterial(m_bsUKM) != 0) {
+    return SET_ERROR(kClass, kMethod, "kari", 23, kari.getErrorMessage().getString());
   }
   return 0;
 }

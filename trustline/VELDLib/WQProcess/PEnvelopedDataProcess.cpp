@@ -220,7 +220,19 @@ int PEnvelopedDataProcess::parseEnvelopedData(const ByteString& input) {
     return SET_ERROR(kClass, kMethod, "pEncryptedContentInfo", 7, content.getErrorMessage().getString());
   }
   m_bsContentType = contentType;
-  RAlgorithmIdentifier& algorithm = content.getContentEncryptionAlgorithm();
+  if (const int code = readContentAlgorithm(content.getContentEncryptionAlgorithm())) return code;
+  if ((content.getBitMask() & REncryptedContentInfo::kEncryptedContent) != 0) {
+    const ByteString encrypted = content.getEncryptedContent();
+    if (content.getError() != 0) {
+      return SET_ERROR(kClass, kMethod, "pEncryptedContentInfo", 17, content.getErrorMessage().getString());
+    }
+    m_bsEncryptedContent = encrypted;
+  }
+  return 0;
+}
+
+int PEnvelopedDataProcess::readContentAlgorithm(RAlgorithmIdentifier& algorithm) {
+  static constexpr char kMethod[] = "parseEnvelopedData";
   const ByteString oid = algorithm.getAlgorithm();
   if (algorithm.getError() != 0) {
     return SET_ERROR(kClass, kMethod, "pContentEncryptionAlgId", 8, algorithm.getErrorMessage().getString());
@@ -265,13 +277,6 @@ int PEnvelopedDataProcess::parseEnvelopedData(const ByteString& input) {
     if (algorithms.oid2code(oid.getString(), &m_nSymmetricAlgorithmId, &m_nEncMode, rc2Version) != 0) {
       return SET_ERROR(kClass, kMethod, "algUtil", 16, algorithms.getErrorMessage().getString());
     }
-  }
-  if ((content.getBitMask() & REncryptedContentInfo::kEncryptedContent) != 0) {
-    const ByteString encrypted = content.getEncryptedContent();
-    if (content.getError() != 0) {
-      return SET_ERROR(kClass, kMethod, "pEncryptedContentInfo", 17, content.getErrorMessage().getString());
-    }
-    m_bsEncryptedContent = encrypted;
   }
   return 0;
 }
@@ -378,19 +383,17 @@ int PEnvelopedDataProcess::findInKEKRecipientInfo(const ByteString& recipientInf
   found = m_bsKEKId.getLength() > 0 && kekri.getKekid().getKeyIdentifier() == m_bsKEKId;
   if (!found) return 0;
   RAlgorithmIdentifier& wrapAlgorithm = kekri.getKeyEncryptionAlgorithm();
-  int algId = 0, rc2Version = 0;
-  ByteString oid, trace;
-  const env::WrapStep step = env::readWrapAlgorithm(wrapAlgorithm, algId, oid, rc2Version, trace);
-  switch (step) {
+  const env::WrapRead wrap = env::readWrapAlgorithm(wrapAlgorithm);
+  switch (wrap.step) {
     case env::WrapStep::kOk:
       break;
     case env::WrapStep::kOid:
-      return SET_ERROR(kClass, kMethod, "pAlgorithmId", 3, trace.getString());
+      return SET_ERROR(kClass, kMethod, "pAlgorithmId", 3, wrap.failedText);
     case env::WrapStep::kParameter:
-      return SET_ERROR(kClass, kMethod, "asnInt", 6, trace.getString());
+      return SET_ERROR(kClass, kMethod, "asnInt", 6, wrap.failedText);
     case env::WrapStep::kUnsupported:
       return SET_ERROR(kClass, kMethod, "lRC2Version", 7,
-                       veld::textf("lRC2Version(%d) is not supported.", rc2Version).c_str());
+                       veld::textf("lRC2Version(%d) is not supported.", wrap.rc2Version).c_str());
     default:
       return SET_ERROR(kClass, kMethod, "this", 10, "Unknown Key encryption algorithm.");
   }
@@ -401,9 +404,9 @@ int PEnvelopedDataProcess::findInKEKRecipientInfo(const ByteString& recipientInf
   PKEKAlgorithm unwrap;
   unwrap.setKEK(m_bsKEK);
   ByteString key;
-  const bool tripleDes = algId == ALGID_DES_EDE3;
+  const bool tripleDes = wrap.algId == ALGID_DES_EDE3;
   const int unwrapped =
-      tripleDes ? unwrap.unwrapTripleDESKey(encryptedKey, key) : unwrap.unwrapRC2Key(encryptedKey, algId, key);
+      tripleDes ? unwrap.unwrapTripleDESKey(encryptedKey, key) : unwrap.unwrapRC2Key(encryptedKey, wrap.algId, key);
   if (unwrapped != 0) {
     const int code = tripleDes ? 4 : 8;
     return SET_ERROR(kClass, kMethod, "kekAlgo", code, unwrap.getErrorMessage().getString());
@@ -426,8 +429,44 @@ int PEnvelopedDataProcess::findInKeyAgreeRecipientInfo(const ByteString& recipie
   }
   // The recipient comes first: a kari for someone else is passed over
   // before its originator is looked for.
-  RRecipientEncryptedKeys& encryptedKeys = kari.getRecipientEncryptedKeys();
   ByteString encryptedKey;
+  if (const int code = findKariRecipient(kari.getRecipientEncryptedKeys(), found, encryptedKey)) return code;
+  if (!found) return 0;
+
+  RAlgorithmIdentifier& keyEncryption = kari.getKeyEncryptionAlgorithm();
+  const ByteString agreementOid = keyEncryption.getAlgorithm();
+  if (keyEncryption.getError() != 0) {
+    return SET_ERROR(kClass, kMethod, "pAlgorithmIdentifier", 8, keyEncryption.getErrorMessage().getString());
+  }
+  if (agreementOid != env::kEsdhOid && agreementOid != env::kSsdhOid && agreementOid != env::kEcdhStdOid) {
+    return SET_ERROR(kClass, kMethod, "bsAlgorithm", 19,
+                     veld::textf("bsAlgorithm(%s) is unknown algorithm.", agreementOid.getString()).c_str());
+  }
+  ByteString originatorKey;
+  if (const int code = kariOriginatorKey(kari.getOriginator(), agreementOid == env::kEcdhStdOid, originatorKey)) {
+    return code;
+  }
+  int algId = 0;
+  if (const int code = kariWrapAlgorithm(keyEncryption, algId)) return code;
+  const ByteString ukm =
+      (kari.getBitMask() & RKeyAgreeRecipientInfo::kUkm) != 0 ? kari.getUserKeyingMaterial() : ByteString();
+  // The standard scheme's Z through the key operation's cofactor ECDH.
+  ByteString ownKey = m_bsPrivateKeyInfo;
+  if (agreementOid == env::kEcdhStdOid && !env::standardDhPrivateKey(m_bsPrivateKeyInfo, ownKey)) {
+    return SET_ERROR(kClass, kMethod, "priKeyInfo", 20, "PrivateKeyInfo is not readable.");
+  }
+  PPrivateKey privateKey;
+  ByteString key;
+  if (privateKey.decrypt(ownKey, originatorKey, algId, ukm, encryptedKey, key) != 0) {
+    return SET_ERROR(kClass, kMethod, "privateKey", 29, privateKey.getErrorMessage().getString());
+  }
+  m_bsKey = key;
+  return 0;
+}
+
+int PEnvelopedDataProcess::findKariRecipient(RRecipientEncryptedKeys& encryptedKeys, bool& found,
+                                             ByteString& encryptedKey) {
+  static constexpr char kMethod[] = "findInKeyAgreeRecipientInfo";
   for (int i = 0; i < encryptedKeys.getCount() && !found; ++i) {
     const ByteString element = encryptedKeys.getRecipientEncryptedKey(i);
     if (encryptedKeys.getError() != 0) {
@@ -458,75 +497,55 @@ int PEnvelopedDataProcess::findInKeyAgreeRecipientInfo(const ByteString& recipie
     }
     if (found) encryptedKey = record.getEncryptedKey();
   }
-  if (!found) return 0;
+  return 0;
+}
 
-  RAlgorithmIdentifier& keyEncryption = kari.getKeyEncryptionAlgorithm();
-  const ByteString agreementOid = keyEncryption.getAlgorithm();
-  if (keyEncryption.getError() != 0) {
-    return SET_ERROR(kClass, kMethod, "pAlgorithmIdentifier", 8, keyEncryption.getErrorMessage().getString());
-  }
-  if (agreementOid != env::kEsdhOid && agreementOid != env::kSsdhOid && agreementOid != env::kEcdhStdOid) {
-    return SET_ERROR(kClass, kMethod, "bsAlgorithm", 19,
-                     veld::textf("bsAlgorithm(%s) is unknown algorithm.", agreementOid.getString()).c_str());
-  }
-  ROriginatorIdentifierOrKey& originator = kari.getOriginator();
-  ByteString originatorKey;
+int PEnvelopedDataProcess::kariOriginatorKey(ROriginatorIdentifierOrKey& originator, bool standardEcdh,
+                                             ByteString& originatorKey) {
+  static constexpr char kMethod[] = "findInKeyAgreeRecipientInfo";
   switch (originator.getBitMask()) {
     case ROriginatorIdentifierOrKey::kIssuerAndSerialNumber:
       if (findOriginaterPubKey(1, originator.getIssuerAndSerialNumber(), originatorKey) != 0) {
         return SET_ERROR(kClass, kMethod, "this", 4, m_bsErrorMsg.getString());
       }
-      break;
+      return 0;
     case ROriginatorIdentifierOrKey::kSubjectKeyIdentifier:
       if (findOriginaterPubKey(2, originator.getSubjectKeyIdentifier(), originatorKey) != 0) {
         return SET_ERROR(kClass, kMethod, "this", 6, m_bsErrorMsg.getString());
       }
-      break;
+      return 0;
     case ROriginatorIdentifierOrKey::kOriginatorKey:
       if (!env::untagged(originator.getOriginatorPublicKey(), originatorKey)) {
         return SET_ERROR(kClass, kMethod, "pOriginatorIdentifierOrKey", 5, "originatorKey is not readable.");
       }
-      if (agreementOid == env::kEcdhStdOid) {
-        if (const int code = completeOriginatorKey(originatorKey, originatorKey)) return code;
-      }
-      break;
+      return standardEcdh ? completeOriginatorKey(originatorKey, originatorKey) : 0;
     default:
       return SET_ERROR(kClass, kMethod, "pOriginatorIdentifierOrKey", 7, "Unknown originatorIdentifierOrKey type.");
   }
+}
+
+int PEnvelopedDataProcess::kariWrapAlgorithm(RAlgorithmIdentifier& keyEncryption, int& algId) {
+  static constexpr char kMethod[] = "findInKeyAgreeRecipientInfo";
   RAlgorithmIdentifier wrapAlgorithm;
   if (wrapAlgorithm.fromASN1Object(keyEncryption.getParameters()) != 0) {
     return SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", 23, wrapAlgorithm.getErrorMessage().getString());
   }
-  int algId = 0, rc2Version = 0;
-  ByteString wrapOid, trace;
-  switch (env::readWrapAlgorithm(wrapAlgorithm, algId, wrapOid, rc2Version, trace)) {
+  const env::WrapRead wrap = env::readWrapAlgorithm(wrapAlgorithm);
+  switch (wrap.step) {
     case env::WrapStep::kOk:
-      break;
+      algId = wrap.algId;
+      return 0;
     case env::WrapStep::kOid:
-      return SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", 24, trace.getString());
+      return SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", 24, wrap.failedText);
     case env::WrapStep::kParameter:
-      return SET_ERROR(kClass, kMethod, "asnInt", 25, trace.getString());
+      return SET_ERROR(kClass, kMethod, "asnInt", 25, wrap.failedText);
     case env::WrapStep::kUnsupported:
       return SET_ERROR(kClass, kMethod, "lVersion", 26,
-                       veld::textf("lVersion(%d) is not supported.", rc2Version).c_str());
+                       veld::textf("lVersion(%d) is not supported.", wrap.rc2Version).c_str());
     default:
       return SET_ERROR(kClass, kMethod, "bsKeyWrapAlgorithm", 28,
-                       veld::textf("bsKeyWrapAlgorithm(%s) is unknown algorithm.", wrapOid.getString()).c_str());
+                       veld::textf("bsKeyWrapAlgorithm(%s) is unknown algorithm.", wrap.oid.getString()).c_str());
   }
-  const ByteString ukm =
-      (kari.getBitMask() & RKeyAgreeRecipientInfo::kUkm) != 0 ? kari.getUserKeyingMaterial() : ByteString();
-  // The standard scheme's Z through the key operation's cofactor ECDH.
-  ByteString ownKey = m_bsPrivateKeyInfo;
-  if (agreementOid == env::kEcdhStdOid && !env::standardDhPrivateKey(m_bsPrivateKeyInfo, ownKey)) {
-    return SET_ERROR(kClass, kMethod, "priKeyInfo", 20, "PrivateKeyInfo is not readable.");
-  }
-  PPrivateKey privateKey;
-  ByteString key;
-  if (privateKey.decrypt(ownKey, originatorKey, algId, ukm, encryptedKey, key) != 0) {
-    return SET_ERROR(kClass, kMethod, "privateKey", 29, privateKey.getErrorMessage().getString());
-  }
-  m_bsKey = key;
-  return 0;
 }
 
 int PEnvelopedDataProcess::completeOriginatorKey(const ByteString& originatorKey, ByteString& publicKeyInfo) {

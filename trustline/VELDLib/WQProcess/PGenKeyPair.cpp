@@ -298,20 +298,25 @@ int PGenKeyPair::PrivateKeyInfo(int nAlgo, const ByteString& rawPrivateKey, Byte
     }
   }
 
-  if (m_nAttributeFlags != 0) {
-    ByteString attributesDer;
-    if (makeAttributes(attributesDer) != 0) return SET_ERROR(kClass, kMethod, "this", 31, m_bsErrorMsg);
-    RPKCS12Attributes attributes;
-    if (attributes.fromASN1Object(attributesDer) != 0) {
-      return SET_ERROR(kClass, kMethod, "attributes", 32, attributes.getErrorMessage());
-    }
-    if (attributes.getCount() > 0 && info.setAttributes(attributes) != 0) {
-      return SET_ERROR(kClass, kMethod, "privateKeyInfo", 33, info.getErrorMessage());
-    }
-  }
+  if (const int code = setKeyAttributes(info)) return code;
   const ByteString& der = info.toASN1Object();
   if (info.getError() != 0) return SET_ERROR(kClass, kMethod, "privateKeyInfo", 34, info.getErrorMessage());
   privateKeyInfo = der;
+  return 0;
+}
+
+int PGenKeyPair::setKeyAttributes(RPrivateKeyInfo& info) {
+  static const char kMethod[] = "PrivateKeyInfo";
+  if (m_nAttributeFlags == 0) return 0;
+  ByteString attributesDer;
+  if (makeAttributes(attributesDer) != 0) return SET_ERROR(kClass, kMethod, "this", 31, m_bsErrorMsg);
+  RPKCS12Attributes attributes;
+  if (attributes.fromASN1Object(attributesDer) != 0) {
+    return SET_ERROR(kClass, kMethod, "attributes", 32, attributes.getErrorMessage());
+  }
+  if (attributes.getCount() > 0 && info.setAttributes(attributes) != 0) {
+    return SET_ERROR(kClass, kMethod, "privateKeyInfo", 33, info.getErrorMessage());
+  }
   return 0;
 }
 

@@ -292,24 +292,14 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
     message.format("Unknown %s(%d) chosen.", what, choice);
     return SET_ERROR(kClass, method, "ucBitMask", code, message.getString());
   };
-  // A member read by its getter: the caption and text appended, or the
-  // site's code when the getter failed.
-  auto plain = [&](const char* caption, ByteString& got, int code, RObject& owner,
-                   const char* label) {
-    if (owner.getError() != 0) return SET_ERROR(kClass, method, label, code, owner.getErrorMessage().getString());
-    out += "\r\n";
-    out += caption;
-    out += got;
-    return 0;
-  };
   if (mask & RBuiltInStandardAttributes::kCountryName) {
     RCountryName& country = attrs.getCountry_name();
     if (country.getBitMask() == RCountryName::kNumeric) {
       value = country.getX121_dcc_code();
-      if (plain("\t\tCountry name=", value, 1, country, "pCountryName") != 0) return 1;
+      if (appendAttribute(out, "\t\tCountry name=", value, 1, country, "pCountryName") != 0) return 1;
     } else if (country.getBitMask() == RCountryName::kPrintable) {
       value = country.getIso_3166_alpha2_code();
-      if (plain("\t\tCountry name=", value, 2, country, "pCountryName") != 0) return 2;
+      if (appendAttribute(out, "\t\tCountry name=", value, 2, country, "pCountryName") != 0) return 2;
     } else {
       return unknown("countryName", country.getBitMask(), 3);
     }
@@ -324,11 +314,11 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
   }
   if (mask & RBuiltInStandardAttributes::kNetworkAddress) {
     value = attrs.getNetwork_address();
-    if (plain("\t\tNetwork address=", value, 7, attrs, "pBuiltInStandardAttrs") != 0) return 7;
+    if (appendAttribute(out, "\t\tNetwork address=", value, 7, attrs, "pBuiltInStandardAttrs") != 0) return 7;
   }
   if (mask & RBuiltInStandardAttributes::kTerminalIdentifier) {
     value = attrs.getTerminal_identifier();
-    if (plain("\t\tTerminal identifier=", value, 8, attrs, "pBuiltInStandardAttrs") != 0) return 8;
+    if (appendAttribute(out, "\t\tTerminal identifier=", value, 8, attrs, "pBuiltInStandardAttrs") != 0) return 8;
   }
   if (mask & RBuiltInStandardAttributes::kPrivateDomainName) {
     RPrivateDomainName& priv = attrs.getPrivate_domain_name();
@@ -338,13 +328,21 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
     out += "\r\n\t\tPrivate domain name=";
     out += value;
   }
+  if (const int code = appendUserNames(attrs, out)) return code;
+  text = out;
+  return 0;
+}
+
+int PGeneralNameUtil::appendUserNames(RBuiltInStandardAttributes& attrs, ByteString& out) {
+  const uint32_t mask = attrs.getBitMask();
+  ByteString value;
   if (mask & RBuiltInStandardAttributes::kOrganizationName) {
     value = attrs.getOrganization_name();
-    if (plain("\t\tOrganization name=", value, 12, attrs, "pBuiltInStandardAttrs") != 0) return 12;
+    if (appendAttribute(out, "\t\tOrganization name=", value, 12, attrs, "pBuiltInStandardAttrs") != 0) return 12;
   }
   if (mask & RBuiltInStandardAttributes::kNumericUserIdentifier) {
     value = attrs.getNumeric_user_identifier();
-    if (plain("\t\tNumeric user identifier=", value, 13, attrs, "pBuiltInStandardAttrs") != 0) {
+    if (appendAttribute(out, "\t\tNumeric user identifier=", value, 13, attrs, "pBuiltInStandardAttrs") != 0) {
       return 13;
     }
   }
@@ -352,18 +350,18 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
     RPersonalName& person = attrs.getPersonal_name();
     out += "\r\n\t\tPersonal name:";
     value = person.getSurName();
-    if (plain("\t\t\tSurname=", value, 14, person, "pPersonalName") != 0) return 14;
+    if (appendAttribute(out, "\t\t\tSurname=", value, 14, person, "pPersonalName") != 0) return 14;
     if (person.getBitMask() & RPersonalName::kGivenName) {
       value = person.getGiven_name();
-      if (plain("\t\t\tGiven name=", value, 15, person, "pPersonalName") != 0) return 15;
+      if (appendAttribute(out, "\t\t\tGiven name=", value, 15, person, "pPersonalName") != 0) return 15;
     }
     if (person.getBitMask() & RPersonalName::kInitials) {
       value = person.getInitials();
-      if (plain("\t\t\tInitials=", value, 16, person, "pPersonalName") != 0) return 16;
+      if (appendAttribute(out, "\t\t\tInitials=", value, 16, person, "pPersonalName") != 0) return 16;
     }
     if (person.getBitMask() & RPersonalName::kGenerationQualifier) {
       value = person.getGeneration_qualifier();
-      if (plain("\t\t\tGeneration qualifier=", value, 17, person, "pPersonalName") != 0) return 17;
+      if (appendAttribute(out, "\t\t\tGeneration qualifier=", value, 17, person, "pPersonalName") != 0) return 17;
     }
   }
   if (mask & RBuiltInStandardAttributes::kOrganizationalUnitNames) {
@@ -371,10 +369,20 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
     out += "\r\n\t\tOrganizational unit names:";
     for (int i = 0; i < units.getCount(); ++i) {
       value = units.getOrganizationalUnitName(i);
-      if (plain("\t\t\t", value, 18, units, "pOrgUnitNames") != 0) return 18;
+      if (appendAttribute(out, "\t\t\t", value, 18, units, "pOrgUnitNames") != 0) return 18;
     }
   }
-  text = out;
+  return 0;
+}
+
+int PGeneralNameUtil::appendAttribute(ByteString& out, const char* caption, const ByteString& value, int code,
+                                      RObject& owner, const char* label) {
+  if (owner.getError() != 0) {
+    return SET_ERROR(kClass, "parseBuiltInStandardAttributes", label, code, owner.getErrorMessage().getString());
+  }
+  out += "\r\n";
+  out += caption;
+  out += value;
   return 0;
 }
 

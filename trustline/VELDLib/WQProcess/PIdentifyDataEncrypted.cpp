@@ -274,22 +274,7 @@ int PIdentifyDataUtil::parseWEncryptedVID(const ByteString& evid, const ByteStri
       if (remain < kSha1Octets) return SET_ERROR(kClass, kMethod, "nRemainLen", 11, kEvidFormat);
       const ByteString named = evid.subString(at, kSha1Octets);
       at += kSha1Octets, remain -= kSha1Octets;
-      ByteString keyHash;
-      const int code = modulusHash(kMethod, 12, cert, keyHash);
-      if (code != 0) return code;
-      if (keyHash == named) break;
-      // Some makers hash the whole SubjectPublicKeyInfo instead.
-      PCertUtil certUtil;
-      if (certUtil.parseCertificate(certificate) != 0) {
-        return SET_ERROR(kClass, kMethod, "bsKeyHash", 16, certUtil.getErrorMessage());
-      }
-      const ByteString publicKeyInfo = certUtil.getSubjectPublicKeyInfo();
-      if (certUtil.getError() != 0) return SET_ERROR(kClass, kMethod, "bsKeyHash", 16, certUtil.getErrorMessage());
-      WQHash hash;
-      if (hash.DigestData(ALGID_SHA1, publicKeyInfo, keyHash, 1) != 0) {
-        return SET_ERROR(kClass, kMethod, "bsKeyHash", 16, hash.getErrorMessage());
-      }
-      if (keyHash != named) return SET_ERROR(kClass, kMethod, "bsKeyHash", 16, kKeyHashDiffers);
+      if (const int code = checkKeyHash(named, cert, certificate)) return code;
       break;
     }
     default:
@@ -328,5 +313,26 @@ int PIdentifyDataUtil::parseWEncryptedVID(const ByteString& evid, const ByteStri
   if (length - wvidLength < kWRandomOctets) return SET_ERROR(kClass, kMethod, "nRemainLen", 27, kContentFormat);
   randomNum = plain.subString(wvidLength, kWRandomOctets);
   if (length - wvidLength > kWRandomOctets) return SET_ERROR(kClass, kMethod, "bsEncryptedVID", 28, kContentTrailing);
+  return 0;
+}
+
+int PIdentifyDataUtil::checkKeyHash(const ByteString& named, RCertificate& cert, const ByteString& certificate) {
+  static const char kMethod[] = "parseWEncryptedVID";
+  ByteString keyHash;
+  const int code = modulusHash(kMethod, 12, cert, keyHash);
+  if (code != 0) return code;
+  if (keyHash == named) return 0;
+  // Some makers hash the whole SubjectPublicKeyInfo instead.
+  PCertUtil certUtil;
+  if (certUtil.parseCertificate(certificate) != 0) {
+    return SET_ERROR(kClass, kMethod, "bsKeyHash", 16, certUtil.getErrorMessage());
+  }
+  const ByteString publicKeyInfo = certUtil.getSubjectPublicKeyInfo();
+  if (certUtil.getError() != 0) return SET_ERROR(kClass, kMethod, "bsKeyHash", 16, certUtil.getErrorMessage());
+  WQHash hash;
+  if (hash.DigestData(ALGID_SHA1, publicKeyInfo, keyHash, 1) != 0) {
+    return SET_ERROR(kClass, kMethod, "bsKeyHash", 16, hash.getErrorMessage());
+  }
+  if (keyHash != named) return SET_ERROR(kClass, kMethod, "bsKeyHash", 16, kKeyHashDiffers);
   return 0;
 }

@@ -226,32 +226,7 @@ int PSignedData::makeSignedData(ByteString& out) {
     if (signedData.setDigestAlgorithms(m_digestAlgorithms) != 0) {
       return SET_ERROR(kClass, method, "signedData", 4, text(signedData));
     }
-    const bool detached = (m_ucMakeOption & kDetached) != 0;
-    if (pkcs7) {
-      RContentInfo contentInfo;
-      if (contentInfo.setContentType(m_bsContentType) != 0) {
-        return SET_ERROR(kClass, method, "signedData", 7, text(contentInfo));
-      }
-      if (!detached && m_bsContent.getLength() != 0) {
-        if (m_bsContentType == kIdData) {
-          ASN1OctetString octets;
-          octets.setValue(m_bsContent);
-          contentInfo.setContent(octets.toASN1Object());
-        } else {
-          contentInfo.setContent(m_bsContent);
-        }
-      }
-      if (signedData.setContentInfo(contentInfo) != 0) {
-        return SET_ERROR(kClass, method, "signedData", 8, text(signedData));
-      }
-    } else {
-      REncapsulatedContentInfo encap;
-      if (encap.setContentType(m_bsContentType) != 0) return SET_ERROR(kClass, method, "encapContInfo", 5, text(encap));
-      if (!detached) encap.setContent(m_bsContent);
-      if (signedData.setEncapContentInfo(encap) != 0) {
-        return SET_ERROR(kClass, method, "signedData", 6, text(signedData));
-      }
-    }
+    if (const int code = setSignedContent(signedData)) return code;
     if (signedData.setCertificates(m_certSet) != 0) return SET_ERROR(kClass, method, "signedData", 9, text(signedData));
     if (m_pCRLs && signedData.setCrls(*m_pCRLs) != 0) {
       return SET_ERROR(kClass, method, "signedData", 11, text(signedData));
@@ -274,5 +249,37 @@ int PSignedData::makeSignedData(ByteString& out) {
     }
   }
   out = encoded;
+  return 0;
+}
+
+int PSignedData::setSignedContent(RSignedData& signedData) {
+  const char* method = "makeSignedData";
+  const bool pkcs7 = (m_ucMakeOption & kPkcs7) != 0;
+  const bool detached = (m_ucMakeOption & kDetached) != 0;
+  if (pkcs7) {
+    RContentInfo contentInfo;
+    if (contentInfo.setContentType(m_bsContentType) != 0) {
+      return SET_ERROR(kClass, method, "signedData", 7, text(contentInfo));
+    }
+    if (!detached && m_bsContent.getLength() != 0) {
+      if (m_bsContentType == kIdData) {
+        ASN1OctetString octets;
+        octets.setValue(m_bsContent);
+        contentInfo.setContent(octets.toASN1Object());
+      } else {
+        contentInfo.setContent(m_bsContent);
+      }
+    }
+    if (signedData.setContentInfo(contentInfo) != 0) {
+      return SET_ERROR(kClass, method, "signedData", 8, text(signedData));
+    }
+  } else {
+    REncapsulatedContentInfo encap;
+    if (encap.setContentType(m_bsContentType) != 0) return SET_ERROR(kClass, method, "encapContInfo", 5, text(encap));
+    if (!detached) encap.setContent(m_bsContent);
+    if (signedData.setEncapContentInfo(encap) != 0) {
+      return SET_ERROR(kClass, method, "signedData", 6, text(signedData));
+    }
+  }
   return 0;
 }
