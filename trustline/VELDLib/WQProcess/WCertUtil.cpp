@@ -119,8 +119,8 @@ int WCertUtil::reset() {
 // returns 0 or its code, with the trace written by fail().
 struct WCertUtil::Reader {
   WCertUtil& cert;
-  ByteCursor cursor;
-  ByteString text;  // the failure's text, formatted before fail()
+  ByteCursor cursor{};
+  ByteString text{};  // the failure's text, formatted before fail()
   bool reading = false;
 
   // The trace of a failing field; the read position stays where the field
@@ -137,10 +137,9 @@ struct WCertUtil::Reader {
 };
 
 int WCertUtil::Reader::fail(const char* member, int code) {
-  cert.SET_ERROR(kClass, "parseWTLSCertificate", member, code, text.getString());
   if (reading) cert.m_nIndex = static_cast<int>(cursor.position());
   cert.m_pCertData = nullptr;
-  return code;
+  return cert.SET_ERROR(kClass, "parseWTLSCertificate", member, code, text.getString());
 }
 
 int WCertUtil::Reader::cut() {
