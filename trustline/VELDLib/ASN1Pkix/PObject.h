@@ -39,4 +39,8 @@ enum PObjectCode {
   POBJECT_BAD_CRL = 4110,
   POBJECT_SIGNATURE_MISMATCH = 4112,
   POBJECT_NO_SIGNER_CERT = 4113,
+  // A signature that could not be checked at all: the signer's key
+  // algorithm, size or curve, or its digest, is one there is no verifier
+  // for. Not a verdict on the signature, unlike 4112.
+  POBJECT_SIGNATURE_NOT_SUPPORTED = 4114,
 };

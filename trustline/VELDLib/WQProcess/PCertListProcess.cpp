@@ -20,10 +20,15 @@
 #include "UDNSettings.h"
 #include "WQAlgID.h"
 #include "WQHash.h"
+#include "internal/SignerSignature.h"
 
 namespace {
 
 constexpr const char kClass[] = "PCertListProcess";
+// parseCertList's code for a CRL whose outer signatureAlgorithm differs
+// from the signature field of its TBSCertList; past the codes of the other
+// check sites.
+constexpr int kAlgorithmMismatch = 56;
 
 enum Position {
   kAuthKeyId = 0,
@@ -178,6 +183,16 @@ int PCertListProcess::parseCertList(const ByteString& crl, const ByteString* iss
     }
   }
 
+  // The algorithm named outside the signed body must be the one named inside
+  // it: the outer field is not signed, and a CRL whose two fields differ
+  // would be verified under an algorithm its issuer never stated.
+  const ByteString signedAlg = tbs.getSignature().toASN1Object();
+  const ByteString outerAlg = certList.getSignatureAlgorithm().toASN1Object();
+  if (signedAlg.getLength() == 0 || !(signedAlg == outerAlg)) {
+    SET_ERROR(kClass, method, "signatureAlgorithm", kAlgorithmMismatch,
+              "CRL signatureAlgorithm is different from the signature of TBSCertList.");
+    return kAlgorithmMismatch;
+  }
   m_bsSignatureAlg = tbs.getSignature().getAlgorithm();
   m_bsSignature = certList.getSignature();
   if (certList.getError() != 0) {
@@ -216,9 +231,27 @@ int PCertListProcess::parseCertList(const ByteString& crl, const ByteString* iss
     // The body exactly as signed: a BER CRL verifies only over its own bytes.
     const ByteString tbsDer = certList.getEncodedTBSCertList();
     PPublicKey publicKey;
-    if (publicKey.verifySignature(keyInfo, tbsDer, m_bsSignature, hashAlg, 0) != 0) {
-      SET_ERROR(kClass, method, "publicKey", 21, publicKey.getErrorMessage().getString());
-      return 21;
+    if (const int failed = publicKey.verifySignature(keyInfo, tbsDer, m_bsSignature, hashAlg, 0)) {
+      // An issuer key or digest with no verifier here leaves the signature
+      // unchecked: that is no verdict that the CRL is forged.
+      ByteString detail;
+      switch (signer_signature::Classify(keyInfo, failed)) {
+        case signer_signature::Failure::kBadSignature:
+          SET_ERROR(kClass, method, "publicKey", 21, publicKey.getErrorMessage().getString());
+          return 21;
+        case signer_signature::Failure::kKeyNotSupported:
+          detail = "Can't verify the CRL signature. The issuer's key is not supported.";
+          break;
+        case signer_signature::Failure::kDigestNotSupported:
+          detail.format("Can't verify the CRL signature. The signature algorithm(%s) is not supported with the "
+                        "issuer's key.",
+                        m_bsSignatureAlg.getString());
+          break;
+      }
+      detail += ',';
+      detail += publicKey.getErrorMessage();
+      SET_ERROR(kClass, method, "publicKey", POBJECT_SIGNATURE_NOT_SUPPORTED, detail.getString());
+      return POBJECT_SIGNATURE_NOT_SUPPORTED;
     }
     RExtensions& exts = itbs.getExtensions();
     bool haveKeyId = false;

@@ -34,7 +34,11 @@ class PCertListProcess : public PObject {
   // The CRL as DER; either certificate may be null. Every parse starts
   // clean (the extension table included). A CRL limited to CA certificates
   // is refused only for a subject certificate that is no CA: the scope
-  // checks run only with a subject certificate.
+  // checks run only with a subject certificate. A CRL whose outer
+  // signatureAlgorithm is not the TBSCertList's signature field is refused
+  // with 56, with or without certificates. An issuer whose key (or its
+  // pairing with the CRL's digest) has no verifier here gives 4114, not the
+  // 21 of a signature that does not hold.
   int parseCertList(const ByteString& crl, const ByteString* issuerCert,
                     const ByteString* subjectCert);
   // `serial` as integer octets without a sign octet; `index`, when given,

@@ -149,6 +149,20 @@ bool PPKCS12::passwordBmp(const ByteString& password, ByteString& p) {
   return false;
 }
 
+int PPKCS12::readingForms(const ByteString& password, PasswordForm (&forms)[2]) {
+  const PasswordForm held = m_passwordForm;
+  ByteString byteWise, unicode;
+  m_passwordForm = PasswordForm::kUnicode;
+  const bool unicodeOk = passwordBmp(password, unicode);
+  m_passwordForm = PasswordForm::kByteWise;
+  const bool byteWiseOk = passwordBmp(password, byteWise);
+  m_passwordForm = held;
+  if (!unicodeOk || !byteWiseOk) return 0;
+  forms[0] = PasswordForm::kByteWise;
+  forms[1] = PasswordForm::kUnicode;
+  return byteWise == unicode ? 1 : 2;
+}
+
 int PPKCS12::getAlgorithm(const ByteString& oid, int& algId, int& encMode, int& keyLength) {
   algId = 0;
   encMode = 0;

@@ -103,6 +103,18 @@ class PPKCS12 : public PObject {
   // Cipher AlgID, EncMode (0 for RC4, which has none) and key bytes.
   int getAlgorithm(const ByteString& oid, int& algId, int& encMode, int& keyLength);
 
+  // How the password becomes the derivation's P: as the methods above have
+  // it (each byte b as 00 b), or as RFC 7292 has it (the BMPString of the
+  // code page 949 text, 00 00 for the empty password), which other tools
+  // write. Reading tries them in the order readingForms gives; writing keeps
+  // the byte-wise one.
+  enum class PasswordForm { kByteWise, kUnicode };
+  void setPasswordForm(PasswordForm form) { m_passwordForm = form; }
+  // The forms a reader tries, in order: byte-wise, then RFC 7292's where it
+  // gives another P (the empty password, text beyond ASCII). Their number,
+  // or 0 with the trace set when the text cannot be converted.
+  int readingForms(const ByteString& password, PasswordForm (&forms)[2]);
+
   // A fresh 8-byte salt per call.
   int encrypt(const ByteString& oid, const ByteString& password, int iterations, const ByteString& plain,
               ByteString& cipher, ByteString& salt);
@@ -114,11 +126,6 @@ class PPKCS12 : public PObject {
                 const ByteString& mac);
 
  private:
-  // How the password becomes the derivation's P: as the methods above have
-  // it (each byte b as 00 b), or as RFC 7292 has it (the BMPString of the
-  // code page 949 text, 00 00 for the empty password), which other tools
-  // write. Reading picks the form whose MAC verifies; writing keeps the first.
-  enum class PasswordForm { kByteWise, kUnicode };
   // The form and its P; false when the text cannot be converted.
   bool passwordBmp(const ByteString& password, ByteString& p);
 

@@ -209,23 +209,21 @@ int PPKCS12::checkIntegrity(RPFX& pfx, ByteString& authenticatedSafe) {
   const ByteString expected = macData.getMac().getDigest();
   const ByteString salt = macData.getMacSalt();
   const int iterations = macData.getIterations();
-  // The byte-wise form first, then RFC 7292's where it differs (the empty
-  // password, text beyond ASCII); the form that verifies decrypts the bags.
-  ByteString byteWise, unicode;
-  m_passwordForm = PasswordForm::kUnicode;
-  const bool unicodeOk = passwordBmp(m_bsPassword, unicode);
-  m_passwordForm = PasswordForm::kByteWise;
-  if (!passwordBmp(m_bsPassword, byteWise) || !unicodeOk) {
+  // The byte-wise form first, then RFC 7292's where it differs; the form
+  // that verifies decrypts the bags.
+  PasswordForm forms[2];
+  const int count = readingForms(m_bsPassword, forms);
+  if (count == 0) {
     FAIL_AT(kRead, "this", 36, m_bsErrorMsg.getString());
   }
-  if (verifyMac(m_bsPassword, salt, iterations, authenticatedSafe, expected) == 0) return 0;
-  if (!(byteWise == unicode)) {
-    const ByteString firstTrace = m_bsErrorMsg;
-    m_passwordForm = PasswordForm::kUnicode;
+  ByteString firstTrace;
+  for (int i = 0; i < count; ++i) {
+    m_passwordForm = forms[i];
     if (verifyMac(m_bsPassword, salt, iterations, authenticatedSafe, expected) == 0) return 0;
-    m_passwordForm = PasswordForm::kByteWise;
-    m_bsErrorMsg = firstTrace;
+    if (i == 0) firstTrace = m_bsErrorMsg;
   }
+  m_passwordForm = PasswordForm::kByteWise;
+  m_bsErrorMsg = firstTrace;
   FAIL_AT(kRead, "this", 36, m_bsErrorMsg.getString());
 }
 

@@ -118,6 +118,47 @@ int DecodePrivateKeyInfo(RPrivateKeyInfo& record, const ByteString& der) {
   return wqprocess_internal::DecodePrivateKeyInfo(kClass, record, der);
 }
 
+// The PBES1 identifiers with RC2. Their derivation as stored files and
+// peers have it (a 40-bit key DK[0..5), IV DK[5..13)) is read first; where
+// that gives no PrivateKeyInfo, the one of RFC 8018 and other tools (64
+// effective bits, key DK[0..8), IV DK[8..16)).
+bool IsPbes1Rc2(int type) { return type == 2 || type == 4 || type == 6; }
+
+// Picks among the readings of one ciphertext: the first plaintext that is a
+// PrivateKeyInfo, or else the first non-empty one of a reading that may stand
+// without that check. An empty plaintext is never taken.
+class PlaintextChoice {
+ public:
+  void offer(const ByteString& plain, bool needPrivateKeyInfo) {
+    if (plain.getLength() == 0) {
+      m_sawEmpty = true;
+      return;
+    }
+    if (m_settled) return;
+    RPrivateKeyInfo check;
+    if (DecodePrivateKeyInfo(check, plain) == 0) {
+      m_plain = plain;
+      m_settled = true;
+    } else if (!needPrivateKeyInfo && m_plain.getLength() == 0) {
+      m_plain = plain;
+    }
+  }
+  // The first failed reading's trace.
+  void fail(const ByteString& trace) {
+    if (m_failure.getLength() == 0) m_failure = trace;
+  }
+  bool settled() const { return m_settled; }
+  const ByteString* chosen() const { return m_plain.getLength() > 0 ? &m_plain : nullptr; }
+  bool sawEmpty() const { return m_sawEmpty; }
+  const ByteString& failure() const { return m_failure; }
+
+ private:
+  ByteString m_plain;
+  ByteString m_failure;
+  bool m_settled = false;
+  bool m_sawEmpty = false;
+};
+
 }  // namespace
 
 PPKCS8::PPKCS8()
@@ -583,24 +624,40 @@ int PPKCS8::getPKCS8Data(ByteString& out) {
   return 0;
 }
 
+int PPKCS8::handOutPlaintext(const ByteString* chosen, bool sawEmpty, const char* member, const ByteString& failure,
+                             ByteString& out) {
+  if (chosen != nullptr) {
+    out = *chosen;
+    return 0;
+  }
+  if (sawEmpty) {
+    SET_ERROR(kClass, "decryptData", "bsDecryptedData", 12, "Decrypted data length zero.");
+    return 12;
+  }
+  SET_ERROR(kClass, "decryptData", member, POBJECT_PKCS8_DECRYPT,
+            failure.getLength() > 0 ? failure.getString() : "The plaintext is no PrivateKeyInfo.");
+  return POBJECT_PKCS8_DECRYPT;
+}
+
 int PPKCS8::decryptPkcs12(const ByteString& oid, const ByteString& encryptedData, bool needPrivateKeyInfo,
                           ByteString& out) {
+  // Under each password form the PFX reader tries: other tools key the
+  // empty password and text beyond ASCII as RFC 7292 has it.
   PPKCS12 pkcs12;
-  ByteString plain;
-  const int result = pkcs12.decrypt(oid, m_bsPassword, m_bsSalt, m_nIterationCount, encryptedData, plain);
-  if (result != 0) {
-    SET_ERROR(kClass, "decryptData", "pkcs12.decrypt", POBJECT_PKCS8_DECRYPT, pkcs12.getErrorMessage().getString());
-    return POBJECT_PKCS8_DECRYPT;
-  }
-  if (needPrivateKeyInfo) {
-    RPrivateKeyInfo check;
-    if (DecodePrivateKeyInfo(check, plain) != 0) {
-      SET_ERROR(kClass, "decryptData", "privateKeyInfo", POBJECT_PKCS8_DECRYPT, TraceOf(check));
-      return POBJECT_PKCS8_DECRYPT;
+  PPKCS12::PasswordForm forms[2];
+  const int count = pkcs12.readingForms(m_bsPassword, forms);
+  PlaintextChoice choice;
+  if (count == 0) choice.fail(pkcs12.getErrorMessage());
+  for (int i = 0; i < count && !choice.settled(); ++i) {
+    pkcs12.setPasswordForm(forms[i]);
+    ByteString plain;
+    if (pkcs12.decrypt(oid, m_bsPassword, m_bsSalt, m_nIterationCount, encryptedData, plain) == 0) {
+      choice.offer(plain, needPrivateKeyInfo);
+    } else {
+      choice.fail(pkcs12.getErrorMessage());
     }
   }
-  out = plain;
-  return 0;
+  return handOutPlaintext(choice.chosen(), choice.sawEmpty(), "pkcs12.decrypt", choice.failure(), out);
 }
 
 int PPKCS8::decryptData(const ByteString& encrypted, ByteString& out) {
@@ -670,21 +727,24 @@ int PPKCS8::decryptData(const ByteString& encrypted, ByteString& out) {
     if (oid == kPkcs12TripleDES2) return decryptPkcs12(oid, encryptedData, false, out);
     if (oid == kPkcs12TripleDES3 && decryptPkcs12(oid, encryptedData, true, out) == 0) return 0;
   }
+  PlaintextChoice choice;
   if (PBE_Initialize(ByteString()) != 0) {
     SET_ERROR(kClass, "decryptData", "this", 10, m_bsErrorMsg.getString());
     return 10;
   }
   ByteString plain;
-  if (Decrypt(encryptedData, plain) != 0) {
-    SET_ERROR(kClass, "decryptData", "Decrypt", POBJECT_PKCS8_DECRYPT, m_bsErrorMsg.getString());
-    return POBJECT_PKCS8_DECRYPT;
+  if (Decrypt(encryptedData, plain) == 0) {
+    choice.offer(plain, false);
+  } else {
+    choice.fail(m_bsErrorMsg);
   }
-  if (plain.getLength() == 0) {
-    SET_ERROR(kClass, "decryptData", "bsDecryptedData", 12, "Decrypted data length zero.");
-    return 12;
+  if (!choice.settled() && IsPbes1Rc2(m_nPBEType)) {
+    m_nEncAlgID = ALGID_RC2_64;
+    m_nKeyLen = 8;
+    if (PBE_Initialize(ByteString()) == 0 && Decrypt(encryptedData, plain) == 0) choice.offer(plain, false);
+    setPBEAlgorithm(m_nPBEType);  // writing keeps the stored form
   }
-  out = plain;
-  return 0;
+  return handOutPlaintext(choice.chosen(), choice.sawEmpty(), "Decrypt", choice.failure(), out);
 }
 
 int PPKCS8::getPrivateKeyInfo(const ByteString& encrypted, ByteString& out) {

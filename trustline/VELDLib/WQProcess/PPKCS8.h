@@ -4,6 +4,12 @@
 // the PKCS#12 triple-DES identifiers. A scheme is chosen by a small number,
 // the PBE type (see the table in PPKCS8.cpp).
 //
+// Reading never succeeds with an empty plaintext (12). The PBES1 RC2
+// identifiers are read with this library's 40-bit derivation and, where
+// that gives no PrivateKeyInfo, with RFC 8018's 64-bit one; they are written
+// the 40-bit way. The PKCS#12 identifiers are read under both password
+// forms of the PFX reader.
+//
 // Writing draws a fresh salt (8 octets) and, for PBES2, a fresh IV carried in
 // the parameters. Readers refuse iteration counts below 1 or above the
 // library's bound (TRUSTLINE_PBE_MAX_ITERATIONS). Derived keys and IVs are
@@ -64,10 +70,17 @@ class PPKCS8 : public PObject {
   // Derived classes (the tests among them) may set up a derivation step by
   // hand through the fields below.
   int cipher(bool decrypt, const ByteString& input, ByteString& output);
-  // The PKCS#12 reading of the two PKCS#12 outer identifiers; 0 when it gave
-  // a plaintext that `accept` allows, else the PKCS#12 code.
+  // The PKCS#12 reading of the two PKCS#12 outer identifiers, under each
+  // password form the PFX reader tries; decryptData's codes: 0 with a
+  // PrivateKeyInfo (or, without needPrivateKeyInfo, any non-empty
+  // plaintext), 12 when only empty ones came out, else 4103.
   int decryptPkcs12(const ByteString& oid, const ByteString& encryptedData, bool needPrivateKeyInfo,
                     ByteString& out);
+  // The end of decryptData: 0 with the chosen plaintext, 12 when there is
+  // none and some reading gave an empty one, else 4103 under `member` with
+  // the first failure's trace.
+  int handOutPlaintext(const ByteString* chosen, bool sawEmpty, const char* member, const ByteString& failure,
+                       ByteString& out);
   // Wipes the derived key and drops the IV: nothing of one operation's
   // secrets outlives it.
   void forgetSecrets();

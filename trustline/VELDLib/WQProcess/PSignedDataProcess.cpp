@@ -14,6 +14,7 @@
 #include "RRSASSA_PSS_params.h"
 #include "RSignedData.h"
 #include "RSigningCertificate.h"
+#include "RSubjectPublicKeyInfo.h"
 #include "RTime.h"
 #include "UDNSettings.h"
 #include "WQAlgID.h"
@@ -73,21 +74,50 @@ int SignedAttrsAsSent(const ByteString& signerInfo, ByteString& out, ByteString&
   return 0;
 }
 
+// The code of a signature that Verify refused, and the text in front of the
+// key class's trace in `detail`: 4112 when the signature was checked and does
+// not hold, a code of its own when the signer's key or digest has no
+// verifier here, so that a message nobody could check is not reported as
+// forged.
+int VerifyFailure(const ByteString& publicKeyInfo, int failed, RSignerInfo& info, ByteString& detail) {
+  ByteString why;
+  switch (signer_signature::Classify(publicKeyInfo, failed)) {
+    case signer_signature::Failure::kBadSignature:
+      return POBJECT_SIGNATURE_MISMATCH;
+    case signer_signature::Failure::kKeyNotSupported:
+      why = "Can't verify signature. The signer's key is not supported.";
+      break;
+    case signer_signature::Failure::kDigestNotSupported: {
+      RSubjectPublicKeyInfo key;
+      const ByteString keyAlgorithm = key.fromASN1Object(publicKeyInfo) == 0 ? key.getAlgorithm().getAlgorithm()
+                                                                               : ByteString();
+      why.format("Can't verify signature. The digest algorithm(%s) is not supported with the signer's key(%s).",
+                 info.getDigestAlgorithm().getAlgorithm().getString(), keyAlgorithm.getString());
+      break;
+    }
+  }
+  why += ',';
+  why += detail;
+  detail = why;
+  return POBJECT_SIGNATURE_NOT_SUPPORTED;
+}
+
 }  // namespace
 
 PSignedDataProcess::PSignedDataProcess()
-    : m_bIsContentInfo(0), m_nVersion(0), m_ucFlags(0), m_bSignersProcessed(false) {}
+    : m_bIsContentInfo(0), m_nVersion(0), m_ucFlags(0), m_bEmbeddedContent(false), m_bSignersProcessed(false) {}
 
 PSignedDataProcess::~PSignedDataProcess() { m_bsContent.wipe(); }
 
 ByteString& PSignedDataProcess::setContent(const ByteString& content) {
+  m_ucFlags |= kContentSupplied;
   m_bsSuppliedContent = content;
   m_bsContent = content;
   return m_bsContent;
 }
 
 void PSignedDataProcess::setContentHash(const ByteString& digest) {
-  m_ucFlags |= 0x01;
+  m_ucFlags = static_cast<unsigned char>((m_ucFlags | kHashSupplied) & ~kContentSupplied);
   m_bsSuppliedContent = digest;
   m_bsContent = digest;
 }
@@ -102,6 +132,7 @@ void PSignedDataProcess::resetParsed() {
   m_nVersion = 0;
   m_bsContentType.clear();
   m_bsContent = m_bsSuppliedContent;
+  m_bEmbeddedContent = false;
   m_certs.clear();
   m_bsCertSet.clear();
   m_pCRLs.reset();
@@ -217,6 +248,7 @@ int PSignedDataProcess::processContentInfo(RContentInfo& contentInfo) {
     } else {
       m_bsContent = content;
     }
+    m_bEmbeddedContent = true;
   }
   return 0;
 }
@@ -231,6 +263,7 @@ int PSignedDataProcess::processEncapContentInfo(REncapsulatedContentInfo& encapC
   m_bsContentType = type;
   if (encapContentInfo.getBitMask() & REncapsulatedContentInfo::kEContent) {
     m_bsContent = encapContentInfo.getContent();
+    m_bEmbeddedContent = true;
   }
   return 0;
 }
@@ -351,6 +384,13 @@ int PSignedDataProcess::processSignerInfos() {
     SET_ERROR(kClass, method, "signerInfo", 27, "The Data does not Signed. (Ther signerInfo is empty)");
     return 27;
   }
+  // The caller's bytes are what it asks about: a message that carries other
+  // bytes of its own does not vouch for them, as a supplied digest that
+  // differs does not.
+  if ((m_ucFlags & kContentSupplied) && m_bEmbeddedContent && m_bsContent != m_bsSuppliedContent) {
+    SET_ERROR(kClass, method, "m_bsContent", kSignerSites.digestMismatch, kHashMismatch);
+    return kSignerSites.digestMismatch;
+  }
   for (int i = 0; i < count; ++i) {
     const ByteString der = m_pSignerInfos->getSignerInfo(i);
     if (m_pSignerInfos->getError() != 0) {
@@ -429,7 +469,7 @@ int PSignedDataProcess::verifySignerInfo(const char* method, const ByteString& d
   ByteString data;
   if (counter) {
     data = counterSigned;
-  } else if (!(m_ucFlags & 0x01)) {
+  } else if (!(m_ucFlags & kHashSupplied)) {
     if (m_bIsContentInfo && m_bsContentType != kIdData) {
       ASN1Object element;
       if (element.fromASN1Object(m_bsContent) != 0) {
@@ -467,12 +507,13 @@ int PSignedDataProcess::verifySignerInfo(const char* method, const ByteString& d
       SET_ERROR(kClass, method, "pSignedAttrs", site.signedAttrs, detail.getString());
       return site.signedAttrs;
     }
-    if (signer_signature::Verify(publicKeyInfo, signedAttrs, signature, hashAlg, pss, detail) != 0) {
-      SET_ERROR(kClass, method, "pulicKey", POBJECT_SIGNATURE_MISMATCH, detail.getString());
-      return POBJECT_SIGNATURE_MISMATCH;
+    if (const int failed = signer_signature::Verify(publicKeyInfo, signedAttrs, signature, hashAlg, pss, detail)) {
+      const int code = VerifyFailure(publicKeyInfo, failed, info, detail);
+      SET_ERROR(kClass, method, "pulicKey", code, detail.getString());
+      return code;
     }
     ByteString digest;
-    if (!counter && (m_ucFlags & 0x01)) {
+    if (!counter && (m_ucFlags & kHashSupplied)) {
       digest = m_bsContent;
     } else {
       WQHash hash;
@@ -560,9 +601,10 @@ int PSignedDataProcess::verifySignerInfo(const char* method, const ByteString& d
     }
   } else {
     ByteString detail;
-    if (signer_signature::Verify(publicKeyInfo, data, signature, hashAlg, pss, detail) != 0) {
-      SET_ERROR(kClass, method, "pulicKey", POBJECT_SIGNATURE_MISMATCH, detail.getString());
-      return POBJECT_SIGNATURE_MISMATCH;
+    if (const int failed = signer_signature::Verify(publicKeyInfo, data, signature, hashAlg, pss, detail)) {
+      const int code = VerifyFailure(publicKeyInfo, failed, info, detail);
+      SET_ERROR(kClass, method, "pulicKey", code, detail.getString());
+      return code;
     }
   }
 

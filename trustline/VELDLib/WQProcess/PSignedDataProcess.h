@@ -37,7 +37,9 @@ class PSignedDataProcess : public PObject {
   PSignedDataProcess();
   ~PSignedDataProcess() override;
 
-  // The content of a detached SignedData; returns the held content.
+  // The content of a detached SignedData; returns the held content. A
+  // message that carries content of its own verifies only when that is the
+  // same bytes (else 19, as for a digest that differs).
   ByteString& setContent(const ByteString& content);
   // The content's digest in place of the content: the messageDigest is then
   // compared with it.
@@ -122,9 +124,13 @@ class PSignedDataProcess : public PObject {
                        const ByteString& counterSigned, std::vector<ByteString>& pending);
   int parseCertificateChoices(const ByteString& choice);
 
+  // m_ucFlags: what the caller supplied.
+  enum : unsigned char { kHashSupplied = 0x01, kContentSupplied = 0x02 };
+
   unsigned char m_bIsContentInfo;
   int m_nVersion;
   unsigned char m_ucFlags;
+  bool m_bEmbeddedContent;  // the message carries its content
   ByteString m_bsBuffer;
   ByteString m_bsContentType;
   ByteString m_bsContent;

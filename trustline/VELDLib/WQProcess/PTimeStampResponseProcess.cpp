@@ -277,6 +277,9 @@ ByteString& PTimeStampResponseProcess::getSerialNum() {
 ByteString& PTimeStampResponseProcess::getNonce() {
   const char* method = "getNonce";
   m_nErrorCode = 0;
+  // The result buffer is shared by the getters: a token without a nonce
+  // must not hand out what the last getter left there (its serial number).
+  m_bsResult.clear();
   if (!(m_pTSTInfo->getBitMask() & RTSTInfo::kNonce)) {
     SET_ERROR(kClass, method, "m_pTSTInfo", POBJECT_ABSENT, "Nonce does not exist.");
     m_nErrorCode = POBJECT_ABSENT;

@@ -70,7 +70,8 @@ class PTimeStampResponseProcess : public PObject {
   ByteString& getMessageImprint();
   // Unsigned big-endian octets.
   ByteString& getSerialNum();
-  // Unsigned big-endian octets; kept code 0, 4096 when the token has none.
+  // Unsigned big-endian octets; kept code 0, 4096 (and an empty result)
+  // when the token has none.
   ByteString& getNonce();
   // genTime as seconds since 1970 UTC and its fraction of a second as the
   // integer its digits write (0 without any); `fractionDigits`, when given,

@@ -663,6 +663,14 @@ void der_buffer_free(DerBuffer* b) {
 
 namespace {
 
+// An INTEGER content in its one form: not empty, and no first octet that
+// only repeats the sign of the next.
+bool MinimalInteger(const uint8_t* p, size_t n) {
+  if (n == 0) return false;
+  if (n == 1) return true;
+  return !(p[0] == 0x00 && p[1] < 0x80) && !(p[0] == 0xFF && p[1] >= 0x80);
+}
+
 bool UniversalForm(ByteCursor c, int depth) {
   while (!c.empty()) {
     const uint8_t identifier = *c.current();
@@ -673,6 +681,9 @@ bool UniversalForm(ByteCursor c, int depth) {
     // tag numbers from 31 up take more identifier octets.
     const bool constructed = h.tag == DER_SEQUENCE || h.tag == DER_SET;
     if ((identifier & 0xC0) != 0 || (identifier & 0x1F) == 0x1F || h.constructed() != constructed) return false;
+    // The length in as few octets as it takes: short below 128.
+    if (h.size != 1 + size_t(LengthOctets(long(h.length)))) return false;
+    if (h.tag == DER_INTEGER && !MinimalInteger(after.current(), h.length)) return false;
     ByteCursor content(after.current(), h.length);
     if (constructed && (depth == DER_MAX_NESTING || !UniversalForm(content, depth + 1))) return false;
     c = ByteCursor(after.current() + h.length, after.remaining() - h.length);

@@ -182,7 +182,8 @@ int der_write_string(DerString* s, uint8_t** cursor, int tag, int tagClass);
 DerString* der_read_string(DerString** holder, const uint8_t** cursor, long avail, int tag, int tagClass);
 // 1 when the `length` bytes at p are elements in the one form DER gives a
 // value of the universal types: universal class, a one-octet identifier,
-// definite lengths, the constructed bit set on SEQUENCE and SET and clear
+// definite lengths in their fewest octets, INTEGER contents without a
+// needless leading octet, the constructed bit set on SEQUENCE and SET and clear
 // on every other type, and the content of each SEQUENCE and SET itself such
 // elements (nested to DER_MAX_NESTING), the whole filling `length` exactly.
 // Else 0. The readers above go by tag number alone; callers that take a

@@ -233,6 +233,10 @@ int ECDSA_DecodeSignature(BigInt* const* values, int count, const uint8_t* blob,
   }
   // A signature value is the sequence alone: nothing may follow it.
   if (!reader.Finish() || !UsedUp(reader.End(), blob, length)) return -1;
+  // And in its one DER form: a long length where a short one does, or an
+  // INTEGER with an octet it does not need, reads as the same r and s.
+  auto write = [values, count](uint8_t* out) { return ECDSA_EncodeSignature(values, count, out); };
+  if (!key_blob_support::WritesBackTo(blob, length, write)) return -1;
   return 1;
 }
 

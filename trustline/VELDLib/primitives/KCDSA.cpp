@@ -254,12 +254,21 @@ int KCDSA_DecodeSignature(BigInt* r, BigInt* s, const uint8_t* blob, long length
   if (!reader.Open()) return -1;
   DerSeqContext* seq = reader.Sequence();
   StringOwner bits;
+  // r is a whole digest: verification compares it as a number, so an r with
+  // an octet more or less in front would pass for the same signature.
   if (der_read_bit_string(&bits.s, &seq->cursor, der_seq_remaining(seq)) == nullptr || (bits.s->flags & 7) != 0 ||
-      !BigInt_FromBytes(r, bits.s->data, size_t(bits.s->length))) {
+      bits.s->length != KCDSA_DIGEST_LENGTH || !BigInt_FromBytes(r, bits.s->data, size_t(bits.s->length))) {
     return -1;
   }
   // A signature value is the sequence alone: nothing may follow it.
   if (!reader.Read(s) || !reader.Finish() || reader.End() != blob + length) return -1;
+  // And in its one DER form: no long length where a short one does, no
+  // INTEGER octet s does not need.
+  uint8_t sBytes[BIGINT_WORDS * 4];
+  BigInt_ToBytes(sBytes, s);
+  const KCDSASignature value{bits.s->data, 8 * KCDSA_DIGEST_LENGTH, sBytes, BigInt_BitLength(s)};
+  auto write = [&value](uint8_t* out) { return KCDSA_EncodeSignature(&value, out); };
+  if (!key_blob_support::WritesBackTo(blob, length, write)) return -1;
   return 1;
 }
 

@@ -294,6 +294,7 @@ bool FieldsAgree(const RSAKey* key) {
 int UsableKey(const RSAKey* key, bool withPrivate) {
   if (!UsableExponent(&key->e)) return RSA_KEY_WEAK_EXPONENT;
   if (BigInt_BitLength(&key->n) > 8 * kMaxK) return RSA_KEY_TOO_LONG;
+  if (withPrivate && !BigInt_TestBit(&key->n, 0)) return RSA_KEY_EVEN_MODULUS;
   if (withPrivate && !FieldsAgree(key)) return RSA_KEY_INCONSISTENT;
   return 1;
 }

@@ -40,6 +40,10 @@ enum : int {
   // exponent is not d modulo its prime less one, or a coefficient is not
   // the inverse it stands for.
   RSA_KEY_INCONSISTENT = -4,
+  // A private key whose modulus is even: one of its primes is 2 (which the
+  // other checks let pass, d mod 1 being 0 for any d), or it is no RSA key
+  // at all. Such a key leaks its factor in every result.
+  RSA_KEY_EVEN_MODULUS = -5,
   // RSA_VerifyPKCS1 given a key no operation serves (null, zero or
   // oversized modulus, weak exponent), apart from -1 for a signature that
   // does not verify.
@@ -92,7 +96,9 @@ int RSA_EncodePublicKey(const RSAKey* key, uint8_t* out);
 // RSA_KEY_TOO_LONG (-3) for a modulus over RSA_MAX_MODULUS_BYTES and, from
 // the private decoder, RSA_KEY_INCONSISTENT (-4) when a key with its CRT
 // coefficient has fields that disagree (p q r3 r4 = n, dP = d mod (p - 1),
-// dQ = d mod (q - 1), qInv q = 1 mod p and likewise for further primes).
+// dQ = d mod (q - 1), qInv q = 1 mod p and likewise for further primes),
+// RSA_KEY_EVEN_MODULUS (-5) for a private key with an even n, with or
+// without its primes. Small keys that are otherwise sound read well.
 int RSA_DecodePrivateKey(RSAKey* key, const uint8_t* der, long length);
 int RSA_DecodePublicKey(RSAKey* key, const uint8_t* der, long length);
 

@@ -393,7 +393,13 @@ TEST(CrlFacade, RevocationOnlyFromAuthenticCurrentCrl) {
        TraceLine(loc, "certificate.ParseCertificate", 41) +
            TraceLine("CLCertificate::ParseCertificate", "인증서에 정책이 없습니다", 42)},
       {"not a CRL", "good", "ca1", "good", 46, 0, TraceLine(loc, "certListProcess.parseCertList", 46) + "["},
+      // The CA's CRL with its outer signatureAlgorithm changed: openssl
+      // refuses it (the verdict file).
+      {"CRL whose outer algorithm was changed", "good", "ca1", "crl1_outer_alg", 46, 0,
+       TraceLine(loc, "certListProcess.parseCertList", 46) +
+           "[PCertListProcess.cpp:"},
   };
+  ASSERT_EQ(Lines("crl1_outer_alg.verdict").at(0), "refused");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int expectedFlag =
@@ -413,6 +419,13 @@ TEST(CrlFacade, RevocationOnlyFromAuthenticCurrentCrl) {
       EXPECT_TRUE(StartsWith(Str(process.GetErrorTrace()), c.tracePrefix)) << Str(process.GetErrorTrace());
     }
   }
+  // The changed CRL is refused for its algorithm fields, not its signature.
+  CLCertListProcess process;
+  unsigned char revoked = 0;
+  ASSERT_EQ(process.isRevocked(Fixture("good.der"), Fixture("ca1.der"), Fixture("crl1_outer_alg.der"), &revoked), 46);
+  EXPECT_NE(Str(process.GetErrorTrace()).find("PCertListProcess::parseCertList-signatureAlgorithm(56)"),
+            std::string::npos)
+      << Str(process.GetErrorTrace());
 }
 
 TEST(CrlFacade, SummaryAndEntriesMatchCryptography) {
@@ -512,7 +525,7 @@ TEST(CrlFacade, UnreadableCrlsAreRefused) {
 TEST(TimeStampFacade, TokenFieldsMatchOpenssl) {
   for (const char* zone : kZones) {
     Zone pinned(zone);
-    for (const char* name : {"token_plain", "token_fraction", "token_lead0"}) {
+    for (const char* name : {"token_plain", "token_fraction", "token_lead0", "token_no_nonce"}) {
       SCOPED_TRACE(std::string(zone) + " " + name);
       const std::string text = std::string(name) + ".txt";
       CLTimeStampToken token;
@@ -521,7 +534,9 @@ TEST(TimeStampFacade, TokenFieldsMatchOpenssl) {
       EXPECT_EQ(Str(token.GetHashAlg()), "2 16 840 1 101 3 4 2 1");  // the query asked for sha256
       EXPECT_EQ(Hex(token.GetHashedMsg()), FirstLine("message.sha256", ""));
       EXPECT_EQ(Hex(token.GetSerialNum()), EvenHex(FirstLine(text, "Serial number: 0x")));
-      EXPECT_EQ(Hex(token.GetNonce()), EvenHex(FirstLine(text, "Nonce: 0x")));
+      // openssl prints "Nonce: unspecified" for a token without one.
+      const std::string nonce = FirstLine(text, "Nonce: ");
+      EXPECT_EQ(Hex(token.GetNonce()), nonce == "unspecified" ? "" : EvenHex(FirstLine(text, "Nonce: 0x")));
       EXPECT_EQ(Hex(token.GetTSACert()), Hex(Fixture("tsa.der")));
       // "Dec 15 04:24:33.07 2026 GMT": the seconds, and the fraction's
       // digits as written ("0" without any).

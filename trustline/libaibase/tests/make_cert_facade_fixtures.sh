@@ -19,6 +19,7 @@ set -euo pipefail
 out=${1:?output folder}
 OPENSSL=${OPENSSL:-openssl}
 PYTHON=${PYTHON:-python3}
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out"
 mkdir -p "$out/work"
 cd "$out/work"
@@ -103,6 +104,16 @@ printf 'R\t%s\t%s\t-81\tunknown\t/CN=user\n' 301231000000Z 250101000000Z >> ca1/
 "$OPENSSL" ca -gencrl -config ca2/ca.cnf -out crl2.pem 2>/dev/null
 
 for c in crl1 crl2; do "$OPENSSL" crl -in $c.pem -outform DER -out "../$c.der"; done
+# The first CA's CRL with its outer signatureAlgorithm changed (SHA-256 and
+# SHA-1 with RSA swapped), the TBSCertList and the signature untouched, and
+# openssl's verdict on the good certificate under it: "refused" expected.
+"$PYTHON" "$here/../../VELDLib/WQProcess/tests/change_crl_algorithm.py" ../crl1.der ../crl1_outer_alg.der
+"$OPENSSL" crl -inform DER -in ../crl1_outer_alg.der -out crl1_outer_alg.pem
+if "$OPENSSL" verify -crl_check -CAfile ca1/ca.pem -CRLfile crl1_outer_alg.pem good.pem >/dev/null 2>&1; then
+  echo accepted > ../crl1_outer_alg.verdict
+else
+  echo refused > ../crl1_outer_alg.verdict
+fi
 for c in ca1 ca2; do "$OPENSSL" x509 -in $c/ca.pem -outform DER -out "../$c.der"; done
 for u in good revoked nopolicy nodp expired stranger negative lastorg; do
   "$OPENSSL" x509 -in $u.pem -outform DER -out "../$u.der"
@@ -123,8 +134,8 @@ done
 
 # A time-stamp authority (time-stamping purpose, critical) under the first
 # CA, and tokens of `openssl ts -reply -token_out` over one message: without
-# a fraction of a second in genTime, with up to three digits, and with a
-# fraction that starts with a zero. openssl's own text of each token is
+# a fraction of a second in genTime, with up to three digits, with a
+# fraction that starts with a zero, and without a nonce. openssl's own text of each token is
 # written beside it.
 cat > tsa.cnf <<CNF
 [tsa_ext]
@@ -154,14 +165,17 @@ CNF
 echo 0A > tsaserial
 printf 'a message to stamp' > message.txt
 "$OPENSSL" ts -query -data message.txt -sha256 -cert -out query.tsq 2>/dev/null
+"$OPENSSL" ts -query -data message.txt -sha256 -cert -no_nonce -out query_no_nonce.tsq 2>/dev/null
 token() {
-  # token <name> <digits>: a token, and openssl's text of it
+  # token <name> <digits> [query]: a token, and openssl's text of it
   sed "s/^ess_cert_id_alg.*/&\nclock_precision_digits = $2/" tsa.cnf > tsa_$2.cnf
-  "$OPENSSL" ts -reply -config tsa_$2.cnf -queryfile query.tsq -token_out -out "../$1.der" 2>/dev/null
+  "$OPENSSL" ts -reply -config tsa_$2.cnf -queryfile "${3:-query.tsq}" -token_out -out "../$1.der" 2>/dev/null
   "$OPENSSL" ts -reply -token_in -in "../$1.der" -text > "../$1.txt" 2>/dev/null
 }
 token token_plain 0
 token token_fraction 3
+# A query without a nonce gives a token without one.
+token token_no_nonce 0 query_no_nonce.tsq
 # A fraction written with a leading zero (".05"), which openssl writes when
 # the clock's milliseconds fall below 100: asked until one does.
 for attempt in $(seq 1 400); do

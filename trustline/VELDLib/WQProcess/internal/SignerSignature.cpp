@@ -107,6 +107,32 @@ int Verify(const ByteString& publicKeyInfo, const ByteString& data, const ByteSt
   return code;
 }
 
+Failure Classify(const ByteString& publicKeyInfo, int code) {
+  // The codes of verifySignature that refuse the key or its pairing with the
+  // hash (the key selection, RSA-PSS and RSA hash checks) before any
+  // signature is looked at.
+  constexpr int kSelectionFailed = 4, kLastHashCheck = 9;
+  if (code < kSelectionFailed || code > kLastHashCheck) return Failure::kBadSignature;
+  RSubjectPublicKeyInfo info;
+  if (info.fromASN1Object(publicKeyInfo) != 0) return Failure::kBadSignature;
+  // The key selection again, with the one hash every key family takes: it
+  // passes when only the digest is the trouble. Its codes for a key
+  // algorithm, RSA size, KCDSA size or hash, or curve it does not know;
+  // the others are keys that do not decode.
+  PPublicKey probe;
+  int algId = -1;
+  ByteString blob;
+  const ByteString keyAlgorithm = info.getAlgorithm().getAlgorithm();
+  const ByteString bits = info.getSubjectPublicKey();
+  const int selection =
+      probe.GetPublicKeyAlgorithm(algId, keyAlgorithm, bits, info.getAlgorithm().getParameters(), blob, ALGID_SHA1);
+  if (selection == 0) return Failure::kDigestNotSupported;
+  for (int unknown : {2, 6, 7, 9, 33, 34, 35, 38, 42}) {
+    if (selection == unknown) return Failure::kKeyNotSupported;
+  }
+  return Failure::kBadSignature;
+}
+
 int Sign(const ByteString& privateKeyInfo, int hashAlg, const ByteString& data, const ByteString& publicKey,
          unsigned char isCert, bool pss, ByteString& signature, ByteString& detail) {
   if (pss) {

@@ -22,6 +22,14 @@ constexpr int kDefaultPssSaltLength = 20;
 int Verify(const ByteString& publicKeyInfo, const ByteString& data, const ByteString& signature, int hashAlg,
            bool pss, ByteString& detail);
 
+// What a non-zero code of Verify says. kBadSignature: the signature was
+// checked and does not hold, or the input is malformed. kKeyNotSupported:
+// the signer's key is of an algorithm, size or curve the engine has no
+// verifier for; kDigestNotSupported: the key is, but not with this digest.
+// In the last two the signature was never checked: no verdict on it.
+enum class Failure { kBadSignature, kKeyNotSupported, kDigestNotSupported };
+Failure Classify(const ByteString& publicKeyInfo, int code);
+
 // A signature over `data` with the PrivateKeyInfo; `publicKey` (a
 // certificate when isCert is 1, else a SubjectPublicKeyInfo) serves the
 // schemes that need it. pss as above. 0, or the key class's code (or 1 for

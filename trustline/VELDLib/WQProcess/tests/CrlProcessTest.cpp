@@ -129,6 +129,8 @@ TEST(CrlProcess, IssuerAndSubjectChecks) {
   const ByteString good = fixture("goodca_cert.der");
   const ByteString noCrlSign = fixture("nocrlsign_cert.der");
   const ByteString user = fixture("user4.der");
+  const ByteString rsa4096 = fixture("rsa4096ca_cert.der");
+  const ByteString p256 = fixture("p256ca_cert.der");
   ByteString tampered = fixture("crl.der");
   tampered.setAt(tampered.getLength() - 1, tampered.getBytes()[tampered.getLength() - 1] ^ 0x01);
   struct Case {
@@ -168,7 +170,25 @@ TEST(CrlProcess, IssuerAndSubjectChecks) {
        "PCertListProcess::parseCertList-issuingDistributionPoint(46),The onlyContainsAttributeCerts is asserted."},
       {"a subject that is no certificate", "crl.der", false, nullptr, &tampered, 8,
        "PCertListProcess::parseCertList-subCert(8),"},
+      // The outer signatureAlgorithm changed, the signed body and its
+      // signature untouched: openssl refuses it (checked below).
+      {"outer algorithm changed", "crl_outer_alg.der", false, &good, nullptr, 56,
+       "PCertListProcess::parseCertList-signatureAlgorithm(56),CRL signatureAlgorithm is different from the "
+       "signature of TBSCertList."},
+      {"outer algorithm changed, no certificates", "crl_outer_alg.der", false, nullptr, nullptr, 56,
+       "PCertListProcess::parseCertList-signatureAlgorithm(56),"},
+      // Issuers whose keys there is no verifier for: the signature is not
+      // checked, which is no verdict that it is forged (openssl verifies
+      // both, checked below).
+      {"an RSA-4096 issuer", "rsa4096ca_crl.der", false, &rsa4096, nullptr, 4114,
+       "PCertListProcess::parseCertList-publicKey(4114),Can't verify the CRL signature. The issuer's key is not "
+       "supported.,"},
+      {"a P-256 issuer", "p256ca_crl.der", false, &p256, nullptr, 4114,
+       "PCertListProcess::parseCertList-publicKey(4114),Can't verify the CRL signature. The issuer's key is not "
+       "supported.,"},
+      {"an RSA-4096 issuer's CRL, no certificates", "rsa4096ca_crl.der", false, nullptr, nullptr, 0, nullptr},
   };
+  ASSERT_EQ(line("crl_outer_alg.verified"), "0") << "openssl verified the CRL with its outer algorithm changed";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PCertListProcess crl;
@@ -177,6 +197,22 @@ TEST(CrlProcess, IssuerAndSubjectChecks) {
     if (c.trace != nullptr) {
       EXPECT_EQ(chain(crl.getErrorMessage()).rfind(c.trace, 0), 0u) << chain(crl.getErrorMessage());
     }
+  }
+  // What is not supported is named further down the trace.
+  struct Unsupported {
+    const char* crl;
+    const ByteString* issuer;
+    const char* names;
+  } unsupported[] = {
+      {"rsa4096ca_crl", &rsa4096, "nLen(4096) is not proper RSA public key length."},
+      {"p256ca_crl", &p256, "The named curve(1 2 840 10045 3 1 7) is not supported."},
+  };
+  for (const Unsupported& u : unsupported) {
+    SCOPED_TRACE(u.crl);
+    EXPECT_EQ(line(std::string(u.crl) + ".verified"), "1");
+    PCertListProcess crl;
+    EXPECT_EQ(crl.parseCertList(fixture(std::string(u.crl) + ".der"), u.issuer, nullptr), 4114);
+    EXPECT_NE(chain(crl.getErrorMessage()).find(u.names), std::string::npos) << chain(crl.getErrorMessage());
   }
 }
 
@@ -262,6 +298,12 @@ TEST(CrlProcess, HandMadeCrls) {
        "PCertListProcess::parseCertList-this(35),PCertListProcess::checkAuthorityKeyIdentifier-generalName(7),"
        "AuthorityCertIssuer is not DNSName."},
       {"no CRL", "020101", false, 4110, "PCertListProcess::parseCertList-certList(4110),"},
+      // The two algorithm fields: sha256WithRSAEncryption inside, other
+      // identifiers outside (the parameters count too).
+      {"outer algorithm sha1WithRSAEncryption", seq(seq(v1) + "300d06092a864886f70d0101050500" + "0303000102"),
+       false, 56, "PCertListProcess::parseCertList-signatureAlgorithm(56),"},
+      {"outer algorithm without its NULL parameters", seq(seq(v1) + "300b06092a864886f70d01010b" + "0303000102"),
+       false, 56, "PCertListProcess::parseCertList-signatureAlgorithm(56),"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -134,6 +134,13 @@ TEST(PPKCS8, EveryTypeRoundTripsAndOpensslAgrees) {
       {"PBES2 ARIA", 26, "secret", 1024, ""},
       {"PKCS#12 three-key triple DES", 0, "secret", 2048, "-v1 PBE-SHA1-3DES"},
       {"PKCS#12 two-key triple DES", 0, "secret", 5, "-v1 PBE-SHA1-2DES"},
+      // openssl keys the empty password as the BMPString 00 00.
+      {"PKCS#12 three-key triple DES, empty password", 0, "", 2048, "-v1 PBE-SHA1-3DES"},
+      {"PKCS#12 two-key triple DES, empty password", 0, "", 5, "-v1 PBE-SHA1-2DES"},
+      // openssl writes the PBES1 RC2 identifiers as RFC 8018 has them: 64
+      // effective bits, key DK[0..8), IV DK[8..16).
+      {"PBES1 SHA-1 RC2 as openssl writes it", 0, "secret", 2048, "-v1 PBE-SHA1-RC2-64"},
+      {"PBES1 MD5 RC2 as openssl writes it", 0, "Kim 1234!", 5, "-v1 PBE-MD5-RC2-64"},
   };
   const ByteString& key = PrivateKeyInfo();
   for (const Case& c : cases) {
@@ -350,6 +357,51 @@ TEST(PPKCS8, WritingDecisionsAndFailureCodes) {
     if (c.code != 0) {
       EXPECT_EQ(text(out), "untouched");
     }
+  }
+}
+
+// decryptData never succeeds without a plaintext: empty encryptedData under
+// a PKCS#12 identifier (the fuzz target's find, an input that the PKCS#12
+// cipher deciphered to nothing) or a PBES1 one.
+TEST(PPKCS8, EmptyPlaintextsAreRefused) {
+  const ByteString& key = PrivateKeyInfo();
+  const auto emptied = [&](const char* oid) {
+    return EditAlgorithm(Protect(5, "", 16, key), [&](RAlgorithmIdentifier& a) { a.setAlgorithm(oid, false); });
+  };
+  const auto withoutData = [](const ByteString& der) {
+    REncryptedPrivateKeyInfo info;
+    EXPECT_EQ(info.fromASN1Object(der), 0);
+    info.setEncryptedData(ByteString());
+    return info.toASN1Object();
+  };
+  struct Case {
+    const char* name;
+    ByteString input;  // under the empty password
+    int code;          // -1: any refusal (the record reader decides where)
+  } cases[] = {
+      // fuzz_pkcs8_password's input after its first octet (80: the empty
+      // password): an EncryptedPrivateKeyInfo under another outer tag with
+      // a PKCS#12 identifier and empty encryptedData.
+      {"the fuzz target's input",
+       FromHex("8080301b060a2a864886f70d010c0104300d04089f8a698f7ac006fc02012604000000a9"), -1},
+      {"PKCS#12 two-key triple DES", withoutData(emptied("1 2 840 113549 1 12 1 4")), 12},
+      {"PKCS#12 three-key triple DES", withoutData(emptied("1 2 840 113549 1 12 1 3")), 12},
+      {"PBES1 SHA-1 DES", withoutData(Protect(5, "", 16, key)), 12},
+      {"PBES1 SHA-1 RC2", withoutData(Protect(6, "", 16, key)), 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PPKCS8 raw;
+    raw.setPassword("");
+    ByteString out("kept");
+    const int code = raw.decryptData(c.input, out);
+    if (c.code < 0) {
+      EXPECT_NE(code, 0);
+    } else {
+      EXPECT_EQ(code, c.code) << chain(raw.getErrorMessage());
+      EXPECT_NE(chain(raw.getErrorMessage()).find("Decrypted data length zero."), std::string::npos);
+    }
+    EXPECT_EQ(text(out), "kept");
   }
 }
 

@@ -94,6 +94,13 @@ TEST(SignedDataProcess, VerifiesWhatOpensslSigns) {
        "pulicKey(4112)", {"rsa"}, 1, ""},
       {"attached content beats a supplied digest", "rsa_sha1_attached", Supplied::kSha1, {}, 19,
        "Signed Attribute(19)", {"rsa"}, 1, ""},
+      {"attached, its own content supplied", "rsa_sha1_attached", Supplied::kContent, {}, 0, "", {"rsa"}, 1, "ok"},
+      {"attached, other content supplied", "attached_other_content", Supplied::kOtherContent, {}, 19,
+       "processSignerInfos-m_bsContent(19),Content Hash value is not same.", {"rsa"}, 0, "bad"},
+      {"no signed attributes, other content supplied", "noattr_other_content", Supplied::kOtherContent, {}, 19,
+       "processSignerInfos-m_bsContent(19)", {"rsa"}, 0, "bad"},
+      {"PKCS#7, other content supplied", "pkcs7_other_content", Supplied::kOtherContent, {}, 19,
+       "processSignerInfos-m_bsContent(19)", {"rsa"}, 0, "bad"},
       {"by subject key identifier", "rsa_keyid", Supplied::kNothing, {}, 0, "", {"rsa"}, 1, "ok"},
       {"RSA-PSS salt 20", "rsa_pss", Supplied::kNothing, {}, 0, "", {"rsa"}, 1, "ok"},
       {"RSA-PSS 1024, detached", "rsa1k_pss_detached", Supplied::kContent, {}, 0, "", {"rsa1k"}, 1, "ok"},
@@ -188,6 +195,44 @@ TEST(SignedDataProcess, AChangedByteFailsTheSignature) {
     EXPECT_EQ(0, p.parseSignedData(bs(changed), 0));
     EXPECT_EQ(4112, p.parseSignedData(bs(changed), 1));
     EXPECT_NE(std::string::npos, chain(p.getErrorMessage()).find("pulicKey(4112)"));
+  }
+}
+
+// Signatures openssl makes and verifies with keys or digests our key classes
+// have no verifier for: refused, but not as forgeries (4112), and the trace
+// names what is not supported.
+TEST(SignedDataProcess, UnsupportedSignersAreNotReportedAsForged) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* signer;
+    const char* headline;  // the refusal's own text
+    const char* names;     // what is not supported, further down the trace
+  } cases[] = {
+      {"RSA-3072", "rsa3072_sha256", "rsa3k", "Can't verify signature. The signer's key is not supported.",
+       "nLen(3072) is not proper RSA public key length."},
+      {"RSA-4096", "rsa4096_sha256", "rsa4k", "Can't verify signature. The signer's key is not supported.",
+       "nLen(4096) is not proper RSA public key length."},
+      {"P-256 with SHA-1", "p256_sha1", "p256", "Can't verify signature. The signer's key is not supported.",
+       "(1 2 840 10045 3 1 7) is not supported."},
+      {"P-256 with SHA-256", "p256_sha256", "p256", "Can't verify signature. The signer's key is not supported.",
+       "(1 2 840 10045 3 1 7) is not supported."},
+      {"secp160r1 with SHA-256", "ec_sha256", "ec",
+       "Can't verify signature. The digest algorithm(2 16 840 1 101 3 4 2 1) is not supported with the signer's "
+       "key(1 2 840 10045 2 1).",
+       "GetPublicKeyAlgorithm-bsNamedCurve(34)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ("ok", line(std::string(c.file) + ".verdict"));
+    PSignedDataProcess p;
+    EXPECT_EQ(0, p.parseSignedData(fixture(std::string(c.file) + ".p7"), 0));
+    EXPECT_EQ(POBJECT_SIGNATURE_NOT_SUPPORTED, p.parseSignedData(fixture(std::string(c.file) + ".p7"), 1));
+    const std::string trace = chain(p.getErrorMessage());
+    EXPECT_NE(std::string::npos, trace.find(std::string("processSignerInfos-pulicKey(4114),") + c.headline)) << trace;
+    EXPECT_NE(std::string::npos, trace.find(c.names)) << trace;
+    ASSERT_EQ(1, p.getSignerInfoCnt());
+    EXPECT_EQ(hex(fixture(std::string(c.signer) + ".der")), hex(p.getSignerCert(0)));
   }
 }
 

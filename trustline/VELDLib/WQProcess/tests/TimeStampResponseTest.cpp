@@ -135,9 +135,11 @@ TEST(TimeStampResponse, GrantedAnswersReadAsOpensslPrintsThem) {
     EXPECT_EQ(fraction, digits.getLength() == 0 ? 0 : std::atoi(text(digits).c_str()));
     EXPECT_EQ(opensslAccuracy(ts), f["Accuracy"]);
     EXPECT_EQ(ts.getOrdering() ? "yes" : "no", f["Ordering"]);
+    ts.getSerialNum();  // leaves its value in the buffer the getters share
     const ByteString nonce = ts.getNonce();
     if (f["Nonce"] == "unspecified") {
       EXPECT_EQ(ts.getError(), POBJECT_ABSENT);
+      EXPECT_EQ(hex(nonce), "") << "no nonce is made up";
       EXPECT_EQ(chain(ts.getErrorMessage()), "PTimeStampResponseProcess::getNonce-m_pTSTInfo(4096),Nonce does not exist.");
     } else {
       EXPECT_EQ(ts.getError(), 0);

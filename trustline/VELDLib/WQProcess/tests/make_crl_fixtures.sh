@@ -14,13 +14,14 @@ set -euo pipefail
 out=${1:?output folder}
 OPENSSL=${OPENSSL:-openssl}
 PYTHON=${PYTHON:-python3}
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out"
 mkdir -p "$out/work"
 cd "$out/work"
 
 ca() {
-  # ca <name> <keyUsage>
-  local name=$1 usage=$2
+  # ca <name> <keyUsage> [openssl req -newkey argument]
+  local name=$1 usage=$2 newkey=${3:-rsa:2048}
   mkdir -p "$name/new"
   : > "$name/index.txt"
   echo 1000 > "$name/serial"
@@ -59,11 +60,16 @@ basicConstraints = critical, CA:TRUE
 subjectKeyIdentifier = hash
 keyUsage = critical, $usage
 CNF
-  "$OPENSSL" req -x509 -newkey rsa:2048 -nodes -keyout "$name/key.pem" -subj "/C=KR/O=Example/CN=$name" \
+  "$OPENSSL" req -x509 -newkey "$newkey" -nodes -keyout "$name/key.pem" -subj "/C=KR/O=Example/CN=$name" \
     -config "$name/ca.cnf" -extensions ca_ext -days 30 -out "$name/ca.pem" 2>/dev/null
 }
 ca goodca "keyCertSign, cRLSign"
 ca nocrlsign "keyCertSign"
+# CAs whose keys our key classes have no verifier for: RSA-4096 and P-256.
+ca rsa4096ca "keyCertSign, cRLSign" rsa:4096
+"$OPENSSL" genpkey -genparam -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -pkeyopt ec_param_enc:named_curve \
+  -out p256.param 2>/dev/null
+ca p256ca "keyCertSign, cRLSign" ec:p256.param
 
 "$OPENSSL" req -new -newkey rsa:2048 -nodes -keyout user.key -subj "/CN=user" -out user.csr 2>/dev/null
 issue() {
@@ -80,8 +86,20 @@ issue goodca user4
 "$OPENSSL" ca -gencrl -config goodca/ca.cnf -out crl.pem 2>/dev/null
 "$OPENSSL" ca -gencrl -config nocrlsign/ca.cnf -out nocrlsign_crl.pem 2>/dev/null
 
-for f in crl nocrlsign_crl; do "$OPENSSL" crl -in $f.pem -outform DER -out "../$f.der"; done
-for f in goodca/ca nocrlsign/ca; do "$OPENSSL" x509 -in $f.pem -outform DER -out "../${f%/ca}_cert.der"; done
+for c in rsa4096ca p256ca; do
+  "$OPENSSL" ca -gencrl -config $c/ca.cnf -out ${c}_crl.pem 2>/dev/null
+  # openssl's verdict on the CRL under its CA: 1 verified.
+  if "$OPENSSL" crl -in ${c}_crl.pem -noout -CAfile $c/ca.pem 2>&1 | grep -q "verify OK"; then
+    echo 1 > "../${c}_crl.verified"
+  else
+    echo 0 > "../${c}_crl.verified"
+  fi
+done
+
+for f in crl nocrlsign_crl rsa4096ca_crl p256ca_crl; do "$OPENSSL" crl -in $f.pem -outform DER -out "../$f.der"; done
+for f in goodca/ca nocrlsign/ca rsa4096ca/ca p256ca/ca; do
+  "$OPENSSL" x509 -in $f.pem -outform DER -out "../${f%/ca}_cert.der"
+done
 for u in user1 user2 user3 user4; do
   "$OPENSSL" x509 -in $u.pem -outform DER -out "../$u.der"
   # openssl's revocation verdict: 0 good, 1 revoked.
@@ -93,6 +111,15 @@ for u in user1 user2 user3 user4; do
   "$OPENSSL" x509 -in $u.pem -noout -serial | sed 's/serial=//' > "../$u.serial"
 done
 "$OPENSSL" crl -in crl.pem -noout -CAfile goodca/ca.pem 2>&1 | grep -q "verify OK" && echo 1 > ../crl.verified
+# The same CRL with its outer signatureAlgorithm changed to
+# sha1WithRSAEncryption; the TBSCertList still names sha256WithRSAEncryption
+# and the signature is untouched. openssl's verdict beside it.
+"$PYTHON" "$here/change_crl_algorithm.py" ../crl.der ../crl_outer_alg.der
+if "$OPENSSL" crl -inform DER -in ../crl_outer_alg.der -noout -CAfile goodca/ca.pem 2>&1 | grep -q "verify OK"; then
+  echo 1 > ../crl_outer_alg.verified
+else
+  echo 0 > ../crl_outer_alg.verified
+fi
 "$OPENSSL" crl -in crl.pem -noout -crlnumber | sed 's/crlNumber=0x//' > ../crl.number
 "$OPENSSL" x509 -in goodca/ca.pem -noout -ext subjectKeyIdentifier | tail -1 | tr -d ' :' > ../goodca.skid
 "$OPENSSL" x509 -in goodca/ca.pem -noout -serial | sed 's/serial=//' > ../goodca.serial

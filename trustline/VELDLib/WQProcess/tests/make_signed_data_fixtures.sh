@@ -58,6 +58,12 @@ leaf ec "/C=KR/O=Trustline Test/CN=EC Signer" leaf -algorithm EC -pkeyopt ec_par
   -pkeyopt ec_param_enc:named_curve
 leaf noski "/C=KR/O=Trustline Test/CN=Signer Without Key Id" leafnoski -algorithm RSA \
   -pkeyopt rsa_keygen_bits:1024
+# Signers our key classes have no verifier for: RSA of 3072 and 4096 bits
+# and an EC key on P-256.
+leaf rsa3k "/C=KR/O=Trustline Test/CN=RSA 3072 Signer" leaf -algorithm RSA -pkeyopt rsa_keygen_bits:3072
+leaf rsa4k "/C=KR/O=Trustline Test/CN=RSA 4096 Signer" leaf -algorithm RSA -pkeyopt rsa_keygen_bits:4096
+leaf p256 "/C=KR/O=Trustline Test/CN=P-256 Signer" leaf -algorithm EC -pkeyopt ec_paramgen_curve:P-256 \
+  -pkeyopt ec_param_enc:named_curve
 "$OPENSSL" x509 -in ca.pem -outform DER -out ca.der
 "$OPENSSL" x509 -in ca2.pem -outform DER -out ca2.der
 
@@ -89,10 +95,33 @@ cms rsa_pss -nodetach -md sha1 -signer rsa.pem -inkey rsa.key \
 cms rsa1k_pss_detached -md sha1 -signer rsa1k.pem -inkey rsa1k.key \
   -keyopt rsa_padding_mode:pss -keyopt rsa_pss_saltlen:20
 cms ec_sha1 -nodetach -md sha1 -signer ec.pem -inkey ec.key
+# Signatures openssl verifies and our key classes cannot check: the
+# unsupported keys above, and ECDSA with SHA-256 on secp160r1 and P-256.
+cms rsa3072_sha256 -nodetach -md sha256 -signer rsa3k.pem -inkey rsa3k.key
+cms rsa4096_sha256 -nodetach -md sha256 -signer rsa4k.pem -inkey rsa4k.key
+cms p256_sha1 -nodetach -md sha1 -signer p256.pem -inkey p256.key
+cms p256_sha256 -nodetach -md sha256 -signer p256.pem -inkey p256.key
+cms ec_sha256 -nodetach -md sha256 -signer ec.pem -inkey ec.key
 cms two_signers -nodetach -md sha1 -signer rsa.pem -inkey rsa.key -signer ec.pem -inkey ec.key
 cms rsa_nocerts -nodetach -nocerts -md sha1 -signer rsa.pem -inkey rsa.key
 cat ca.pem ca2.pem > cas.pem
 cms rsa_cacerts -nodetach -md sha256 -signer rsa.pem -inkey rsa.key -certfile cas.pem
+# Attached messages checked against bytes other than their own (the
+# content with its eighth byte made a 'b'): openssl verifies the bytes it is
+# given, not the message's.
+{ head -c 7 content.bin; printf b; tail -c +9 content.bin; } > content_other.bin
+other_content() {
+  # other_content <copy> <message> <cms|smime>
+  cp "$2.p7" "$1.p7"
+  if "$OPENSSL" "$3" -verify -inform DER -binary -CAfile ca.pem -in "$1.p7" -content content_other.bin \
+       -out /dev/null 2>/dev/null; then
+    echo ok > "$1.verdict"
+  else
+    echo bad > "$1.verdict"
+  fi
+}
+other_content attached_other_content rsa_sha1_attached cms
+other_content noattr_other_content rsa_noattr cms
 # The benchmark's message: a kilobyte attached, one signer, two certificates.
 cms bench -nodetach -md sha256 -signer rsa.pem -inkey rsa.key -certfile ca.pem
 
@@ -104,6 +133,7 @@ if "$OPENSSL" smime -verify -inform DER -binary -CAfile ca.pem -in pkcs7.p7 -out
 else
   echo bad > pkcs7.verdict
 fi
+other_content pkcs7_other_content pkcs7 smime
 # What openssl cannot write: signed attributes missing one of the two an
 # RFC 5652 signer must carry, and counter-signatures.
 "$PYTHON" "$here/craft_signed_data.py" "$out"

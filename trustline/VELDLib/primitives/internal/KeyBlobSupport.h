@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "BigInt.h"
 #include "DerCodec.h"
@@ -103,5 +105,17 @@ class SequenceReader {
   DerSeqContext seq_{};
   StringOwner holder_;
 };
+
+// True when `write` puts out exactly the `length` bytes at blob: write(null)
+// gives the size, write(buffer) the bytes. A signature value is taken only in
+// the one form the engine writes for its numbers, so that no other bytes of
+// the same r and s pass as a second signature of the message.
+template <typename Write>
+bool WritesBackTo(const uint8_t* blob, long length, Write write) {
+  const int size = write(nullptr);
+  if (blob == nullptr || size <= 0 || long(size) != length) return false;
+  std::vector<uint8_t> again(static_cast<size_t>(size));
+  return write(again.data()) == size && std::memcmp(again.data(), blob, size_t(size)) == 0;
+}
 
 }  // namespace key_blob_support

@@ -588,6 +588,36 @@ TEST(DerCodec, SequencesEndExactlyWithinTheirInput) {
   }
 }
 
+// The one-form check of signature values and EC public keys: DER's single
+// encoding of a value, where BER allows several.
+TEST(DerCodec, UniversalFormIsTheOneDerForm) {
+  const std::string zeros128(256, '0');  // 128 content octets
+  struct Case {
+    const char* name;
+    std::string der;
+    int result;
+  };
+  const Case cases[] = {
+      {"two integers", "3006020101020102", 1},
+      {"an INTEGER with the sign octet it needs", "30070202008002017f", 1},
+      {"a negative INTEGER", "3003020180", 1},
+      {"a long length where it is needed", "048180" + zeros128, 1},
+      {"sequence length in long form", "308106020101020102", 0},
+      {"INTEGER length in long form", "300702810101020102", 0},
+      {"length in two octets where one does", "30820006020101020102", 0},
+      {"a long length with a leading zero octet", "04820080" + zeros128, 0},
+      {"an unneeded 00 before an INTEGER", "300702020001020102", 0},
+      {"an unneeded FF before a negative INTEGER", "30040202ff80", 0},
+      {"an empty INTEGER", "30050200020102", 0},
+      {"indefinite length", "30800201010201020000", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes in = FromHex(c.der);
+    EXPECT_EQ(der_check_universal_form(in.data(), long(in.size())), c.result);
+  }
+}
+
 // RSA private keys of two and three primes made by openssl, read element by
 // element as the key decoders will, with the real blob length.
 TEST(DerCodec, ReadsOpensslRsaKeys) {

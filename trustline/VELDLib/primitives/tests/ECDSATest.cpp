@@ -239,6 +239,15 @@ TEST(ECDSABlobs, SignatureDecoderRefusesWhatIsNoSignature) {
       {"sequence application class (30 -> 70)", "7006020101020102", -1},
       {"sequence private class (30 -> f0)", "f006020101020102", -1},
       {"indefinite sequence", "3080020101020102" "0000", -1},
+      // The same numbers in another BER form: lengths longer than they need
+      // be, an INTEGER octet that is not needed.
+      {"sequence length in long form", "308106020101020102", -1},
+      {"r length in long form", "300702810101020102", -1},
+      {"s length in long form", "300702010102810102", -1},
+      {"sequence length in two octets", "30820006020101020102", -1},
+      {"r with an unneeded 00", "300702020001020102", -1},
+      {"s with an unneeded 00", "300702010102020002", -1},
+      {"r with two 00 before a high octet", "30080203000081020102", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

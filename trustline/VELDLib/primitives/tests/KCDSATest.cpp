@@ -298,31 +298,47 @@ TEST(KCDSABlobs, SignatureValueKeepsTwentyOctetsOfR) {
   ASSERT_EQ(KCDSA_DecodeSignature(&rr, &ss, der.data(), long(der.size())), 1);
   EXPECT_EQ(Text(rr), "102030405060708090a0b0c0d0e0f1011120000");
   EXPECT_EQ(Text(ss), "80");
+  // The rows below carry a 20-octet r (R20 in the text), so that each is
+  // refused for the one fault it shows.
+  const std::string r20 = ToHex(r);
   struct Case {
     const char* what;
     const char* der;
   } bad[] = {
-      {"negative s", "300703020001020180"},
-      {"unused bits in r", "300703020101020101"},
-      {"r an INTEGER", "3006020101020101"},
-      {"s missing", "300403020001"},
-      {"bytes after the value", "30070302000102010100"},
+      {"negative s", "301a031500R20020180"},
+      {"unused bits in r", "301a031501R20020101"},
+      {"r an INTEGER", "301a021500R20020101"},
+      {"s missing", "30170315" "00R20"},
+      {"bytes after the value", "301a031500R2002010100"},
       // One bit of an identifier changed: the class or the constructed
       // form of an element; the tag number stays.
-      {"r constructed (03 -> 23)", "300723020001020101"},
-      {"r context class (03 -> 83)", "300783020001020101"},
-      {"s constructed (02 -> 22)", "300703020001220101"},
-      {"s application class (02 -> 42)", "300703020001420101"},
-      {"s context class (02 -> 82)", "300703020001820101"},
-      {"sequence primitive (30 -> 10)", "100703020001020101"},
-      {"sequence application class (30 -> 70)", "700703020001020101"},
+      {"r constructed (03 -> 23)", "301a231500R20020101"},
+      {"r context class (03 -> 83)", "301a831500R20020101"},
+      {"s constructed (02 -> 22)", "301a031500R20220101"},
+      {"s application class (02 -> 42)", "301a031500R20420101"},
+      {"s context class (02 -> 82)", "301a031500R20820101"},
+      {"sequence primitive (30 -> 10)", "101a031500R20020101"},
+      {"sequence application class (30 -> 70)", "701a031500R20020101"},
+      // r is a whole digest: one octet more or less in front reads as the
+      // same number.
+      {"r one octet", "300703020001020101"},
+      {"r of 19 octets", "3019031400" "02030405060708090a0b0c0d0e0f1011120000" "020101"},
+      {"r of 21 octets with a 00 in front", "301b03160000R20020101"},
+      // The same numbers in another BER form.
+      {"sequence length in long form", "30811a031500R20020101"},
+      {"r length in long form", "301b03811500R20020101"},
+      {"s length in long form", "301b031500R2002810101"},
+      {"s with an unneeded 00", "301b031500R2002020001"},
   };
   // The same value in its one form reads.
-  Bytes good = FromHex("300703020001020101");
+  Bytes good = FromHex("301a031500" + r20 + "020101");
   EXPECT_EQ(KCDSA_DecodeSignature(&rr, &ss, good.data(), long(good.size())), 1);
   for (const Case& c : bad) {
     SCOPED_TRACE(c.what);
-    Bytes b = FromHex(c.der);
+    std::string der = c.der;
+    const size_t at = der.find("R20");
+    if (at != std::string::npos) der.replace(at, 3, r20);
+    Bytes b = FromHex(der);
     EXPECT_EQ(KCDSA_DecodeSignature(&rr, &ss, b.data(), long(b.size())), -1);
   }
 }

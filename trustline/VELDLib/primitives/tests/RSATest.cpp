@@ -583,6 +583,33 @@ TEST(Rsa, WeakAndOversizedPublicKeys) {
   EXPECT_EQ(RSA_VerifyPKCS1(&good, info.data(), int(info.size()), signature.data(), 128), -1) << "a forgery";
 }
 
+// Private keys that cannot be right are refused when they are read: an even
+// modulus, with a prime of 2 among its fields (which every field check lets
+// pass, d mod 1 being 0) or without primes. A small key that is otherwise
+// sound still reads. Values: p = 1000003 (and 1000039 for the sound key),
+// e = 5, d = e^-1 mod lcm(p - 1, q - 1).
+TEST(Rsa, PrivateKeysWithAnEvenModulusAreRefused) {
+  struct Case {
+    const char* name;
+    const char *n, *d, *p, *q, *dP, *dQ, *qInv;
+    int result;
+  };
+  const Case cases[] = {
+      {"a prime of 2", "1e8486", "061a81", "0f4243", "02", "061a81", "00", "07a122", RSA_KEY_EVEN_MODULUS},
+      {"even modulus, no primes", "1e8486", "061a81", "00", "00", "00", "00", "00", RSA_KEY_EVEN_MODULUS},
+      {"small and sound", "e8d725eef5", "1f0b9a96b5", "0f4267", "0f4243", "0927d7", "061a81", "02f794", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Bytes> fields = {Integer({0})};
+    for (const char* hex : {c.n, "05", c.d, c.p, c.q, c.dP, c.dQ, c.qInv}) fields.push_back(Integer(FromHex(hex)));
+    const Bytes blob = Sequence(fields);
+    RSAKey k;
+    RSA_ClearKey(&k);
+    EXPECT_EQ(RSA_DecodePrivateKey(&k, blob.data(), long(blob.size())), c.result);
+  }
+}
+
 TEST(Rsa, BlobDecodersRefuseMalformedInput) {
   const RSAKey key = FixtureKey("1024-2");
   const Bytes n = IntBytes(key.n), e = IntBytes(key.e), d = IntBytes(key.d), p = IntBytes(key.p),

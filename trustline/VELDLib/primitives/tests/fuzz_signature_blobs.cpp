@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "BigInt.h"
@@ -80,6 +81,8 @@ void EcSignature(const uint8_t* data, size_t size) {
   if (got != 1) return;
   std::vector<uint8_t> blob(size_t(ECDSA_EncodeSignature(list, 2, nullptr)));
   Check(ECDSA_EncodeSignature(list, 2, blob.data()) == int(blob.size()));
+  // One form only: what was taken is what the encoder writes.
+  Check(blob.size() == size && std::memcmp(blob.data(), data, size) == 0);
   BigInt r2, s2;
   BigInt* again[2] = {&r2, &s2};
   Check(ECDSA_DecodeSignature(again, 2, blob.data(), long(blob.size())) == 1 && Same(r, r2) && Same(s, s2));
@@ -128,13 +131,16 @@ void KcdsaSignature(const uint8_t* data, size_t size) {
   BigInt r, s;
   const int got = KCDSA_DecodeSignature(&r, &s, data, long(size));
   Check(got == 1 || got == -1);
-  if (got != 1 || BigInt_ByteLength(&r) > 64) return;
-  std::vector<uint8_t> rb(BigInt_ByteLength(&r) + 1), sb(BigInt_ByteLength(&s) + 1);
-  BigInt_ToBytes(rb.data(), &r);
+  if (got != 1) return;
+  // r is always a whole digest.
+  std::vector<uint8_t> rb(KCDSA_DIGEST_LENGTH), sb(BigInt_ByteLength(&s) + 1);
+  Check(BigInt_ToBytesFixed(rb.data(), &r, rb.size()) == 0);
   BigInt_ToBytes(sb.data(), &s);
-  KCDSASignature value{rb.data(), int(8 * BigInt_ByteLength(&r)), sb.data(), BigInt_BitLength(&s)};
+  KCDSASignature value{rb.data(), 8 * KCDSA_DIGEST_LENGTH, sb.data(), BigInt_BitLength(&s)};
   std::vector<uint8_t> blob(size_t(KCDSA_EncodeSignature(&value, nullptr)));
   Check(KCDSA_EncodeSignature(&value, blob.data()) == int(blob.size()));
+  // One form only: what was taken is what the encoder writes.
+  Check(blob.size() == size && std::memcmp(blob.data(), data, size) == 0);
   BigInt r2, s2;
   Check(KCDSA_DecodeSignature(&r2, &s2, blob.data(), long(blob.size())) == 1 && Same(r, r2) && Same(s, s2));
 }
