@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Lists the C++ functions longer than a limit, longest first.
 
-    scripts/long_functions.py [--max N] PATH...
+    scripts/long_functions.py [--max N] [--skip FOLDER]... PATH...
 
-PATH is a source file or a folder (its .cpp and .h files, tests/ included).
+PATH is a source file or a folder (its .cpp and .h files, below it too,
+save folders named by --skip).
 A function counts from the first line of its signature to its closing
 brace. Functions defined inside a class body are not listed. Exits 1 when
 one is longer than N (80 by default), so that a check can run it.
@@ -101,12 +102,14 @@ def functions(path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--max', type=int, default=80)
+    parser.add_argument('--skip', action='append', default=[], help='a folder name not to descend into')
     parser.add_argument('paths', nargs='+')
     args = parser.parse_args()
     files = []
     for path in args.paths:
         if os.path.isdir(path):
-            for root, _, names in os.walk(path):
+            for root, dirs, names in os.walk(path):
+                dirs[:] = [d for d in dirs if d not in args.skip]
                 files += [os.path.join(root, f) for f in names if f.endswith(('.cpp', '.h'))]
         else:
             files.append(path)
