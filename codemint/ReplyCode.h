@@ -2,7 +2,8 @@
 //
 // A ReplyCode is 32 bits: the failing stage in bits 24-31, the cause in bits
 // 16-23 and the outside library's own number in bits 0-15 (the crypto core's
-// with cause 0x20, the barcode engine's with cause 0x30).
+// with cause 0x20, the barcode engine's with cause 0x30; see OwnCause for
+// this library's own causes).
 #pragma once
 
 #include <cstddef>
@@ -43,11 +44,18 @@ constexpr ReplyCode kCausePageList = 0x130000;
 constexpr ReplyCode kCauseUnknownFormat = 0x140000;
 constexpr ReplyCode kCauseUnknownCert = 0x150000;
 constexpr ReplyCode kCauseBadMode = 0x160000;
-constexpr ReplyCode kCauseOutputTooLarge = 0x170000;  // ours: more output than one block with an int length holds
 constexpr ReplyCode kCauseCryptoCore = 0x200000;
 constexpr ReplyCode kCauseBarcodeEngine = 0x300000;
 constexpr ReplyCode kCauseBarcodeTooHigh = 0x310000;
 constexpr ReplyCode kCauseNoMemory = 0x800000;
+
+// Causes of this library's own (none of the reply format's) carry a number
+// in the low half too, 0xC000 plus the cause, where no outside library's
+// number falls: a caller that keeps only the low 16 bits (the web control
+// does) then still tells them from success and from one another.
+constexpr ReplyCode OwnCause(ReplyCode cause) { return cause | 0xC000u | (cause >> 16); }
+// More output than one block with an int length holds.
+constexpr ReplyCode kCauseOutputTooLarge = OwnCause(0x170000);
 
 constexpr ReplyCode StageOf(ReplyCode c) { return c & 0xFF000000u; }
 constexpr ReplyCode CauseOf(ReplyCode c) { return (c >> 16) & 0xFFu; }

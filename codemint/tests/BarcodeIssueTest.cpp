@@ -800,7 +800,7 @@ TEST_F(BarcodeIssueTest, OutputFilesAreNotFollowedThroughLinks) {
 TEST_F(BarcodeIssueTest, PagesAreBoundedByTheOutputNotTheReply) {
   const std::string too_large = testing_support::Cp949(
       "FAIL$바코드 생성이 실패하였습니다. 출력 데이터가 너무 커서 한 번에 생성할 수 없습니다. 페이지 수 또는 바코드 "
-      "크기를 줄이십시오. $0X09170000$");
+      "크기를 줄이십시오. $0X0917C017$");
   struct Case {
     const char* name;
     int convert2img;

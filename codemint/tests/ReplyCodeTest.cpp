@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Cp949.h"
 
@@ -50,11 +52,39 @@ TEST(FormatReply, EveryStageAndCauseAsCallersReadIt) {
        "$0X0A0700AB$"},
       {"base64", 0x21800000, "FAIL$베이스64 인코딩에 실패하였습니다. 메모리 할당이 실패하였습니다. $0X21800000$"},
       {"anti-copy pattern decipher", 0x80560000, "FAIL$일반적인 에러가 발생하였습니다. 패턴정보파일 복호화 오류 $0X80560000$"},
+      {"output too large, a cause of our own", codemint::kStageBarcode | codemint::kCauseOutputTooLarge,
+       "FAIL$바코드 생성이 실패하였습니다. 출력 데이터가 너무 커서 한 번에 생성할 수 없습니다. 페이지 수 또는 바코드 "
+       "크기를 줄이십시오. $0X0917C017$"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     char buffer[2048];
     EXPECT_EQ(std::string(FormatReply(c.code, buffer, sizeof buffer)), cp949::FromUtf8(c.reply_utf8));
+  }
+}
+
+// The web control keeps only the low 16 bits of a code: each cause of this
+// library's own must leave a number there, one of its own, outside the
+// numbers of the outside libraries (crypto core up to 0x9FFF, engine 0xFExx).
+TEST(FormatReply, OwnCausesKeepANumberInTheLowHalf) {
+  struct Case {
+    const char* name;
+    uint32_t cause;
+    uint32_t cause_byte;
+  };
+  const Case cases[] = {
+      {"output too large", codemint::kCauseOutputTooLarge, 0x17},
+  };
+  std::vector<uint32_t> seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t low = c.cause & 0xFFFF;
+    EXPECT_EQ(codemint::CauseOf(c.cause), c.cause_byte);
+    EXPECT_GE(low, 0xC000u);
+    EXPECT_LT(low, 0xFE00u);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), low), 0);
+    seen.push_back(low);
+    EXPECT_STRNE(codemint::CauseText(c.cause), "");
   }
 }
 

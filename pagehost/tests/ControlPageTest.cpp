@@ -144,6 +144,33 @@ TEST(ControlPage, IssuesABarcodeAndMakesMarksForAListedPrinter) {
   EXPECT_FALSE(std::filesystem::exists(run.out + "/machine/c/page1.bin"));
 }
 
+// A page asks for more pages of the widest matrix than one output can hold:
+// Codemint refuses before drawing, and the page reads a code of its own for
+// that refusal (never 0, which it could not tell from no error at all).
+constexpr char kTooLargePage[] = R"(
+var c = new ActiveXObject("WEBAGENT.WebAgentCtrl.1");
+function say(name, value) { pagehost.log(name + ": " + value); }
+var data = new Uint8Array(3000);
+for (var i = 0; i < data.length; i++) data[i] = (i * 7919) % 251;
+var pages = "";
+for (var i = 1; i <= 127; i++) pages += "p" + i + "$";
+say("option", c.SetCreateBarcodeOption(4096, 0, 0, 1));
+c.SetBarcodeDataBin(data);
+say("issue", c.ExecCreateBarcode(2, "2024-000124", "doc", pages, "STXT%$") + " " + c.GetErrCode() + " " +
+    c.GetErrString());
+)";
+
+TEST(ControlPage, AnOutputTooLargeGivesTheCodeOfItsCause) {
+  PageRun run = page_run::Prepare("too-large-page");
+  page_run::Run(run, kTooLargePage);
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  const std::string want =
+      "issue: -1 49175 바코드 생성이 실패하였습니다. 출력 데이터가 너무 커서 한 번에 생성할 수 없습니다. 페이지 수 "
+      "또는 바코드 크기를 줄이십시오. ";
+  EXPECT_NE(run.log.find("option: 0"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find(want), std::string::npos) << run.log;
+}
+
 // A page that makes Voxgrid images of a two-page document and fetches each;
 // zbar reads every image back to its page.
 constexpr char kVoxgridPage[] = R"(

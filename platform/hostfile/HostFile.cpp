@@ -90,6 +90,15 @@ ReadStatus ReadPath(const std::string& path, Buffer& out, size_t limit) {
 
 // Temporaries are ".<name cut to 200>.XXXXXX" beside the target: the cut keeps
 // the name within a name's length.
+// The folder and the file name of a path; false when the name is none.
+bool SplitPath(const std::string& path, std::string& dir, std::string& base) {
+  const size_t slash = path.rfind('/');
+  base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty() || base == "." || base == "..") return false;
+  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return true;
+}
+
 std::string TempPrefix(const std::string& base) { return "." + base.substr(0, 200) + "."; }
 
 bool IsTempOf(const std::string& entry, const std::string& prefix) {
@@ -233,10 +242,8 @@ ReadStatus ReadRegularFile(const std::string& path, std::vector<uint8_t>& out, s
 }
 
 WriteStatus ReplaceFile(const std::string& path, std::string_view bytes, const WriteOptions& options) {
-  const size_t slash = path.rfind('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty() || base == "." || base == "..") return WriteStatus::kRefused;
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string dir, base;
+  if (!SplitPath(path, dir, base)) return WriteStatus::kRefused;
 
   mode_t mode = options.mode & 07777;
   struct stat st;
@@ -284,6 +291,11 @@ WriteStatus ReplaceFile(const std::string& path, std::string_view bytes, const W
   Step("renamed");
   if (status != WriteStatus::kOk && !temp.empty()) unlink(temp.c_str());
   return status;
+}
+
+void RemoveLeftTemporaries(const std::string& path) {
+  std::string dir, base;
+  if (SplitPath(path, dir, base)) RemoveStaleTemporaries(dir, TempPrefix(base));
 }
 
 WriteStatus AppendToFile(const std::string& path, std::string_view bytes) {

@@ -101,6 +101,11 @@ WriteStatus ReplaceFile(const std::string& path, std::string_view bytes, const W
 
 WriteStatus AppendToFile(const std::string& path, std::string_view bytes);
 
+// Removes the temporaries that writers of `path` killed part-way left beside
+// it (a live writer's temporary stays), as the next ReplaceFile of the name
+// would: for a caller that sweeps a name it may not write again soon.
+void RemoveLeftTemporaries(const std::string& path);
+
 // Test seam: called with the name of each step ReplaceFile reaches
 // ("created", "written", "flushed", "named", "renamed"), so that a test can
 // stop a writer there (a child process that kills itself) and see what a

@@ -24,6 +24,15 @@ constexpr size_t kLargeBuffer = size_t{8} << 20;
 // not yet written (a fresh malloc, calloc or reserve of this size).
 void AdviseHuge(void* data, size_t size);
 
+// Gives the whole pages inside [begin, end) back to the system at once, for
+// a large buffer that is read once, front to back, into another and then
+// released: the copy and its source then never take their whole size
+// together. The bytes given back read as zeros from then on, so the caller
+// reads no byte of them again. Returns where the pages given back end (`end`
+// rounded down to a page, never before `begin`), where the next call for the
+// same buffer starts. Only the buffer's own pages are touched.
+char* Release(char* begin, char* end);
+
 // Makes room for `n` elements in an empty (or smaller) vector or string and
 // advises it before anything is written, so that filling it takes huge pages.
 template <class Buffer>

@@ -6,15 +6,18 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "Codemint.h"
 #include "ControlErrors.h"
 #include "Cp949.h"
+#include "FreshPages.h"
 #include "ProfileResources.h"
 #include "SecureWipe.h"
 #include "WebAgentCtrl.h"
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
+#include "internal/Drain.h"
 
 namespace {
 
@@ -186,9 +189,12 @@ int32_t CWebAgentCtrl::ExecCreateBarcode(int32_t out_type, BSTR doc_serial, BSTR
   // The reply lives in the library's buffer only until its next call.
   const std::string reply = issued ? issued : "";
   SecureWipe(item.data(), item.size());
-  ControlBuffer block;
-  if (out && out_length > 0) block.assign(out, out + out_length);
-  if (out) FreeCreateMatrix2Bin(reinterpret_cast<void**>(&out));
+  ControlBuffer().swap(item);
+  // The library's block is read once, straight into the result, and goes
+  // back to the library whatever happens.
+  const std::unique_ptr<unsigned char*, void (*)(unsigned char**)> release(
+      &out, [](unsigned char** block) { FreeCreateMatrix2Bin(reinterpret_cast<void**>(block)); });
+  const size_t out_size = out && out_length > 0 ? static_cast<size_t>(out_length) : 0;
 
   // Success is the reply's prefix, not "OK$" anywhere in a failure's text.
   if (reply.compare(0, 3, kSuccess) != 0) {
@@ -205,17 +211,24 @@ int32_t CWebAgentCtrl::ExecCreateBarcode(int32_t out_type, BSTR doc_serial, BSTR
   ControlBuffer result;
   if (out_type == kOutFile) {
     result.assign(barcode_result_path_.begin(), barcode_result_path_.end());
-  } else if (block.empty()) {
+  } else if (out_size == 0) {
     // A success without the pages it reports is no result to hand out.
     SetErrCode(ctl_err::kProfileRefused);
     SetErrText(reply);
     return -1;
   } else if (out_type == kOutBytes) {
-    result = std::move(block);
+    freshpages::Reserve(result, out_size);
+    drain::ReadOnce(out, out_size, [&](size_t, const uint8_t* bytes, size_t n) {
+      result.insert(result.end(), bytes, bytes + n);
+      return true;
+    });
   } else {
-    std::string text;
-    if (!crypto_core::Base64Encode(block.data(), static_cast<int>(block.size()), &text)) return FailFromCore();
-    result.assign(text.begin(), text.end());
+    if (!crypto_core::CanEncodeBase64(out_size)) return FailFromCore();
+    freshpages::Reserve(result, crypto_core::Base64Length(out_size));
+    if (!drain::ReadOnce(out, out_size, [&](size_t, const uint8_t* bytes, size_t n) {
+          return crypto_core::AppendBase64(bytes, n, &result);
+        }))
+      return FailFromCore();
   }
   StoreBarcodeResult(std::move(result), static_cast<int16_t>(out_type));
   FreeProfile();

@@ -26,7 +26,7 @@ bool Init() {
 }
 
 bool Base64Encode(const uint8_t* data, int length, std::string* text) {
-  if (length < 0 || length > INT_MAX / 4 * 3 - 3) return false;
+  if (length < 0 || !CanEncodeBase64(static_cast<size_t>(length))) return false;
   const size_t size = static_cast<size_t>(length + 2) / 3 * 4 + 1;
   // Straight into the caller's text, which may be hundreds of MB.
   std::string out;
@@ -36,6 +36,23 @@ bool Base64Encode(const uint8_t* data, int length, std::string* text) {
   if (written < 0 || static_cast<size_t>(written) >= size) return false;
   out.resize(static_cast<size_t>(written));
   text->swap(out);
+  return true;
+}
+
+bool CanEncodeBase64(size_t length) { return length <= static_cast<size_t>(INT_MAX / 4 * 3 - 3); }
+
+bool AppendBase64(const uint8_t* data, size_t length, std::vector<uint8_t>* text) {
+  if (!CanEncodeBase64(length)) return false;
+  const size_t at = text->size();
+  const size_t size = Base64Length(length);
+  // The exact size as capacity: the core then writes no terminator.
+  text->resize(at + size);
+  int written = static_cast<int>(size);
+  if (QXBase64Encode(data, static_cast<int>(length), reinterpret_cast<char*>(text->data() + at), &written) != 0 ||
+      written != static_cast<int>(size)) {
+    text->resize(at);
+    return false;
+  }
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "WinPath.h"
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
+#include "internal/Drain.h"
 
 namespace {
 
@@ -29,6 +30,42 @@ void Wipe(ControlBuffer& b) {
   SecureWipe(b.data(), b.size());
   b.clear();
   b.shrink_to_fit();
+}
+
+// A result as the page's text (up to its first zero byte). An ASCII text,
+// such as Base64 pages of hundreds of MB, is widened straight from the
+// result, which gives its memory back as it is read and is left empty.
+BSTR TextOnce(ControlBuffer& result) {
+  const auto* p = result.data();
+  const size_t n = static_cast<size_t>(std::find(p, p + result.size(), 0) - p);
+  const bool ascii = std::all_of(p, p + n, [](uint8_t c) { return c < 0x80; });
+  if (!ascii || n > UINT32_MAX / 4) return BstrFromAnsi(std::string_view(reinterpret_cast<const char*>(p), n));
+  BSTR text = SysAllocStringLen(nullptr, static_cast<uint32_t>(n));
+  if (!text) return nullptr;
+  drain::ReadOnce(result, [&](size_t at, const uint8_t* bytes, size_t k) {
+    const size_t end = std::min(n, at + k);
+    for (size_t i = at; i < end; ++i) text[i] = static_cast<OLECHAR>(bytes[i - at]);
+    return true;
+  });
+  return text;
+}
+
+// A result as the page's byte array; the result gives its memory back as it
+// is copied and is left empty. VT_EMPTY when no array could be made.
+VARIANT BytesOnce(ControlBuffer& result) {
+  VARIANT v;
+  VariantInit(&v);
+  if (result.size() > UINT32_MAX) return v;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<uint32_t>(result.size()));
+  if (!array) return v;
+  auto* to = static_cast<uint8_t*>(array->pvData);
+  drain::ReadOnce(result, [&](size_t at, const uint8_t* bytes, size_t k) {
+    std::memcpy(to + at, bytes, k);
+    return true;
+  });
+  v.vt = VT_ARRAY | VT_UI1;
+  v.parray = array;
+  return v;
 }
 
 // A BSTR argument as the control's 8-bit text; nothing for an absent one.
@@ -333,13 +370,11 @@ int32_t CWebAgentCtrl::HandOut(ControlBuffer& result, int16_t type, VARIANT* out
   // The page's variant may hold an earlier value; it is released, not leaked.
   VariantClear(out);
   if (type == kOutBase64 || type == kOutFile) {
-    const auto* p = result.data();
-    const size_t n = static_cast<size_t>(std::find(p, p + result.size(), 0) - p);
-    out->bstrVal = BstrFromAnsi(std::string_view(reinterpret_cast<const char*>(p), n));
+    out->bstrVal = TextOnce(result);
     if (!out->bstrVal) return Fail(ctl_err::kBadArgument);
     out->vt = VT_BSTR;
   } else if (type == kOutBytes) {
-    *out = MakeBytesVariant(result.data(), result.size());
+    *out = BytesOnce(result);
     if (out->vt == VT_EMPTY) return Fail(ctl_err::kBadArgument);
   } else {
     // The state is cleared first so that the page still reads why it failed.

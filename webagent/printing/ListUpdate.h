@@ -47,8 +47,19 @@ std::string InstalledListVersion(const std::string& folder);
 
 // Fetches the three lists from `base_url` + "/" + name into `folder`
 // (a Windows path), installs them together and records `version`. On any
-// failure the lists and the recorded version stay as they were.
+// failure the lists and the recorded version stay as they were. A process
+// killed part-way leaves every list whole under its name (old or new) and
+// the old version recorded until all three are new; what it left beside
+// them is swept at the start of the next update.
 ListUpdateStatus UpdateLists(const std::string& base_url, const std::string& version, const std::string& folder,
                              const ListCheck& check, const http::Options& options, std::string* detail = nullptr);
+
+// Test seam: called with the name of each step UpdateLists reaches
+// ("downloading <list>", "downloaded <list>", "kept <list>", "installed
+// <list>", "recording", "recorded", "swept <list>"), so that a test can stop
+// an update there (a child process that kills itself) and see what a crash
+// at that point leaves. Null (the default) calls nothing.
+using ListStepHook = void (*)(const char* step);
+void SetListUpdateStepHook(ListStepHook hook);
 
 }  // namespace webagent

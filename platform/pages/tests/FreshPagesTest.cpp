@@ -81,4 +81,44 @@ TEST(FreshPages, LargeBufferIsFilledInHugePages) {
   EXPECT_GE(AnonHugeKB(), before + 2048) << "no huge page came with 64 MB of advised memory";
 }
 
+size_t ResidentKB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      size_t kb = 0;
+      status >> kb;
+      return kb;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+// Released slice by slice, a buffer gives its memory back as it goes; the
+// bytes outside its whole pages (and beyond the range) stay as they were.
+TEST(FreshPages, ReleaseGivesBackWholePagesOnly) {
+  const size_t size = size_t{48} << 20;
+  std::vector<uint8_t> bytes(size + 100, 0x5A);
+  char* data = reinterpret_cast<char*>(bytes.data()) + 1;  // not on a page boundary
+  const size_t before = ResidentKB();
+  char* done = data;
+  for (size_t at = 0; at < size; at += size / 6) done = freshpages::Release(done, data + at + size / 6);
+  const size_t after = ResidentKB();
+  EXPECT_LE(after + (size >> 10) - 1024, before) << "the pages stayed resident";
+  EXPECT_LE(done, data + size);
+  EXPECT_GT(done, data + size - 4096);
+  EXPECT_EQ(bytes[0], 0x5A);
+  EXPECT_EQ(bytes[1], 0x5A) << "the part of the first page before the range";
+  EXPECT_EQ(bytes[size + 99], 0x5A) << "past the range";
+  EXPECT_EQ(bytes[size / 2], 0) << "given back";
+  // Ranges holding no whole page are left alone.
+  uint8_t small[64];
+  for (uint8_t& b : small) b = 7;
+  char* s = reinterpret_cast<char*>(small);
+  EXPECT_EQ(freshpages::Release(s, s + sizeof small), s);
+  EXPECT_EQ(freshpages::Release(nullptr, nullptr), nullptr);
+  for (uint8_t b : small) ASSERT_EQ(b, 7);
+}
+
 }  // namespace

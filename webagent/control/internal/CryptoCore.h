@@ -33,6 +33,16 @@ bool Init();
 // 4 * ceil(n / 3) + 1 bytes. False on failure, as above.
 bool Base64Encode(const uint8_t* data, int length, std::string* text);
 
+// The length of the Base64 text of `length` bytes, and whether the core
+// encodes that many at once (Base64Encode's bound).
+inline size_t Base64Length(size_t length) { return (length + 2) / 3 * 4; }
+bool CanEncodeBase64(size_t length);
+
+// Appends the Base64 text of the bytes to `text`: a text made of slices of a
+// multiple of 3 bytes each (the last one any length) is the text of them all.
+// False on failure, as above, with `text` as it was.
+bool AppendBase64(const uint8_t* data, size_t length, std::vector<uint8_t>* text);
+
 // Runs a call of the core; when it fails because the core has no settings
 // (0x3001), sets the core up with its defaults and, when that works, runs the
 // call once more. The call's result (0 success); on failure the core's error

@@ -19,6 +19,7 @@
 #include "TestSupport.h"
 #include "WebAgentCtrl.h"
 #include "WinPath.h"
+#include "internal/Drain.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ TEST_F(ExecCreateBarcode, TenMegabyteDocuments) {
     ASSERT_EQ(p.SetData(c.data), 0);
     if (!c.issued) {
       EXPECT_EQ(p.Issue(2, "SN", "doc", pages, "SPDF%$"), -1);
-      EXPECT_EQ(p.ErrCode(), 0);  // the low 16 bits of 0X09170000
+      EXPECT_EQ(p.ErrCode(), 0xC017);  // the low 16 bits of 0X0917C017
       EXPECT_EQ(p.ErrText(), too_large);
       continue;
     }
@@ -302,6 +303,61 @@ TEST_F(ExecCreateBarcode, TenMegabyteDocuments) {
       const auto items = issued_pages::DecodeItems(records[i]);
       ASSERT_GE(items.size(), 4u);
       EXPECT_EQ(items[3].value, issued_pages::Int(i == 0 ? 1 : static_cast<int32_t>(c.pages)));
+    }
+  }
+}
+
+// Pages of over 10 MB reach the page whole, as bytes and as Base64 text,
+// though the control reads them in slices (from the library's block into
+// the result, and from the result into what the page receives): every page
+// whose bytes hold a slice boundary of either reading, and the first and the
+// last, read back as their records.
+TEST_F(ExecCreateBarcode, LargeOutputsReachThePageWhole) {
+  std::string data = RandomBytes(400000, 41);
+  data.resize(size_t{2} << 20, '\0');
+  const size_t kPages = 220;
+  std::string pages;
+  for (size_t i = 1; i <= kPages; ++i) pages += "p" + std::to_string(i) + "$";
+  for (int32_t type : {2, 1}) {
+    SCOPED_TRACE(type == 2 ? "bytes" : "Base64");
+    Page p;
+    ASSERT_EQ(p.Run("SetCreateBarcodeOption", {Num(600), Num(0), Num(0), Num(1)}).Long(), 0);
+    ASSERT_EQ(p.SetData(data), 0);
+    ASSERT_EQ(p.Issue(type, "SN", "doc", pages, "SPDF%$"), 0) << p.ErrCode() << " " << p.ErrText();
+    int32_t taken = 0;
+    std::string output;
+    ASSERT_EQ(p.Take(&taken, &output), 0);
+    EXPECT_EQ(taken, type);
+    // The text's slices fall every kSlice characters, at 3/4 of that in bytes.
+    size_t text_slice = drain::kSlice;
+    if (type == 1) {
+      EXPECT_EQ(output.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+                std::string::npos);
+      const auto decoded = testing_support::RunCommand("base64 -d", output);
+      ASSERT_EQ(decoded.exit_code, 0);
+      output = decoded.output;
+      text_slice = drain::kSlice / 4 * 3;
+    }
+    ASSERT_GT(output.size(), freshpages::kLargeBuffer) << "small enough to be read whole";
+    const std::vector<std::string> images = issued_pages::SplitBlobs(output);
+    ASSERT_EQ(images.size(), kPages);
+    std::vector<size_t> chosen = {0, kPages - 1};
+    size_t end = 0;
+    for (size_t i = 0; i < images.size(); ++i) {
+      const size_t begin = end;
+      end += 4 + images[i].size();
+      for (size_t slice : {drain::kSlice, text_slice})
+        if (begin / slice != (end - 1) / slice) chosen.push_back(i);
+    }
+    ASSERT_GT(chosen.size(), 3u);
+    for (size_t i : chosen) {
+      SCOPED_TRACE("page " + std::to_string(i + 1));
+      const std::vector<std::string> records =
+          ReadPages(issued_pages::Int(static_cast<int32_t>(images[i].size())) + images[i], 1);
+      ASSERT_EQ(records.size(), 1u);
+      const auto items = issued_pages::DecodeItems(records[0]);
+      ASSERT_GE(items.size(), 4u);
+      EXPECT_EQ(items[3].value, issued_pages::Int(static_cast<int32_t>(i + 1)));
     }
   }
 }

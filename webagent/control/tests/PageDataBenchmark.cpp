@@ -206,6 +206,56 @@ void BM_PlainCopy(benchmark::State& state) {
   Finish(state, data.size(), base);
 }
 
+// The largest barcode request the bounds allow (126 pages of the widest
+// matrix, 4,096 dots: some 267 MB of page images), issued and taken by the
+// page as bytes or as Base64 text. What the process adds to its resident
+// size over both calls is reported against the pages' bytes (x_pages) and
+// against what the page receives in the control's own 8-bit form (x_result:
+// the bytes, or the Base64 text); one iteration each, as a page makes one
+// such request. Run under `/usr/bin/time -v` with --benchmark_filter for a
+// process of its own.
+void IssueLargest(benchmark::State& state, int32_t type) {
+  Control c;
+  if (c.ctl->SetCreateBarcodeOption(4096, 0, 0, 1) != 0) return state.SkipWithError("the option was refused");
+  const auto data = RandomBytes(3000);
+  VARIANT bytes = MakeBytesVariant(data.data(), data.size());
+  std::string pages;
+  for (int i = 1; i <= 126; ++i) pages += "p" + std::to_string(i) + "$";
+  BSTR serial = BstrFromAnsi("2024-000125"), doc = BstrFromAnsi("doc"), names = BstrFromAnsi(pages),
+       kind = BstrFromAnsi("STXT%$");
+  size_t page_bytes = 0, result_bytes = 0;
+  double added = 0;
+  for (auto _ : state) {
+    if (c.ctl->SetBarcodeDataBin(bytes) != 0) return state.SkipWithError("SetBarcodeDataBin failed");
+    const double base = ResetPeak();
+    if (c.ctl->ExecCreateBarcode(type, serial, doc, names, kind) != 0) return state.SkipWithError("the issue failed");
+    int32_t taken_type = 0;
+    VARIANT result;
+    VariantInit(&result);
+    if (c.ctl->GetBarcodeData(&taken_type, &result) != 0) return state.SkipWithError("GetBarcodeData failed");
+    added = StatusMB("VmHWM:") - base;
+    if (result.vt == VT_BSTR) {
+      result_bytes = SysStringLen(result.bstrVal);
+      page_bytes = result_bytes / 4 * 3;
+    } else {
+      result_bytes = page_bytes = result.parray ? result.parray->rgsabound[0].cElements : 0;
+    }
+    VariantClear(&result);
+  }
+  VariantClear(&bytes);
+  for (BSTR b : {serial, doc, names, kind}) SysFreeString(b);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page_bytes));
+  state.counters["pages_MB"] = static_cast<double>(page_bytes) / (1 << 20);
+  state.counters["added_MB"] = added;
+  state.counters["x_pages"] = added / (static_cast<double>(page_bytes) / (1 << 20));
+  state.counters["x_result"] = added / (static_cast<double>(result_bytes) / (1 << 20));
+}
+
+void BM_IssueLargestBarcodeBytes(benchmark::State& state) { IssueLargest(state, 2); }
+void BM_IssueLargestBarcodeBase64(benchmark::State& state) { IssueLargest(state, 1); }
+
+BENCHMARK(BM_IssueLargestBarcodeBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_IssueLargestBarcodeBase64)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CoreBase64DecodeWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CoreBase64EncodeWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
