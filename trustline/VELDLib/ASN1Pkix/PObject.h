@@ -13,10 +13,13 @@ class PObject {
 
   int getError() const { return m_nErrorCode; }
   ByteString& getErrorMessage() { return m_bsErrorMsg; }
-  // Replaces the trace; leaves the error code alone. `detail` may be this
-  // object's own trace.
-  void setError(const char* file, int line, const char* className, const char* method,
-                const char* member, int code, const char* detail);
+  // Replaces the trace and gives `code` back, so that a failing step reads
+  // `return SET_ERROR(...);`; leaves the error code alone. `detail` (a text
+  // or a callee's trace) may be this object's own trace.
+  int setError(const char* file, int line, const char* className, const char* method,
+               const char* member, int code, const char* detail);
+  int setError(const char* file, int line, const char* className, const char* method,
+               const char* member, int code, const ByteString& detail);
 
  protected:
   int m_nErrorCode;

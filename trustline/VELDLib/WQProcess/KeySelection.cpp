@@ -128,19 +128,23 @@ ByteString FormatText(const char* format, const ByteString& value) {
 }
 
 int SelectCurve(const ByteString& keyAlgorithm, const ByteString& parameters, int hashAlg, const EcSites& sites,
-                const Fail& fail, int& algId) {
+                int& algId, Refusal& refusal) {
   static const char kAlgorithm[] = "The %s algorithm is not supported.";
   static const char kEcHash[] = "The ECDSA algorithm only support SHA1 and SHA256 algorithm.";
+  const auto refuse = [&refusal](const char* member, int code, const ByteString& detail) {
+    refusal = Refusal{member, code, detail};
+    return code;
+  };
   ByteString curve, detail;
   const int read = ReadNamedCurve(parameters, curve, detail);
-  if (read != 0) return fail("ecpkParams", read == 1 ? sites.decode : sites.noCurve, detail);
+  if (read != 0) return refuse("ecpkParams", read == 1 ? sites.decode : sites.noCurve, detail);
   if (keyAlgorithm != kEcPublicKeyOid) {
-    return fail(sites.algorithmLabel, sites.algorithm, FormatText(kAlgorithm, keyAlgorithm));
+    return refuse(sites.algorithmLabel, sites.algorithm, FormatText(kAlgorithm, keyAlgorithm));
   }
-  if (hashAlg == ALGID_SHA256) return fail("bsNamedCurve", sites.sha256, FormatText(sites.curveText, curve));
-  if (hashAlg != 0 && hashAlg != ALGID_SHA1) return fail(sites.hashLabel, sites.hash, kEcHash);
+  if (hashAlg == ALGID_SHA256) return refuse("bsNamedCurve", sites.sha256, FormatText(sites.curveText, curve));
+  if (hashAlg != 0 && hashAlg != ALGID_SHA1) return refuse(sites.hashLabel, sites.hash, kEcHash);
   const int selected = CurveAlgID(curve);
-  if (selected == 0) return fail("bsNamedCurve", sites.curve, FormatText(sites.curveText, curve));
+  if (selected == 0) return refuse("bsNamedCurve", sites.curve, FormatText(sites.curveText, curve));
   algId = selected;
   return 0;
 }

@@ -4,8 +4,6 @@
 // signing and verifying cannot come to disagree on a code.
 #pragma once
 
-#include <functional>
-
 #include "ByteString.h"
 
 namespace key_selection {
@@ -38,9 +36,13 @@ int ReadKcdsaParameters(const ByteString& parameters, int& pOctets, ByteString& 
 // 2 when they name no curve; the record's trace in `detail`.
 int ReadNamedCurve(const ByteString& parameters, ByteString& curve, ByteString& detail);
 
-// Reports a failure of a selection step in the caller's trace (member
-// label, code, text or callee trace) and gives the code back.
-using Fail = std::function<int(const char* member, int code, const ByteString& detail)>;
+// A refused selection step, for the caller to write at its own site: the
+// member label, the code and the text or callee trace.
+struct Refusal {
+  const char* member = nullptr;
+  int code = 0;
+  ByteString detail;
+};
 
 // The codes and labels of the EC selection on one side.
 struct EcSites {
@@ -51,9 +53,10 @@ struct EcSites {
 };
 // The ECDSA code of an EC key: the parameters must name a curve of the
 // table, the key algorithm be id-ecPublicKey and the hash 0 or SHA-1
-// (SHA-256 is refused with the curve's text). 0 or the failing site's code.
+// (SHA-256 is refused with the curve's text). 0, or the failing site's code
+// with the rest of its report in `refusal`.
 int SelectCurve(const ByteString& keyAlgorithm, const ByteString& parameters, int hashAlg, const EcSites& sites,
-                const Fail& fail, int& algId);
+                int& algId, Refusal& refusal);
 
 // A failure text with its number or identifier filled in.
 ByteString FormatText(const char* format, int value);

@@ -229,14 +229,13 @@ int PAlgorithmUtil::code2oid(int algId, ByteString& oid, int mode) {
   }
   const CipherFamily* family = find(kCipherFamilies, [&](const CipherFamily& r) { return r.alg == algId; });
   if (family == nullptr) {
-    SET_ERROR(kClass, kMethod, "nAlg", 6, veld::textf("The Algorithm Code(%d) dose not supported.", algId).c_str());
-    return 6;
+    return SET_ERROR(kClass, kMethod, "nAlg", 6,
+                     veld::textf("The Algorithm Code(%d) dose not supported.", algId).c_str());
   }
   const Cipher* cipher = find(kCiphers, [&](const Cipher& r) { return r.alg == algId && r.mode == mode; });
   if (cipher == nullptr) {
-    SET_ERROR(kClass, kMethod, "nAlg", family->code2oidCode,
-              veld::textf("The encryption mode(%d) dose not supported.", mode).c_str());
-    return family->code2oidCode;
+    return SET_ERROR(kClass, kMethod, "nAlg", family->code2oidCode,
+                     veld::textf("The encryption mode(%d) dose not supported.", mode).c_str());
   }
   oid = cipher->oid;
   return 0;
@@ -251,19 +250,16 @@ int PAlgorithmUtil::oid2code(const char* oid, int* algId, int* mode, int rc2Para
   }
   const CipherOid* c = find(kCipherOids, [&](const CipherOid& r) { return same(text, r.oid); });
   if (c == nullptr) {
-    SET_ERROR(kClass, kMethod, "nAlg", 29, veld::textf("%s algorithm is not supported.", text.getString()).c_str());
-    return 29;
+    return SET_ERROR(kClass, kMethod, "nAlg", 29,
+                     veld::textf("%s algorithm is not supported.", text.getString()).c_str());
   }
-  if (mode == nullptr) {
-    SET_ERROR(kClass, kMethod, "bsAlgOid", c->noModeCode, "pMode is NULL.");
-    return c->noModeCode;
-  }
+  if (mode == nullptr) return SET_ERROR(kClass, kMethod, "bsAlgOid", c->noModeCode, "pMode is NULL.");
   int alg = c->alg;
   if (alg == kByRc2Version) {
     const Rc2Version* v = find(kRc2Versions, [&](const Rc2Version& r) { return r.version == rc2ParamVersion; });
     if (v == nullptr) {
-      SET_ERROR(kClass, kMethod, "nParamVer", 17, veld::textf("nParamVer(%d) is not supported.", rc2ParamVersion).c_str());
-      return 17;
+      return SET_ERROR(kClass, kMethod, "nParamVer", 17,
+                       veld::textf("nParamVer(%d) is not supported.", rc2ParamVersion).c_str());
     }
     alg = v->alg;
   }
@@ -288,9 +284,8 @@ int makeSignature(PAlgorithmUtil& self, const SignatureSite& site, const ByteStr
                          RAlgorithmIdentifier& out) {
   const KeyFamily* key = find(kKeyFamilies, [&](const KeyFamily& r) { return same(keyAlg, r.keyOid); });
   if (key == nullptr) {
-    self.SET_ERROR(kClass, site.method, "bsAlg", site.unknownKeyCode,
-                   veld::textf("ASymmetric Algorithm(%s) dose not support.", keyAlg.getString()).c_str());
-    return site.unknownKeyCode;
+    return self.SET_ERROR(kClass, site.method, "bsAlg", site.unknownKeyCode,
+                          veld::textf("ASymmetric Algorithm(%s) dose not support.", keyAlg.getString()).c_str());
   }
   const char* oid = nullptr;
   Params params = Params::kNull;
@@ -301,16 +296,14 @@ int makeSignature(PAlgorithmUtil& self, const SignatureSite& site, const ByteStr
     if (s == nullptr) {
       const int code = site.signerInfo ? key->digestEncCode : key->signCode;
       const char* text = site.signerInfo ? key->digestEncText : key->signText;
-      self.SET_ERROR(kClass, site.method, "nHashAlg", code, veld::textf(text, hashAlg).c_str());
-      return code;
+      return self.SET_ERROR(kClass, site.method, "nHashAlg", code, veld::textf(text, hashAlg).c_str());
     }
     oid = s->oid;
     params = s->params;
   }
   if (params != Params::kNone) out.setParameters(paramsBytes(params));
   if (out.setAlgorithm(oid, false) != 0) {
-    self.SET_ERROR(kClass, site.method, site.refusedLabel, site.refusedCode, out.getErrorMessage().getString());
-    return site.refusedCode;
+    return self.SET_ERROR(kClass, site.method, site.refusedLabel, site.refusedCode, out.getErrorMessage().getString());
   }
   return 0;
 }
@@ -331,14 +324,12 @@ int PAlgorithmUtil::getHashAlgFromSignAlg(RAlgorithmIdentifier& signAlg, int* ha
   static constexpr char kMethod[] = "getHashAlgFromSignAlg";
   const ByteString oid = signAlg.getAlgorithm();
   if (signAlg.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "pSignAlgID", 1, signAlg.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "pSignAlgID", 1, signAlg.getErrorMessage().getString());
   }
   const Hash* h = find(kSignatureHashes, [&](const Hash& r) { return same(oid, r.oid); });
   if (h == nullptr) {
-    SET_ERROR(kClass, kMethod, "bsSignature", 2,
-              veld::textf("The %s signature algorithm is not supported.", oid.getString()).c_str());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "bsSignature", 2,
+                     veld::textf("The %s signature algorithm is not supported.", oid.getString()).c_str());
   }
   *hashAlg = h->alg;
   return 0;
@@ -348,13 +339,12 @@ int PAlgorithmUtil::makeSymmetricAlgID(int algId, int mode, const ByteString& iv
   static constexpr char kMethod[] = "makeSymmetricAlgID";
   const CipherFamily* family = find(kCipherFamilies, [&](const CipherFamily& r) { return r.alg == algId; });
   if (family == nullptr) {
-    SET_ERROR(kClass, kMethod, "nAlg", 8, veld::textf("nAlg (%d) is unknown algorithm code.", algId).c_str());
-    return 8;
+    return SET_ERROR(kClass, kMethod, "nAlg", 8, veld::textf("nAlg (%d) is unknown algorithm code.", algId).c_str());
   }
   const Cipher* cipher = find(kCiphers, [&](const Cipher& r) { return r.alg == algId && r.mode == mode; });
   if (cipher == nullptr) {
-    SET_ERROR(kClass, kMethod, "pAlgOID", family->symmetricCode, veld::textf(family->symmetricText, mode).c_str());
-    return family->symmetricCode;
+    return SET_ERROR(kClass, kMethod, "pAlgOID", family->symmetricCode,
+                     veld::textf(family->symmetricText, mode).c_str());
   }
   ByteString params;
   const Rc2Version* rc2 = find(kRc2Versions, [&](const Rc2Version& r) { return r.alg == algId; });
@@ -362,27 +352,21 @@ int PAlgorithmUtil::makeSymmetricAlgID(int algId, int mode, const ByteString& iv
     RRC2_CBC_Parameter parameter;
     parameter.setRC2ParameterVersion(rc2->version);
     if (parameter.setIV(iv) != 0) {
-      SET_ERROR(kClass, kMethod, "rc2CBCParameter", 3, parameter.getErrorMessage().getString());
-      return 3;
+      return SET_ERROR(kClass, kMethod, "rc2CBCParameter", 3, parameter.getErrorMessage().getString());
     }
     params = parameter.toASN1Object();
     if (parameter.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "rc2CBCParameter", 4, parameter.getErrorMessage().getString());
-      return 4;
+      return SET_ERROR(kClass, kMethod, "rc2CBCParameter", 4, parameter.getErrorMessage().getString());
     }
   }
   if (symmetricAlg.setAlgorithm(cipher->oid, false) != 0) {
-    SET_ERROR(kClass, kMethod, "pSymmetricAlg", 9, symmetricAlg.getErrorMessage().getString());
-    return 9;
+    return SET_ERROR(kClass, kMethod, "pSymmetricAlg", 9, symmetricAlg.getErrorMessage().getString());
   }
   if (rc2 == nullptr) {
     ASN1OctetString octets;
     octets.setValue(iv);
     params = octets.toASN1Object();
-    if (octets.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "asnIv", 11, octets.getErrorMessage().getString());
-      return 11;
-    }
+    if (octets.getError() != 0) return SET_ERROR(kClass, kMethod, "asnIv", 11, octets.getErrorMessage().getString());
   }
   symmetricAlg.setParameters(params);
   return 0;
@@ -392,12 +376,10 @@ int PAlgorithmUtil::makeAlgorithmID(int hashAlg, RAlgorithmIdentifier& digestAlg
   static constexpr char kMethod[] = "makeAlgorithmID";
   const DigestFromCode* d = find(kDigestsFromCode, [&](const DigestFromCode& r) { return r.hash == hashAlg; });
   if (d == nullptr) {
-    SET_ERROR(kClass, kMethod, "nAlg", 8, veld::textf("nAlg (%d) is unknown algorithm code.", hashAlg).c_str());
-    return 8;
+    return SET_ERROR(kClass, kMethod, "nAlg", 8, veld::textf("nAlg (%d) is unknown algorithm code.", hashAlg).c_str());
   }
   if (digestAlg.setAlgorithm(hashOid(hashAlg), false) != 0) {
-    SET_ERROR(kClass, kMethod, "pDigestAlg", d->refusedCode, digestAlg.getErrorMessage().getString());
-    return d->refusedCode;
+    return SET_ERROR(kClass, kMethod, "pDigestAlg", d->refusedCode, digestAlg.getErrorMessage().getString());
   }
   if (d->params != Params::kNone) digestAlg.setParameters(paramsBytes(d->params));
   return 0;
@@ -407,13 +389,11 @@ int PAlgorithmUtil::makeDigestAlgID(const ByteString& hashOidText, RAlgorithmIde
   static constexpr char kMethod[] = "makeDigestAlgID";
   const DigestFromText* d = find(kDigestsFromText, [&](const DigestFromText& r) { return same(hashOidText, r.oid); });
   if (d == nullptr) {
-    SET_ERROR(kClass, kMethod, "bsAlg", 3,
-              veld::textf("Digest Algorithm(%s) dose not support.", hashOidText.getString()).c_str());
-    return 3;
+    return SET_ERROR(kClass, kMethod, "bsAlg", 3,
+                     veld::textf("Digest Algorithm(%s) dose not support.", hashOidText.getString()).c_str());
   }
   if (digestAlg.setAlgorithm(d->oid, false) != 0) {
-    SET_ERROR(kClass, kMethod, "pDigestAlg", d->refusedCode, digestAlg.getErrorMessage().getString());
-    return d->refusedCode;
+    return SET_ERROR(kClass, kMethod, "pDigestAlg", d->refusedCode, digestAlg.getErrorMessage().getString());
   }
   if (d->params != Params::kNone) digestAlg.setParameters(paramsBytes(d->params));
   return 0;
@@ -423,13 +403,12 @@ int PAlgorithmUtil::parseHashAlgID(RAlgorithmIdentifier& hashAlgId, int* hashAlg
   static constexpr char kMethod[] = "parseHashAlgID";
   const ByteString oid = hashAlgId.getAlgorithm();
   if (hashAlgId.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "pHashAlgID", 1, hashAlgId.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "pHashAlgID", 1, hashAlgId.getErrorMessage().getString());
   }
   const Hash* h = find(kHashes, [&](const Hash& r) { return same(oid, r.oid); });
   if (h == nullptr) {
-    SET_ERROR(kClass, kMethod, "bsHashAlg", 2, veld::textf("%s is not supported hash algorithm.", oid.getString()).c_str());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "bsHashAlg", 2,
+                     veld::textf("%s is not supported hash algorithm.", oid.getString()).c_str());
   }
   *hashAlg = h->alg;
   return 0;

@@ -29,8 +29,7 @@ void PCMPSvrCodeBase::resetPKIStatusInfo() {
 int PCMPSvrCodeBase::generateKmKeyPair(int algorithm) {
   PGenKeyPair generator;
   if (generator.genKeyPair(algorithm, ByteString(), m_bsKmPrivateKeyInfo, m_bsKmPublicKeyInfo) != 0) {
-    SET_ERROR(kClass, "generateKmKeyPair", "genKeyPair", 1, generator.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "generateKmKeyPair", "genKeyPair", 1, generator.getErrorMessage().getString());
   }
   return 0;
 }
@@ -44,8 +43,7 @@ int PCMPSvrCodeBase::setOldSignCert(const ByteString& certificate) {
   PCertUtil2 certUtil;
   m_bsOldSignPubKeyInfo = certUtil.getSubjectPublicKeyInfo(certificate);
   if (certUtil.getError() > 0) {
-    SET_ERROR(kClass, "setOldSignCert", "certUtil", 2, certUtil.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "setOldSignCert", "certUtil", 2, certUtil.getErrorMessage().getString());
   }
   return 0;
 }
@@ -55,19 +53,12 @@ int PCMPSvrCodeBase::setProtectionAlg(RAlgorithmIdentifier& algorithm) {
   const char* label = "m_pProtectionAlgOfPBM";
   if (!m_pProtectionAlgOfPBM) {
     m_pProtectionAlgOfPBM.reset(new (std::nothrow) RAlgorithmIdentifier());
-    if (!m_pProtectionAlgOfPBM) {
-      SET_ERROR(kClass, method, label, 1, "Memory allocation is failed.");
-      return 1;
-    }
+    if (!m_pProtectionAlgOfPBM) return SET_ERROR(kClass, method, label, 1, "Memory allocation is failed.");
   }
   const ByteString der = algorithm.toASN1Object();
-  if (algorithm.getError() != 0) {
-    SET_ERROR(kClass, method, label, 2, algorithm.getErrorMessage().getString());
-    return 2;
-  }
+  if (algorithm.getError() != 0) return SET_ERROR(kClass, method, label, 2, algorithm.getErrorMessage().getString());
   if (m_pProtectionAlgOfPBM->fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, method, label, 2, m_pProtectionAlgOfPBM->getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, method, label, 2, m_pProtectionAlgOfPBM->getErrorMessage().getString());
   }
   return 0;
 }
@@ -75,28 +66,22 @@ int PCMPSvrCodeBase::setProtectionAlg(RAlgorithmIdentifier& algorithm) {
 int PCMPSvrCodeBase::setOtherCertCnt(int count) {
   const char* method = "setOtherCertCnt";
   // A negative count would size the lists from a wrapped-around number.
-  if (count < 0) {
-    SET_ERROR(kClass, method, "nCount", 4, "The count is negative.");
-    return 4;
-  }
+  if (count < 0) return SET_ERROR(kClass, method, "nCount", 4, "The count is negative.");
   m_pOtherPubKeyInfo.reset();
   m_pOtherCert.reset();
   m_pOtherOldCertSerialNum.reset();
   m_pOtherPubKeyInfo = newList(count);
   if (!m_pOtherPubKeyInfo) {
-    SET_ERROR(kClass, method, "m_pOtherPubKeyInfo", 1, "The memory(m_pOtherPubKeyInfo) allocation is failed.");
-    return 1;
+    return SET_ERROR(kClass, method, "m_pOtherPubKeyInfo", 1, "The memory(m_pOtherPubKeyInfo) allocation is failed.");
   }
   m_pOtherCert = newList(count);
   if (!m_pOtherCert) {
-    SET_ERROR(kClass, method, "m_pOtherCert", 2, "The memory(m_pOtherCert) allocation is failed.");
-    return 2;
+    return SET_ERROR(kClass, method, "m_pOtherCert", 2, "The memory(m_pOtherCert) allocation is failed.");
   }
   m_pOtherOldCertSerialNum = newList(count);
   if (!m_pOtherOldCertSerialNum) {
-    SET_ERROR(kClass, method, "m_pOtherOldCertSerialNum", 3,
-              "The memory(m_pOtherOldCertSerialNum) allocation is failed.");
-    return 3;
+    return SET_ERROR(kClass, method, "m_pOtherOldCertSerialNum", 3,
+                     "The memory(m_pOtherOldCertSerialNum) allocation is failed.");
   }
   m_nOtherCertCnt = count;
   return 0;

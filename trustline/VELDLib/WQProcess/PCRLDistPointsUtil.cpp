@@ -43,20 +43,17 @@ int PCRLDistPointsUtil::parseCRLDistributionPoint(const ByteString& value, ByteS
   m_bsCRLIssuer.clear();
   RCRLDistPointsSyntax points;
   if (points.fromASN1Object(value) != 0) {
-    SET_ERROR(kClass, method, "crlDistributionPointsSyntax", 1, points.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, "crlDistributionPointsSyntax", 1, points.getErrorMessage().getString());
   }
   text.clear();
   ByteString one;
   for (int i = 0; i < points.getCount(); ++i) {
     const ByteString point = points.get(i);
     if (points.getError() != 0) {
-      SET_ERROR(kClass, method, "crlDistributionPointsSyntax", 2, points.getErrorMessage().getString());
-      return 2;
+      return SET_ERROR(kClass, method, "crlDistributionPointsSyntax", 2, points.getErrorMessage().getString());
     }
     if (makeDistributionPointMessage(i + 1, point, one) != 0) {
-      SET_ERROR(kClass, method, "tihs", 3, m_bsErrorMsg.getString());
-      return 3;
+      return SET_ERROR(kClass, method, "tihs", 3, m_bsErrorMsg.getString());
     }
     text += one;
     if (i + 1 < points.getCount()) text += "\r\n";
@@ -73,70 +70,15 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, const ByteStrin
   const char* method = "makeDistributionPointMessage";
   RDistributionPoint point;
   if (point.fromASN1Object(pointDer) != 0) {
-    SET_ERROR(kClass, method, "distributionPoint", 1, point.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, "distributionPoint", 1, point.getErrorMessage().getString());
   }
   text.format("[%d] CRL Distribution Point\r\n", number);
-  PGeneralNameUtil util;
-  unsigned char choice = 0;
-  ByteString label, value;
-  // Shows the names of one list: the label once, before the first name.
-  auto showNames = [&](RGeneralNames& names, const char* indent, bool isIssuer) {
-    for (int i = 0; i < names.getCount(); ++i) {
-      const ByteString name = names.get(i);
-      if (names.getError() != 0) {
-        SET_ERROR(kClass, method, "pGeneralNames", 2, names.getErrorMessage().getString());
-        return 2;
-      }
-      if (util.parseGeneralName(name, choice, label, value) != 0) {
-        SET_ERROR(kClass, method, "generalNameUtil", 3, util.getErrorMessage().getString());
-        return 3;
-      }
-      if (!isIssuer) {
-        keepAddress(choice, value);
-        if (m_nFullNameCnt < kMaxFullNames) m_bsFullNames[m_nFullNameCnt++] = value;
-      }
-      if (i == 0) {
-        text += indent;
-        text += label;
-      }
-      if (choice == RGeneralName::kOtherName) {
-        text += value.toHex();
-      } else if (choice == RGeneralName::kDirectoryName) {
-        text += isIssuer ? "          " : "               ";
-        text += value;
-        if (isIssuer) {
-          RGeneralName record;
-          if (record.fromASN1Object(name) != 0) {
-            SET_ERROR(kClass, method, "generalNameUtil", 4, record.getErrorMessage().getString());
-            return 4;
-          }
-          // The Name inside the [4] tag, kept as a plain Name's DER.
-          ByteString held = record.getDirectoryName();
-          held.setAt(0, 0x30);
-          ASN1Object outer;
-          RRDNSequence dn;
-          if (outer.fromASN1Object(held) != 0 || dn.fromASN1Object(outer.getValue()) != 0) {
-            SET_ERROR(kClass, method, "generalNameUtil", 4,
-                      outer.getError() != 0 ? outer.getErrorMessage().getString()
-                                            : dn.getErrorMessage().getString());
-            return 4;
-          }
-          m_bsCRLIssuer = outer.getValue();
-        }
-      } else {
-        text += value;
-      }
-      if (i + 1 < names.getCount()) text += "\r\n";
-    }
-    return 0;
-  };
   if (point.getBitMask() & RDistributionPoint::kDistributionPoint) {
     text += "     Distribution Point Name:\r\n";
     RDistributionPointName& name = point.getDistributionPoint();
     if (name.getBitMask() == RDistributionPointName::kFullName) {
       text += "\t     Full Name: \r\n";
-      const int code = showNames(name.getFullName(), "\t          ", false);
+      const int code = showNames(name.getFullName(), "\t          ", false, text);
       if (code != 0) return code;
     } else if (name.getBitMask() == RDistributionPointName::kNameRelativeToCRLIssuer) {
       text += "\t     Issuer RDN \r\n";
@@ -147,8 +89,7 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, const ByteStrin
     ByteString flags;
     int unused = 0;
     if (point.getReasons(flags, &unused) != 0) {
-      SET_ERROR(kClass, method, "distributionPoint", 4, point.getErrorMessage().getString());
-      return 4;
+      return SET_ERROR(kClass, method, "distributionPoint", 4, point.getErrorMessage().getString());
     }
     bool any = false;
     for (const Reason& r : kReasons) {
@@ -161,12 +102,60 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, const ByteStrin
   }
   if (point.getBitMask() & RDistributionPoint::kCRLIssuer) {
     text += "\r\n     CRL Issuer:\r\n";
-    const int code = showNames(point.getCRLIssuer(), "\t     ", true);
+    const int code = showNames(point.getCRLIssuer(), "\t     ", true, text);
     if (code != 0) return code;
-    if (m_bsCRLIssuer.getLength() == 0) {
-      SET_ERROR(kClass, method, "m_bsCRLIssuer", 5, "The ");
-      return 5;
+    if (m_bsCRLIssuer.getLength() == 0) return SET_ERROR(kClass, method, "m_bsCRLIssuer", 5, "The ");
+  }
+  return 0;
+}
+
+int PCRLDistPointsUtil::showNames(RGeneralNames& names, const char* indent, bool isIssuer, ByteString& text) {
+  const char* method = "makeDistributionPointMessage";
+  PGeneralNameUtil util;
+  unsigned char choice = 0;
+  ByteString label, value;
+  for (int i = 0; i < names.getCount(); ++i) {
+    const ByteString name = names.get(i);
+    if (names.getError() != 0) {
+      return SET_ERROR(kClass, method, "pGeneralNames", 2, names.getErrorMessage().getString());
     }
+    if (util.parseGeneralName(name, choice, label, value) != 0) {
+      return SET_ERROR(kClass, method, "generalNameUtil", 3, util.getErrorMessage().getString());
+    }
+    if (!isIssuer) {
+      keepAddress(choice, value);
+      if (m_nFullNameCnt < kMaxFullNames) m_bsFullNames[m_nFullNameCnt++] = value;
+    }
+    if (i == 0) {
+      text += indent;
+      text += label;
+    }
+    if (choice == RGeneralName::kOtherName) {
+      text += value.toHex();
+    } else if (choice == RGeneralName::kDirectoryName) {
+      text += isIssuer ? "          " : "               ";
+      text += value;
+      if (isIssuer) {
+        RGeneralName record;
+        if (record.fromASN1Object(name) != 0) {
+          return SET_ERROR(kClass, method, "generalNameUtil", 4, record.getErrorMessage().getString());
+        }
+        // The Name inside the [4] tag, kept as a plain Name's DER.
+        ByteString held = record.getDirectoryName();
+        held.setAt(0, 0x30);
+        ASN1Object outer;
+        RRDNSequence dn;
+        if (outer.fromASN1Object(held) != 0 || dn.fromASN1Object(outer.getValue()) != 0) {
+          return SET_ERROR(
+              kClass, method, "generalNameUtil", 4,
+              outer.getError() != 0 ? outer.getErrorMessage().getString() : dn.getErrorMessage().getString());
+        }
+        m_bsCRLIssuer = outer.getValue();
+      }
+    } else {
+      text += value;
+    }
+    if (i + 1 < names.getCount()) text += "\r\n";
   }
   return 0;
 }
@@ -192,10 +181,7 @@ int PCRLDistPointsUtil::getURL(int& transport, ByteString& host, int& port, Byte
   const ByteString address = getDistributionPointURL();
   if (address.getLength() == 0) return 0;
   const int schemeEnd = address.find("://");
-  if (schemeEnd < 0) {
-    SET_ERROR(kClass, method, "pszTransPort", 1, "Transport is NOT Specified");
-    return 1;
-  }
+  if (schemeEnd < 0) return SET_ERROR(kClass, method, "pszTransPort", 1, "Transport is NOT Specified");
   ByteString scheme = address.subString(0, schemeEnd);
   for (int i = 0; i < scheme.getLength(); ++i) {
     scheme.setAt(i, static_cast<unsigned char>(std::tolower(scheme.getBytes()[i])));
@@ -206,8 +192,7 @@ int PCRLDistPointsUtil::getURL(int& transport, ByteString& host, int& port, Byte
   if (kind == 0) {
     ByteString message;
     message.format("Not Supplied Transport : %s", scheme.getString());
-    SET_ERROR(kClass, method, "pszTransPort", 2, message.getString());
-    return 2;
+    return SET_ERROR(kClass, method, "pszTransPort", 2, message.getString());
   }
   // The authority runs to the first '/'; a ':' after it belongs to the
   // path and never names a port.
@@ -236,8 +221,7 @@ int PCRLDistPointsUtil::getURL(int& transport, ByteString& host, int& port, Byte
       ByteString message;
       ByteString portText(rest + hostEnd + 1, digits);
       message.format("Port(%s) is not a number from 1 to 65535", portText.getString());
-      SET_ERROR(kClass, method, "pszPort", 3, message.getString());
-      return 3;
+      return SET_ERROR(kClass, method, "pszPort", 3, message.getString());
     }
     number = static_cast<int>(value);
   }
@@ -262,14 +246,12 @@ ByteString& PCRLDistPointsUtil::getCRLIssuer(bool asText) {
   const char* method = "getCRLIssuer";
   RRDNSequence name;
   if (name.fromASN1Object(m_bsCRLIssuer) != 0) {
-    m_nErrorCode = 2;
-    SET_ERROR(kClass, method, "rdnSequence", 2, name.getErrorMessage().getString());
+    m_nErrorCode = SET_ERROR(kClass, method, "rdnSequence", 2, name.getErrorMessage().getString());
     m_bsResult.clear();
     return m_bsResult;
   }
   if (UDNSettings::RDN2Str(name, m_bsResult) != 0) {
-    m_nErrorCode = 3;
-    SET_ERROR(kClass, method, "UDNSettings::RDN2Str", 3, "Making DN string is failed.");
+    m_nErrorCode = SET_ERROR(kClass, method, "UDNSettings::RDN2Str", 3, "Making DN string is failed.");
     m_bsResult.clear();
     return m_bsResult;
   }

@@ -6,6 +6,8 @@
 
 #include "PObject.h"
 
+class RGeneralNames;
+
 class PCRLDistPointsUtil : public PObject {
  public:
   PCRLDistPointsUtil();
@@ -42,6 +44,11 @@ class PCRLDistPointsUtil : public PObject {
   static constexpr int kMaxFullNames = 3;
 
   void keepAddress(unsigned char choice, const ByteString& value);
+  // One list of names of a point appended to `text`, the label once before
+  // the first name: the full names (kept as addresses and full names) or
+  // the CRL issuer (its directory name kept). Codes 2 to 4 of
+  // makeDistributionPointMessage.
+  int showNames(RGeneralNames& names, const char* indent, bool isIssuer, ByteString& text);
 
   ByteString m_bsHttpURL;
   ByteString m_bsLdapURL;

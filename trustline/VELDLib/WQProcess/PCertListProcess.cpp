@@ -73,114 +73,29 @@ PCertListProcess::PCertListProcess()
 
 PCertListProcess::~PCertListProcess() = default;
 
+// What the subject and issuer certificates tell the checks of the CRL's
+// extensions.
+struct PCertListProcess::CrlContext {
+  bool subjectGiven = false;
+  bool indirect = false;  // a distribution point's cRLIssuer names the CRL's issuer
+  bool subjectIsCA = false;
+  ByteString subjectDPs;  // the subject's CRL distribution points extension
+  bool issuerGiven = false;
+  ByteString issuerKeyId, issuerAltName, issuersIssuer, issuerSerial;
+};
+
 int PCertListProcess::parseCertList(const ByteString& crl, const ByteString* issuerCert,
                                     const ByteString* subjectCert) {
   const char* method = "parseCertList";
-  // Nothing of an earlier CRL may answer for this one.
-  m_nIndex = 0;
-  for (int& slot : m_pCrlExtIndex) slot = -1;
-  m_crlExtensions.clear();
-  m_serialNums.clear();
-  m_serialOrder.clear();
-  m_nRevokedCnt = 0;
-  m_nVersion = 0;
-  m_nThisUpdate = m_nNextUpdate = 0;
-
-  m_pTBSCertList = nullptr;
-  if (!m_pCertList) m_pCertList.reset(new RCertificateList());
+  resetCertList();
+  bool hasVersion = false;
+  if (const int code = decodeCertList(crl, hasVersion)) return code;
   RCertificateList& certList = *m_pCertList;
-  if (certList.fromASN1Object(crl) != 0) {
-    SET_ERROR(kClass, method, "certList", POBJECT_BAD_CRL, certList.getErrorMessage().getString());
-    return POBJECT_BAD_CRL;
-  }
-  certList.getEncodedTBSCertList();
-  if (certList.getError() != 0) {
-    SET_ERROR(kClass, method, "pTBSCertList", 2, certList.getErrorMessage().getString());
-    return 2;
-  }
-  RTBSCertList& tbs = certList.getTBSCertList();
-  m_pTBSCertList = &tbs;
-  const bool hasVersion = (tbs.getBitMask() & RTBSCertList::kVersion) != 0;
-  if (hasVersion) {
-    const int version = tbs.getVersion();
-    if (version != 1) {
-      ByteString message;
-      message.format("CRL version(%d) is not CRL Version2(1)", version);
-      SET_ERROR(kClass, method, "nVersion", 5, message.getString());
-      return 5;
-    }
-    m_nVersion = 1;
-  } else if (m_bMandatory) {
-    SET_ERROR(kClass, method, "m_bMandatory", 6, "CRL Version does not exist.");
-    return 6;
-  }
-  if (UDNSettings::RDN2Str(tbs.getIssuer(), m_bsIssuerDN) != 0) {
-    SET_ERROR(kClass, method, "UDNSettings::RDN2Str", 7, "Make DN String failed.");
-    return 7;
-  }
-
-  // The subject certificate: its distribution points and whether it is a CA.
-  bool indirect = false;
-  bool subjectIsCA = false;
-  ByteString subjectDPs;
+  RTBSCertList& tbs = *m_pTBSCertList;
+  CrlContext context;
+  context.subjectGiven = subjectCert != nullptr;
   if (subjectCert != nullptr) {
-    RCertificate subject;
-    if (subject.fromASN1Object(*subjectCert) != 0) {
-      SET_ERROR(kClass, method, "subCert", 8, subject.getErrorMessage().getString());
-      return 8;
-    }
-    RExtensions& exts = subject.getTBSCertificate().getExtensions();
-    for (int i = 0; i < exts.getCount(); ++i) {
-      RExtension ext;
-      if (ext.fromASN1Object(exts.get(i)) != 0) {
-        SET_ERROR(kClass, method, "extension", 9, ext.getErrorMessage().getString());
-        return 9;
-      }
-      const ByteString oid = ext.getExtensionID();
-      if (oid == "2 5 29 31") {
-        subjectDPs = ext.getExtnValue();
-        RCRLDistPointsSyntax dps;
-        if (dps.fromASN1Object(subjectDPs) != 0) {
-          SET_ERROR(kClass, method, "crlDPs", 10, dps.getErrorMessage().getString());
-          return 10;
-        }
-        for (int d = 0; d < dps.getCount(); ++d) {
-          RDistributionPoint dp;
-          if (dp.fromASN1Object(dps.get(d)) != 0) {
-            SET_ERROR(kClass, method, "dp", 11, dp.getErrorMessage().getString());
-            return 11;
-          }
-          if (!(dp.getBitMask() & RDistributionPoint::kCRLIssuer)) continue;
-          RGeneralNames& names = dp.getCRLIssuer();
-          for (int n = 0; n < names.getCount(); ++n) {
-            RGeneralName name;
-            if (name.fromASN1Object(names.get(n)) != 0) {
-              SET_ERROR(kClass, method, "genName", 12, name.getErrorMessage().getString());
-              return 12;
-            }
-            if (name.getBitMask() != RGeneralName::kDirectoryName) continue;
-            RRDNSequence issuer;
-            if (issuer.fromASN1Object(name.getDirectoryName()) != 0) {
-              SET_ERROR(kClass, method, "crlIssuer", 13, issuer.getErrorMessage().getString());
-              return 13;
-            }
-            if (UDNSettings::CompareRDN(issuer, tbs.getIssuer()) != 0) {
-              SET_ERROR(kClass, method, "crlIssuer", 14,
-                        "The issuer field in the CRL does not matches cRLIssuer in the DP.");
-              return 14;
-            }
-            indirect = true;
-          }
-        }
-      } else if (oid == "2 5 29 19") {
-        RBasicConstraints constraints;
-        if (constraints.fromASN1Object(ext.getExtnValue()) != 0) {
-          SET_ERROR(kClass, method, "basicConsts", 15, constraints.getErrorMessage().getString());
-          return 15;
-        }
-        subjectIsCA = constraints.getCA();
-      }
-    }
+    if (const int code = readDistributionPoints(*subjectCert, context)) return code;
   }
 
   // The algorithm named outside the signed body must be the one named inside
@@ -189,218 +104,305 @@ int PCertListProcess::parseCertList(const ByteString& crl, const ByteString* iss
   const ByteString signedAlg = tbs.getSignature().toASN1Object();
   const ByteString outerAlg = certList.getSignatureAlgorithm().toASN1Object();
   if (signedAlg.getLength() == 0 || !(signedAlg == outerAlg)) {
-    SET_ERROR(kClass, method, "signatureAlgorithm", kAlgorithmMismatch,
-              "CRL signatureAlgorithm is different from the signature of TBSCertList.");
-    return kAlgorithmMismatch;
+    return SET_ERROR(kClass, method, "signatureAlgorithm", kAlgorithmMismatch,
+                     "CRL signatureAlgorithm is different from the signature of TBSCertList.");
   }
   m_bsSignatureAlg = tbs.getSignature().getAlgorithm();
   m_bsSignature = certList.getSignature();
   if (certList.getError() != 0) {
-    SET_ERROR(kClass, method, "certList", 18, certList.getErrorMessage().getString());
-    return 18;
+    return SET_ERROR(kClass, method, "certList", 18, certList.getErrorMessage().getString());
   }
-
-  // The issuer: name, signature, key usage and key identifier.
-  ByteString issuerKeyId, issuerAltName, issuersIssuer, issuerSerial;
+  context.issuerGiven = issuerCert != nullptr;
   if (issuerCert != nullptr) {
-    RCertificate issuer;
-    if (issuer.fromASN1Object(*issuerCert) != 0) {
-      SET_ERROR(kClass, method, "issCert", 16, issuer.getErrorMessage().getString());
-      return 16;
-    }
-    RTBSCertificate& itbs = issuer.getTBSCertificate();
-    if (UDNSettings::CompareRDN(itbs.getSubject(), tbs.getIssuer()) != 0) {
-      SET_ERROR(kClass, method, "bsIssuerDn", 17,
-                "CRL Issuer Dn is different from Issuer Certificate subjectName.");
-      return 17;
-    }
-    issuersIssuer = itbs.getIssuer().toASN1Object();
-    issuerSerial = itbs.getSerialNumberByteString(false);
-    PAlgorithmUtil algUtil;
-    int hashAlg = 0;
-    if (algUtil.getHashAlgFromSignAlg(tbs.getSignature(), &hashAlg) != 0) {
-      SET_ERROR(kClass, method, "algUtil", 19, algUtil.getErrorMessage().getString());
-      return 19;
-    }
-    const ByteString keyInfo = itbs.getSubjectPublicKeyInfo().toASN1Object();
-    if (itbs.getSubjectPublicKeyInfo().getError() != 0) {
-      SET_ERROR(kClass, method, "pPubKeyInfo", 20,
-                itbs.getSubjectPublicKeyInfo().getErrorMessage().getString());
-      return 20;
-    }
-    // The body exactly as signed: a BER CRL verifies only over its own bytes.
-    const ByteString tbsDer = certList.getEncodedTBSCertList();
-    PPublicKey publicKey;
-    if (const int failed = publicKey.verifySignature(keyInfo, tbsDer, m_bsSignature, hashAlg, 0)) {
-      // An issuer key or digest with no verifier here leaves the signature
-      // unchecked: that is no verdict that the CRL is forged.
-      ByteString detail;
-      switch (signer_signature::Classify(keyInfo, failed)) {
-        case signer_signature::Failure::kBadSignature:
-          SET_ERROR(kClass, method, "publicKey", 21, publicKey.getErrorMessage().getString());
-          return 21;
-        case signer_signature::Failure::kKeyNotSupported:
-          detail = "Can't verify the CRL signature. The issuer's key is not supported.";
-          break;
-        case signer_signature::Failure::kDigestNotSupported:
-          detail.format("Can't verify the CRL signature. The signature algorithm(%s) is not supported with the "
-                        "issuer's key.",
-                        m_bsSignatureAlg.getString());
-          break;
-      }
-      detail += ',';
-      detail += publicKey.getErrorMessage();
-      SET_ERROR(kClass, method, "publicKey", POBJECT_SIGNATURE_NOT_SUPPORTED, detail.getString());
-      return POBJECT_SIGNATURE_NOT_SUPPORTED;
-    }
-    RExtensions& exts = itbs.getExtensions();
-    bool haveKeyId = false;
-    for (int i = 0; i < exts.getCount(); ++i) {
-      RExtension ext;
-      if (ext.fromASN1Object(exts.get(i)) != 0) {
-        SET_ERROR(kClass, method, "extension", 22, ext.getErrorMessage().getString());
-        return 22;
-      }
-      const ByteString oid = ext.getExtensionID();
-      if (oid == "2 5 29 14") {
-        ASN1OctetString keyId;
-        if (keyId.fromASN1Object(ext.getExtnValue()) != 0) {
-          SET_ERROR(kClass, method, "asnOct", 23, keyId.getErrorMessage().getString());
-          return 23;
-        }
-        issuerKeyId = keyId.getValue();
-        haveKeyId = true;
-      } else if (oid == "2 5 29 17") {
-        issuerAltName = ext.getExtnValue();
-      } else if (oid == "2 5 29 15") {
-        ASN1BitString usage;
-        if (usage.fromASN1Object(ext.getExtnValue()) != 0) {
-          SET_ERROR(kClass, method, "keyUsage", 24, usage.getErrorMessage().getString());
-          return 24;
-        }
-        int unused = 0;
-        const ByteString bits = usage.getBitString(unused);
-        if (bits.getLength() == 0 || (bits.getBytes()[0] & 0x02) == 0) {
-          SET_ERROR(kClass, method, "asnOct", 25,
-                    "The KeyUsage in the IssuerCert does not have crlSign bit.");
-          return 25;
-        }
-      }
-    }
-    if (!haveKeyId) {
-      RSubjectPublicKeyInfo& spki = itbs.getSubjectPublicKeyInfo();
-      const ByteString key = spki.getSubjectPublicKey();
-      if (spki.getError() != 0) {
-        SET_ERROR(kClass, method, "pSubjectPublicKeyInfo", 26, spki.getErrorMessage().getString());
-        return 26;
-      }
-      WQHash hash;
-      if (hash.DigestData(ALGID_SHA1, key, issuerKeyId, 1) != 0) {
-        SET_ERROR(kClass, method, "hash", 27, "Making Subject PublicKey's digest is failed.");
-        return 27;
-      }
-    }
+    if (const int code = checkIssuer(*issuerCert, context)) return code;
   }
 
   m_nThisUpdate = tbs.getThisUpdate().getTime();
   if (!(tbs.getBitMask() & RTBSCertList::kNextUpdate)) {
-    SET_ERROR(kClass, method, "m_bMandatory", 28, "NaxtUpdate does not exist.");
-    return 28;
+    return SET_ERROR(kClass, method, "m_bMandatory", 28, "NaxtUpdate does not exist.");
   }
   m_nNextUpdate = tbs.getNextUpdate().getTime();
-
   if (tbs.getBitMask() & RTBSCertList::kCrlExtensions) {
-    if (!hasVersion) {
-      SET_ERROR(kClass, method, "pCRLExtensions", 29,
-                "This CRL can't have Extension(s) because version is not 2(1)");
-      return 29;
-    }
-    RExtensions& exts = tbs.getCrlExtensions();
-    for (int i = 0; i < exts.getCount(); ++i) {
-      const ByteString encoded = exts.get(i);
-      if (exts.getError() != 0) {
-        SET_ERROR(kClass, method, "pExts", 32, exts.getErrorMessage().getString());
-        return 32;
-      }
-      RExtension ext;
-      if (ext.fromASN1Object(encoded) != 0) {
-        SET_ERROR(kClass, method, "extension", 33, ext.getErrorMessage().getString());
-        return 33;
-      }
-      const ByteString oid = ext.getExtensionID();
-      if (ext.getError() != 0) {
-        SET_ERROR(kClass, method, "extension", 34, ext.getErrorMessage().getString());
-        return 34;
-      }
-      const ByteString value = ext.getExtnValue();
-      int position = -1;
-      if (oid == "2 5 29 35") {
-        if (checkAuthorityKeyIdentifier(value, issuerKeyId,
-                                        issuerCert != nullptr ? &issuersIssuer : nullptr,
-                                        issuerCert != nullptr ? &issuerSerial : nullptr) != 0) {
-          SET_ERROR(kClass, method, "this", 35, m_bsErrorMsg.getString());
-          return 35;
-        }
-        continue;
-      }
-      if (oid == "2 5 29 18") {
-        if (value != issuerAltName && ext.getCritical()) {
-          SET_ERROR(kClass, method, "m_bsIssuerAltName", 36,
-                    "CRL Issuer Alt Name is different from IssuerCert SubjectAltName.");
-          return 36;
-        }
-        position = kIssuerAltName;
-      } else if (oid == "2 5 29 28") {
-        const int code = checkIssuingDistributionPoint(value, indirect, subjectCert != nullptr,
-                                                       subjectIsCA, subjectDPs);
-        if (code != 0) return code;
-        position = kIssuingDP;
-      } else {
-        for (const Stored& s : kStored) {
-          if (oid == s.oid) position = s.position;
-        }
-      }
-      if (position < 0) {
-        if (ext.getCritical()) {
-          ByteString message;
-          message.format("CRL Extension(%s, critical) is UNKNOWN", oid.getString());
-          SET_ERROR(kClass, method, "extension", 47, message.getString());
-          return 47;
-        }
-        continue;
-      }
-      if (setExtension(position, value) != 0) {
-        SET_ERROR(kClass, method, "this", 48, m_bsErrorMsg.getString());
-        return 48;
-      }
-    }
+    if (const int code = indexExtensions(hasVersion, context)) return code;
   }
   if (m_bMandatory) {
     if (m_pCrlExtIndex[kAuthKeyId] < 0 && m_pCrlExtIndex[kAuthCertIssuer] < 0 &&
         m_pCrlExtIndex[kAuthCertSerial] < 0) {
-      SET_ERROR(kClass, method, "m_bMandatory", 49,
-                "CRL Extension AuthorityKeyIdentifier does not exist.");
-      return 49;
+      return SET_ERROR(kClass, method, "m_bMandatory", 49, "CRL Extension AuthorityKeyIdentifier does not exist.");
     }
     if (m_pCrlExtIndex[kCRLNumber] < 0) {
-      SET_ERROR(kClass, method, "m_bMandatory", 50, "CRL Extension CRLNumber does not exist.");
-      return 50;
+      return SET_ERROR(kClass, method, "m_bMandatory", 50, "CRL Extension CRLNumber does not exist.");
     }
   }
 
+  return readRevokedSerials();
+}
+
+void PCertListProcess::resetCertList() {
+  m_nIndex = 0;
+  for (int& slot : m_pCrlExtIndex) slot = -1;
+  m_crlExtensions.clear();
+  m_serialNums.clear();
+  m_serialOrder.clear();
+  m_nRevokedCnt = 0;
+  m_nVersion = 0;
+  m_nThisUpdate = m_nNextUpdate = 0;
+}
+
+int PCertListProcess::decodeCertList(const ByteString& crl, bool& hasVersion) {
+  const char* method = "parseCertList";
+  m_pTBSCertList = nullptr;
+  if (!m_pCertList) m_pCertList.reset(new RCertificateList());
+  RCertificateList& certList = *m_pCertList;
+  if (certList.fromASN1Object(crl) != 0) {
+    return SET_ERROR(kClass, method, "certList", POBJECT_BAD_CRL, certList.getErrorMessage().getString());
+  }
+  certList.getEncodedTBSCertList();
+  if (certList.getError() != 0) {
+    return SET_ERROR(kClass, method, "pTBSCertList", 2, certList.getErrorMessage().getString());
+  }
+  RTBSCertList& tbs = certList.getTBSCertList();
+  m_pTBSCertList = &tbs;
+  hasVersion = (tbs.getBitMask() & RTBSCertList::kVersion) != 0;
+  if (hasVersion) {
+    const int version = tbs.getVersion();
+    if (version != 1) {
+      ByteString message;
+      message.format("CRL version(%d) is not CRL Version2(1)", version);
+      return SET_ERROR(kClass, method, "nVersion", 5, message.getString());
+    }
+    m_nVersion = 1;
+  } else if (m_bMandatory) {
+    return SET_ERROR(kClass, method, "m_bMandatory", 6, "CRL Version does not exist.");
+  }
+  if (UDNSettings::RDN2Str(tbs.getIssuer(), m_bsIssuerDN) != 0) {
+    return SET_ERROR(kClass, method, "UDNSettings::RDN2Str", 7, "Make DN String failed.");
+  }
+  return 0;
+}
+
+int PCertListProcess::readDistributionPoints(const ByteString& subjectCert, CrlContext& context) {
+  const char* method = "parseCertList";
+  RTBSCertList& tbs = *m_pTBSCertList;
+  RCertificate subject;
+  if (subject.fromASN1Object(subjectCert) != 0) {
+    return SET_ERROR(kClass, method, "subCert", 8, subject.getErrorMessage().getString());
+  }
+  RExtensions& exts = subject.getTBSCertificate().getExtensions();
+  for (int i = 0; i < exts.getCount(); ++i) {
+    RExtension ext;
+    if (ext.fromASN1Object(exts.get(i)) != 0) {
+      return SET_ERROR(kClass, method, "extension", 9, ext.getErrorMessage().getString());
+    }
+    const ByteString oid = ext.getExtensionID();
+    if (oid == "2 5 29 31") {
+      context.subjectDPs = ext.getExtnValue();
+      RCRLDistPointsSyntax dps;
+      if (dps.fromASN1Object(context.subjectDPs) != 0) {
+        return SET_ERROR(kClass, method, "crlDPs", 10, dps.getErrorMessage().getString());
+      }
+      for (int d = 0; d < dps.getCount(); ++d) {
+        RDistributionPoint dp;
+        if (dp.fromASN1Object(dps.get(d)) != 0) {
+          return SET_ERROR(kClass, method, "dp", 11, dp.getErrorMessage().getString());
+        }
+        if (!(dp.getBitMask() & RDistributionPoint::kCRLIssuer)) continue;
+        RGeneralNames& names = dp.getCRLIssuer();
+        for (int n = 0; n < names.getCount(); ++n) {
+          RGeneralName name;
+          if (name.fromASN1Object(names.get(n)) != 0) {
+            return SET_ERROR(kClass, method, "genName", 12, name.getErrorMessage().getString());
+          }
+          if (name.getBitMask() != RGeneralName::kDirectoryName) continue;
+          RRDNSequence issuer;
+          if (issuer.fromASN1Object(name.getDirectoryName()) != 0) {
+            return SET_ERROR(kClass, method, "crlIssuer", 13, issuer.getErrorMessage().getString());
+          }
+          if (UDNSettings::CompareRDN(issuer, tbs.getIssuer()) != 0) {
+            return SET_ERROR(kClass, method, "crlIssuer", 14,
+                             "The issuer field in the CRL does not matches cRLIssuer in the DP.");
+          }
+          context.indirect = true;
+        }
+      }
+    } else if (oid == "2 5 29 19") {
+      RBasicConstraints constraints;
+      if (constraints.fromASN1Object(ext.getExtnValue()) != 0) {
+        return SET_ERROR(kClass, method, "basicConsts", 15, constraints.getErrorMessage().getString());
+      }
+      context.subjectIsCA = constraints.getCA();
+    }
+  }
+  return 0;
+}
+
+int PCertListProcess::checkIssuer(const ByteString& issuerCert, CrlContext& context) {
+  const char* method = "parseCertList";
+  RTBSCertList& tbs = *m_pTBSCertList;
+  RCertificate issuer;
+  if (issuer.fromASN1Object(issuerCert) != 0) {
+    return SET_ERROR(kClass, method, "issCert", 16, issuer.getErrorMessage().getString());
+  }
+  RTBSCertificate& itbs = issuer.getTBSCertificate();
+  if (UDNSettings::CompareRDN(itbs.getSubject(), tbs.getIssuer()) != 0) {
+    return SET_ERROR(kClass, method, "bsIssuerDn", 17,
+                     "CRL Issuer Dn is different from Issuer Certificate subjectName.");
+  }
+  context.issuersIssuer = itbs.getIssuer().toASN1Object();
+  context.issuerSerial = itbs.getSerialNumberByteString(false);
+  if (const int code = verifyCrlSignature(itbs)) return code;
+  RExtensions& exts = itbs.getExtensions();
+  bool haveKeyId = false;
+  for (int i = 0; i < exts.getCount(); ++i) {
+    RExtension ext;
+    if (ext.fromASN1Object(exts.get(i)) != 0) {
+      return SET_ERROR(kClass, method, "extension", 22, ext.getErrorMessage().getString());
+    }
+    const ByteString oid = ext.getExtensionID();
+    if (oid == "2 5 29 14") {
+      ASN1OctetString keyId;
+      if (keyId.fromASN1Object(ext.getExtnValue()) != 0) {
+        return SET_ERROR(kClass, method, "asnOct", 23, keyId.getErrorMessage().getString());
+      }
+      context.issuerKeyId = keyId.getValue();
+      haveKeyId = true;
+    } else if (oid == "2 5 29 17") {
+      context.issuerAltName = ext.getExtnValue();
+    } else if (oid == "2 5 29 15") {
+      ASN1BitString usage;
+      if (usage.fromASN1Object(ext.getExtnValue()) != 0) {
+        return SET_ERROR(kClass, method, "keyUsage", 24, usage.getErrorMessage().getString());
+      }
+      int unused = 0;
+      const ByteString bits = usage.getBitString(unused);
+      if (bits.getLength() == 0 || (bits.getBytes()[0] & 0x02) == 0) {
+        return SET_ERROR(kClass, method, "asnOct", 25, "The KeyUsage in the IssuerCert does not have crlSign bit.");
+      }
+    }
+  }
+  if (!haveKeyId) {
+    RSubjectPublicKeyInfo& spki = itbs.getSubjectPublicKeyInfo();
+    const ByteString key = spki.getSubjectPublicKey();
+    if (spki.getError() != 0) {
+      return SET_ERROR(kClass, method, "pSubjectPublicKeyInfo", 26, spki.getErrorMessage().getString());
+    }
+    WQHash hash;
+    if (hash.DigestData(ALGID_SHA1, key, context.issuerKeyId, 1) != 0) {
+      return SET_ERROR(kClass, method, "hash", 27, "Making Subject PublicKey's digest is failed.");
+    }
+  }
+  return 0;
+}
+
+// The hash of the CRL's signature algorithm and the signature over the
+// TBSCertList under the issuer's key.
+int PCertListProcess::verifyCrlSignature(RTBSCertificate& itbs) {
+  const char* method = "parseCertList";
+  RCertificateList& certList = *m_pCertList;
+  RTBSCertList& tbs = *m_pTBSCertList;
+PAlgorithmUtil algUtil;
+int hashAlg = 0;
+if (algUtil.getHashAlgFromSignAlg(tbs.getSignature(), &hashAlg) != 0) {
+  return SET_ERROR(kClass, method, "algUtil", 19, algUtil.getErrorMessage().getString());
+}
+const ByteString keyInfo = itbs.getSubjectPublicKeyInfo().toASN1Object();
+if (itbs.getSubjectPublicKeyInfo().getError() != 0) {
+  return SET_ERROR(kClass, method, "pPubKeyInfo", 20, itbs.getSubjectPublicKeyInfo().getErrorMessage().getString());
+}
+// The body exactly as signed: a BER CRL verifies only over its own bytes.
+const ByteString tbsDer = certList.getEncodedTBSCertList();
+PPublicKey publicKey;
+if (const int failed = publicKey.verifySignature(keyInfo, tbsDer, m_bsSignature, hashAlg, 0)) {
+  // An issuer key or digest with no verifier here leaves the signature
+  // unchecked: that is no verdict that the CRL is forged.
+  ByteString detail;
+  switch (signer_signature::Classify(keyInfo, failed)) {
+    case signer_signature::Failure::kBadSignature:
+      return SET_ERROR(kClass, method, "publicKey", 21, publicKey.getErrorMessage().getString());
+    case signer_signature::Failure::kKeyNotSupported:
+      detail = "Can't verify the CRL signature. The issuer's key is not supported.";
+      break;
+    case signer_signature::Failure::kDigestNotSupported:
+      detail.format("Can't verify the CRL signature. The signature algorithm(%s) is not supported with the "
+                    "issuer's key.",
+                    m_bsSignatureAlg.getString());
+      break;
+  }
+  detail += ',';
+  detail += publicKey.getErrorMessage();
+  return SET_ERROR(kClass, method, "publicKey", POBJECT_SIGNATURE_NOT_SUPPORTED, detail.getString());
+}
+  return 0;
+}
+
+int PCertListProcess::indexExtensions(bool hasVersion, const CrlContext& context) {
+  const char* method = "parseCertList";
+  RTBSCertList& tbs = *m_pTBSCertList;
+  if (!hasVersion) {
+    return SET_ERROR(kClass, method, "pCRLExtensions", 29,
+                     "This CRL can't have Extension(s) because version is not 2(1)");
+  }
+  RExtensions& exts = tbs.getCrlExtensions();
+  for (int i = 0; i < exts.getCount(); ++i) {
+    const ByteString encoded = exts.get(i);
+    if (exts.getError() != 0) return SET_ERROR(kClass, method, "pExts", 32, exts.getErrorMessage().getString());
+    RExtension ext;
+    if (ext.fromASN1Object(encoded) != 0) {
+      return SET_ERROR(kClass, method, "extension", 33, ext.getErrorMessage().getString());
+    }
+    const ByteString oid = ext.getExtensionID();
+    if (ext.getError() != 0) return SET_ERROR(kClass, method, "extension", 34, ext.getErrorMessage().getString());
+    const ByteString value = ext.getExtnValue();
+    int position = -1;
+    if (oid == "2 5 29 35") {
+      if (checkAuthorityKeyIdentifier(value, context.issuerKeyId,
+                                      context.issuerGiven ? &context.issuersIssuer : nullptr,
+                                      context.issuerGiven ? &context.issuerSerial : nullptr) != 0) {
+        return SET_ERROR(kClass, method, "this", 35, m_bsErrorMsg.getString());
+      }
+      continue;
+    }
+    if (oid == "2 5 29 18") {
+      if (value != context.issuerAltName && ext.getCritical()) {
+        return SET_ERROR(kClass, method, "m_bsIssuerAltName", 36,
+                         "CRL Issuer Alt Name is different from IssuerCert SubjectAltName.");
+      }
+      position = kIssuerAltName;
+    } else if (oid == "2 5 29 28") {
+      const int code = checkIssuingDistributionPoint(value, context.indirect, context.subjectGiven,
+                                                     context.subjectIsCA, context.subjectDPs);
+      if (code != 0) return code;
+      position = kIssuingDP;
+    } else {
+      for (const Stored& s : kStored) {
+        if (oid == s.oid) position = s.position;
+      }
+    }
+    if (position < 0) {
+      if (ext.getCritical()) {
+        ByteString message;
+        message.format("CRL Extension(%s, critical) is UNKNOWN", oid.getString());
+        return SET_ERROR(kClass, method, "extension", 47, message.getString());
+      }
+      continue;
+    }
+    if (setExtension(position, value) != 0) return SET_ERROR(kClass, method, "this", 48, m_bsErrorMsg.getString());
+  }
+  return 0;
+}
+
+int PCertListProcess::readRevokedSerials() {
+  const char* method = "parseCertList";
+  RTBSCertList& tbs = *m_pTBSCertList;
   const int count = tbs.getRevokedCertificateCount();
   m_serialNums.reserve(static_cast<size_t>(count));
   RRevokedCertificate entry;  // one record for every entry: only its serial is read here
   for (int i = 0; i < count; ++i) {
     if (entry.fromASN1Object(tbs.getRevokedCertificate(i)) != 0) {
-      SET_ERROR(kClass, method, "revokedCert", 52, entry.getErrorMessage().getString());
-      return 52;
+      return SET_ERROR(kClass, method, "revokedCert", 52, entry.getErrorMessage().getString());
     }
     const ByteString& serial = entry.getUserCertificateByteString();
-    if (entry.getError() != 0) {
-      SET_ERROR(kClass, method, "revokedCert", 53, entry.getErrorMessage().getString());
-      return 53;
-    }
+    if (entry.getError() != 0) return SET_ERROR(kClass, method, "revokedCert", 53, entry.getErrorMessage().getString());
     m_serialNums.emplace_back(reinterpret_cast<const char*>(serial.getBytes()),
                               static_cast<size_t>(serial.getLength()));
   }
@@ -413,70 +415,57 @@ int PCertListProcess::checkIssuingDistributionPoint(const ByteString& value, boo
                                                     const ByteString& subjectDPs) {
   const char* method = "parseCertList";
   RIssuingDistributionPoint idp;
-  if (idp.fromASN1Object(value) != 0) {
-    SET_ERROR(kClass, method, "idp", 37, idp.getErrorMessage().getString());
-    return 37;
-  }
+  if (idp.fromASN1Object(value) != 0) return SET_ERROR(kClass, method, "idp", 37, idp.getErrorMessage().getString());
   const unsigned char mask = idp.getBitMask();
   if (indirect && !(mask & RIssuingDistributionPoint::kIndirectCRL)) {
-    SET_ERROR(kClass, method, "issuingDistributionPoint", 38,
-              "The CRL does not contain an IDP with the indirectCRL boolean asserted.");
-    return 38;
+    return SET_ERROR(kClass, method, "issuingDistributionPoint", 38,
+                     "The CRL does not contain an IDP with the indirectCRL boolean asserted.");
   }
   if ((mask & RIssuingDistributionPoint::kDistributionPoint) && subjectGiven) {
     bool found = false;
     RDistributionPointName& idpName = idp.getDistributionPoint();
     RCRLDistPointsSyntax dps;
     if (subjectDPs.getLength() > 0 && dps.fromASN1Object(subjectDPs) != 0) {
-      SET_ERROR(kClass, method, "dp", 40, dps.getErrorMessage().getString());
-      return 40;
+      return SET_ERROR(kClass, method, "dp", 40, dps.getErrorMessage().getString());
     }
     for (int d = 0; !found && d < dps.getCount(); ++d) {
       RDistributionPoint dp;
       if (dp.fromASN1Object(dps.get(d)) != 0) {
-        SET_ERROR(kClass, method, "dp", 40, dp.getErrorMessage().getString());
-        return 40;
+        return SET_ERROR(kClass, method, "dp", 40, dp.getErrorMessage().getString());
       }
       if (idpName.getBitMask() != RDistributionPointName::kFullName) continue;
       if (dp.getBitMask() & RDistributionPoint::kDistributionPoint) {
         if (dp.getDistributionPoint().getBitMask() != RDistributionPointName::kFullName) continue;
         if (existMatchName(idpName.getFullName(), dp.getDistributionPoint().getFullName(), found) !=
             0) {
-          SET_ERROR(kClass, method, "this", 41, m_bsErrorMsg.getString());
-          return 41;
+          return SET_ERROR(kClass, method, "this", 41, m_bsErrorMsg.getString());
         }
       } else if (dp.getBitMask() & RDistributionPoint::kCRLIssuer) {
         if (existMatchName(idpName.getFullName(), dp.getCRLIssuer(), found) != 0) {
-          SET_ERROR(kClass, method, "this", 42, m_bsErrorMsg.getString());
-          return 42;
+          return SET_ERROR(kClass, method, "this", 42, m_bsErrorMsg.getString());
         }
       }
     }
     if (!found) {
-      SET_ERROR(kClass, method, "dpName", 43,
-                "One of the names in the IDP does not match one of the names in the DP and the "
-                "names in the IDP does not mathe one of the name in the cRLIssuer in the DP.");
-      return 43;
+      return SET_ERROR(kClass, method, "dpName", 43,
+                       "One of the names in the IDP does not match one of the names in the DP and the "
+                       "names in the IDP does not mathe one of the name in the cRLIssuer in the DP.");
     }
   }
   // The scope checks need a subject to judge.
   if (subjectGiven && (mask & RIssuingDistributionPoint::kOnlyContainsUserCerts) &&
       idp.getOnlyContainsUserCerts() && subjectIsCA) {
-    SET_ERROR(kClass, method, "issuingDistributionPoint", 44,
-              "The onlyContainsUserCerts is true but, the subject Certificate is CA Certificate.");
-    return 44;
+    return SET_ERROR(kClass, method, "issuingDistributionPoint", 44,
+                     "The onlyContainsUserCerts is true but, the subject Certificate is CA Certificate.");
   }
   if (subjectGiven && (mask & RIssuingDistributionPoint::kOnlyContainsCACerts) &&
       idp.getOnlyContainsCACerts() && !subjectIsCA) {
-    SET_ERROR(kClass, method, "issuingDistributionPoint", 45,
-              "The onlyContainsCACerts is true but, the subject Certificate is User Certificate.");
-    return 45;
+    return SET_ERROR(kClass, method, "issuingDistributionPoint", 45,
+                     "The onlyContainsCACerts is true but, the subject Certificate is User Certificate.");
   }
   if ((mask & RIssuingDistributionPoint::kOnlyContainsAttributeCerts) &&
       idp.getOnlyContainsAttributeCerts()) {
-    SET_ERROR(kClass, method, "issuingDistributionPoint", 46,
-              "The onlyContainsAttributeCerts is asserted.");
-    return 46;
+    return SET_ERROR(kClass, method, "issuingDistributionPoint", 46, "The onlyContainsAttributeCerts is asserted.");
   }
   return 0;
 }
@@ -488,24 +477,16 @@ int PCertListProcess::checkAuthorityKeyIdentifier(const ByteString& value,
   const char* method = "checkAuthorityKeyIdentifier";
   RAuthorityKeyIdentifier aki;
   if (aki.fromASN1Object(value) != 0) {
-    SET_ERROR(kClass, method, "authorityKeyId", 1, aki.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, "authorityKeyId", 1, aki.getErrorMessage().getString());
   }
   if (aki.getBitMask() & RAuthorityKeyIdentifier::kKeyIdentifier) {
     const ByteString keyId = aki.getKeyIdentifier();
-    if (aki.getError() != 0) {
-      SET_ERROR(kClass, method, "authorityKeyId", 2, aki.getErrorMessage().getString());
-      return 2;
-    }
+    if (aki.getError() != 0) return SET_ERROR(kClass, method, "authorityKeyId", 2, aki.getErrorMessage().getString());
     if (issuerKeyId.getLength() > 0 && keyId != issuerKeyId) {
-      SET_ERROR(kClass, method, "authorityKeyId", 3,
-                "CRL AuthorityKeyIdentifier is different from Issuer SubjectKeyIdentifier.");
-      return 3;
+      return SET_ERROR(kClass, method, "authorityKeyId", 3,
+                       "CRL AuthorityKeyIdentifier is different from Issuer SubjectKeyIdentifier.");
     }
-    if (setExtension(kAuthKeyId, keyId) != 0) {
-      SET_ERROR(kClass, method, "this", 4, m_bsErrorMsg.getString());
-      return 4;
-    }
+    if (setExtension(kAuthKeyId, keyId) != 0) return SET_ERROR(kClass, method, "this", 4, m_bsErrorMsg.getString());
   }
   if (aki.getBitMask() & RAuthorityKeyIdentifier::kAuthorityCertIssuer) {
     RGeneralNames& names = aki.getAuthorityCertIssuer();
@@ -517,39 +498,28 @@ int PCertListProcess::checkAuthorityKeyIdentifier(const ByteString& value,
       RRDNSequence dn, expected;
       if (dn.fromASN1Object(name.getDirectoryName()) != 0 ||
           expected.fromASN1Object(*issuersIssuer) != 0) {
-        SET_ERROR(kClass, method, "authCertIssuer", 8, dn.getErrorMessage().getString());
-        return 8;
+        return SET_ERROR(kClass, method, "authCertIssuer", 8, dn.getErrorMessage().getString());
       }
       if (UDNSettings::CompareRDN(dn, expected) != 0) {
-        SET_ERROR(kClass, method, "generalName", 9,
-                  "The issuer of the crl issuer cert is different from the authCertIssuer of the AKI.");
-        return 9;
+        return SET_ERROR(kClass, method, "generalName", 9,
+                         "The issuer of the crl issuer cert is different from the authCertIssuer of the AKI.");
       }
     }
     const ByteString text = name.getDNformDirectoryName();
-    if (name.getError() != 0) {
-      SET_ERROR(kClass, method, "generalName", 10, name.getErrorMessage().getString());
-      return 10;
-    }
+    if (name.getError() != 0) return SET_ERROR(kClass, method, "generalName", 10, name.getErrorMessage().getString());
     if (setExtension(kAuthCertIssuer, text) != 0) {
-      SET_ERROR(kClass, method, "this", 11, m_bsErrorMsg.getString());
-      return 11;
+      return SET_ERROR(kClass, method, "this", 11, m_bsErrorMsg.getString());
     }
   }
   if (aki.getBitMask() & RAuthorityKeyIdentifier::kAuthorityCertSerialNumber) {
     const ByteString serial = aki.getAuthorityCertSerialNumberByteString();
-    if (aki.getError() != 0) {
-      SET_ERROR(kClass, method, "authorityKeyId", 12, aki.getErrorMessage().getString());
-      return 12;
-    }
+    if (aki.getError() != 0) return SET_ERROR(kClass, method, "authorityKeyId", 12, aki.getErrorMessage().getString());
     if (issuerSerial != nullptr && serial != *issuerSerial) {
-      SET_ERROR(kClass, method, "generalName", 13,
-                "The serialNumber of the crl issuer is different from the authCertSerialNumber of the AKI.");
-      return 13;
+      return SET_ERROR(kClass, method, "generalName", 13,
+                       "The serialNumber of the crl issuer is different from the authCertSerialNumber of the AKI.");
     }
     if (setExtension(kAuthCertSerial, serial) != 0) {
-      SET_ERROR(kClass, method, "this", 14, m_bsErrorMsg.getString());
-      return 14;
+      return SET_ERROR(kClass, method, "this", 14, m_bsErrorMsg.getString());
     }
   }
   return 0;
@@ -559,17 +529,12 @@ int PCertListProcess::firstDirectoryName(const char* method, const char* listLab
                                          RGeneralNames& names, const char* notDirectory,
                                          RGeneralName& name) {
   const ByteString encoded = names.get(0);
-  if (names.getError() != 0) {
-    SET_ERROR(kClass, method, listLabel, first, names.getErrorMessage().getString());
-    return first;
-  }
+  if (names.getError() != 0) return SET_ERROR(kClass, method, listLabel, first, names.getErrorMessage().getString());
   if (name.fromASN1Object(encoded) != 0) {
-    SET_ERROR(kClass, method, "generalName", first + 1, name.getErrorMessage().getString());
-    return first + 1;
+    return SET_ERROR(kClass, method, "generalName", first + 1, name.getErrorMessage().getString());
   }
   if (name.getBitMask() != RGeneralName::kDirectoryName) {
-    SET_ERROR(kClass, method, "generalName", first + 2, notDirectory);
-    return first + 2;
+    return SET_ERROR(kClass, method, "generalName", first + 2, notDirectory);
   }
   return 0;
 }
@@ -580,14 +545,12 @@ int PCertListProcess::existMatchName(RGeneralNames& first, RGeneralNames& second
   for (int i = 0; i < first.getCount(); ++i) {
     RGeneralName a;
     if (a.fromASN1Object(first.get(i)) != 0) {
-      SET_ERROR(kClass, method, "genName1", 1, a.getErrorMessage().getString());
-      return 1;
+      return SET_ERROR(kClass, method, "genName1", 1, a.getErrorMessage().getString());
     }
     for (int j = 0; j < second.getCount(); ++j) {
       RGeneralName b;
       if (b.fromASN1Object(second.get(j)) != 0) {
-        SET_ERROR(kClass, method, "genName2", 2, b.getErrorMessage().getString());
-        return 2;
+        return SET_ERROR(kClass, method, "genName2", 2, b.getErrorMessage().getString());
       }
       if (a.getBitMask() != b.getBitMask()) continue;
       bool same = false;
@@ -601,12 +564,10 @@ int PCertListProcess::existMatchName(RGeneralNames& first, RGeneralNames& second
         case RGeneralName::kDirectoryName: {
           RRDNSequence dn1, dn2;
           if (dn1.fromASN1Object(a.getDirectoryName()) != 0) {
-            SET_ERROR(kClass, method, "dn1", 3, dn1.getErrorMessage().getString());
-            return 3;
+            return SET_ERROR(kClass, method, "dn1", 3, dn1.getErrorMessage().getString());
           }
           if (dn2.fromASN1Object(b.getDirectoryName()) != 0) {
-            SET_ERROR(kClass, method, "dn2", 4, dn2.getErrorMessage().getString());
-            return 4;
+            return SET_ERROR(kClass, method, "dn2", 4, dn2.getErrorMessage().getString());
           }
           same = UDNSettings::CompareRDN(dn1, dn2) == 0;
           break;
@@ -628,8 +589,7 @@ int PCertListProcess::setExtension(int position, const ByteString& value) {
     ByteString message;
     message.format("The m_nIndex(%d) is more or equal than CRL_EXTENSION_MAX_CNT(%d)", m_nIndex,
                    CRL_EXTENSION_MAX_CNT);
-    SET_ERROR(kClass, "setExtension", "m_nIndex", 1, message.getString());
-    return 1;
+    return SET_ERROR(kClass, "setExtension", "m_nIndex", 1, message.getString());
   }
   m_pCrlExtIndex[position] = m_nIndex++;
   m_crlExtensions.push_back(value);
@@ -641,8 +601,7 @@ int PCertListProcess::getExtension(int position, ByteString& value) {
     ByteString message;
     message.format("The Index(%d) is more or equal than CRL_EXTENSION_MAX_CNT(%d)", position,
                    CRL_EXTENSION_MAX_CNT);
-    SET_ERROR(kClass, "getExtension", "nIndex", 1, message.getString());
-    return 1;
+    return SET_ERROR(kClass, "getExtension", "nIndex", 1, message.getString());
   }
   value = m_crlExtensions[static_cast<size_t>(m_pCrlExtIndex[position])];
   return 0;

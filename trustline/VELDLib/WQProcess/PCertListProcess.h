@@ -15,6 +15,7 @@
 
 class RCertificateList;
 class RTBSCertList;
+class RTBSCertificate;
 class RGeneralName;
 class RGeneralNames;
 
@@ -92,6 +93,25 @@ class PCertListProcess : public PObject {
                          const char* notDirectory, RGeneralName& name);
   int checkIssuingDistributionPoint(const ByteString& value, bool indirect, bool subjectGiven,
                                     bool subjectIsCA, const ByteString& subjectDPs);
+
+  // The steps of parseCertList, each 0 or its code, and what the subject
+  // and issuer certificates tell the checks of the CRL's extensions.
+  struct CrlContext;
+  // Nothing of an earlier CRL may answer for this one.
+  void resetCertList();
+  // The CRL decoded, its version and issuer name (codes 4110, 2, 5 to 7).
+  int decodeCertList(const ByteString& crl, bool& hasVersion);
+  // The subject's distribution points: an indirect CRL, and whether the
+  // subject is a CA (codes 8 to 15).
+  int readDistributionPoints(const ByteString& subjectCert, CrlContext& context);
+  // The issuer certificate: its name, key usage and key identifier, and
+  // the CRL's signature under its key (codes 16, 17, 19 to 27, 4114).
+  int checkIssuer(const ByteString& issuerCert, CrlContext& context);
+  int verifyCrlSignature(RTBSCertificate& issuer);
+  // The CRL extensions checked and indexed by kind (codes 29 to 48).
+  int indexExtensions(bool hasVersion, const CrlContext& context);
+  // The revoked serials in CRL order (codes 52, 53).
+  int readRevokedSerials();
 
   bool m_bMandatory;
   // The decoded CRL, kept whole: its TBSCertList is read in place rather

@@ -19,14 +19,8 @@ constexpr const char kClass[] = "PCertListProcess";
 
 int PCertListProcess::lookUp(const char* method, int position, const char* absentText,
                              ByteString& value) {
-  if (m_pCrlExtIndex[position] < 0) {
-    SET_ERROR(kClass, method, "m_pCrlExtIndex", POBJECT_ABSENT, absentText);
-    return POBJECT_ABSENT;
-  }
-  if (getExtension(position, value) != 0) {
-    SET_ERROR(kClass, method, "this", 1, m_bsErrorMsg.getString());
-    return 1;
-  }
+  if (m_pCrlExtIndex[position] < 0) return SET_ERROR(kClass, method, "m_pCrlExtIndex", POBJECT_ABSENT, absentText);
+  if (getExtension(position, value) != 0) return SET_ERROR(kClass, method, "this", 1, m_bsErrorMsg.getString());
   return 0;
 }
 
@@ -37,15 +31,11 @@ int PCertListProcess::readInteger(const char* method, int position, const char* 
   if (code != 0) return code;
   ASN1Integer number;
   if (number.fromASN1Object(value) != 0) {
-    SET_ERROR(kClass, method, "asnInt", 2, number.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, method, "asnInt", 2, number.getErrorMessage().getString());
   }
   // A negative value is still written out.
   const bool negative = number.getBigInteger(out, false) < 0;
-  if (negative) {
-    SET_ERROR(kClass, method, "asnInt", 3, negativeText);
-    return 3;
-  }
+  if (negative) return SET_ERROR(kClass, method, "asnInt", 3, negativeText);
   return 0;
 }
 
@@ -53,17 +43,12 @@ int PCertListProcess::getAuthorityKeyIdentifier(ByteString& keyId, ByteString& i
                                                 ByteString& serial) {
   const char* method = "getAuthorityKeyIdentifier";
   if (m_pCrlExtIndex[0] < 0 && m_pCrlExtIndex[1] < 0 && m_pCrlExtIndex[2] < 0) {
-    SET_ERROR(kClass, method, "m_pCrlExtIndex", POBJECT_ABSENT,
-              "AuthorityKeyIentifier dose not exist.");
-    return POBJECT_ABSENT;
+    return SET_ERROR(kClass, method, "m_pCrlExtIndex", POBJECT_ABSENT, "AuthorityKeyIentifier dose not exist.");
   }
   ByteString* outputs[3] = {&keyId, &issuerDN, &serial};
   for (int i = 0; i < 3; ++i) {
     if (m_pCrlExtIndex[i] < 0) continue;
-    if (getExtension(i, *outputs[i]) != 0) {
-      SET_ERROR(kClass, method, "this", i + 1, m_bsErrorMsg.getString());
-      return i + 1;
-    }
+    if (getExtension(i, *outputs[i]) != 0) return SET_ERROR(kClass, method, "this", i + 1, m_bsErrorMsg.getString());
   }
   return 0;
 }
@@ -93,31 +78,21 @@ int PCertListProcess::getIssuingDistributionPoint(ByteString& distributionPoint,
   const char* method = "getIssuingDistributionPoint";
   ByteString value;
   const int code = getIssuingDistributionPoint(value);
-  if (code != 0) {
-    SET_ERROR(kClass, method, "this", code, m_bsErrorMsg.getString());
-    return code;
-  }
+  if (code != 0) return SET_ERROR(kClass, method, "this", code, m_bsErrorMsg.getString());
   RIssuingDistributionPoint idp;
-  if (idp.fromASN1Object(value) != 0) {
-    SET_ERROR(kClass, method, "issDP", 2, idp.getErrorMessage().getString());
-    return 2;
-  }
+  if (idp.fromASN1Object(value) != 0) return SET_ERROR(kClass, method, "issDP", 2, idp.getErrorMessage().getString());
   const unsigned char mask = idp.getBitMask();
   distributionPoint.clear();
   if (mask & RIssuingDistributionPoint::kDistributionPoint) {
     RDistributionPointName& name = idp.getDistributionPoint();
     distributionPoint = name.toASN1Object();
-    if (name.getError() != 0) {
-      SET_ERROR(kClass, method, "pDPName", 3, name.getErrorMessage().getString());
-      return 3;
-    }
+    if (name.getError() != 0) return SET_ERROR(kClass, method, "pDPName", 3, name.getErrorMessage().getString());
   }
   onlySomeReasons.clear();
   if (mask & RIssuingDistributionPoint::kReasons) {
     int unused = 0;
     if (idp.getReasons(onlySomeReasons, &unused) != 0) {
-      SET_ERROR(kClass, method, "issDP", 4, idp.getErrorMessage().getString());
-      return 4;
+      return SET_ERROR(kClass, method, "issDP", 4, idp.getErrorMessage().getString());
     }
   }
   onlyUserCerts = (mask & RIssuingDistributionPoint::kOnlyContainsUserCerts) &&
@@ -154,8 +129,7 @@ int PCertListProcess::getOrderedList(int& ordered) {
   if (code != 0) return code;
   ASN1Enumerated number;
   if (number.fromASN1Object(value) != 0) {
-    SET_ERROR(kClass, method, "asnEnum", 2, number.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, method, "asnEnum", 2, number.getErrorMessage().getString());
   }
   ordered = number.getInteger();
   return 0;
@@ -168,15 +142,11 @@ int PCertListProcess::getDeltaInformation(ByteString& deltaLocation, int64_t& ne
   if (code != 0) return code;
   RDeltaInformation info;
   if (info.fromASN1Object(value) != 0) {
-    SET_ERROR(kClass, method, "deltaInformation", 2, info.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, method, "deltaInformation", 2, info.getErrorMessage().getString());
   }
   RGeneralName& location = info.getDeltaLocation();
   const ByteString der = location.toASN1Object();
-  if (location.getError() != 0) {
-    SET_ERROR(kClass, method, "pGenName", 3, location.getErrorMessage().getString());
-    return 3;
-  }
+  if (location.getError() != 0) return SET_ERROR(kClass, method, "pGenName", 3, location.getErrorMessage().getString());
   deltaLocation = der;
   nextDelta = info.getNextDelta();
   return 0;
@@ -189,8 +159,7 @@ int PCertListProcess::getBaseUpdate(int64_t& time) {
   if (code != 0) return code;
   ASN1GeneralizedTime when;
   if (when.fromASN1Object(value, 1) != 0) {
-    SET_ERROR(kClass, method, "genTime", 2, when.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, method, "genTime", 2, when.getErrorMessage().getString());
   }
   time = when.getGMTTime();
   return 0;
@@ -208,94 +177,71 @@ int PCertListProcess::getRevokedCertificate(int index, ByteString& serial, int64
   if (index < 0 || index >= m_nRevokedCnt || !m_pTBSCertList) {
     ByteString message;
     message.format("index(%d) is exceed the number of RevokedCertificates.", index);
-    SET_ERROR(kClass, method, "m_pTBSCertList", 1, message.getString());
-    return 1;
+    return SET_ERROR(kClass, method, "m_pTBSCertList", 1, message.getString());
   }
   const ByteString encoded = m_pTBSCertList->getRevokedCertificate(index);
   if (m_pTBSCertList->getError() != 0) {
-    SET_ERROR(kClass, method, "m_pTBSCertList", 2, m_pTBSCertList->getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, method, "m_pTBSCertList", 2, m_pTBSCertList->getErrorMessage().getString());
   }
   RRevokedCertificate entry;
   if (entry.fromASN1Object(encoded) != 0) {
-    SET_ERROR(kClass, method, "revokedCert", 3, entry.getErrorMessage().getString());
-    return 3;
+    return SET_ERROR(kClass, method, "revokedCert", 3, entry.getErrorMessage().getString());
   }
   serial = entry.getUserCertificateByteString();
-  if (entry.getError() != 0) {
-    SET_ERROR(kClass, method, "revokedCert", 4, entry.getErrorMessage().getString());
-    return 4;
-  }
+  if (entry.getError() != 0) return SET_ERROR(kClass, method, "revokedCert", 4, entry.getErrorMessage().getString());
   revocationDate = entry.getRevocationDate().getTime();
   if (m_nThisUpdate < revocationDate) {
-    SET_ERROR(kClass, method, "revokedCert", 5, "The ThisUpdate is earlier than revocationDate.");
-    return 5;
+    return SET_ERROR(kClass, method, "revokedCert", 5, "The ThisUpdate is earlier than revocationDate.");
   }
   bool reasonSeen = false;
   RExtensions& exts = entry.getCrlEntryExtensions();
   for (int i = 0; i < exts.getCount(); ++i) {
     const ByteString extDer = exts.get(i);
-    if (exts.getError() != 0) {
-      SET_ERROR(kClass, method, "pExtensions", 6, exts.getErrorMessage().getString());
-      return 6;
-    }
+    if (exts.getError() != 0) return SET_ERROR(kClass, method, "pExtensions", 6, exts.getErrorMessage().getString());
     RExtension ext;
     if (ext.fromASN1Object(extDer) != 0) {
-      SET_ERROR(kClass, method, "extension", 7, ext.getErrorMessage().getString());
-      return 7;
+      return SET_ERROR(kClass, method, "extension", 7, ext.getErrorMessage().getString());
     }
     const ByteString oid = ext.getExtensionID();
     const ByteString value = ext.getExtnValue();
     if (oid == "2 5 29 21") {
       ASN1Enumerated reason;
       if (reason.fromASN1Object(value) != 0) {
-        SET_ERROR(kClass, method, "asnEnum", 8, reason.getErrorMessage().getString());
-        return 8;
+        return SET_ERROR(kClass, method, "asnEnum", 8, reason.getErrorMessage().getString());
       }
       reasonCode = reason.getInteger();
       if (reason.getError() != 0 || reasonCode < 0 || reasonCode > 10) {
-        SET_ERROR(kClass, method, "nReasonCode", 9, "Unknown Reason Code.");
-        return 9;
+        return SET_ERROR(kClass, method, "nReasonCode", 9, "Unknown Reason Code.");
       }
       reasonSeen = true;
     } else if (oid == "2 5 29 23") {
       ASN1ObjectIdentifier hold;
       if (hold.fromASN1Object(value) != 0) {
-        SET_ERROR(kClass, method, "asnOid", 10, hold.getErrorMessage().getString());
-        return 10;
+        return SET_ERROR(kClass, method, "asnOid", 10, hold.getErrorMessage().getString());
       }
       holdInstruction = hold.getOID();
-      if (hold.getError() != 0) {
-        SET_ERROR(kClass, method, "asnOid", 11, hold.getErrorMessage().getString());
-        return 11;
-      }
+      if (hold.getError() != 0) return SET_ERROR(kClass, method, "asnOid", 11, hold.getErrorMessage().getString());
     } else if (oid == "2 5 29 24") {
       RTime when;
       if (when.fromASN1Object(value) != 0) {
-        SET_ERROR(kClass, method, "time", 12, when.getErrorMessage().getString());
-        return 12;
+        return SET_ERROR(kClass, method, "time", 12, when.getErrorMessage().getString());
       }
       invalidityDate = when.getTime();
     } else if (oid == "2 5 29 29") {
       RGeneralNames names;
       if (names.fromASN1Object(value) != 0) {
-        SET_ERROR(kClass, method, "generalNames", 13, names.getErrorMessage().getString());
-        return 13;
+        return SET_ERROR(kClass, method, "generalNames", 13, names.getErrorMessage().getString());
       }
       RGeneralName name;
       const int nameCode = firstDirectoryName(method, "generalNames", 14, names,
                                               "certificateIssuer is not DNSName.", name);
       if (nameCode != 0) return nameCode;
       certificateIssuer = name.getDNformDirectoryName();
-      if (name.getError() != 0) {
-        SET_ERROR(kClass, method, "generalName", 17, name.getErrorMessage().getString());
-        return 17;
-      }
+      if (name.getError() != 0) return SET_ERROR(kClass, method, "generalName", 17, name.getErrorMessage().getString());
     }
   }
   if (m_bMandatory && !reasonSeen) {
-    SET_ERROR(kClass, method, "m_bMandatory", 18, "CRL EntryExtension ReasonCode does not exist.");
-    return 18;
+    return SET_ERROR(kClass, method, "m_bMandatory", 18, "CRL EntryExtension ReasonCode does not exist.");
   }
   return 0;
 }

@@ -154,27 +154,21 @@ int PCertUtil::parseCertificate(const ByteString& der) {
   {
     ASN1Sequence certificate;
     if (certificate.fromASN1Object(der) != 0) {
-      SET_ERROR(kClass, kMethod, "asnSeq", 1, certificate.getErrorMessage().getString());
-      return 1;
+      return SET_ERROR(kClass, kMethod, "asnSeq", 1, certificate.getErrorMessage().getString());
     }
     m_bsTBSCert = certificate.getComponent(0);
     if (certificate.getError() != 0) {
       m_bsTBSCert.clear();
-      SET_ERROR(kClass, kMethod, "asnSeq", 2, certificate.getErrorMessage().getString());
-      return 2;
+      return SET_ERROR(kClass, kMethod, "asnSeq", 2, certificate.getErrorMessage().getString());
     }
   }
   if (m_pCert->fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, kMethod, "m_pCert", 3, m_pCert->getErrorMessage().getString());
-    return 3;
+    return SET_ERROR(kClass, kMethod, "m_pCert", 3, m_pCert->getErrorMessage().getString());
   }
   RTBSCertificate& tbs = m_pCert->getTBSCertificate();
   m_pTBSCert = &tbs;
   m_nVersion = tbs.getVersion();
-  if (tbs.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "m_pTBSCert", 4, tbs.getErrorMessage().getString());
-    return 4;
-  }
+  if (tbs.getError() != 0) return SET_ERROR(kClass, kMethod, "m_pTBSCert", 4, tbs.getErrorMessage().getString());
   m_bsSerialNo = tbs.getSerialNumberByteString(true);
   m_pSignature = &tbs.getSignature();
   m_pIssuer = &tbs.getIssuer();
@@ -183,17 +177,11 @@ int PCertUtil::parseCertificate(const ByteString& der) {
   m_pSubjectPublicKeyInfo = &tbs.getSubjectPublicKeyInfo();
   if ((tbs.getBitMask() & RTBSCertificate::kIssuerUniqueID) != 0) {
     m_bsIssuerUniqueID = tbs.getIssuerUniqueID();
-    if (tbs.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "m_pTBSCert", 5, tbs.getErrorMessage().getString());
-      return 5;
-    }
+    if (tbs.getError() != 0) return SET_ERROR(kClass, kMethod, "m_pTBSCert", 5, tbs.getErrorMessage().getString());
   }
   if ((tbs.getBitMask() & RTBSCertificate::kSubjectUniqueID) != 0) {
     m_bsSubjectUniqueID = tbs.getSubjectUniqueID();
-    if (tbs.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "m_pTBSCert", 6, tbs.getErrorMessage().getString());
-      return 6;
-    }
+    if (tbs.getError() != 0) return SET_ERROR(kClass, kMethod, "m_pTBSCert", 6, tbs.getErrorMessage().getString());
   }
   m_pExtensions = &tbs.getExtensions();
   m_nExtensionCount = m_pExtensions->getCount();
@@ -201,12 +189,10 @@ int PCertUtil::parseCertificate(const ByteString& der) {
   for (int i = 0; i < m_nExtensionCount; ++i) {
     const ByteString& encoded = m_pExtensions->get(i);
     if (m_pExtensions->getError() != 0) {
-      SET_ERROR(kClass, kMethod, "m_pExtensions", 7, m_pExtensions->getErrorMessage().getString());
-      return 7;
+      return SET_ERROR(kClass, kMethod, "m_pExtensions", 7, m_pExtensions->getErrorMessage().getString());
     }
     if (extension.fromASN1Object(encoded) != 0) {
-      SET_ERROR(kClass, kMethod, "extension", 8, extension.getErrorMessage().getString());
-      return 8;
+      return SET_ERROR(kClass, kMethod, "extension", 8, extension.getErrorMessage().getString());
     }
     const ByteString& oid = extension.getExtensionID();
     int slot = 0;
@@ -223,14 +209,12 @@ int PCertUtil::parseCertificate(const ByteString& der) {
 bool PCertUtil::parsed(const char* method, const char* member, const char* message) {
   m_nErrorCode = 0;
   if (m_pTBSCert != nullptr) return true;
-  m_nErrorCode = 1;
-  SET_ERROR(kClass, method, member, 1, message);
+  m_nErrorCode = SET_ERROR(kClass, method, member, 1, message);
   return false;
 }
 
 ByteString& PCertUtil::failed(const char* method, const char* member, int code, const char* detail) {
-  m_nErrorCode = code;
-  SET_ERROR(kClass, method, member, code, detail);
+  m_nErrorCode = SET_ERROR(kClass, method, member, code, detail);
   return m_bsResult;
 }
 
@@ -304,13 +288,9 @@ ByteString& PCertUtil::getSubjectDN() { return nameText(false, "getSubjectDN"); 
 int PCertUtil::getDN(const ByteString& name, ByteString& text) {
   RRDNSequence rdnSeq;
   if (rdnSeq.fromASN1Object(name) != 0) {
-    SET_ERROR(kClass, "getDN", "rdnSeq", 1, rdnSeq.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "getDN", "rdnSeq", 1, rdnSeq.getErrorMessage().getString());
   }
-  if (UDNSettings::RDN2Str(rdnSeq, text) > 0) {
-    SET_ERROR(kClass, "getDN", "UDNSettings::RDN2Str", 2, kNoDNText);
-    return 2;
-  }
+  if (UDNSettings::RDN2Str(rdnSeq, text) > 0) return SET_ERROR(kClass, "getDN", "UDNSettings::RDN2Str", 2, kNoDNText);
   return 0;
 }
 
@@ -486,8 +466,7 @@ int PCertUtil::getExtensionCritical(int position, bool& critical) {
   RExtension ext;
   ByteString why;
   if (!extensionAt(m_pExtensions, position, ext, why)) {
-    SET_ERROR(kClass, "getExtensionCritical", "ext", 1, why.getString());
-    return 1;
+    return SET_ERROR(kClass, "getExtensionCritical", "ext", 1, why.getString());
   }
   critical = ext.getCritical();
   return 0;
@@ -515,15 +494,9 @@ int PCertUtil::fetchKnown(Slot slot, const char* method, const char* absent) {
   if (absent == nullptr) absent = kKnown[slot].absent;
   m_nErrorCode = 0;
   const int position = m_nSlots[slot];
-  if (position < 0) {
-    SET_ERROR(kClass, method, kKnown[slot].slotName, POBJECT_ABSENT, absent);
-    return POBJECT_ABSENT;
-  }
+  if (position < 0) return SET_ERROR(kClass, method, kKnown[slot].slotName, POBJECT_ABSENT, absent);
   getExtensionValue(position);
-  if (m_nErrorCode > 0) {
-    SET_ERROR(kClass, method, "this", 1, m_bsErrorMsg.getString());
-    return 1;
-  }
+  if (m_nErrorCode > 0) return SET_ERROR(kClass, method, "this", 1, m_bsErrorMsg.getString());
   return 0;
 }
 
@@ -617,9 +590,8 @@ int PCertUtil::privateKeyUsageTime(const char* method, int which, int64_t& time)
     }
     if (wellFormed) {
       if (found < 0) {
-        SET_ERROR(kClass, method, "privateKeyUsagePeriod", POBJECT_ABSENT,
-                  which == 0 ? kNotBeforeAbsent : kNotAfterAbsent);
-        return POBJECT_ABSENT;
+        return SET_ERROR(kClass, method, "privateKeyUsagePeriod", POBJECT_ABSENT,
+                         which == 0 ? kNotBeforeAbsent : kNotAfterAbsent);
       }
       // The IMPLICIT tag stands where GeneralizedTime's own tag would.
       ByteString element = period.getComponent(found);
@@ -629,12 +601,10 @@ int PCertUtil::privateKeyUsageTime(const char* method, int which, int64_t& time)
         time = generalized.getTime();
         return 0;
       }
-      SET_ERROR(kClass, method, "privateKeyUsagePeriod", 2, generalized.getErrorMessage().getString());
-      return 2;
+      return SET_ERROR(kClass, method, "privateKeyUsagePeriod", 2, generalized.getErrorMessage().getString());
     }
   }
-  SET_ERROR(kClass, method, "privateKeyUsagePeriod", 2, period.getErrorMessage().getString());
-  return 2;
+  return SET_ERROR(kClass, method, "privateKeyUsagePeriod", 2, period.getErrorMessage().getString());
 }
 
 int PCertUtil::getPriKeyUsagePeriod_Before(int64_t& time) {
@@ -651,8 +621,7 @@ int PCertUtil::getcertPolicyCNT(int& count) {
   if (code != 0) return code;
   RCertificatePolicies policies;
   if (policies.fromASN1Object(m_bsResult) != 0) {
-    SET_ERROR(kClass, kMethod, "certificatePolicies", 2, policies.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "certificatePolicies", 2, policies.getErrorMessage().getString());
   }
   count = policies.getCount();
   return 0;
@@ -687,8 +656,7 @@ int PCertUtil::getSubjectDirAttribute_CNT(int& count) {
   if (code != 0) return code;
   ASN1Sequence attributes;
   if (attributes.fromASN1Object(m_bsResult) != 0) {
-    SET_ERROR(kClass, kMethod, "asnSubjectDirAttributes", 2, attributes.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "asnSubjectDirAttributes", 2, attributes.getErrorMessage().getString());
   }
   count = attributes.getComponentCount();
   return 0;
@@ -748,8 +716,7 @@ int PCertUtil::getBasicConstraints_cA(bool& cA) {
   if (code != 0) return code;
   RBasicConstraints constraints;
   if (constraints.fromASN1Object(m_bsResult) != 0) {
-    SET_ERROR(kClass, kMethod, "basicConstraints", 2, constraints.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "basicConstraints", 2, constraints.getErrorMessage().getString());
   }
   cA = (constraints.getBitMask() & RBasicConstraints::kCA) != 0 && constraints.getCA();
   return 0;
@@ -761,12 +728,10 @@ int PCertUtil::getBasicConstraints_pathLenConstraint(int& pathLen) {
   if (code != 0) return code;
   RBasicConstraints constraints;
   if (constraints.fromASN1Object(m_bsResult) != 0) {
-    SET_ERROR(kClass, kMethod, "basicConstraints", 2, constraints.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "basicConstraints", 2, constraints.getErrorMessage().getString());
   }
   if ((constraints.getBitMask() & RBasicConstraints::kPathLenConstraint) == 0) {
-    SET_ERROR(kClass, kMethod, "basicConstraints", POBJECT_ABSENT, kPathLenAbsent);
-    return POBJECT_ABSENT;
+    return SET_ERROR(kClass, kMethod, "basicConstraints", POBJECT_ABSENT, kPathLenAbsent);
   }
   pathLen = constraints.getPathLenConstraint();
   return 0;

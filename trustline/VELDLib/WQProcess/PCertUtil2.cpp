@@ -20,30 +20,22 @@ PCertUtil2::PCertUtil2() : m_pTBSCert(nullptr) {}
 PCertUtil2::~PCertUtil2() { delete m_pTBSCert; }
 
 ByteString& PCertUtil2::failed(const char* method, const char* member, int code, const char* detail) {
-  m_nErrorCode = code;
-  SET_ERROR(kClass, method, member, code, detail);
+  m_nErrorCode = SET_ERROR(kClass, method, member, code, detail);
   return m_bsResult;
 }
 
 int PCertUtil2::setCertificate(const ByteString& der) {
   static const char kMethod[] = "setCertificate";
   RCertificate cert;
-  if (cert.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, kMethod, "cert", 1, cert.getErrorMessage().getString());
-    return 1;
-  }
+  if (cert.fromASN1Object(der) != 0) return SET_ERROR(kClass, kMethod, "cert", 1, cert.getErrorMessage().getString());
   RTBSCertificate& tbs = cert.getTBSCertificate();
   m_bsResult = tbs.toASN1Object();
-  if (tbs.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "pTBSCert", 2, tbs.getErrorMessage().getString());
-    return 2;
-  }
+  if (tbs.getError() != 0) return SET_ERROR(kClass, kMethod, "pTBSCert", 2, tbs.getErrorMessage().getString());
   delete m_pTBSCert;
   m_pTBSCert = new (std::nothrow) RTBSCertificate();
   if (m_pTBSCert == nullptr) {
     m_bsSignatureValue.clear();
-    SET_ERROR(kClass, kMethod, "m_tbsCert", 3, "Memory(m_pTBSCert) allocation is failed.");
-    return 3;
+    return SET_ERROR(kClass, kMethod, "m_tbsCert", 3, "Memory(m_pTBSCert) allocation is failed.");
   }
   if (m_pTBSCert->fromASN1Object(m_bsResult) != 0) {
     // A half-decoded record would answer for no certificate at all.

@@ -192,16 +192,12 @@ int PEnvelopedData::makeSymetricKey(ByteString& key, ByteString& iv, int algId) 
   for (const KeyShape& s : kKeyShapes) {
     if (s.alg == algId) shape = &s;
   }
-  if (shape == nullptr) {
-    SET_ERROR(kClass, kMethod, "nEncAlg", 1, "Unknown symmetric algoritm.");
-    return 1;
-  }
+  if (shape == nullptr) return SET_ERROR(kClass, kMethod, "nEncAlg", 1, "Unknown symmetric algoritm.");
   ByteString trace;
   ByteString drawnKey, drawnIv;
   if (draw(shape->keyLength, drawnKey, trace) != 0 ||
       (shape->ivLength > 0 && draw(shape->ivLength, drawnIv, trace) != 0)) {
-    SET_ERROR(kClass, kMethod, "random", 2, trace.getString());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "random", 2, trace.getString());
   }
   key = drawnKey;
   if (shape->ivLength > 0) iv = drawnIv;
@@ -210,8 +206,7 @@ int PEnvelopedData::makeSymetricKey(ByteString& key, ByteString& iv, int algId) 
 
 int PEnvelopedData::addRecipientByCert(const ByteString& cert) {
   if (addRecipientByCert(cert, nullptr) != 0) {
-    SET_ERROR(kClass, "addRecipientByCert", "this", 1, m_bsErrorMsg.getString());
-    return 1;
+    return SET_ERROR(kClass, "addRecipientByCert", "this", 1, m_bsErrorMsg.getString());
   }
   return 0;
 }
@@ -219,49 +214,40 @@ int PEnvelopedData::addRecipientByCert(const ByteString& cert) {
 int PEnvelopedData::addRecipientByCert(const ByteString& cert, const ByteString* keyEncryptionKey) {
   static constexpr char kMethod[] = "addRecipientByCert";
   if (m_bsKey.getLength() == 0 && makeSymetricKey(m_bsKey, m_bsIv, m_nSymmetricAlgorithmId) != 0) {
-    SET_ERROR(kClass, kMethod, "this", 1, m_bsErrorMsg.getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "this", 1, m_bsErrorMsg.getString());
   }
   ByteString recipientDer;
   if (m_nRecipientType == KEK_RECIPIENT_INFO) {
     if (keyEncryptionKey == nullptr) {
-      SET_ERROR(kClass, kMethod, "pKeyEncryptionKey", 2, "KeyEncrytionKey does not set.");
-      return 2;
+      return SET_ERROR(kClass, kMethod, "pKeyEncryptionKey", 2, "KeyEncrytionKey does not set.");
     }
     if (recipientInfoIsKEKRI(cert, *keyEncryptionKey, recipientDer) != 0) {
-      SET_ERROR(kClass, kMethod, "this", 3, m_bsErrorMsg.getString());
-      return 3;
+      return SET_ERROR(kClass, kMethod, "this", 3, m_bsErrorMsg.getString());
     }
   } else {
     RCertificate certificate;
     if (certificate.fromASN1Object(cert) != 0) {
-      SET_ERROR(kClass, kMethod, "cert", 4, certificate.getErrorMessage().getString());
-      return 4;
+      return SET_ERROR(kClass, kMethod, "cert", 4, certificate.getErrorMessage().getString());
     }
     RTBSCertificate& tbs = certificate.getTBSCertificate();
     if (m_nRecipientType == KEY_TRANS_RECIPIENT_INFO) {
       const ByteString keyAlgorithm = tbs.getSubjectPublicKeyInfo().getAlgorithm().getAlgorithm();
       if (keyAlgorithm == env::kDsaOid || keyAlgorithm == env::kKcdsaOid) {
-        SET_ERROR(kClass, kMethod, "cert", 5, "Can't encrypt key by dsa or kcdsa algorithm.");
-        return 5;
+        return SET_ERROR(kClass, kMethod, "cert", 5, "Can't encrypt key by dsa or kcdsa algorithm.");
       }
       if (recipientInfoIsKTRI(tbs, recipientDer, keyAlgorithm) != 0) {
-        SET_ERROR(kClass, kMethod, "this", 10, m_bsErrorMsg.getString());
-        return 10;
+        return SET_ERROR(kClass, kMethod, "this", 10, m_bsErrorMsg.getString());
       }
     } else if (recipientInfoIsKARI(tbs, recipientDer) != 0) {
-      SET_ERROR(kClass, kMethod, "this", 12, m_bsErrorMsg.getString());
-      return 12;
+      return SET_ERROR(kClass, kMethod, "this", 12, m_bsErrorMsg.getString());
     }
   }
   RRecipientInfo recipient;
   if (recipient.fromASN1Object(recipientDer) != 0) {
-    SET_ERROR(kClass, kMethod, "recipientInfo", 14, recipient.getErrorMessage().getString());
-    return 14;
+    return SET_ERROR(kClass, kMethod, "recipientInfo", 14, recipient.getErrorMessage().getString());
   }
   if (m_pRecipientInfos->addRecipientInfo(recipient) != 0) {
-    SET_ERROR(kClass, kMethod, "m_pRecipientInfos", 15, m_pRecipientInfos->getErrorMessage().getString());
-    return 15;
+    return SET_ERROR(kClass, kMethod, "m_pRecipientInfos", 15, m_pRecipientInfos->getErrorMessage().getString());
   }
   return 0;
 }
@@ -269,15 +255,11 @@ int PEnvelopedData::addRecipientByCert(const ByteString& cert, const ByteString*
 int PEnvelopedData::recipientInfoIsKTRI(RTBSCertificate& tbsCert, ByteString& recipientInfo,
                                         const ByteString& keyAlgorithm) {
   static constexpr char kMethod[] = "recipientInfoIsKTRI";
-  if (tbsCert.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "tbsCert", 1, tbsCert.getErrorMessage().getString());
-    return 1;
-  }
+  if (tbsCert.getError() != 0) return SET_ERROR(kClass, kMethod, "tbsCert", 1, tbsCert.getErrorMessage().getString());
   RSubjectPublicKeyInfo& publicKeyInfo = tbsCert.getSubjectPublicKeyInfo();
   const ByteString publicKey = publicKeyInfo.getSubjectPublicKey();
   if (publicKeyInfo.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 2, publicKeyInfo.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 2, publicKeyInfo.getErrorMessage().getString());
   }
   RKeyTransRecipientInfo ktri;
   RRecipientIdentifier rid;
@@ -286,66 +268,51 @@ int PEnvelopedData::recipientInfoIsKTRI(RTBSCertificate& tbsCert, ByteString& re
     m_ucVersionFlags |= 0x04;
     ByteString keyId, trace;
     if (env::keyIdentifier(publicKey, keyId, trace) != 0) {
-      SET_ERROR(kClass, kMethod, "hash", 3, trace.getString());
-      return 3;
+      return SET_ERROR(kClass, kMethod, "hash", 3, trace.getString());
     }
     if (rid.setSubjectKeyIdentifier(keyId) != 0) {
-      SET_ERROR(kClass, kMethod, "recipientId", 4, rid.getErrorMessage().getString());
-      return 4;
+      return SET_ERROR(kClass, kMethod, "recipientId", 4, rid.getErrorMessage().getString());
     }
   } else {
     ktri.setVersion(0);
     RIssuerAndSerialNumber issuerAndSerial;
     if (const int code = issuerAndSerialOf(*this, kMethod, "tbsCert", 6, tbsCert, issuerAndSerial)) return code;
     if (rid.setIssuerAndSerialNumber(issuerAndSerial) != 0) {
-      SET_ERROR(kClass, kMethod, "recipientId", 8, rid.getErrorMessage().getString());
-      return 8;
+      return SET_ERROR(kClass, kMethod, "recipientId", 8, rid.getErrorMessage().getString());
     }
   }
-  if (ktri.setRid(rid) != 0) {
-    SET_ERROR(kClass, kMethod, "ktri", 9, ktri.getErrorMessage().getString());
-    return 9;
-  }
+  if (ktri.setRid(rid) != 0) return SET_ERROR(kClass, kMethod, "ktri", 9, ktri.getErrorMessage().getString());
   const int oaep = (m_ucMakeOption & ENVELOP_OPTION_OAEP) != 0 ? 1 : 0;
   RAlgorithmIdentifier keyEncryption;
   if (keyAlgorithm == env::kRsaOid && oaep != 0) {
     // All defaults (SHA-1, MGF1 with SHA-1, empty label): the empty SEQUENCE.
     RRSAES_OAEP_params defaults;
     if (keyEncryption.setAlgorithm(env::kOaepOid, true) != 0) {
-      SET_ERROR(kClass, kMethod, "keyEncAlgId", 10, keyEncryption.getErrorMessage().getString());
-      return 10;
+      return SET_ERROR(kClass, kMethod, "keyEncAlgId", 10, keyEncryption.getErrorMessage().getString());
     }
     keyEncryption.setParameters(defaults.toASN1Object());
   } else {
     if (keyEncryption.setAlgorithm(keyAlgorithm, true) != 0) {
-      SET_ERROR(kClass, kMethod, "keyEncAlgId", 11, keyEncryption.getErrorMessage().getString());
-      return 11;
+      return SET_ERROR(kClass, kMethod, "keyEncAlgId", 11, keyEncryption.getErrorMessage().getString());
     }
     if (keyAlgorithm == env::kRsaOid) keyEncryption.setParameters(ByteString("\x05\x00", 2));
   }
   if (ktri.setKeyEncryptionAlgorithm(keyEncryption) != 0) {
-    SET_ERROR(kClass, kMethod, "ktri", 13, ktri.getErrorMessage().getString());
-    return 13;
+    return SET_ERROR(kClass, kMethod, "ktri", 13, ktri.getErrorMessage().getString());
   }
-  if (m_bsKey.getLength() == 0) {
-    SET_ERROR(kClass, kMethod, "m_bsKey", 14, kKeyNotSet);
-    return 14;
-  }
+  if (m_bsKey.getLength() == 0) return SET_ERROR(kClass, kMethod, "m_bsKey", 14, kKeyNotSet);
   const ByteString publicKeyInfoDer = publicKeyInfo.toASN1Object();
   if (publicKeyInfo.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 15, publicKeyInfo.getErrorMessage().getString());
-    return 15;
+    return SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 15, publicKeyInfo.getErrorMessage().getString());
   }
   PPublicKey publicKeyOps;
   ByteString encryptedKey;
   if (publicKeyOps.encrypt(publicKeyInfoDer, m_bsKey, encryptedKey, oaep) != 0) {
     const int code = oaep != 0 ? 16 : 17;
-    SET_ERROR(kClass, kMethod, "bsPublickeyInfo", code, publicKeyOps.getErrorMessage().getString());
-    return code;
+    return SET_ERROR(kClass, kMethod, "bsPublickeyInfo", code, publicKeyOps.getErrorMessage().getString());
   }
   if (ktri.setEncryptedKey(encryptedKey) != 0) {
-    SET_ERROR(kClass, kMethod, "ktri", 18, ktri.getErrorMessage().getString());
-    return 18;
+    return SET_ERROR(kClass, kMethod, "ktri", 18, ktri.getErrorMessage().getString());
   }
   return recipientInfoDer(*this, kMethod, 19, &RRecipientInfo::setKeyTransRecipientInfo, ktri, recipientInfo);
 }
@@ -358,30 +325,21 @@ int PEnvelopedData::recipientInfoIsKEKRI(const ByteString& keyId, const ByteStri
   m_ucVersionFlags |= 0x04;
   RKEKIdentifier kekid;
   kekid.setKeyIdentifier(keyId);
-  if (kekri.setKekid(kekid) != 0) {
-    SET_ERROR(kClass, kMethod, "kekri", 1, kekri.getErrorMessage().getString());
-    return 1;
-  }
-  if (m_bsKey.getLength() == 0) {
-    SET_ERROR(kClass, kMethod, "m_bsKey", 2, "Content encryption key does not set.");
-    return 2;
-  }
+  if (kekri.setKekid(kekid) != 0) return SET_ERROR(kClass, kMethod, "kekri", 1, kekri.getErrorMessage().getString());
+  if (m_bsKey.getLength() == 0) return SET_ERROR(kClass, kMethod, "m_bsKey", 2, "Content encryption key does not set.");
   RAlgorithmIdentifier wrapAlgorithm;
   ByteString trace;
   switch (env::makeWrapAlgorithm(m_nSymmetricAlgorithmId, wrapAlgorithm, trace)) {
     case env::WrapStep::kOk:
       break;
     case env::WrapStep::kParameter:
-      SET_ERROR(kClass, kMethod, "asnInt", 7, trace.getString());
-      return 7;
+      return SET_ERROR(kClass, kMethod, "asnInt", 7, trace.getString());
     case env::WrapStep::kOid: {
       const int code = m_nSymmetricAlgorithmId == ALGID_DES_EDE3 ? 3 : 5;
-      SET_ERROR(kClass, kMethod, "keyEncAlgId", code, trace.getString());
-      return code;
+      return SET_ERROR(kClass, kMethod, "keyEncAlgId", code, trace.getString());
     }
     default:
-      SET_ERROR(kClass, kMethod, "nKeyAlgo", 9, "Not supported key encrtyption algorithm.");
-      return 9;
+      return SET_ERROR(kClass, kMethod, "nKeyAlgo", 9, "Not supported key encrtyption algorithm.");
   }
   PKEKAlgorithm wrap;
   wrap.setKEK(keyEncryptionKey);
@@ -391,16 +349,13 @@ int PEnvelopedData::recipientInfoIsKEKRI(const ByteString& keyId, const ByteStri
                                 : wrap.wrapRC2Key(m_bsKey, m_nSymmetricAlgorithmId, encryptedKey);
   if (wrapped != 0) {
     const int code = tripleDes ? 4 : 8;
-    SET_ERROR(kClass, kMethod, "kekAlgo", code, wrap.getErrorMessage().getString());
-    return code;
+    return SET_ERROR(kClass, kMethod, "kekAlgo", code, wrap.getErrorMessage().getString());
   }
   if (kekri.setKeyEncryptionAlgorithm(wrapAlgorithm) != 0) {
-    SET_ERROR(kClass, kMethod, "kekri", 10, kekri.getErrorMessage().getString());
-    return 10;
+    return SET_ERROR(kClass, kMethod, "kekri", 10, kekri.getErrorMessage().getString());
   }
   if (kekri.setEncryptedKey(encryptedKey) != 0) {
-    SET_ERROR(kClass, kMethod, "kekri", 11, kekri.getErrorMessage().getString());
-    return 11;
+    return SET_ERROR(kClass, kMethod, "kekri", 11, kekri.getErrorMessage().getString());
   }
   return recipientInfoDer(*this, kMethod, 12, &RRecipientInfo::setKEKRecipientInfo, kekri, recipientInfo);
 }
@@ -408,12 +363,11 @@ int PEnvelopedData::recipientInfoIsKEKRI(const ByteString& keyId, const ByteStri
 int PEnvelopedData::setOriginatorCertset(const ByteString& certSet) {
   RCertificateSet certificates;
   if (certificates.fromASN1Object(certSet) != 0) {
-    SET_ERROR(kClass, "setOriginatorCertset", "certSet", 1, certificates.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "setOriginatorCertset", "certSet", 1, certificates.getErrorMessage().getString());
   }
   if (m_pOriginatorInfo->setCerts(certificates) != 0) {
-    SET_ERROR(kClass, "setOriginatorCertset", "m_pOriginatorInfo", 2, m_pOriginatorInfo->getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "setOriginatorCertset", "m_pOriginatorInfo", 2,
+                     m_pOriginatorInfo->getErrorMessage().getString());
   }
   m_ucVersionFlags |= 0x01;
   return 0;
@@ -422,12 +376,11 @@ int PEnvelopedData::setOriginatorCertset(const ByteString& certSet) {
 int PEnvelopedData::setOriginatorCrls(const ByteString& crls) {
   RCertificateRevocationLists lists;
   if (lists.fromASN1Object(crls) != 0) {
-    SET_ERROR(kClass, "setOriginatorCrls", "certificateRevocationLists", 1, lists.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "setOriginatorCrls", "certificateRevocationLists", 1, lists.getErrorMessage().getString());
   }
   if (m_pOriginatorInfo->setCrls(lists) != 0) {
-    SET_ERROR(kClass, "setOriginatorCrls", "m_pOriginatorInfo", 2, m_pOriginatorInfo->getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "setOriginatorCrls", "m_pOriginatorInfo", 2,
+                     m_pOriginatorInfo->getErrorMessage().getString());
   }
   m_ucVersionFlags |= 0x01;
   return 0;
@@ -457,13 +410,11 @@ int PEnvelopedData::addUnProtectedAttr(const ByteString& attribute) {
   static constexpr char kMethod[] = "addUnProtectedAttr";
   RAttribute attr;
   if (attr.fromASN1Object(attribute) != 0) {
-    SET_ERROR(kClass, kMethod, "attr", 1, attr.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "attr", 1, attr.getErrorMessage().getString());
   }
   ByteString trace;
   if (const int code = appendAttribute(m_pUnprotectedAttrs, attr, trace)) {
-    SET_ERROR(kClass, kMethod, code == 2 ? "attr" : "m_pUnprotectedAttrs", code, trace.getString());
-    return code;
+    return SET_ERROR(kClass, kMethod, code == 2 ? "attr" : "m_pUnprotectedAttrs", code, trace.getString());
   }
   m_ucVersionFlags |= 0x02;
   return 0;
@@ -473,14 +424,12 @@ int PEnvelopedData::addUnProtectedAttr(const ByteString& type, const ByteString&
   static constexpr char kMethod[] = "addUnProtectedAttr";
   RAttribute attr;
   if (attr.setAttrType(type) != 0) {
-    SET_ERROR(kClass, kMethod, "attribute", 1, attr.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "attribute", 1, attr.getErrorMessage().getString());
   }
   attr.addAttrValue(value);
   ByteString trace;
   if (const int code = appendAttribute(m_pUnprotectedAttrs, attr, trace)) {
-    SET_ERROR(kClass, kMethod, code == 2 ? "attribute" : "m_pUnprotectedAttrs", code, trace.getString());
-    return code;
+    return SET_ERROR(kClass, kMethod, code == 2 ? "attribute" : "m_pUnprotectedAttrs", code, trace.getString());
   }
   m_ucVersionFlags |= 0x02;
   return 0;
@@ -490,76 +439,62 @@ int PEnvelopedData::makeEnvelopedData(ByteString& out) {
   static constexpr char kMethod[] = "makeEnvelopedData";
   REnvelopedData enveloped;
   if (enveloped.setVersion(m_ucVersionFlags != 0 ? 2 : 0) != 0) {
-    SET_ERROR(kClass, kMethod, "m_nCMSVersion", 1, enveloped.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "m_nCMSVersion", 1, enveloped.getErrorMessage().getString());
   }
   if ((m_ucVersionFlags & 0x01) != 0 && enveloped.setOriginatorInfo(*m_pOriginatorInfo) != 0) {
-    SET_ERROR(kClass, kMethod, "m_pOriginatorInfo", 2, enveloped.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "m_pOriginatorInfo", 2, enveloped.getErrorMessage().getString());
   }
   // An EnvelopedData nobody can open is refused rather than written.
   if (m_pRecipientInfos->getCount() == 0) {
-    SET_ERROR(kClass, kMethod, "m_pRecipientInfos", 3, "No recipient has been added.");
-    return 3;
+    return SET_ERROR(kClass, kMethod, "m_pRecipientInfos", 3, "No recipient has been added.");
   }
   if (enveloped.setRecipientInfos(*m_pRecipientInfos) != 0) {
-    SET_ERROR(kClass, kMethod, "m_pRecipientInfos", 3, enveloped.getErrorMessage().getString());
-    return 3;
+    return SET_ERROR(kClass, kMethod, "m_pRecipientInfos", 3, enveloped.getErrorMessage().getString());
   }
   REncryptedContentInfo contentInfo;
   if (contentInfo.setContentType(m_bsContentType) != 0) {
-    SET_ERROR(kClass, kMethod, "m_bsContentType", 4, contentInfo.getErrorMessage().getString());
-    return 4;
+    return SET_ERROR(kClass, kMethod, "m_bsContentType", 4, contentInfo.getErrorMessage().getString());
   }
   // The identifier comes first: a cipher or mode it cannot name truthfully
   // stops here, before anything is encrypted.
   PAlgorithmUtil algorithms;
   RAlgorithmIdentifier contentAlgorithm;
   if (algorithms.makeSymmetricAlgID(m_nSymmetricAlgorithmId, m_nEncMode, m_bsIv, contentAlgorithm) != 0) {
-    SET_ERROR(kClass, kMethod, "findSymetricAlgOid", 5, algorithms.getErrorMessage().getString());
-    return 5;
+    return SET_ERROR(kClass, kMethod, "findSymetricAlgOid", 5, algorithms.getErrorMessage().getString());
   }
   if (contentInfo.setContentEncryptionAlgorithm(contentAlgorithm) != 0) {
-    SET_ERROR(kClass, kMethod, "encryptedContentInfo", 13, contentInfo.getErrorMessage().getString());
-    return 13;
+    return SET_ERROR(kClass, kMethod, "encryptedContentInfo", 13, contentInfo.getErrorMessage().getString());
   }
   if ((m_ucMakeOption & ENVELOP_OPTION_DETACHED) == 0) {
     WQEncrypt cipher;
     ByteString encrypted;
     if (cipher.EncryptData(m_nSymmetricAlgorithmId, m_nEncMode, m_bsKey, m_bsIv, m_bsTobeEnvelopedData, encrypted,
                            PADDING_PKCS5) != 0) {
-      SET_ERROR(kClass, kMethod, "encrypt", 14, "Encryption Error");
-      return 14;
+      return SET_ERROR(kClass, kMethod, "encrypt", 14, "Encryption Error");
     }
     if (contentInfo.setEncryptedContent(encrypted) != 0) {
-      SET_ERROR(kClass, kMethod, "encryptedContentInfo", 15, contentInfo.getErrorMessage().getString());
-      return 15;
+      return SET_ERROR(kClass, kMethod, "encryptedContentInfo", 15, contentInfo.getErrorMessage().getString());
     }
   }
   if (enveloped.setEncryptedContentInfo(contentInfo) != 0) {
-    SET_ERROR(kClass, kMethod, "envelopedData", 16, enveloped.getErrorMessage().getString());
-    return 16;
+    return SET_ERROR(kClass, kMethod, "envelopedData", 16, enveloped.getErrorMessage().getString());
   }
   if ((m_ucVersionFlags & 0x02) != 0 && enveloped.setUnprotectedAttrs(*m_pUnprotectedAttrs) != 0) {
-    SET_ERROR(kClass, kMethod, "envelopedData", 17, enveloped.getErrorMessage().getString());
-    return 17;
+    return SET_ERROR(kClass, kMethod, "envelopedData", 17, enveloped.getErrorMessage().getString());
   }
   ByteString result = enveloped.toASN1Object();
   if (enveloped.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "envelopedData", 18, enveloped.getErrorMessage().getString());
-    return 18;
+    return SET_ERROR(kClass, kMethod, "envelopedData", 18, enveloped.getErrorMessage().getString());
   }
   if ((m_ucMakeOption & ENVELOP_OPTION_CONTENT_INFO) != 0) {
     RContentInfo wrapper;
     if (wrapper.setContentType(env::kEnvelopedDataOid) != 0) {
-      SET_ERROR(kClass, kMethod, "contentInfo", 19, wrapper.getErrorMessage().getString());
-      return 19;
+      return SET_ERROR(kClass, kMethod, "contentInfo", 19, wrapper.getErrorMessage().getString());
     }
     wrapper.setContent(result);
     result = wrapper.toASN1Object();
     if (wrapper.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "contentInfo", 20, wrapper.getErrorMessage().getString());
-      return 20;
+      return SET_ERROR(kClass, kMethod, "contentInfo", 20, wrapper.getErrorMessage().getString());
     }
   }
   out = result;
@@ -569,16 +504,21 @@ int PEnvelopedData::makeEnvelopedData(ByteString& out) {
 int PEnvelopedData::recipientInfoIsKARI(RTBSCertificate& tbsCert, ByteString& recipientInfo) {
   static constexpr char kMethod[] = "recipientInfoIsKARI";
   if (m_bsOriginatorCertOrPubKeyInfo.getLength() == 0 || m_bsOriginatorPrivateKeyInfo.getLength() == 0) {
-    SET_ERROR(kClass, kMethod, "m_bsOriginatorCertOrPubKeyInfo", 1,
-              "You must set originator certificate(or publicKeyInfo) and PrivateKeyInfo.");
-    return 1;
+    return SET_ERROR(kClass, kMethod, "m_bsOriginatorCertOrPubKeyInfo", 1,
+                     "You must set originator certificate(or publicKeyInfo) and PrivateKeyInfo.");
   }
   RKeyAgreeRecipientInfo kari;
   kari.setVersion(3);
   m_ucVersionFlags |= 0x04;
   ByteString agreementKey;
   if (const int code = kariOriginator(kari, agreementKey)) return code;
+  if (const int code = kariKeyEncryption(kari, agreementKey)) return code;
+  if (const int code = kariEncryptedKey(kari, tbsCert, agreementKey)) return code;
+  return recipientInfoDer(*this, kMethod, 49, &RRecipientInfo::setKeyAgreeRecipientInfo, kari, recipientInfo);
+}
 
+int PEnvelopedData::kariKeyEncryption(RKeyAgreeRecipientInfo& kari, const ByteString& agreementKey) {
+  static constexpr char kMethod[] = "recipientInfoIsKARI";
   RAlgorithmIdentifier keyEncryption;
   const bool dh = agreementKey == env::kDhOid;
   const bool byKey = m_nOriginatorIdentifierorKey == ORIGINATOR_PUBLIC_KEY;
@@ -591,12 +531,10 @@ int PEnvelopedData::recipientInfoIsKARI(RTBSCertificate& tbsCert, ByteString& re
     agreementOid = env::kEcdhStdOid;
     oidCode = 26;
   } else {
-    SET_ERROR(kClass, kMethod, "keyEncAlgId", 28, "Unknown Key Agreement algorithm.");
-    return 28;
+    return SET_ERROR(kClass, kMethod, "keyEncAlgId", 28, "Unknown Key Agreement algorithm.");
   }
   if (keyEncryption.setAlgorithm(agreementOid, true) != 0) {
-    SET_ERROR(kClass, kMethod, "keyEncAlgId", oidCode, keyEncryption.getErrorMessage().getString());
-    return oidCode;
+    return SET_ERROR(kClass, kMethod, "keyEncAlgId", oidCode, keyEncryption.getErrorMessage().getString());
   }
   RAlgorithmIdentifier wrapAlgorithm;
   ByteString trace;
@@ -604,202 +542,168 @@ int PEnvelopedData::recipientInfoIsKARI(RTBSCertificate& tbsCert, ByteString& re
     case env::WrapStep::kOk:
       break;
     case env::WrapStep::kParameter:
-      SET_ERROR(kClass, kMethod, "asnInt", 32, trace.getString());
-      return 32;
+      return SET_ERROR(kClass, kMethod, "asnInt", 32, trace.getString());
     case env::WrapStep::kOid: {
       const int code = m_nSymmetricAlgorithmId == ALGID_DES_EDE3 ? 29 : 30;
-      SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", code, trace.getString());
-      return code;
+      return SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", code, trace.getString());
     }
     default:
-      SET_ERROR(kClass, kMethod, "keyEncAlgId", 33,
-                veld::textf("m_nSymmetricAlgorithmId(%d) is not supported.", m_nSymmetricAlgorithmId).c_str());
-      return 33;
+      return SET_ERROR(kClass, kMethod, "keyEncAlgId", 33,
+                       veld::textf("m_nSymmetricAlgorithmId(%d) is not supported.", m_nSymmetricAlgorithmId).c_str());
   }
   const ByteString wrapDer = wrapAlgorithm.toASN1Object();
   if (wrapAlgorithm.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", 34, wrapAlgorithm.getErrorMessage().getString());
-    return 34;
+    return SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", 34, wrapAlgorithm.getErrorMessage().getString());
   }
   keyEncryption.setParameters(wrapDer);
   if (kari.setKeyEncryptionAlgorithm(keyEncryption) != 0) {
-    SET_ERROR(kClass, kMethod, "kari", 35, kari.getErrorMessage().getString());
-    return 35;
+    return SET_ERROR(kClass, kMethod, "kari", 35, kari.getErrorMessage().getString());
   }
+  return 0;
+}
 
+int PEnvelopedData::kariEncryptedKey(RKeyAgreeRecipientInfo& kari, RTBSCertificate& tbsCert,
+                                     const ByteString& agreementKey) {
+  static constexpr char kMethod[] = "recipientInfoIsKARI";
   RSubjectPublicKeyInfo& recipientKey = tbsCert.getSubjectPublicKeyInfo();
   RKeyAgreeRecipientIdentifier rid;
   if (m_nRecIdentifier == ISSUERANDSERIALNUMBER) {
     RIssuerAndSerialNumber issuerAndSerial;
     if (const int code = issuerAndSerialOf(*this, kMethod, "tbsCert", 36, tbsCert, issuerAndSerial)) return code;
     if (rid.setIssuerAndSerialNumber(issuerAndSerial) != 0) {
-      SET_ERROR(kClass, kMethod, "keyAgreeRecipientIdentifier", 38, rid.getErrorMessage().getString());
-      return 38;
+      return SET_ERROR(kClass, kMethod, "keyAgreeRecipientIdentifier", 38, rid.getErrorMessage().getString());
     }
   } else {
     const ByteString bits = recipientKey.getSubjectPublicKey();
     if (recipientKey.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "pSubjectPublicKeyInfo", 39, recipientKey.getErrorMessage().getString());
-      return 39;
+      return SET_ERROR(kClass, kMethod, "pSubjectPublicKeyInfo", 39, recipientKey.getErrorMessage().getString());
     }
-    ByteString keyId;
-    if (env::keyIdentifier(bits, keyId, trace) != 0) {
-      SET_ERROR(kClass, kMethod, "hash", 40, trace.getString());
-      return 40;
-    }
+    ByteString keyId, trace;
+    if (env::keyIdentifier(bits, keyId, trace) != 0) return SET_ERROR(kClass, kMethod, "hash", 40, trace.getString());
     RRecipientKeyIdentifier recipientKeyId;
     recipientKeyId.setSubjectKeyIdentifier(keyId);
     if (rid.setRecipientKeyIdentifier(recipientKeyId) != 0) {
-      SET_ERROR(kClass, kMethod, "keyAgreeRecipientIdentifier", 41, rid.getErrorMessage().getString());
-      return 41;
+      return SET_ERROR(kClass, kMethod, "keyAgreeRecipientIdentifier", 41, rid.getErrorMessage().getString());
     }
   }
   RRecipientEncryptedKey encryptedKeyRecord;
   if (encryptedKeyRecord.setRid(rid) != 0) {
-    SET_ERROR(kClass, kMethod, "recipientEncryptedKey", 43, encryptedKeyRecord.getErrorMessage().getString());
-    return 43;
+    return SET_ERROR(kClass, kMethod, "recipientEncryptedKey", 43, encryptedKeyRecord.getErrorMessage().getString());
   }
-  if (m_bsKey.getLength() == 0) {
-    SET_ERROR(kClass, kMethod, "m_bsKey", 44, kKeyNotSet);
-    return 44;
-  }
+  if (m_bsKey.getLength() == 0) return SET_ERROR(kClass, kMethod, "m_bsKey", 44, kKeyNotSet);
   const ByteString recipientKeyDer = recipientKey.toASN1Object();
   if (recipientKey.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "pSubjectPublicKeyInfo", 45, recipientKey.getErrorMessage().getString());
-    return 45;
+    return SET_ERROR(kClass, kMethod, "pSubjectPublicKeyInfo", 45, recipientKey.getErrorMessage().getString());
   }
   // The label is the standard scheme's, so the key operation's cofactor
   // ECDH is given the scalar that makes it agree with the standard one.
   ByteString originatorKey = m_bsOriginatorPrivateKeyInfo;
   if (agreementKey == env::kEcPublicKeyOid && !env::standardDhPrivateKey(m_bsOriginatorPrivateKeyInfo, originatorKey)) {
-    SET_ERROR(kClass, kMethod, "bsPublickeyInfo", 46, "The originator's PrivateKeyInfo is not readable.");
-    return 46;
+    return SET_ERROR(kClass, kMethod, "bsPublickeyInfo", 46, "The originator's PrivateKeyInfo is not readable.");
   }
   PPublicKey agreement;
   ByteString wrapped;
   if (agreement.encrypt(recipientKeyDer, originatorKey, m_nSymmetricAlgorithmId, m_bsUKM, m_bsKey, wrapped) != 0) {
-    SET_ERROR(kClass, kMethod, "bsPublickeyInfo", 46, agreement.getErrorMessage().getString());
-    return 46;
+    return SET_ERROR(kClass, kMethod, "bsPublickeyInfo", 46, agreement.getErrorMessage().getString());
   }
   encryptedKeyRecord.setEncryptedKey(wrapped);
   RRecipientEncryptedKeys encryptedKeys;
   if (encryptedKeys.addRecipientEncryptedKey(encryptedKeyRecord) != 0) {
-    SET_ERROR(kClass, kMethod, "recipientEncyptedKeys", 47, encryptedKeys.getErrorMessage().getString());
-    return 47;
+    return SET_ERROR(kClass, kMethod, "recipientEncyptedKeys", 47, encryptedKeys.getErrorMessage().getString());
   }
   if (kari.setRecipientEncryptedKeys(encryptedKeys) != 0) {
-    SET_ERROR(kClass, kMethod, "kari", 48, kari.getErrorMessage().getString());
-    return 48;
+    return SET_ERROR(kClass, kMethod, "kari", 48, kari.getErrorMessage().getString());
   }
-  return recipientInfoDer(*this, kMethod, 49, &RRecipientInfo::setKeyAgreeRecipientInfo, kari, recipientInfo);
+  return 0;
 }
 
 int PEnvelopedData::kariOriginator(RKeyAgreeRecipientInfo& kari, ByteString& agreementKey) {
   static constexpr char kMethod[] = "recipientInfoIsKARI";
-  ROriginatorIdentifierOrKey originator;
-  if (m_nOriginatorIdentifierorKey == ORIGINATOR_PUBLIC_KEY) {
-    RSubjectPublicKeyInfo info;
-    if (info.fromASN1Object(m_bsOriginatorCertOrPubKeyInfo) != 0) {
-      SET_ERROR(kClass, kMethod, "pubKeyInfo", 15, info.getErrorMessage().getString());
-      return 15;
-    }
-    agreementKey = info.getAlgorithm().getAlgorithm();
-    if (info.getAlgorithm().getError() != 0) {
-      SET_ERROR(kClass, kMethod, "pAlgorithmId", 16, info.getAlgorithm().getErrorMessage().getString());
-      return 16;
-    }
-    ROriginatorPublicKey publicKey;
-    if (agreementKey == env::kEcPublicKeyOid) {
-      // The curve is not sent: the recipient's own key names it.
-      RAlgorithmIdentifier algorithm;
-      if (algorithm.setAlgorithm(env::kEcPublicKeyOid, true) != 0) {
-        SET_ERROR(kClass, kMethod, "originatorPublicKey", 17, algorithm.getErrorMessage().getString());
-        return 17;
-      }
-      algorithm.setParameters(ByteString("\x05\x00", 2));
-      if (publicKey.setAlgorithm(algorithm) != 0) {
-        SET_ERROR(kClass, kMethod, "originatorPublicKey", 18, publicKey.getErrorMessage().getString());
-        return 18;
-      }
-      const ByteString bits = info.getSubjectPublicKey();
-      if (info.getError() != 0 || publicKey.setPublicKey(bits) != 0) {
-        SET_ERROR(kClass, kMethod, "originatorPublicKey", 19, publicKey.getErrorMessage().getString());
-        return 19;
-      }
-    } else if (publicKey.fromASN1Object(m_bsOriginatorCertOrPubKeyInfo) != 0) {
-      SET_ERROR(kClass, kMethod, "originatorPublicKey", 20, publicKey.getErrorMessage().getString());
-      return 20;
-    }
-    if (originator.setOriginatorPublicKey(publicKey) != 0) {
-      SET_ERROR(kClass, kMethod, "originatorIdentifierOrKey", 21, originator.getErrorMessage().getString());
-      return 21;
-    }
-    if (kari.setOriginator(originator) != 0) {
-      SET_ERROR(kClass, kMethod, "kari", 22, kari.getErrorMessage().getString());
-      return 22;
-    }
-    if (m_bsUKM.getLength() > 0 && kari.setUserKeyingMaterial(m_bsUKM) != 0) {
-      SET_ERROR(kClass, kMethod, "kari", 23, kari.getErrorMessage().getString());
-      return 23;
-    }
-    return 0;
-  }
+  if (m_nOriginatorIdentifierorKey == ORIGINATOR_PUBLIC_KEY) return kariOriginatorPublicKey(kari, agreementKey);
   RCertificate cert;
   if (cert.fromASN1Object(m_bsOriginatorCertOrPubKeyInfo) != 0) {
-    SET_ERROR(kClass, kMethod, "cert", 2, cert.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "cert", 2, cert.getErrorMessage().getString());
   }
   RTBSCertificate& tbs = cert.getTBSCertificate();
   RAlgorithmIdentifier& keyAlgorithm = tbs.getSubjectPublicKeyInfo().getAlgorithm();
   agreementKey = keyAlgorithm.getAlgorithm();
   if (keyAlgorithm.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "pAlgorithmId", 3, keyAlgorithm.getErrorMessage().getString());
-    return 3;
+    return SET_ERROR(kClass, kMethod, "pAlgorithmId", 3, keyAlgorithm.getErrorMessage().getString());
   }
+  ROriginatorIdentifierOrKey originator;
   if (m_nOriginatorIdentifierorKey == ISSUER_ANDSERIAL_NUMBER) {
     RIssuerAndSerialNumber issuerAndSerial;
     if (const int code = issuerAndSerialOf(*this, kMethod, "pOriginatorTBSCert", 4, tbs, issuerAndSerial)) {
       return code;
     }
     if (originator.setIssuerAndSerialNumber(issuerAndSerial) != 0) {
-      SET_ERROR(kClass, kMethod, "originatorIdentifierOrKey", 6, originator.getErrorMessage().getString());
-      return 6;
+      return SET_ERROR(kClass, kMethod, "originatorIdentifierOrKey", 6, originator.getErrorMessage().getString());
     }
   } else {
     RSubjectPublicKeyInfo& info = tbs.getSubjectPublicKeyInfo();
     const ByteString bits = info.getSubjectPublicKey();
     if (info.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "pOriginatorPublicKeyInfo", 7, info.getErrorMessage().getString());
-      return 7;
+      return SET_ERROR(kClass, kMethod, "pOriginatorPublicKeyInfo", 7, info.getErrorMessage().getString());
     }
     ByteString keyId, trace;
-    if (env::keyIdentifier(bits, keyId, trace) != 0) {
-      SET_ERROR(kClass, kMethod, "hash", 8, trace.getString());
-      return 8;
-    }
+    if (env::keyIdentifier(bits, keyId, trace) != 0) return SET_ERROR(kClass, kMethod, "hash", 8, trace.getString());
     if (originator.setSubjectKeyIdentifier(keyId) != 0) {
-      SET_ERROR(kClass, kMethod, "originatorIdentifierOrKey", 9, originator.getErrorMessage().getString());
-      return 9;
+      return SET_ERROR(kClass, kMethod, "originatorIdentifierOrKey", 9, originator.getErrorMessage().getString());
     }
   }
   if (kari.setOriginator(originator) != 0) {
-    SET_ERROR(kClass, kMethod, "kari", 11, kari.getErrorMessage().getString());
-    return 11;
+    return SET_ERROR(kClass, kMethod, "kari", 11, kari.getErrorMessage().getString());
   }
   if (agreementKey == env::kDhOid) {
     // Static-static DH: fresh keying material, kept for later recipients.
     ByteString trace;
-    if (draw(64, m_bsUKM, trace) != 0) {
-      SET_ERROR(kClass, kMethod, "random", 12, trace.getString());
-      return 12;
-    }
+    if (draw(64, m_bsUKM, trace) != 0) return SET_ERROR(kClass, kMethod, "random", 12, trace.getString());
   } else if (agreementKey == env::kEcPublicKeyOid) {
-    SET_ERROR(kClass, kMethod, "keyEncAlgId", 13, "1-Pass ECMQV Algorithm is not supported.");
-    return 13;
+    return SET_ERROR(kClass, kMethod, "keyEncAlgId", 13, "1-Pass ECMQV Algorithm is not supported.");
   }
   if (kari.setUserKeyingMaterial(m_bsUKM) != 0) {
-    SET_ERROR(kClass, kMethod, "kari", 14, kari.getErrorMessage().getString());
-    return 14;
+    return SET_ERROR(kClass, kMethod, "kari", 14, kari.getErrorMessage().getString());
+  }
+  return 0;
+}
+
+int PEnvelopedData::kariOriginatorPublicKey(RKeyAgreeRecipientInfo& kari, ByteString& agreementKey) {
+  static constexpr char kMethod[] = "recipientInfoIsKARI";
+  ROriginatorIdentifierOrKey originator;
+  RSubjectPublicKeyInfo info;
+  if (info.fromASN1Object(m_bsOriginatorCertOrPubKeyInfo) != 0) {
+    return SET_ERROR(kClass, kMethod, "pubKeyInfo", 15, info.getErrorMessage().getString());
+  }
+  agreementKey = info.getAlgorithm().getAlgorithm();
+  if (info.getAlgorithm().getError() != 0) {
+    return SET_ERROR(kClass, kMethod, "pAlgorithmId", 16, info.getAlgorithm().getErrorMessage().getString());
+  }
+  ROriginatorPublicKey publicKey;
+  if (agreementKey == env::kEcPublicKeyOid) {
+    // The curve is not sent: the recipient's own key names it.
+    RAlgorithmIdentifier algorithm;
+    if (algorithm.setAlgorithm(env::kEcPublicKeyOid, true) != 0) {
+      return SET_ERROR(kClass, kMethod, "originatorPublicKey", 17, algorithm.getErrorMessage().getString());
+    }
+    algorithm.setParameters(ByteString("\x05\x00", 2));
+    if (publicKey.setAlgorithm(algorithm) != 0) {
+      return SET_ERROR(kClass, kMethod, "originatorPublicKey", 18, publicKey.getErrorMessage().getString());
+    }
+    const ByteString bits = info.getSubjectPublicKey();
+    if (info.getError() != 0 || publicKey.setPublicKey(bits) != 0) {
+      return SET_ERROR(kClass, kMethod, "originatorPublicKey", 19, publicKey.getErrorMessage().getString());
+    }
+  } else if (publicKey.fromASN1Object(m_bsOriginatorCertOrPubKeyInfo) != 0) {
+    return SET_ERROR(kClass, kMethod, "originatorPublicKey", 20, publicKey.getErrorMessage().getString());
+  }
+  if (originator.setOriginatorPublicKey(publicKey) != 0) {
+    return SET_ERROR(kClass, kMethod, "originatorIdentifierOrKey", 21, originator.getErrorMessage().getString());
+  }
+  if (kari.setOriginator(originator) != 0) {
+    return SET_ERROR(kClass, kMethod, "kari", 22, kari.getErrorMessage().getString());
+  }
+  if (m_bsUKM.getLength() > 0 && kari.setUserKeyingMaterial(m_bsUKM) != 0) {
+    return SET_ERROR(kClass, kMethod, "kari", 23, kari.getErrorMessage().getString());
   }
   return 0;
 }

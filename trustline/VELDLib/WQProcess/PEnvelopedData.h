@@ -94,6 +94,14 @@ class PEnvelopedData : public PObject {
   // material) and the originator's key algorithm; 0 or the failing step's
   // code of recipientInfoIsKARI.
   int kariOriginator(RKeyAgreeRecipientInfo& kari, ByteString& agreementKey);
+  // The originator given by its SubjectPublicKeyInfo (codes 15 to 23).
+  int kariOriginatorPublicKey(RKeyAgreeRecipientInfo& kari, ByteString& agreementKey);
+  // The key agreement algorithm with the key wrap as its parameters (codes
+  // 24 to 35).
+  int kariKeyEncryption(RKeyAgreeRecipientInfo& kari, const ByteString& agreementKey);
+  // The recipient's identifier and the content key wrapped under the agreed
+  // key (codes 36 to 48).
+  int kariEncryptedKey(RKeyAgreeRecipientInfo& kari, RTBSCertificate& tbsCert, const ByteString& agreementKey);
 
   unsigned char m_ucVersionFlags;
   unsigned char m_ucMakeOption;

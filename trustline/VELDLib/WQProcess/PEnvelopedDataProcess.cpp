@@ -69,29 +69,22 @@ int PEnvelopedDataProcess::setRecipientIdentifier(const ByteString& certificate,
   static constexpr char kMethod[] = "setRecipientIdentifier";
   RCertificate cert;
   if (cert.fromASN1Object(certificate) != 0) {
-    SET_ERROR(kClass, kMethod, "certificate", 1, cert.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "certificate", 1, cert.getErrorMessage().getString());
   }
   RTBSCertificate& tbs = cert.getTBSCertificate();
   m_bsSerialNumber = tbs.getSerialNumberByteString(false);
-  if (tbs.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "pTBSCert", 2, tbs.getErrorMessage().getString());
-    return 2;
-  }
+  if (tbs.getError() != 0) return SET_ERROR(kClass, kMethod, "pTBSCert", 2, tbs.getErrorMessage().getString());
   if (UDNSettings::RDN2Str(tbs.getIssuer(), m_bsIssuerDN) != 0) {
-    SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 3, kDnFailed);
-    return 3;
+    return SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 3, kDnFailed);
   }
   RSubjectPublicKeyInfo& publicKeyInfo = tbs.getSubjectPublicKeyInfo();
   const ByteString publicKey = publicKeyInfo.getSubjectPublicKey();
   if (publicKeyInfo.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "pSubjectPubKeyInfo", 4, publicKeyInfo.getErrorMessage().getString());
-    return 4;
+    return SET_ERROR(kClass, kMethod, "pSubjectPubKeyInfo", 4, publicKeyInfo.getErrorMessage().getString());
   }
   ByteString trace;
   if (env::keyIdentifier(publicKey, m_bsSubjectKeyId, trace) != 0) {
-    SET_ERROR(kClass, kMethod, "pHash", 5, trace.getString());
-    return 5;
+    return SET_ERROR(kClass, kMethod, "pHash", 5, trace.getString());
   }
   m_bsPrivateKeyInfo = privateKeyInfo;
   return 0;
@@ -129,8 +122,7 @@ void PEnvelopedDataProcess::getSymmetricAlgorithm(int* algId, int* encMode, Byte
 
 int PEnvelopedDataProcess::getContentType(ByteString& out) {
   if (m_bsContentType.getLength() == 0) {
-    SET_ERROR(kClass, "getContentType", "m_bsContentType", 1, "ContentType is empty.");
-    return 1;
+    return SET_ERROR(kClass, "getContentType", "m_bsContentType", 1, "ContentType is empty.");
   }
   out = m_bsContentType;
   return 0;
@@ -141,17 +133,14 @@ int PEnvelopedDataProcess::readIssuerAndSerial(const char* method, const char* l
                                                ByteString& serial) {
   RIssuerAndSerialNumber issuerAndSerial;
   if (issuerAndSerial.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, method, label, codes[0], issuerAndSerial.getErrorMessage().getString());
-    return codes[0];
+    return SET_ERROR(kClass, method, label, codes[0], issuerAndSerial.getErrorMessage().getString());
   }
   if (UDNSettings::RDN2Str(issuerAndSerial.getIssuer(), issuerDN) != 0) {
-    SET_ERROR(kClass, method, "UDNSettings::RDN2Str", codes[1], dnText);
-    return codes[1];
+    return SET_ERROR(kClass, method, "UDNSettings::RDN2Str", codes[1], dnText);
   }
   serial = issuerAndSerial.getSerialNumber();
   if (issuerAndSerial.getError() != 0) {
-    SET_ERROR(kClass, method, label, codes[2], issuerAndSerial.getErrorMessage().getString());
-    return codes[2];
+    return SET_ERROR(kClass, method, label, codes[2], issuerAndSerial.getErrorMessage().getString());
   }
   return 0;
 }
@@ -176,8 +165,7 @@ int PEnvelopedDataProcess::getPureEnvData(const ByteString& input, ByteString& o
   static constexpr char kMethod[] = "getPureEnvData";
   ASN1Sequence sequence;
   if (sequence.fromASN1Object(input) != 0) {
-    SET_ERROR(kClass, kMethod, "asnSeq", 1, sequence.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "asnSeq", 1, sequence.getErrorMessage().getString());
   }
   // An EnvelopedData has at least three components, a ContentInfo two.
   if (sequence.getComponentCount() != 2) {
@@ -186,18 +174,13 @@ int PEnvelopedDataProcess::getPureEnvData(const ByteString& input, ByteString& o
   }
   RContentInfo contentInfo;
   if (contentInfo.fromASN1Object(input) != 0) {
-    SET_ERROR(kClass, kMethod, "asnSeq", 2, contentInfo.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "asnSeq", 2, contentInfo.getErrorMessage().getString());
   }
   const ByteString type = contentInfo.getContentType();
   if (contentInfo.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "contentInfo", 3, contentInfo.getErrorMessage().getString());
-    return 3;
+    return SET_ERROR(kClass, kMethod, "contentInfo", 3, contentInfo.getErrorMessage().getString());
   }
-  if (type != env::kEnvelopedDataOid) {
-    SET_ERROR(kClass, kMethod, "bsContentType", 4, "It is not envelopedData.");
-    return 4;
-  }
+  if (type != env::kEnvelopedDataOid) return SET_ERROR(kClass, kMethod, "bsContentType", 4, "It is not envelopedData.");
   out = contentInfo.getContent();
   return 0;
 }
@@ -207,86 +190,80 @@ int PEnvelopedDataProcess::parseEnvelopedData(const ByteString& input) {
   resetMessage();
   ByteString pure;
   if (const int code = getPureEnvData(input, pure)) {
-    SET_ERROR(kClass, kMethod, "this", code, m_bsErrorMsg.getString());
-    return code;
+    return SET_ERROR(kClass, kMethod, "this", code, m_bsErrorMsg.getString());
   }
   REnvelopedData enveloped;
   if (enveloped.fromASN1Object(pure) != 0) {
-    SET_ERROR(kClass, kMethod, "envelopedData", 2, enveloped.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "envelopedData", 2, enveloped.getErrorMessage().getString());
   }
   if ((enveloped.getBitMask() & REnvelopedData::kOriginatorInfo) != 0 &&
       (enveloped.getOriginatorInfo().getBitMask() & ROriginatorInfo::kCerts) != 0) {
     RCertificateSet& certs = enveloped.getOriginatorInfo().getCerts();
     const ByteString certsDer = certs.toASN1Object();
     if (certs.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "envelopedData", 3, certs.getErrorMessage().getString());
-      return 3;
+      return SET_ERROR(kClass, kMethod, "envelopedData", 3, certs.getErrorMessage().getString());
     }
     std::unique_ptr<RCertificateSet> set(new RCertificateSet());
     if (set->fromASN1Object(certsDer) != 0) {
-      SET_ERROR(kClass, kMethod, "envelopedData", 4, set->getErrorMessage().getString());
-      return 4;
+      return SET_ERROR(kClass, kMethod, "envelopedData", 4, set->getErrorMessage().getString());
     }
     m_pCertSet = std::move(set);
   }
   RRecipientInfos& recipients = enveloped.getRecipientInfos();
-  if (recipients.getCount() == 0) {
-    SET_ERROR(kClass, kMethod, "pRecipientInfos", 5, kNotMine);
-    return 5;
-  }
+  if (recipients.getCount() == 0) return SET_ERROR(kClass, kMethod, "pRecipientInfos", 5, kNotMine);
   if (const int code = findMyRecipientInfo(recipients)) {
-    SET_ERROR(kClass, kMethod, "this", code, m_bsErrorMsg.getString());
-    return code;
+    return SET_ERROR(kClass, kMethod, "this", code, m_bsErrorMsg.getString());
   }
   REncryptedContentInfo& content = enveloped.getEncryptedContentInfo();
   const ByteString contentType = content.getContentType();
   if (content.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "pEncryptedContentInfo", 7, content.getErrorMessage().getString());
-    return 7;
+    return SET_ERROR(kClass, kMethod, "pEncryptedContentInfo", 7, content.getErrorMessage().getString());
   }
   m_bsContentType = contentType;
-  RAlgorithmIdentifier& algorithm = content.getContentEncryptionAlgorithm();
+  if (const int code = readContentAlgorithm(content.getContentEncryptionAlgorithm())) return code;
+  if ((content.getBitMask() & REncryptedContentInfo::kEncryptedContent) != 0) {
+    const ByteString encrypted = content.getEncryptedContent();
+    if (content.getError() != 0) {
+      return SET_ERROR(kClass, kMethod, "pEncryptedContentInfo", 17, content.getErrorMessage().getString());
+    }
+    m_bsEncryptedContent = encrypted;
+  }
+  return 0;
+}
+
+int PEnvelopedDataProcess::readContentAlgorithm(RAlgorithmIdentifier& algorithm) {
+  static constexpr char kMethod[] = "parseEnvelopedData";
   const ByteString oid = algorithm.getAlgorithm();
   if (algorithm.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "pContentEncryptionAlgId", 8, algorithm.getErrorMessage().getString());
-    return 8;
+    return SET_ERROR(kClass, kMethod, "pContentEncryptionAlgId", 8, algorithm.getErrorMessage().getString());
   }
   int rc2Version = 0;
   if (oid == env::kRc2CbcOid) {
     RRC2_CBC_Parameter parameter;
     if (parameter.fromASN1Object(algorithm.getParameters()) != 0) {
-      SET_ERROR(kClass, kMethod, "rc2CBCParameter", 9, parameter.getErrorMessage().getString());
-      return 9;
+      return SET_ERROR(kClass, kMethod, "rc2CBCParameter", 9, parameter.getErrorMessage().getString());
     }
     if ((parameter.getBitMask() & RRC2_CBC_Parameter::kRC2ParameterVersion) != 0) {
       rc2Version = parameter.getRC2ParameterVersion();
       if (parameter.getError() != 0) {
-        SET_ERROR(kClass, kMethod, "rc2CBCParameter", 10, parameter.getErrorMessage().getString());
-        return 10;
+        return SET_ERROR(kClass, kMethod, "rc2CBCParameter", 10, parameter.getErrorMessage().getString());
       }
     }
     m_bsIv = parameter.getIV();
     if (parameter.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "rc2CBCParameter", 11, parameter.getErrorMessage().getString());
-      return 11;
+      return SET_ERROR(kClass, kMethod, "rc2CBCParameter", 11, parameter.getErrorMessage().getString());
     }
   } else if (oid == kIvLessOid) {
     // Let through without an IV; the algorithm table refuses it below.
   } else if (algorithm.getParameters().getLength() == 0) {
-    SET_ERROR(kClass, kMethod, "m_bsIv", 13, "IV does not exist.");
-    return 13;
+    return SET_ERROR(kClass, kMethod, "m_bsIv", 13, "IV does not exist.");
   } else {
     ASN1OctetString iv;
     if (iv.fromASN1Object(algorithm.getParameters()) != 0) {
-      SET_ERROR(kClass, kMethod, "asnParam", 14, iv.getErrorMessage().getString());
-      return 14;
+      return SET_ERROR(kClass, kMethod, "asnParam", 14, iv.getErrorMessage().getString());
     }
     m_bsIv = iv.getValue();
-    if (iv.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "asnParam", 15, iv.getErrorMessage().getString());
-      return 15;
-    }
+    if (iv.getError() != 0) return SET_ERROR(kClass, kMethod, "asnParam", 15, iv.getErrorMessage().getString());
   }
   const OfbCipher* ofb = nullptr;
   for (const OfbCipher& c : kOfbCiphers) {
@@ -298,17 +275,8 @@ int PEnvelopedDataProcess::parseEnvelopedData(const ByteString& input) {
   } else {
     PAlgorithmUtil algorithms;
     if (algorithms.oid2code(oid.getString(), &m_nSymmetricAlgorithmId, &m_nEncMode, rc2Version) != 0) {
-      SET_ERROR(kClass, kMethod, "algUtil", 16, algorithms.getErrorMessage().getString());
-      return 16;
+      return SET_ERROR(kClass, kMethod, "algUtil", 16, algorithms.getErrorMessage().getString());
     }
-  }
-  if ((content.getBitMask() & REncryptedContentInfo::kEncryptedContent) != 0) {
-    const ByteString encrypted = content.getEncryptedContent();
-    if (content.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "pEncryptedContentInfo", 17, content.getErrorMessage().getString());
-      return 17;
-    }
-    m_bsEncryptedContent = encrypted;
   }
   return 0;
 }
@@ -318,8 +286,7 @@ int PEnvelopedDataProcess::findMyRecipientInfo(RRecipientInfos& recipients) {
   for (int i = 0; i < recipients.getCount(); ++i) {
     const ByteString recipient = recipients.getRecipientInfo(i);
     if (recipients.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "pRecipientInfos", 1, recipients.getErrorMessage().getString());
-      return 1;
+      return SET_ERROR(kClass, kMethod, "pRecipientInfos", 1, recipients.getErrorMessage().getString());
     }
     unsigned char kind = 0;
     if (recipient.getAt(0, kind) != 0) continue;
@@ -340,14 +307,10 @@ int PEnvelopedDataProcess::findMyRecipientInfo(RRecipientInfos& recipients) {
     }
     // A recipient that fails before it is known to be the caller's is
     // someone else's business; the caller's own failure ends the walk.
-    if (found && code != 0) {
-      SET_ERROR(kClass, kMethod, "this", walkCode, m_bsErrorMsg.getString());
-      return walkCode;
-    }
+    if (found && code != 0) return SET_ERROR(kClass, kMethod, "this", walkCode, m_bsErrorMsg.getString());
     if (found) return 0;
   }
-  SET_ERROR(kClass, kMethod, "pRecipientInfos", POBJECT_NO_RECIPIENT, kNotMine);
-  return POBJECT_NO_RECIPIENT;
+  return SET_ERROR(kClass, kMethod, "pRecipientInfos", POBJECT_NO_RECIPIENT, kNotMine);
 }
 
 int PEnvelopedDataProcess::findInKeyTransRecipientInfo(const ByteString& recipientInfo, bool& found) {
@@ -355,8 +318,7 @@ int PEnvelopedDataProcess::findInKeyTransRecipientInfo(const ByteString& recipie
   found = false;
   RKeyTransRecipientInfo ktri;
   if (ktri.fromASN1Object(recipientInfo) != 0) {
-    SET_ERROR(kClass, kMethod, "keyTransRecipientInfo", 1, ktri.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "keyTransRecipientInfo", 1, ktri.getErrorMessage().getString());
   }
   RRecipientIdentifier& rid = ktri.getRid();
   if (rid.getBitMask() == RRecipientIdentifier::kIssuerAndSerialNumber) {
@@ -369,19 +331,16 @@ int PEnvelopedDataProcess::findInKeyTransRecipientInfo(const ByteString& recipie
   } else if (rid.getBitMask() == RRecipientIdentifier::kSubjectKeyIdentifier) {
     ASN1OctetString keyId;
     if (keyId.fromASN1Object(rid.getSubjectKeyIdentifier()) != 0) {
-      SET_ERROR(kClass, kMethod, "asnSubjectKeyId", 7, keyId.getErrorMessage().getString());
-      return 7;
+      return SET_ERROR(kClass, kMethod, "asnSubjectKeyId", 7, keyId.getErrorMessage().getString());
     }
     found = m_bsSubjectKeyId.getLength() > 0 && keyId.getValue() == m_bsSubjectKeyId;
   } else {
-    SET_ERROR(kClass, kMethod, "pRecipientId", 8, "Unknown recipient identifier.");
-    return 8;
+    return SET_ERROR(kClass, kMethod, "pRecipientId", 8, "Unknown recipient identifier.");
   }
   if (!found) return 0;
   const ByteString encryptedKey = ktri.getEncryptedKey();
   if (ktri.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "keyTransRecipientInfo", 9, ktri.getErrorMessage().getString());
-    return 9;
+    return SET_ERROR(kClass, kMethod, "keyTransRecipientInfo", 9, ktri.getErrorMessage().getString());
   }
   m_bsEncryptedKey = encryptedKey;
   // Without a private key the content key is the caller's to recover.
@@ -394,19 +353,16 @@ int PEnvelopedDataProcess::findInKeyTransRecipientInfo(const ByteString& recipie
     RRSAES_OAEP_params params;
     const ByteString& der = keyEncryption.getParameters();
     if (der.getLength() > 0 && params.fromASN1Object(der) != 0) {
-      SET_ERROR(kClass, kMethod, "keyTransRecipientInfo", 10, params.getErrorMessage().getString());
-      return 10;
+      return SET_ERROR(kClass, kMethod, "keyTransRecipientInfo", 10, params.getErrorMessage().getString());
     }
     if (params.getBitMask() != 0) {
-      SET_ERROR(kClass, kMethod, "keyTransRecipientInfo", 11, "Only sha1 with RSA-OAEP is supported.");
-      return 11;
+      return SET_ERROR(kClass, kMethod, "keyTransRecipientInfo", 11, "Only sha1 with RSA-OAEP is supported.");
     }
   }
   PPrivateKey privateKey;
   ByteString key;
   if (const int code = privateKey.decrypt(m_bsPrivateKeyInfo, m_bsEncryptedKey, key, oaep ? 1 : 0)) {
-    SET_ERROR(kClass, kMethod, "privateKey", code, privateKey.getErrorMessage().getString());
-    return code;
+    return SET_ERROR(kClass, kMethod, "privateKey", code, privateKey.getErrorMessage().getString());
   }
   m_bsKey = key;
   return 0;
@@ -418,52 +374,42 @@ int PEnvelopedDataProcess::findInKEKRecipientInfo(const ByteString& recipientInf
   ByteString sequence;
   RKEKRecipientInfo kekri;
   if (!env::untagged(recipientInfo, sequence) || kekri.fromASN1Object(sequence) != 0) {
-    SET_ERROR(kClass, kMethod, "kekRecipientInfo", 1, kekri.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "kekRecipientInfo", 1, kekri.getErrorMessage().getString());
   }
   if (kekri.getVersion() != 4) {
-    SET_ERROR(kClass, kMethod, "kekRecipientInfo", 2, "kekRecipientInfo version must be 4.");
-    return 2;
+    return SET_ERROR(kClass, kMethod, "kekRecipientInfo", 2, "kekRecipientInfo version must be 4.");
   }
   // Date and other of the KEKIdentifier do not take part.
   found = m_bsKEKId.getLength() > 0 && kekri.getKekid().getKeyIdentifier() == m_bsKEKId;
   if (!found) return 0;
   RAlgorithmIdentifier& wrapAlgorithm = kekri.getKeyEncryptionAlgorithm();
-  int algId = 0, rc2Version = 0;
-  ByteString oid, trace;
-  const env::WrapStep step = env::readWrapAlgorithm(wrapAlgorithm, algId, oid, rc2Version, trace);
-  switch (step) {
+  const env::WrapRead wrap = env::readWrapAlgorithm(wrapAlgorithm);
+  switch (wrap.step) {
     case env::WrapStep::kOk:
       break;
     case env::WrapStep::kOid:
-      SET_ERROR(kClass, kMethod, "pAlgorithmId", 3, trace.getString());
-      return 3;
+      return SET_ERROR(kClass, kMethod, "pAlgorithmId", 3, wrap.failedText);
     case env::WrapStep::kParameter:
-      SET_ERROR(kClass, kMethod, "asnInt", 6, trace.getString());
-      return 6;
+      return SET_ERROR(kClass, kMethod, "asnInt", 6, wrap.failedText);
     case env::WrapStep::kUnsupported:
-      SET_ERROR(kClass, kMethod, "lRC2Version", 7,
-                veld::textf("lRC2Version(%d) is not supported.", rc2Version).c_str());
-      return 7;
+      return SET_ERROR(kClass, kMethod, "lRC2Version", 7,
+                       veld::textf("lRC2Version(%d) is not supported.", wrap.rc2Version).c_str());
     default:
-      SET_ERROR(kClass, kMethod, "this", 10, "Unknown Key encryption algorithm.");
-      return 10;
+      return SET_ERROR(kClass, kMethod, "this", 10, "Unknown Key encryption algorithm.");
   }
   const ByteString encryptedKey = kekri.getencryptedKey();
   if (kekri.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "kekRecipientInfo", 4, kekri.getErrorMessage().getString());
-    return 4;
+    return SET_ERROR(kClass, kMethod, "kekRecipientInfo", 4, kekri.getErrorMessage().getString());
   }
   PKEKAlgorithm unwrap;
   unwrap.setKEK(m_bsKEK);
   ByteString key;
-  const bool tripleDes = algId == ALGID_DES_EDE3;
+  const bool tripleDes = wrap.algId == ALGID_DES_EDE3;
   const int unwrapped =
-      tripleDes ? unwrap.unwrapTripleDESKey(encryptedKey, key) : unwrap.unwrapRC2Key(encryptedKey, algId, key);
+      tripleDes ? unwrap.unwrapTripleDESKey(encryptedKey, key) : unwrap.unwrapRC2Key(encryptedKey, wrap.algId, key);
   if (unwrapped != 0) {
     const int code = tripleDes ? 4 : 8;
-    SET_ERROR(kClass, kMethod, "kekAlgo", code, unwrap.getErrorMessage().getString());
-    return code;
+    return SET_ERROR(kClass, kMethod, "kekAlgo", code, unwrap.getErrorMessage().getString());
   }
   m_bsKey = key;
   return 0;
@@ -476,27 +422,59 @@ int PEnvelopedDataProcess::findInKeyAgreeRecipientInfo(const ByteString& recipie
   RKeyAgreeRecipientInfo kari;
   if (!env::untagged(recipientInfo, sequence) || !env::originatorKeyForRecords(sequence, recordForm) ||
       kari.fromASN1Object(recordForm) != 0) {
-    SET_ERROR(kClass, kMethod, "keyAgreeRecipientInfo", 1, kari.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "keyAgreeRecipientInfo", 1, kari.getErrorMessage().getString());
   }
   if (kari.getVersion() != 3) {
-    SET_ERROR(kClass, kMethod, "keyAgreeRecipientInfo", 2, "keyAgreementRecipientInfo version must be 3.");
-    return 2;
+    return SET_ERROR(kClass, kMethod, "keyAgreeRecipientInfo", 2, "keyAgreementRecipientInfo version must be 3.");
   }
   // The recipient comes first: a kari for someone else is passed over
   // before its originator is looked for.
-  RRecipientEncryptedKeys& encryptedKeys = kari.getRecipientEncryptedKeys();
   ByteString encryptedKey;
+  if (const int code = findKariRecipient(kari.getRecipientEncryptedKeys(), found, encryptedKey)) return code;
+  if (!found) return 0;
+
+  RAlgorithmIdentifier& keyEncryption = kari.getKeyEncryptionAlgorithm();
+  const ByteString agreementOid = keyEncryption.getAlgorithm();
+  if (keyEncryption.getError() != 0) {
+    return SET_ERROR(kClass, kMethod, "pAlgorithmIdentifier", 8, keyEncryption.getErrorMessage().getString());
+  }
+  if (agreementOid != env::kEsdhOid && agreementOid != env::kSsdhOid && agreementOid != env::kEcdhStdOid) {
+    return SET_ERROR(kClass, kMethod, "bsAlgorithm", 19,
+                     veld::textf("bsAlgorithm(%s) is unknown algorithm.", agreementOid.getString()).c_str());
+  }
+  ByteString originatorKey;
+  if (const int code = kariOriginatorKey(kari.getOriginator(), agreementOid == env::kEcdhStdOid, originatorKey)) {
+    return code;
+  }
+  int algId = 0;
+  if (const int code = kariWrapAlgorithm(keyEncryption, algId)) return code;
+  const ByteString ukm =
+      (kari.getBitMask() & RKeyAgreeRecipientInfo::kUkm) != 0 ? kari.getUserKeyingMaterial() : ByteString();
+  // The standard scheme's Z through the key operation's cofactor ECDH.
+  ByteString ownKey = m_bsPrivateKeyInfo;
+  if (agreementOid == env::kEcdhStdOid && !env::standardDhPrivateKey(m_bsPrivateKeyInfo, ownKey)) {
+    return SET_ERROR(kClass, kMethod, "priKeyInfo", 20, "PrivateKeyInfo is not readable.");
+  }
+  PPrivateKey privateKey;
+  ByteString key;
+  if (privateKey.decrypt(ownKey, originatorKey, algId, ukm, encryptedKey, key) != 0) {
+    return SET_ERROR(kClass, kMethod, "privateKey", 29, privateKey.getErrorMessage().getString());
+  }
+  m_bsKey = key;
+  return 0;
+}
+
+int PEnvelopedDataProcess::findKariRecipient(RRecipientEncryptedKeys& encryptedKeys, bool& found,
+                                             ByteString& encryptedKey) {
+  static constexpr char kMethod[] = "findInKeyAgreeRecipientInfo";
   for (int i = 0; i < encryptedKeys.getCount() && !found; ++i) {
     const ByteString element = encryptedKeys.getRecipientEncryptedKey(i);
     if (encryptedKeys.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "pRecipientEncryptedKeys", 9, encryptedKeys.getErrorMessage().getString());
-      return 9;
+      return SET_ERROR(kClass, kMethod, "pRecipientEncryptedKeys", 9, encryptedKeys.getErrorMessage().getString());
     }
     RRecipientEncryptedKey record;
     if (record.fromASN1Object(element) != 0) {
-      SET_ERROR(kClass, kMethod, "recipientEncryptedKey", 10, record.getErrorMessage().getString());
-      return 10;
+      return SET_ERROR(kClass, kMethod, "recipientEncryptedKey", 10, record.getErrorMessage().getString());
     }
     RKeyAgreeRecipientIdentifier& rid = record.getRid();
     if (rid.getBitMask() == RKeyAgreeRecipientIdentifier::kIssuerAndSerialNumber) {
@@ -511,110 +489,74 @@ int PEnvelopedDataProcess::findInKeyAgreeRecipientInfo(const ByteString& recipie
       ByteString untaggedId = rid.getRecipientKeyIdentifier();
       RRecipientKeyIdentifier keyId;
       if (untaggedId.setAt(0, 0x30) != 0 || keyId.fromASN1Object(untaggedId) != 0) {
-        SET_ERROR(kClass, kMethod, "rKeyId", 16, keyId.getErrorMessage().getString());
-        return 16;
+        return SET_ERROR(kClass, kMethod, "rKeyId", 16, keyId.getErrorMessage().getString());
       }
       found = m_bsSubjectKeyId.getLength() > 0 && keyId.getSubjectKeyIdentifier() == m_bsSubjectKeyId;
     } else {
-      SET_ERROR(kClass, kMethod, "pRid", 18, "Unknown KeyAgreeRecipientIdentifier type.");
-      return 18;
+      return SET_ERROR(kClass, kMethod, "pRid", 18, "Unknown KeyAgreeRecipientIdentifier type.");
     }
     if (found) encryptedKey = record.getEncryptedKey();
   }
-  if (!found) return 0;
+  return 0;
+}
 
-  RAlgorithmIdentifier& keyEncryption = kari.getKeyEncryptionAlgorithm();
-  const ByteString agreementOid = keyEncryption.getAlgorithm();
-  if (keyEncryption.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "pAlgorithmIdentifier", 8, keyEncryption.getErrorMessage().getString());
-    return 8;
-  }
-  if (agreementOid != env::kEsdhOid && agreementOid != env::kSsdhOid && agreementOid != env::kEcdhStdOid) {
-    SET_ERROR(kClass, kMethod, "bsAlgorithm", 19,
-              veld::textf("bsAlgorithm(%s) is unknown algorithm.", agreementOid.getString()).c_str());
-    return 19;
-  }
-  ROriginatorIdentifierOrKey& originator = kari.getOriginator();
-  ByteString originatorKey;
+int PEnvelopedDataProcess::kariOriginatorKey(ROriginatorIdentifierOrKey& originator, bool standardEcdh,
+                                             ByteString& originatorKey) {
+  static constexpr char kMethod[] = "findInKeyAgreeRecipientInfo";
   switch (originator.getBitMask()) {
     case ROriginatorIdentifierOrKey::kIssuerAndSerialNumber:
       if (findOriginaterPubKey(1, originator.getIssuerAndSerialNumber(), originatorKey) != 0) {
-        SET_ERROR(kClass, kMethod, "this", 4, m_bsErrorMsg.getString());
-        return 4;
+        return SET_ERROR(kClass, kMethod, "this", 4, m_bsErrorMsg.getString());
       }
-      break;
+      return 0;
     case ROriginatorIdentifierOrKey::kSubjectKeyIdentifier:
       if (findOriginaterPubKey(2, originator.getSubjectKeyIdentifier(), originatorKey) != 0) {
-        SET_ERROR(kClass, kMethod, "this", 6, m_bsErrorMsg.getString());
-        return 6;
+        return SET_ERROR(kClass, kMethod, "this", 6, m_bsErrorMsg.getString());
       }
-      break;
+      return 0;
     case ROriginatorIdentifierOrKey::kOriginatorKey:
       if (!env::untagged(originator.getOriginatorPublicKey(), originatorKey)) {
-        SET_ERROR(kClass, kMethod, "pOriginatorIdentifierOrKey", 5, "originatorKey is not readable.");
-        return 5;
+        return SET_ERROR(kClass, kMethod, "pOriginatorIdentifierOrKey", 5, "originatorKey is not readable.");
       }
-      if (agreementOid == env::kEcdhStdOid) {
-        if (const int code = completeOriginatorKey(originatorKey, originatorKey)) return code;
-      }
-      break;
+      return standardEcdh ? completeOriginatorKey(originatorKey, originatorKey) : 0;
     default:
-      SET_ERROR(kClass, kMethod, "pOriginatorIdentifierOrKey", 7, "Unknown originatorIdentifierOrKey type.");
-      return 7;
+      return SET_ERROR(kClass, kMethod, "pOriginatorIdentifierOrKey", 7, "Unknown originatorIdentifierOrKey type.");
   }
+}
+
+int PEnvelopedDataProcess::kariWrapAlgorithm(RAlgorithmIdentifier& keyEncryption, int& algId) {
+  static constexpr char kMethod[] = "findInKeyAgreeRecipientInfo";
   RAlgorithmIdentifier wrapAlgorithm;
   if (wrapAlgorithm.fromASN1Object(keyEncryption.getParameters()) != 0) {
-    SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", 23, wrapAlgorithm.getErrorMessage().getString());
-    return 23;
+    return SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", 23, wrapAlgorithm.getErrorMessage().getString());
   }
-  int algId = 0, rc2Version = 0;
-  ByteString wrapOid, trace;
-  switch (env::readWrapAlgorithm(wrapAlgorithm, algId, wrapOid, rc2Version, trace)) {
+  const env::WrapRead wrap = env::readWrapAlgorithm(wrapAlgorithm);
+  switch (wrap.step) {
     case env::WrapStep::kOk:
-      break;
+      algId = wrap.algId;
+      return 0;
     case env::WrapStep::kOid:
-      SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", 24, trace.getString());
-      return 24;
+      return SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", 24, wrap.failedText);
     case env::WrapStep::kParameter:
-      SET_ERROR(kClass, kMethod, "asnInt", 25, trace.getString());
-      return 25;
+      return SET_ERROR(kClass, kMethod, "asnInt", 25, wrap.failedText);
     case env::WrapStep::kUnsupported:
-      SET_ERROR(kClass, kMethod, "lVersion", 26, veld::textf("lVersion(%d) is not supported.", rc2Version).c_str());
-      return 26;
+      return SET_ERROR(kClass, kMethod, "lVersion", 26,
+                       veld::textf("lVersion(%d) is not supported.", wrap.rc2Version).c_str());
     default:
-      SET_ERROR(kClass, kMethod, "bsKeyWrapAlgorithm", 28,
-                veld::textf("bsKeyWrapAlgorithm(%s) is unknown algorithm.", wrapOid.getString()).c_str());
-      return 28;
+      return SET_ERROR(kClass, kMethod, "bsKeyWrapAlgorithm", 28,
+                       veld::textf("bsKeyWrapAlgorithm(%s) is unknown algorithm.", wrap.oid.getString()).c_str());
   }
-  const ByteString ukm =
-      (kari.getBitMask() & RKeyAgreeRecipientInfo::kUkm) != 0 ? kari.getUserKeyingMaterial() : ByteString();
-  // The standard scheme's Z through the key operation's cofactor ECDH.
-  ByteString ownKey = m_bsPrivateKeyInfo;
-  if (agreementOid == env::kEcdhStdOid && !env::standardDhPrivateKey(m_bsPrivateKeyInfo, ownKey)) {
-    SET_ERROR(kClass, kMethod, "priKeyInfo", 20, "PrivateKeyInfo is not readable.");
-    return 20;
-  }
-  PPrivateKey privateKey;
-  ByteString key;
-  if (privateKey.decrypt(ownKey, originatorKey, algId, ukm, encryptedKey, key) != 0) {
-    SET_ERROR(kClass, kMethod, "privateKey", 29, privateKey.getErrorMessage().getString());
-    return 29;
-  }
-  m_bsKey = key;
-  return 0;
 }
 
 int PEnvelopedDataProcess::completeOriginatorKey(const ByteString& originatorKey, ByteString& publicKeyInfo) {
   static constexpr char kMethod[] = "findInKeyAgreeRecipientInfo";
   RPrivateKeyInfo own;
   if (own.fromASN1Object(m_bsPrivateKeyInfo) != 0) {
-    SET_ERROR(kClass, kMethod, "priKeyInfo", 20, own.getErrorMessage().getString());
-    return 20;
+    return SET_ERROR(kClass, kMethod, "priKeyInfo", 20, own.getErrorMessage().getString());
   }
   RSubjectPublicKeyInfo info;
   if (info.fromASN1Object(originatorKey) != 0) {
-    SET_ERROR(kClass, kMethod, "pubKeyInfo", 21, info.getErrorMessage().getString());
-    return 21;
+    return SET_ERROR(kClass, kMethod, "pubKeyInfo", 21, info.getErrorMessage().getString());
   }
   const ByteString parameters = info.getAlgorithm().getParameters();
   const bool named = parameters.getLength() > 0 && parameters != ByteString("\x05\x00", 2);
@@ -628,8 +570,7 @@ int PEnvelopedDataProcess::completeOriginatorKey(const ByteString& originatorKey
   algorithm.setParameters(own.getPrivateKeyAlgorithm().getParameters());
   const ByteString completed = info.setAlgorithm(algorithm) == 0 ? info.toASN1Object() : ByteString();
   if (info.getError() != 0 || completed.getLength() == 0) {
-    SET_ERROR(kClass, kMethod, "pubKeyInfo", 22, info.getErrorMessage().getString());
-    return 22;
+    return SET_ERROR(kClass, kMethod, "pubKeyInfo", 22, info.getErrorMessage().getString());
   }
   publicKeyInfo = completed;
   return 0;
@@ -637,10 +578,7 @@ int PEnvelopedDataProcess::completeOriginatorKey(const ByteString& originatorKey
 
 int PEnvelopedDataProcess::findOriginaterPubKey(int kind, const ByteString& identifier, ByteString& publicKeyInfo) {
   static constexpr char kMethod[] = "findOriginaterPubKey";
-  if (!m_pCertSet) {
-    SET_ERROR(kClass, kMethod, "m_pCertSet", 1, "You need Originaotr certificate.");
-    return 1;
-  }
+  if (!m_pCertSet) return SET_ERROR(kClass, kMethod, "m_pCertSet", 1, "You need Originaotr certificate.");
   ByteString wantedDN, wantedSerial, wantedKeyId;
   if (kind == 1) {
     if (const int code = readIssuerAndSerial(kMethod, "issuerAndSerialNumber", {7, 8, 9}, kDnFailed, identifier,
@@ -650,30 +588,25 @@ int PEnvelopedDataProcess::findOriginaterPubKey(int kind, const ByteString& iden
   } else {
     ASN1OctetString keyId;
     if (keyId.fromASN1Object(identifier) != 0) {
-      SET_ERROR(kClass, kMethod, "asnSubjectKeyId", 13, keyId.getErrorMessage().getString());
-      return 13;
+      return SET_ERROR(kClass, kMethod, "asnSubjectKeyId", 13, keyId.getErrorMessage().getString());
     }
     wantedKeyId = keyId.getValue();
   }
   for (int i = 0; i < m_pCertSet->getCount(); ++i) {
     const ByteString choiceDer = m_pCertSet->getCertificateChoices(i);
     if (m_pCertSet->getError() != 0) {
-      SET_ERROR(kClass, kMethod, "m_pCertSet", 2, m_pCertSet->getErrorMessage().getString());
-      return 2;
+      return SET_ERROR(kClass, kMethod, "m_pCertSet", 2, m_pCertSet->getErrorMessage().getString());
     }
     RCertificateChoices choice;
     if (choice.fromASN1Object(choiceDer) != 0) {
-      SET_ERROR(kClass, kMethod, "certChoices", 3, choice.getErrorMessage().getString());
-      return 3;
+      return SET_ERROR(kClass, kMethod, "certChoices", 3, choice.getErrorMessage().getString());
     }
     if (choice.getBitMask() != RCertificateChoices::kCertificate) {
-      SET_ERROR(kClass, kMethod, "certChoices", 4, "Not support except x509Certficate.");
-      return 4;
+      return SET_ERROR(kClass, kMethod, "certChoices", 4, "Not support except x509Certficate.");
     }
     RCertificate cert;
     if (cert.fromASN1Object(choice.getCertificate()) != 0) {
-      SET_ERROR(kClass, kMethod, "cert", 6, cert.getErrorMessage().getString());
-      return 6;
+      return SET_ERROR(kClass, kMethod, "cert", 6, cert.getErrorMessage().getString());
     }
     RTBSCertificate& tbs = cert.getTBSCertificate();
     RSubjectPublicKeyInfo& info = tbs.getSubjectPublicKeyInfo();
@@ -681,56 +614,46 @@ int PEnvelopedDataProcess::findOriginaterPubKey(int kind, const ByteString& iden
     if (kind == 1) {
       ByteString certDN;
       if (UDNSettings::RDN2Str(tbs.getIssuer(), certDN) != 0) {
-        SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 10, kDnFailed);
-        return 10;
+        return SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 10, kDnFailed);
       }
       if (UDNSettings::CompareDN(certDN, wantedDN) == 0) {
         const ByteString serial = tbs.getSerialNumberByteString(false);
-        if (tbs.getError() != 0) {
-          SET_ERROR(kClass, kMethod, "pTBSCert", 11, tbs.getErrorMessage().getString());
-          return 11;
-        }
+        if (tbs.getError() != 0) return SET_ERROR(kClass, kMethod, "pTBSCert", 11, tbs.getErrorMessage().getString());
         match = serial == wantedSerial;
       }
     } else {
       const ByteString bits = info.getSubjectPublicKey();
       if (info.getError() != 0) {
-        SET_ERROR(kClass, kMethod, "pSubjectPubKeyInfo", 15, info.getErrorMessage().getString());
-        return 15;
+        return SET_ERROR(kClass, kMethod, "pSubjectPubKeyInfo", 15, info.getErrorMessage().getString());
       }
       ByteString keyId, trace;
       if (env::keyIdentifier(bits, keyId, trace) != 0) {
-        SET_ERROR(kClass, kMethod, "pHash", 16, trace.getString());
-        return 16;
+        return SET_ERROR(kClass, kMethod, "pHash", 16, trace.getString());
       }
       match = keyId == wantedKeyId;
     }
     if (match) {
       const ByteString der = info.toASN1Object();
       if (info.getError() != 0) {
-        SET_ERROR(kClass, kMethod, "pSubjectPubKeyInfo", 12, info.getErrorMessage().getString());
-        return 12;
+        return SET_ERROR(kClass, kMethod, "pSubjectPubKeyInfo", 12, info.getErrorMessage().getString());
       }
       publicKeyInfo = der;
       return 0;
     }
   }
-  SET_ERROR(kClass, kMethod, "bExist", 17, "Find Orifinator publickey is failed.");
-  return 17;
+  return SET_ERROR(kClass, kMethod, "bExist", 17, "Find Orifinator publickey is failed.");
 }
 
 int PEnvelopedDataProcess::getContent(ByteString& out) {
   static constexpr char kMethod[] = "getContent";
   if (m_bsEncryptedContent.getLength() == 0) {
-    SET_ERROR(kClass, kMethod, "encrypt", 1, "The encrypted content does not exist.");
-    return 1;
+    return SET_ERROR(kClass, kMethod, "encrypt", 1, "The encrypted content does not exist.");
   }
   WQEncrypt cipher;
   ByteString content;
   if (cipher.DecryptData(m_nSymmetricAlgorithmId, m_nEncMode, m_bsKey, m_bsIv, m_bsEncryptedContent, content,
                          PADDING_PKCS5) != 0) {
-    SET_ERROR(kClass, kMethod, "encrypt", 2, cipher.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "encrypt", 2, cipher.getErrorMessage().getString());
   }
   out = content;
   return 0;
@@ -741,21 +664,18 @@ int PEnvelopedDataProcess::getRecipientCnt(const ByteString& input, int* count) 
   if (count != nullptr) *count = 0;
   ByteString pure;
   if (const int code = getPureEnvData(input, pure)) {
-    SET_ERROR(kClass, kMethod, "this", code, m_bsErrorMsg.getString());
-    return code;
+    return SET_ERROR(kClass, kMethod, "this", code, m_bsErrorMsg.getString());
   }
   REnvelopedData enveloped;
   if (enveloped.fromASN1Object(pure) != 0) {
-    SET_ERROR(kClass, kMethod, "envData", 2, enveloped.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "envData", 2, enveloped.getErrorMessage().getString());
   }
   if (!m_pRecInfos) m_pRecInfos.reset(new RRecipientInfos());
   RRecipientInfos& recipients = enveloped.getRecipientInfos();
   const ByteString recipientsDer = recipients.toASN1Object();
   if (recipients.getError() != 0 || m_pRecInfos->fromASN1Object(recipientsDer) != 0) {
-    SET_ERROR(kClass, kMethod, "m_pRecInfos", 4,
-              (recipients.getError() != 0 ? recipients : *m_pRecInfos).getErrorMessage().getString());
-    return 4;
+    return SET_ERROR(kClass, kMethod, "m_pRecInfos", 4,
+                     (recipients.getError() != 0 ? recipients : *m_pRecInfos).getErrorMessage().getString());
   }
   if (count != nullptr) *count = m_pRecInfos->getCount();
   return 0;
@@ -763,34 +683,25 @@ int PEnvelopedDataProcess::getRecipientCnt(const ByteString& input, int* count) 
 
 int PEnvelopedDataProcess::getRecipientInfo(int index, int* type, ByteString& first, ByteString& second) {
   static constexpr char kMethod[] = "getRecipientInfo";
-  if (!m_pRecInfos) {
-    SET_ERROR(kClass, kMethod, "m_pRecInfos", 1, "First use getRecipientCnt.");
-    return 1;
-  }
+  if (!m_pRecInfos) return SET_ERROR(kClass, kMethod, "m_pRecInfos", 1, "First use getRecipientCnt.");
   if (index < 0 || index >= m_pRecInfos->getCount()) {
-    SET_ERROR(kClass, kMethod, "nIndex", 2, "The Index exceed the recipient count.");
-    return 2;
+    return SET_ERROR(kClass, kMethod, "nIndex", 2, "The Index exceed the recipient count.");
   }
   // By the first octet, as the walk goes: the record of the other kinds
   // reads only the tag form the records write.
   const ByteString recipient = m_pRecInfos->getRecipientInfo(index);
   unsigned char kind = 0;
   if (recipient.getAt(0, kind) != 0 || (kind != 0x30 && kind != 0xA1 && kind != 0xA2)) {
-    SET_ERROR(kClass, kMethod, "recInfo", 3, veld::textf("RecipientInfo(%d) is not readable.", index).c_str());
-    return 3;
+    return SET_ERROR(kClass, kMethod, "recInfo", 3, veld::textf("RecipientInfo(%d) is not readable.", index).c_str());
   }
   const int wanted = type != nullptr ? *type : 0;
   if (kind != 0x30) {
-    if (wanted == 0) {
-      SET_ERROR(kClass, kMethod, "recInfo", 10, "Unsupported recipient info type is used.");
-      return 10;
-    }
+    if (wanted == 0) return SET_ERROR(kClass, kMethod, "recInfo", 10, "Unsupported recipient info type is used.");
     return 0;
   }
   RKeyTransRecipientInfo ktri;
   if (ktri.fromASN1Object(recipient) != 0) {
-    SET_ERROR(kClass, kMethod, "keyTransInfo", 4, ktri.getErrorMessage().getString());
-    return 4;
+    return SET_ERROR(kClass, kMethod, "keyTransInfo", 4, ktri.getErrorMessage().getString());
   }
   RRecipientIdentifier& rid = ktri.getRid();
   if (rid.getBitMask() == RRecipientIdentifier::kIssuerAndSerialNumber) {
@@ -798,10 +709,7 @@ int PEnvelopedDataProcess::getRecipientInfo(int index, int* type, ByteString& fi
       if (type != nullptr) *type = 1;
       return 0;
     }
-    if (wanted != 1) {
-      SET_ERROR(kClass, kMethod, "pType", 5, "Use getRecipientInfo_ktri_IssAndSerialNum");
-      return 5;
-    }
+    if (wanted != 1) return SET_ERROR(kClass, kMethod, "pType", 5, "Use getRecipientInfo_ktri_IssAndSerialNum");
     ByteString issuerDN, serial;
     if (const int code = readIssuerAndSerial(kMethod, "issAndSerialNum", {6, 7, 8}, "RDN2Str is failed.",
                                              rid.getIssuerAndSerialNumber(), issuerDN, serial)) {
@@ -815,10 +723,7 @@ int PEnvelopedDataProcess::getRecipientInfo(int index, int* type, ByteString& fi
     if (type != nullptr) *type = 2;
     return 0;
   }
-  if (wanted != 2) {
-    SET_ERROR(kClass, kMethod, "recInfo", 9, "Use getRecipientInfo_ktri_SubjectKeyID");
-    return 9;
-  }
+  if (wanted != 2) return SET_ERROR(kClass, kMethod, "recInfo", 9, "Use getRecipientInfo_ktri_SubjectKeyID");
   first = rid.getSubjectKeyIdentifier();
   return 0;
 }
@@ -828,8 +733,7 @@ int PEnvelopedDataProcess::getRecipientInfoType(int index, int* type) {
   int kind = 0;
   if (type != nullptr) *type = 0;
   if (getRecipientInfo(index, &kind, first, second) != 0) {
-    SET_ERROR(kClass, "getRecipientInfoType", "this", 1, m_bsErrorMsg.getString());
-    return 1;
+    return SET_ERROR(kClass, "getRecipientInfoType", "this", 1, m_bsErrorMsg.getString());
   }
   if (type != nullptr) *type = kind;
   return 0;
@@ -839,8 +743,7 @@ int PEnvelopedDataProcess::getRecipientInfo_ktri_IssAndSerialNum(int index, Byte
                                                                  ByteString& serialNumber) {
   int kind = 1;
   if (getRecipientInfo(index, &kind, issuerDN, serialNumber) != 0) {
-    SET_ERROR(kClass, "getRecipientInfo_ktri_IssAndSerialNum", "this", 1, m_bsErrorMsg.getString());
-    return 1;
+    return SET_ERROR(kClass, "getRecipientInfo_ktri_IssAndSerialNum", "this", 1, m_bsErrorMsg.getString());
   }
   return 0;
 }
@@ -849,8 +752,7 @@ int PEnvelopedDataProcess::getRecipientInfo_ktri_SubjectKeyID(int index, ByteStr
   int kind = 2;
   ByteString unused;
   if (getRecipientInfo(index, &kind, keyId, unused) != 0) {
-    SET_ERROR(kClass, "getRecipientInfo_ktri_SubjectKeyID", "this", 1, m_bsErrorMsg.getString());
-    return 1;
+    return SET_ERROR(kClass, "getRecipientInfo_ktri_SubjectKeyID", "this", 1, m_bsErrorMsg.getString());
   }
   return 0;
 }

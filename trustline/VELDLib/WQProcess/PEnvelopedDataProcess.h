@@ -27,7 +27,10 @@
 #include "ByteString.h"
 #include "PObject.h"
 
+class RAlgorithmIdentifier;
 class RCertificateSet;
+class ROriginatorIdentifierOrKey;
+class RRecipientEncryptedKeys;
 class RRecipientInfos;
 
 class PEnvelopedDataProcess : public PObject {
@@ -84,6 +87,16 @@ class PEnvelopedDataProcess : public PObject {
   // The originator's key as a SubjectPublicKeyInfo that names its curve
   // (findInKeyAgreeRecipientInfo's codes 20 to 22).
   int completeOriginatorKey(const ByteString& originatorKey, ByteString& publicKeyInfo);
+  // The steps of findInKeyAgreeRecipientInfo, under its codes: the
+  // caller's entry among the recipient encrypted keys (9 to 18), the
+  // originator's SubjectPublicKeyInfo (4 to 7, 20 to 22) and the key wrap
+  // the agreement's parameters name (23 to 28).
+  int findKariRecipient(RRecipientEncryptedKeys& encryptedKeys, bool& found, ByteString& encryptedKey);
+  int kariOriginatorKey(ROriginatorIdentifierOrKey& originator, bool standardEcdh, ByteString& originatorKey);
+  int kariWrapAlgorithm(RAlgorithmIdentifier& keyEncryption, int& algId);
+  // The content-encryption algorithm and its IV (codes 8 to 16 of
+  // parseEnvelopedData).
+  int readContentAlgorithm(RAlgorithmIdentifier& algorithm);
 
   ByteString m_bsSubjectKeyId;
   ByteString m_bsIssuerDN;

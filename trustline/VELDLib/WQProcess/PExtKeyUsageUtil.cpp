@@ -32,15 +32,13 @@ PExtKeyUsageUtil::~PExtKeyUsageUtil() = default;
 int PExtKeyUsageUtil::parseExtKeyUsage(const ByteString& value, ByteString& names) {
   RExtKeyUsageSyntax purposes;
   if (purposes.fromASN1Object(value) != 0) {
-    SET_ERROR(kClass, kMethod, "extKeyUsage", 1, purposes.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "extKeyUsage", 1, purposes.getErrorMessage().getString());
   }
   names.clear();
   for (int i = 0; i < purposes.getCount(); ++i) {
     const ByteString oid = purposes.get(i);
     if (purposes.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "extKeyUsage", 2, purposes.getErrorMessage().getString());
-      return 2;
+      return SET_ERROR(kClass, kMethod, "extKeyUsage", 2, purposes.getErrorMessage().getString());
     }
     const char* name = nullptr;
     for (const Purpose& p : kPurposes) {
@@ -62,16 +60,14 @@ int PExtKeyUsageUtil::parseExtKeyUsage(const ByteString& value, ByteString& name
 int PExtKeyUsageUtil::parseExtKeyUsage(const ByteString& value, const char* oid, int& found) {
   RExtKeyUsageSyntax purposes;
   if (purposes.fromASN1Object(value) != 0) {
-    SET_ERROR(kClass, kMethod, "extKeyUsage", 1, purposes.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "extKeyUsage", 1, purposes.getErrorMessage().getString());
   }
   found = 0;
   const ByteString wanted(oid != nullptr ? oid : "");
   for (int i = 0; i < purposes.getCount(); ++i) {
     const ByteString purpose = purposes.get(i);
     if (purposes.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "extKeyUsage", 2, purposes.getErrorMessage().getString());
-      return 2;
+      return SET_ERROR(kClass, kMethod, "extKeyUsage", 2, purposes.getErrorMessage().getString());
     }
     if (purpose == wanted) {
       found = 1;

@@ -21,11 +21,6 @@ namespace {
 
 constexpr const char kClass[] = "PGenKeyPair";
 
-// Writes the trace of a failure at its own site, with the callee's trace
-// (or a text) as the detail, and gives the failure's code.
-#define FAIL_WITH(method, member, code, detail) \
-  (SET_ERROR(kClass, (method), (member), (code), (detail).getString()), (code))
-
 constexpr const char kRsaOid[] = "1 2 840 113549 1 1 1";
 constexpr const char kKcdsaOid[] = "1 2 410 200004 1 21";
 constexpr const char kEcOid[] = "1 2 840 10045 2 1";
@@ -186,13 +181,10 @@ int PGenKeyPair::GetEccOID(int nAlgo, ByteString& oid) {
 
 int PGenKeyPair::genKeyPair(int nAlgo, const ByteString& pqg, ByteString& privateKeyInfo, ByteString& publicKeyInfo) {
   static const char kMethod[] = "genKeyPair";
-  if (nAlgo == KEYPAIR_KCDSA_PQG && pqg.getLength() == 0) {
-    SET_ERROR(kClass, kMethod, "this", 1, kNeedPqg);
-    return 1;
-  }
+  if (nAlgo == KEYPAIR_KCDSA_PQG && pqg.getLength() == 0) return SET_ERROR(kClass, kMethod, "this", 1, kNeedPqg);
   int kind = 0;
   const int algId = GetAlgIDbyAlgorithm(nAlgo, kind);
-  if (algId == 0) return FAIL_WITH(kMethod, "this", 2, CodeText(kUnknownAlgo, nAlgo));
+  if (algId == 0) return SET_ERROR(kClass, kMethod, "this", 2, CodeText(kUnknownAlgo, nAlgo));
   // Both halves are wiped when they go, and explicitly once wrapped.
   ByteString rawPrivate;
   ByteString rawPublic;
@@ -211,29 +203,33 @@ int PGenKeyPair::genKeyPair(int nAlgo, const ByteString& pqg, ByteString& privat
   }
   const int privateResult = PrivateKeyInfo(nAlgo, rawPrivate, privateKeyInfo);
   rawPrivate.wipe();
-  if (privateResult != 0) return FAIL_WITH(kMethod, "this", 10, m_bsErrorMsg);
-  if (PublicKeyInfo(nAlgo, rawPublic, publicKeyInfo) != 0) return FAIL_WITH(kMethod, "this", 11, m_bsErrorMsg);
+  if (privateResult != 0) return SET_ERROR(kClass, kMethod, "this", 10, m_bsErrorMsg);
+  if (PublicKeyInfo(nAlgo, rawPublic, publicKeyInfo) != 0) return SET_ERROR(kClass, kMethod, "this", 11, m_bsErrorMsg);
   return 0;
 }
 
 int PGenKeyPair::makeKeyPairWithGeneratedKey(int nAlgo, const ByteString& rawPrivateKey, const ByteString& rawPublicKey,
                                              ByteString& privateKeyInfo, ByteString& publicKeyInfo) {
   static const char kMethod[] = "makeKeyPairWithGeneratedKey";
-  if (PrivateKeyInfo(nAlgo, rawPrivateKey, privateKeyInfo) != 0) return FAIL_WITH(kMethod, "this", 1, m_bsErrorMsg);
-  if (PublicKeyInfo(nAlgo, rawPublicKey, publicKeyInfo) != 0) return FAIL_WITH(kMethod, "this", 2, m_bsErrorMsg);
+  if (PrivateKeyInfo(nAlgo, rawPrivateKey, privateKeyInfo) != 0) {
+    return SET_ERROR(kClass, kMethod, "this", 1, m_bsErrorMsg);
+  }
+  if (PublicKeyInfo(nAlgo, rawPublicKey, publicKeyInfo) != 0) {
+    return SET_ERROR(kClass, kMethod, "this", 2, m_bsErrorMsg);
+  }
   return 0;
 }
 
 int PGenKeyPair::makePrivateKeyInfoWithGeneratedKey(int nAlgo, const ByteString& rawPrivateKey,
                                                     ByteString& privateKeyInfo) {
   if (PrivateKeyInfo(nAlgo, rawPrivateKey, privateKeyInfo) == 0) return 0;
-  return FAIL_WITH("makePrivateKeyInfoWithGeneratedKey", "this", 1, m_bsErrorMsg);
+  return SET_ERROR(kClass, "makePrivateKeyInfoWithGeneratedKey", "this", 1, m_bsErrorMsg);
 }
 
 int PGenKeyPair::makePublicKeyInfoWithGeneratedKey(int nAlgo, const ByteString& rawPublicKey,
                                                    ByteString& publicKeyInfo) {
   if (PublicKeyInfo(nAlgo, rawPublicKey, publicKeyInfo) == 0) return 0;
-  return FAIL_WITH("makePublicKeyInfoWithGeneratedKey", "this", 1, m_bsErrorMsg);
+  return SET_ERROR(kClass, "makePublicKeyInfoWithGeneratedKey", "this", 1, m_bsErrorMsg);
 }
 
 int PGenKeyPair::PrivateKeyInfo(int nAlgo, const ByteString& rawPrivateKey, ByteString& privateKeyInfo) {
@@ -242,74 +238,85 @@ int PGenKeyPair::PrivateKeyInfo(int nAlgo, const ByteString& rawPrivateKey, Byte
   info.setVersion(0);
   ByteString oid;
   if (GetOIDbyAlgorithm(nAlgo, oid) != 0) {
-    return FAIL_WITH(kMethod, "this->GetOIDbyAlgorithm", 1, CodeText(kNotUnknownAlgo, nAlgo));
+    return SET_ERROR(kClass, kMethod, "this->GetOIDbyAlgorithm", 1, CodeText(kNotUnknownAlgo, nAlgo));
   }
   const AlgoRow& row = *FindAlgo(nAlgo);
   RAlgorithmIdentifier algorithm;
-  if (algorithm.setAlgorithm(oid, true) != 0) return FAIL_WITH(kMethod, "algorithmId", 2, algorithm.getErrorMessage());
+  if (algorithm.setAlgorithm(oid, true) != 0) {
+    return SET_ERROR(kClass, kMethod, "algorithmId", 2, algorithm.getErrorMessage());
+  }
 
   switch (row.family) {
     case Family::kRsa: {
       algorithm.setParameters(RsaNullParameters());
       if (info.setPrivateKeyAlgorithm(algorithm) != 0) {
-        return FAIL_WITH(kMethod, "privateKeyInfo", 3, info.getErrorMessage());
+        return SET_ERROR(kClass, kMethod, "privateKeyInfo", 3, info.getErrorMessage());
       }
       RRSAPrivateKey check;
       if (check.fromASN1Object(rawPrivateKey) != 0) {
-        return FAIL_WITH(kMethod, "rsaPrivateKey", 4, check.getErrorMessage());
+        return SET_ERROR(kClass, kMethod, "rsaPrivateKey", 4, check.getErrorMessage());
       }
       if (info.setPrivateKey(rawPrivateKey) != 0) {
-        return FAIL_WITH(kMethod, "privateKeyInfo", 5, info.getErrorMessage());
+        return SET_ERROR(kClass, kMethod, "privateKeyInfo", 5, info.getErrorMessage());
       }
       break;
     }
     case Family::kEc: {
       ByteString detail;
       const ByteString curve = NamedCurveParameters(row, detail);
-      if (curve.getLength() == 0) return FAIL_WITH(kMethod, "ecpkParams", 19, detail);
+      if (curve.getLength() == 0) return SET_ERROR(kClass, kMethod, "ecpkParams", 19, detail);
       algorithm.setParameters(curve);
       if (info.setPrivateKeyAlgorithm(algorithm) != 0) {
-        return FAIL_WITH(kMethod, "privateKeyInfo", 20, info.getErrorMessage());
+        return SET_ERROR(kClass, kMethod, "privateKeyInfo", 20, info.getErrorMessage());
       }
       ASN1OctetString d;
-      if (d.fromASN1Object(rawPrivateKey) != 0) return FAIL_WITH(kMethod, "asnOct", 21, d.getErrorMessage());
+      if (d.fromASN1Object(rawPrivateKey) != 0) return SET_ERROR(kClass, kMethod, "asnOct", 21, d.getErrorMessage());
       RECPrivateKey ecKey;
       ecKey.setPrivateKey(d.getValue());
       const ByteString& ecDer = ecKey.toASN1Object();
-      if (ecKey.getError() != 0) return FAIL_WITH(kMethod, "ecPrivateKey", 22, ecKey.getErrorMessage());
-      if (info.setPrivateKey(ecDer) != 0) return FAIL_WITH(kMethod, "privateKeyInfo", 23, info.getErrorMessage());
+      if (ecKey.getError() != 0) return SET_ERROR(kClass, kMethod, "ecPrivateKey", 22, ecKey.getErrorMessage());
+      if (info.setPrivateKey(ecDer) != 0) {
+        return SET_ERROR(kClass, kMethod, "privateKeyInfo", 23, info.getErrorMessage());
+      }
       break;
     }
     case Family::kKcdsa: {
       RDSAPrivateKey dsa;
-      if (dsa.fromASN1Object(rawPrivateKey) != 0) return FAIL_WITH(kMethod, "dsaPrivateKey", 25, dsa.getErrorMessage());
+      if (dsa.fromASN1Object(rawPrivateKey) != 0) {
+        return SET_ERROR(kClass, kMethod, "dsaPrivateKey", 25, dsa.getErrorMessage());
+      }
       const ByteString parameters = dsa.getParam();
-      if (dsa.getError() != 0) return FAIL_WITH(kMethod, "dsaPrivateKey", 25, dsa.getErrorMessage());
+      if (dsa.getError() != 0) return SET_ERROR(kClass, kMethod, "dsaPrivateKey", 25, dsa.getErrorMessage());
       algorithm.setParameters(parameters);
       if (info.setPrivateKeyAlgorithm(algorithm) != 0) {
-        return FAIL_WITH(kMethod, "privateKeyInfo", 26, info.getErrorMessage());
+        return SET_ERROR(kClass, kMethod, "privateKeyInfo", 26, info.getErrorMessage());
       }
       const ByteString& x = dsa.getKey();
-      if (dsa.getError() != 0) return FAIL_WITH(kMethod, "kcdsaPrivateKey", 27, dsa.getErrorMessage());
-      if (info.setPrivateKey(x) != 0) return FAIL_WITH(kMethod, "privateKeyInfo", 28, info.getErrorMessage());
+      if (dsa.getError() != 0) return SET_ERROR(kClass, kMethod, "kcdsaPrivateKey", 27, dsa.getErrorMessage());
+      if (info.setPrivateKey(x) != 0) return SET_ERROR(kClass, kMethod, "privateKeyInfo", 28, info.getErrorMessage());
       break;
     }
   }
 
-  if (m_nAttributeFlags != 0) {
-    ByteString attributesDer;
-    if (makeAttributes(attributesDer) != 0) return FAIL_WITH(kMethod, "this", 31, m_bsErrorMsg);
-    RPKCS12Attributes attributes;
-    if (attributes.fromASN1Object(attributesDer) != 0) {
-      return FAIL_WITH(kMethod, "attributes", 32, attributes.getErrorMessage());
-    }
-    if (attributes.getCount() > 0 && info.setAttributes(attributes) != 0) {
-      return FAIL_WITH(kMethod, "privateKeyInfo", 33, info.getErrorMessage());
-    }
-  }
+  if (const int code = setKeyAttributes(info)) return code;
   const ByteString& der = info.toASN1Object();
-  if (info.getError() != 0) return FAIL_WITH(kMethod, "privateKeyInfo", 34, info.getErrorMessage());
+  if (info.getError() != 0) return SET_ERROR(kClass, kMethod, "privateKeyInfo", 34, info.getErrorMessage());
   privateKeyInfo = der;
+  return 0;
+}
+
+int PGenKeyPair::setKeyAttributes(RPrivateKeyInfo& info) {
+  static const char kMethod[] = "PrivateKeyInfo";
+  if (m_nAttributeFlags == 0) return 0;
+  ByteString attributesDer;
+  if (makeAttributes(attributesDer) != 0) return SET_ERROR(kClass, kMethod, "this", 31, m_bsErrorMsg);
+  RPKCS12Attributes attributes;
+  if (attributes.fromASN1Object(attributesDer) != 0) {
+    return SET_ERROR(kClass, kMethod, "attributes", 32, attributes.getErrorMessage());
+  }
+  if (attributes.getCount() > 0 && info.setAttributes(attributes) != 0) {
+    return SET_ERROR(kClass, kMethod, "privateKeyInfo", 33, info.getErrorMessage());
+  }
   return 0;
 }
 
@@ -318,62 +325,68 @@ int PGenKeyPair::PublicKeyInfo(int nAlgo, const ByteString& rawPublicKey, ByteSt
   RSubjectPublicKeyInfo info;
   ByteString oid;
   if (GetOIDbyAlgorithm(nAlgo, oid) != 0) {
-    return FAIL_WITH(kMethod, "this->GetOIDbyAlgorithm", 1, CodeText(kUnknownAlgo, nAlgo));
+    return SET_ERROR(kClass, kMethod, "this->GetOIDbyAlgorithm", 1, CodeText(kUnknownAlgo, nAlgo));
   }
   const AlgoRow& row = *FindAlgo(nAlgo);
   RAlgorithmIdentifier algorithm;
-  if (algorithm.setAlgorithm(oid, true) != 0) return FAIL_WITH(kMethod, "algorithmId", 2, algorithm.getErrorMessage());
+  if (algorithm.setAlgorithm(oid, true) != 0) {
+    return SET_ERROR(kClass, kMethod, "algorithmId", 2, algorithm.getErrorMessage());
+  }
 
   switch (row.family) {
     case Family::kRsa:
       algorithm.setParameters(RsaNullParameters());
       if (info.setAlgorithm(algorithm) != 0) {
-        return FAIL_WITH(kMethod, "subjectPublicKeyInfo", 3, info.getErrorMessage());
+        return SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 3, info.getErrorMessage());
       }
       if (info.setSubjectPublicKey(rawPublicKey) != 0) {
-        return FAIL_WITH(kMethod, "subjectPublicKeyInfo", 4, info.getErrorMessage());
+        return SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 4, info.getErrorMessage());
       }
       break;
     case Family::kEc: {
       ByteString detail;
       const ByteString curve = NamedCurveParameters(row, detail);
-      if (curve.getLength() == 0) return FAIL_WITH(kMethod, "ecpkParams", 17, detail);
+      if (curve.getLength() == 0) return SET_ERROR(kClass, kMethod, "ecpkParams", 17, detail);
       algorithm.setParameters(curve);
       if (info.setAlgorithm(algorithm) != 0) {
-        return FAIL_WITH(kMethod, "subjectPublicKeyInfo", 18, info.getErrorMessage());
+        return SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 18, info.getErrorMessage());
       }
       ASN1BitString point;
-      if (point.fromASN1Object(rawPublicKey) != 0) return FAIL_WITH(kMethod, "asnBitStr", 19, point.getErrorMessage());
+      if (point.fromASN1Object(rawPublicKey) != 0) {
+        return SET_ERROR(kClass, kMethod, "asnBitStr", 19, point.getErrorMessage());
+      }
       if (point.getValueLength() == 0) {
-        return FAIL_WITH(kMethod, "asnBitStr", 20, ByteString(kEmptyBitString));
+        return SET_ERROR(kClass, kMethod, "asnBitStr", 20, ByteString(kEmptyBitString));
       }
       // The point's octets go in whole: its unused-bit count is not carried.
       int unusedBits = 0;
       const ByteString octets = point.getBitString(unusedBits);
       if (info.setSubjectPublicKey(octets) != 0) {
-        return FAIL_WITH(kMethod, "subjectPublicKeyInfo", 23, info.getErrorMessage());
+        return SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 23, info.getErrorMessage());
       }
       break;
     }
     case Family::kKcdsa: {
       RDSAPublicKey dsa;
-      if (dsa.fromASN1Object(rawPublicKey) != 0) return FAIL_WITH(kMethod, "kcdsaPublicKey", 25, dsa.getErrorMessage());
+      if (dsa.fromASN1Object(rawPublicKey) != 0) {
+        return SET_ERROR(kClass, kMethod, "kcdsaPublicKey", 25, dsa.getErrorMessage());
+      }
       const ByteString parameters = dsa.getParam();
-      if (dsa.getError() != 0) return FAIL_WITH(kMethod, "kcdsaPublicKey", 25, dsa.getErrorMessage());
+      if (dsa.getError() != 0) return SET_ERROR(kClass, kMethod, "kcdsaPublicKey", 25, dsa.getErrorMessage());
       algorithm.setParameters(parameters);
       if (info.setAlgorithm(algorithm) != 0) {
-        return FAIL_WITH(kMethod, "subjectPublicKeyInfo", 26, info.getErrorMessage());
+        return SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 26, info.getErrorMessage());
       }
       const ByteString y = dsa.getKey();
-      if (dsa.getError() != 0) return FAIL_WITH(kMethod, "kcdsaPublicKey", 27, dsa.getErrorMessage());
+      if (dsa.getError() != 0) return SET_ERROR(kClass, kMethod, "kcdsaPublicKey", 27, dsa.getErrorMessage());
       if (info.setSubjectPublicKey(y) != 0) {
-        return FAIL_WITH(kMethod, "subjectPublicKeyInfo", 28, info.getErrorMessage());
+        return SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 28, info.getErrorMessage());
       }
       break;
     }
   }
   const ByteString& der = info.toASN1Object();
-  if (info.getError() != 0) return FAIL_WITH(kMethod, "subjectPublicKeyInfo", 31, info.getErrorMessage());
+  if (info.getError() != 0) return SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 31, info.getErrorMessage());
   publicKeyInfo = der;
   return 0;
 }
@@ -386,11 +399,11 @@ int PGenKeyPair::makeAttributes(ByteString& attributes) {
     // One bit only: digitalSignature wins when both are asked for.
     const unsigned char usage = (m_nAttributeFlags & kDigitalSignature) ? 0x80 : 0x20;
     const ByteString value = WholeOctetBitString(ByteString(&usage, 1), detail);
-    if (value.getLength() == 0) return FAIL_WITH(kMethod, "keyUsage", 3, detail);
+    if (value.getLength() == 0) return SET_ERROR(kClass, kMethod, "keyUsage", 3, detail);
     ByteString attribute;
     const int made = MakeAttribute(kKeyUsageOid, value, attribute, detail);
-    if (made != 0) return FAIL_WITH(kMethod, "keyUsageAttr", made == 1 ? 1 : 4, detail);
-    if (list.add(attribute) != 0) return FAIL_WITH(kMethod, "attributes", 9, list.getErrorMessage());
+    if (made != 0) return SET_ERROR(kClass, kMethod, "keyUsageAttr", made == 1 ? 1 : 4, detail);
+    if (list.add(attribute) != 0) return SET_ERROR(kClass, kMethod, "attributes", 9, list.getErrorMessage());
   }
   if (m_nAttributeFlags & kRandomNum) {
     // A randomNum is only worth writing when it is fresh: a failing
@@ -399,17 +412,17 @@ int PGenKeyPair::makeAttributes(ByteString& attributes) {
     ByteString octets;
     if (random.GenerateRandom(ALGID_RANDOM_SHA1, kRandomNumLength, octets) != 0 ||
         octets.getLength() != kRandomNumLength) {
-      return FAIL_WITH(kMethod, "random", 6, random.getErrorMessage());
+      return SET_ERROR(kClass, kMethod, "random", 6, random.getErrorMessage());
     }
     const ByteString value = WholeOctetBitString(octets, detail);
-    if (value.getLength() == 0) return FAIL_WITH(kMethod, "randomNum", 7, detail);
+    if (value.getLength() == 0) return SET_ERROR(kClass, kMethod, "randomNum", 7, detail);
     ByteString attribute;
     const int made = MakeAttribute(kRandomNumOid, value, attribute, detail);
-    if (made != 0) return FAIL_WITH(kMethod, "randomNumAttr", made == 1 ? 5 : 8, detail);
-    if (list.add(attribute) != 0) return FAIL_WITH(kMethod, "attributes", 9, list.getErrorMessage());
+    if (made != 0) return SET_ERROR(kClass, kMethod, "randomNumAttr", made == 1 ? 5 : 8, detail);
+    if (list.add(attribute) != 0) return SET_ERROR(kClass, kMethod, "attributes", 9, list.getErrorMessage());
   }
   const ByteString& der = list.toASN1Object();
-  if (list.getError() != 0) return FAIL_WITH(kMethod, "attributes", 9, list.getErrorMessage());
+  if (list.getError() != 0) return SET_ERROR(kClass, kMethod, "attributes", 9, list.getErrorMessage());
   attributes = der;
   return 0;
 }

@@ -18,6 +18,8 @@
 #include "ByteString.h"
 #include "PObject.h"
 
+class RPrivateKeyInfo;
+
 enum KeyPairAlgo : int {
   KEYPAIR_RSA512 = 1,
   KEYPAIR_RSA1024 = 2,
@@ -86,5 +88,9 @@ class PGenKeyPair : public PObject {
   static int GetEccOID(int nAlgo, ByteString& oid);
 
  private:
+  // The attributes chosen by their flags into the PrivateKeyInfo (codes 31
+  // to 33 of PrivateKeyInfo).
+  int setKeyAttributes(RPrivateKeyInfo& info);
+
   int m_nAttributeFlags;
 };

@@ -105,8 +105,7 @@ int PGeneralNameUtil::parseGeneralName(const ByteString& der, unsigned char& cho
   const char* method = "parseGeneralName";
   RGeneralName name;
   if (name.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, method, "generalName", 1, name.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, "generalName", 1, name.getErrorMessage().getString());
   }
   choice = name.getBitMask();
   ByteString text;
@@ -126,8 +125,7 @@ int PGeneralNameUtil::parseGeneralName(const ByteString& der, unsigned char& cho
     case RGeneralName::kX400Address:
       caption = "X400 Address=";
       if (parseX400Address(name.getX400Address(), text) != 0) {
-        SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString());
-        return 2;
+        return SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString());
       }
       value = text;
       break;
@@ -138,8 +136,7 @@ int PGeneralNameUtil::parseGeneralName(const ByteString& der, unsigned char& cho
     case RGeneralName::kEdiPartyName:
       caption = "EDIParty Name=";
       if (parseEDIPartyName(name.getEdiPartyName(), text) != 0) {
-        SET_ERROR(kClass, method, "this", 3, m_bsErrorMsg.getString());
-        return 3;
+        return SET_ERROR(kClass, method, "this", 3, m_bsErrorMsg.getString());
       }
       value = text;
       break;
@@ -160,14 +157,10 @@ int PGeneralNameUtil::parseGeneralName(const ByteString& der, unsigned char& cho
     default: {
       ByteString message;
       message.format("GeneralName Choice(%d) is UNKNOWN", choice);
-      SET_ERROR(kClass, method, "generalName", 4, message.getString());
-      return 4;
+      return SET_ERROR(kClass, method, "generalName", 4, message.getString());
     }
   }
-  if (name.getError() != 0) {
-    SET_ERROR(kClass, method, "generalName", 5, name.getErrorMessage().getString());
-    return 5;
-  }
+  if (name.getError() != 0) return SET_ERROR(kClass, method, "generalName", 5, name.getErrorMessage().getString());
   return 0;
 }
 
@@ -175,13 +168,11 @@ int PGeneralNameUtil::parseOtherName(const ByteString& otherName, ByteString& te
   const char* method = "parseOtherName";
   RAnotherName another;
   if (another.fromASN1Object(asSequence(otherName)) != 0) {
-    SET_ERROR(kClass, method, "anotherName", 1, another.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, "anotherName", 1, another.getErrorMessage().getString());
   }
   ASN1Object wrapper;
   if (wrapper.fromASN1Object(asSequence(another.getValue())) != 0) {
-    SET_ERROR(kClass, method, "asnObj", 2, wrapper.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, method, "asnObj", 2, wrapper.getErrorMessage().getString());
   }
   const ByteString inner = wrapper.getValue();
   const ByteString type = another.getTypeId();
@@ -197,14 +188,12 @@ int PGeneralNameUtil::parseOtherName(const ByteString& otherName, ByteString& te
       // is shown by its identifier.
       RVID record;
       if (record.fromASN1Object(vid) != 0) {
-        SET_ERROR(kClass, method, "vid", 3, record.getErrorMessage().getString());
-        return 3;
+        return SET_ERROR(kClass, method, "vid", 3, record.getErrorMessage().getString());
       }
       RAlgorithmIdentifier& algorithm = record.getHashAlg();
       const ByteString hashAlg = algorithm.getAlgorithm();
       if (algorithm.getError() != 0) {
-        SET_ERROR(kClass, method, "vid", 4, algorithm.getErrorMessage().getString());
-        return 4;
+        return SET_ERROR(kClass, method, "vid", 4, algorithm.getErrorMessage().getString());
       }
       const ByteString virtualID = record.getVirtualID();
       const char* hashName = hashAlg == "1 3 14 3 2 26"        ? "SHA1"
@@ -249,27 +238,23 @@ int PGeneralNameUtil::parseX400Address(const ByteString& address, ByteString& te
   const char* method = "parseX400Address";
   RORAddress record;
   if (decodeTagged(record, address) != 0) {
-    SET_ERROR(kClass, method, "orAddress", 1, record.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, "orAddress", 1, record.getErrorMessage().getString());
   }
   if (parseBuiltInStandardAttributes(record.getBuilt_in_standard_attributes(), text) != 0) {
-    SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString());
-    return 2;
+    return SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString());
   }
   ByteString part;
   if (record.getBitMask() & RORAddress::kBuiltInDomainDefinedAttributes) {
     if (parseBuiltInDomainDefinedAttributes(record.getBuilt_in_domain_defined_attributes(), part) !=
         0) {
-      SET_ERROR(kClass, method, "this", 3, m_bsErrorMsg.getString());
-      return 3;
+      return SET_ERROR(kClass, method, "this", 3, m_bsErrorMsg.getString());
     }
     text += "\r\n";
     text += part;
   }
   if (record.getBitMask() & RORAddress::kExtensionAttributes) {
     if (parseExtensionAttributes(record.getExtension_attributes(), part) != 0) {
-      SET_ERROR(kClass, method, "this", 4, m_bsErrorMsg.getString());
-      return 4;
+      return SET_ERROR(kClass, method, "this", 4, m_bsErrorMsg.getString());
     }
     text += "\r\n";
     text += part;
@@ -302,34 +287,19 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
   ByteString out = "\tBuilt in standard attributes :";
   ByteString value;
   const uint32_t mask = attrs.getBitMask();
-  // Writes the trace of a failing site and gives its code.
-  auto fail = [&](const char* label, int code, const char* detail) {
-    SET_ERROR(kClass, method, label, code, detail);
-    return code;
-  };
   auto unknown = [&](const char* what, int choice, int code) {
     ByteString message;
     message.format("Unknown %s(%d) chosen.", what, choice);
-    return fail("ucBitMask", code, message.getString());
-  };
-  // A member read by its getter: the caption and text appended, or the
-  // site's code when the getter failed.
-  auto plain = [&](const char* caption, ByteString& got, int code, RObject& owner,
-                   const char* label) {
-    if (owner.getError() != 0) return fail(label, code, owner.getErrorMessage().getString());
-    out += "\r\n";
-    out += caption;
-    out += got;
-    return 0;
+    return SET_ERROR(kClass, method, "ucBitMask", code, message.getString());
   };
   if (mask & RBuiltInStandardAttributes::kCountryName) {
     RCountryName& country = attrs.getCountry_name();
     if (country.getBitMask() == RCountryName::kNumeric) {
       value = country.getX121_dcc_code();
-      if (plain("\t\tCountry name=", value, 1, country, "pCountryName") != 0) return 1;
+      if (appendAttribute(out, "\t\tCountry name=", value, 1, country, "pCountryName") != 0) return 1;
     } else if (country.getBitMask() == RCountryName::kPrintable) {
       value = country.getIso_3166_alpha2_code();
-      if (plain("\t\tCountry name=", value, 2, country, "pCountryName") != 0) return 2;
+      if (appendAttribute(out, "\t\tCountry name=", value, 2, country, "pCountryName") != 0) return 2;
     } else {
       return unknown("countryName", country.getBitMask(), 3);
     }
@@ -338,33 +308,41 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
     RAdministrationDomainName& admin = attrs.getAdministration_domain_name();
     const int code = choiceText(admin, value, 4, 5);
     if (code < 0) return unknown("administrationDomainName", admin.getBitMask(), 6);
-    if (code > 0) return fail("pAdminDomainName", code, admin.getErrorMessage().getString());
+    if (code > 0) return SET_ERROR(kClass, method, "pAdminDomainName", code, admin.getErrorMessage().getString());
     out += "\r\n\t\tAdministration domain name=";
     out += value;
   }
   if (mask & RBuiltInStandardAttributes::kNetworkAddress) {
     value = attrs.getNetwork_address();
-    if (plain("\t\tNetwork address=", value, 7, attrs, "pBuiltInStandardAttrs") != 0) return 7;
+    if (appendAttribute(out, "\t\tNetwork address=", value, 7, attrs, "pBuiltInStandardAttrs") != 0) return 7;
   }
   if (mask & RBuiltInStandardAttributes::kTerminalIdentifier) {
     value = attrs.getTerminal_identifier();
-    if (plain("\t\tTerminal identifier=", value, 8, attrs, "pBuiltInStandardAttrs") != 0) return 8;
+    if (appendAttribute(out, "\t\tTerminal identifier=", value, 8, attrs, "pBuiltInStandardAttrs") != 0) return 8;
   }
   if (mask & RBuiltInStandardAttributes::kPrivateDomainName) {
     RPrivateDomainName& priv = attrs.getPrivate_domain_name();
     const int code = choiceText(priv, value, 9, 10);
     if (code < 0) return unknown("privateDomainName", priv.getBitMask(), 11);
-    if (code > 0) return fail("pPrivateDomainName", code, priv.getErrorMessage().getString());
+    if (code > 0) return SET_ERROR(kClass, method, "pPrivateDomainName", code, priv.getErrorMessage().getString());
     out += "\r\n\t\tPrivate domain name=";
     out += value;
   }
+  if (const int code = appendUserNames(attrs, out)) return code;
+  text = out;
+  return 0;
+}
+
+int PGeneralNameUtil::appendUserNames(RBuiltInStandardAttributes& attrs, ByteString& out) {
+  const uint32_t mask = attrs.getBitMask();
+  ByteString value;
   if (mask & RBuiltInStandardAttributes::kOrganizationName) {
     value = attrs.getOrganization_name();
-    if (plain("\t\tOrganization name=", value, 12, attrs, "pBuiltInStandardAttrs") != 0) return 12;
+    if (appendAttribute(out, "\t\tOrganization name=", value, 12, attrs, "pBuiltInStandardAttrs") != 0) return 12;
   }
   if (mask & RBuiltInStandardAttributes::kNumericUserIdentifier) {
     value = attrs.getNumeric_user_identifier();
-    if (plain("\t\tNumeric user identifier=", value, 13, attrs, "pBuiltInStandardAttrs") != 0) {
+    if (appendAttribute(out, "\t\tNumeric user identifier=", value, 13, attrs, "pBuiltInStandardAttrs") != 0) {
       return 13;
     }
   }
@@ -372,18 +350,18 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
     RPersonalName& person = attrs.getPersonal_name();
     out += "\r\n\t\tPersonal name:";
     value = person.getSurName();
-    if (plain("\t\t\tSurname=", value, 14, person, "pPersonalName") != 0) return 14;
+    if (appendAttribute(out, "\t\t\tSurname=", value, 14, person, "pPersonalName") != 0) return 14;
     if (person.getBitMask() & RPersonalName::kGivenName) {
       value = person.getGiven_name();
-      if (plain("\t\t\tGiven name=", value, 15, person, "pPersonalName") != 0) return 15;
+      if (appendAttribute(out, "\t\t\tGiven name=", value, 15, person, "pPersonalName") != 0) return 15;
     }
     if (person.getBitMask() & RPersonalName::kInitials) {
       value = person.getInitials();
-      if (plain("\t\t\tInitials=", value, 16, person, "pPersonalName") != 0) return 16;
+      if (appendAttribute(out, "\t\t\tInitials=", value, 16, person, "pPersonalName") != 0) return 16;
     }
     if (person.getBitMask() & RPersonalName::kGenerationQualifier) {
       value = person.getGeneration_qualifier();
-      if (plain("\t\t\tGeneration qualifier=", value, 17, person, "pPersonalName") != 0) return 17;
+      if (appendAttribute(out, "\t\t\tGeneration qualifier=", value, 17, person, "pPersonalName") != 0) return 17;
     }
   }
   if (mask & RBuiltInStandardAttributes::kOrganizationalUnitNames) {
@@ -391,10 +369,20 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
     out += "\r\n\t\tOrganizational unit names:";
     for (int i = 0; i < units.getCount(); ++i) {
       value = units.getOrganizationalUnitName(i);
-      if (plain("\t\t\t", value, 18, units, "pOrgUnitNames") != 0) return 18;
+      if (appendAttribute(out, "\t\t\t", value, 18, units, "pOrgUnitNames") != 0) return 18;
     }
   }
-  text = out;
+  return 0;
+}
+
+int PGeneralNameUtil::appendAttribute(ByteString& out, const char* caption, const ByteString& value, int code,
+                                      RObject& owner, const char* label) {
+  if (owner.getError() != 0) {
+    return SET_ERROR(kClass, "parseBuiltInStandardAttributes", label, code, owner.getErrorMessage().getString());
+  }
+  out += "\r\n";
+  out += caption;
+  out += value;
   return 0;
 }
 
@@ -406,9 +394,7 @@ int PGeneralNameUtil::parseBuiltInDomainDefinedAttributes(RBuiltInDomainDefinedA
   for (int i = 0; i < attrs.getCount(); ++i) {
     const ByteString encoded = attrs.getExtAttr(i);
     if (attrs.getError() != 0) {
-      SET_ERROR(kClass, method, "pBuiltInDomainDefinedAttrs", 1,
-                attrs.getErrorMessage().getString());
-      return 1;
+      return SET_ERROR(kClass, method, "pBuiltInDomainDefinedAttrs", 1, attrs.getErrorMessage().getString());
     }
     RBuiltInDomainDefinedAttribute attr;
     int code = attr.fromASN1Object(encoded) != 0 ? 2 : 0;
@@ -422,8 +408,7 @@ int PGeneralNameUtil::parseBuiltInDomainDefinedAttributes(RBuiltInDomainDefinedA
       if (attr.getError() != 0) code = 4;
     }
     if (code != 0) {
-      SET_ERROR(kClass, method, "builtInDomainDefinedAttr", code, attr.getErrorMessage().getString());
-      return code;
+      return SET_ERROR(kClass, method, "builtInDomainDefinedAttr", code, attr.getErrorMessage().getString());
     }
     line.format("\r\n\t\tType[%d]=", i);
     out += line;
@@ -442,29 +427,22 @@ int PGeneralNameUtil::parseExtensionAttributes(RExtensionAttributes& attrs, Byte
   ByteString line;
   for (int i = 0; i < attrs.getCount(); ++i) {
     const ByteString encoded = attrs.getExtAttr(i);
-    if (attrs.getError() != 0) {
-      SET_ERROR(kClass, method, "pExtAttrs", 1, attrs.getErrorMessage().getString());
-      return 1;
-    }
+    if (attrs.getError() != 0) return SET_ERROR(kClass, method, "pExtAttrs", 1, attrs.getErrorMessage().getString());
     RExtensionAttribute attr;
     if (attr.fromASN1Object(encoded) != 0) {
-      SET_ERROR(kClass, method, "extAttr", 2, attr.getErrorMessage().getString());
-      return 2;
+      return SET_ERROR(kClass, method, "extAttr", 2, attr.getErrorMessage().getString());
     }
     ByteString type;
     if (attr.getExtension_attribute_type(type) != 0) {
-      SET_ERROR(kClass, method, "builtInDomainDefinedAttr", 3, attr.getErrorMessage().getString());
-      return 3;
+      return SET_ERROR(kClass, method, "builtInDomainDefinedAttr", 3, attr.getErrorMessage().getString());
     }
     const ByteString value = attr.getExtension_attribute_value();
     if (attr.getError() != 0) {
-      SET_ERROR(kClass, method, "builtInDomainDefinedAttr", 4, attr.getErrorMessage().getString());
-      return 4;
+      return SET_ERROR(kClass, method, "builtInDomainDefinedAttr", 4, attr.getErrorMessage().getString());
     }
     ASN1Object wrapper;
     if (wrapper.fromASN1Object(asSequence(value)) != 0) {
-      SET_ERROR(kClass, method, "asnObj", 5, wrapper.getErrorMessage().getString());
-      return 5;
+      return SET_ERROR(kClass, method, "asnObj", 5, wrapper.getErrorMessage().getString());
     }
     line.format("\r\n\t\tType[%d]=", i);
     out += line;
@@ -518,8 +496,7 @@ int PGeneralNameUtil::parseEDIPartyName(const ByteString& name, ByteString& text
   const char* method = "parseEDIPartyName";
   REDIPartyName record;
   if (decodeTagged(record, name) != 0) {
-    SET_ERROR(kClass, method, "ediPartyName", 1, record.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, "ediPartyName", 1, record.getErrorMessage().getString());
   }
   ByteString out, part;
   struct Member {
@@ -532,14 +509,8 @@ int PGeneralNameUtil::parseEDIPartyName(const ByteString& name, ByteString& text
   for (const Member& m : members) {
     if (m.name == nullptr) continue;
     const int got = directoryText(*m.name, part);
-    if (got == 1) {
-      SET_ERROR(kClass, method, "UUniCode::Unicode2KSC", m.code, "UUniCode::Unicode2KSC is failed.");
-      return m.code;
-    }
-    if (got == 2) {
-      SET_ERROR(kClass, method, "pDirString", m.code, "Unknown type chosen.");
-      return m.code;
-    }
+    if (got == 1) return SET_ERROR(kClass, method, "UUniCode::Unicode2KSC", m.code, "UUniCode::Unicode2KSC is failed.");
+    if (got == 2) return SET_ERROR(kClass, method, "pDirString", m.code, "Unknown type chosen.");
     out += m.caption;
     out += part;
     if (m.code == 2) out += "\r\n";

@@ -9,6 +9,7 @@
 class RBuiltInStandardAttributes;
 class RBuiltInDomainDefinedAttributes;
 class RExtensionAttributes;
+class RObject;
 
 class PGeneralNameUtil : public PObject {
  public:
@@ -40,6 +41,12 @@ class PGeneralNameUtil : public PObject {
 
  private:
   ByteString hexText(const ByteString& bytes) const;
+  // The steps of parseBuiltInStandardAttributes, under its codes: the
+  // names that identify the user (12 to 18), and one member read by its
+  // getter, its caption and text appended to `out`.
+  int appendUserNames(RBuiltInStandardAttributes& attributes, ByteString& out);
+  int appendAttribute(ByteString& out, const char* caption, const ByteString& value, int code, RObject& owner,
+                      const char* label);
 
   int m_nBlankInterval;
   int m_nLineInterval;

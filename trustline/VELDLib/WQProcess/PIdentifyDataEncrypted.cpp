@@ -60,20 +60,17 @@ constexpr char kContentTrailing[] = "EncryptionContent data error.";
 
 }  // namespace
 
-#define FAIL(method, member, code, detail) \
-  (SET_ERROR(kClass, (method), (member), (code), ByteString(detail).getString()), (code))
-
 int PIdentifyDataUtil::modulusHash(const char* method, int first, RCertificate& cert, ByteString& digest) {
   RSubjectPublicKeyInfo& info = cert.getTBSCertificate().getSubjectPublicKeyInfo();
   const ByteString bits = info.getSubjectPublicKey();
-  if (info.getError() != 0) return FAIL(method, "pPubKeyInfo", first, info.getErrorMessage());
+  if (info.getError() != 0) return SET_ERROR(kClass, method, "pPubKeyInfo", first, info.getErrorMessage());
   RRSAPublicKey key;
-  if (key.fromASN1Object(bits) != 0) return FAIL(method, "rsaPubKey", first + 1, key.getErrorMessage());
+  if (key.fromASN1Object(bits) != 0) return SET_ERROR(kClass, method, "rsaPubKey", first + 1, key.getErrorMessage());
   const ByteString modulus = key.getModulus();
-  if (key.getError() != 0) return FAIL(method, "rsaPubKey", first + 2, key.getErrorMessage());
+  if (key.getError() != 0) return SET_ERROR(kClass, method, "rsaPubKey", first + 2, key.getErrorMessage());
   WQHash hash;
   if (hash.DigestData(ALGID_SHA1, modulus, digest, 1) != 0) {
-    return FAIL(method, "hash", first + 3, hash.getErrorMessage());
+    return SET_ERROR(kClass, method, "hash", first + 3, hash.getErrorMessage());
   }
   return 0;
 }
@@ -85,45 +82,51 @@ int PIdentifyDataUtil::makeEncryptedVID(const ByteString& certificate, const Byt
   RAlgorithmIdentifier hashAlgorithm;
   PAlgorithmUtil algUtil;
   if (algUtil.makeAlgorithmID(hashAlg, hashAlgorithm) != 0) {
-    return FAIL(kMethod, "algUtil", 1, algUtil.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "algUtil", 1, algUtil.getErrorMessage());
   }
-  if (record.setVidHashAlg(hashAlgorithm) != 0) return FAIL(kMethod, "encryptedVID", 2, record.getErrorMessage());
+  if (record.setVidHashAlg(hashAlgorithm) != 0) {
+    return SET_ERROR(kClass, kMethod, "encryptedVID", 2, record.getErrorMessage());
+  }
 
   RCertificate cert;
-  if (cert.fromASN1Object(certificate) != 0) return FAIL(kMethod, "cert", 4, cert.getErrorMessage());
+  if (cert.fromASN1Object(certificate) != 0) return SET_ERROR(kClass, kMethod, "cert", 4, cert.getErrorMessage());
   RTBSCertificate& tbs = cert.getTBSCertificate();
   RSubjectPublicKeyInfo& info = tbs.getSubjectPublicKeyInfo();
-  if (record.setVidEncAlg(info.getAlgorithm()) != 0) return FAIL(kMethod, "encryptedVID", 5, record.getErrorMessage());
+  if (record.setVidEncAlg(info.getAlgorithm()) != 0) {
+    return SET_ERROR(kClass, kMethod, "encryptedVID", 5, record.getErrorMessage());
+  }
   const ByteString serial = tbs.getSerialNumberByteString(false);
-  if (tbs.getError() != 0) return FAIL(kMethod, "pTBSCert", 6, tbs.getErrorMessage());
+  if (tbs.getError() != 0) return SET_ERROR(kClass, kMethod, "pTBSCert", 6, tbs.getErrorMessage());
   RIssuerAndSerialNumber certId;
   if (certId.setIssuer(tbs.getIssuer()) != 0 || certId.setSerialNumber(serial) != 0) {
-    return FAIL(kMethod, "certID", 7, certId.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "certID", 7, certId.getErrorMessage());
   }
-  if (record.setCertID(certId) != 0) return FAIL(kMethod, "encryptedVID", 8, record.getErrorMessage());
+  if (record.setCertID(certId) != 0) return SET_ERROR(kClass, kMethod, "encryptedVID", 8, record.getErrorMessage());
 
   ByteString vidDer;
-  if (makeVID(randomNum, idn, hashAlg, vidDer) != 0) return FAIL(kMethod, "this", 10, m_bsErrorMsg);
+  if (makeVID(randomNum, idn, hashAlg, vidDer) != 0) return SET_ERROR(kClass, kMethod, "this", 10, m_bsErrorMsg);
   RVID vid;
-  if (vid.fromASN1Object(vidDer) != 0) return FAIL(kMethod, "vid", 11, vid.getErrorMessage());
+  if (vid.fromASN1Object(vidDer) != 0) return SET_ERROR(kClass, kMethod, "vid", 11, vid.getErrorMessage());
   REncryptContent content;
-  if (content.setVid(vid) != 0) return FAIL(kMethod, "encryptContent", 12, content.getErrorMessage());
-  if (content.setRandomNum(randomNum) != 0) return FAIL(kMethod, "encryptContent", 13, content.getErrorMessage());
+  if (content.setVid(vid) != 0) return SET_ERROR(kClass, kMethod, "encryptContent", 12, content.getErrorMessage());
+  if (content.setRandomNum(randomNum) != 0) {
+    return SET_ERROR(kClass, kMethod, "encryptContent", 13, content.getErrorMessage());
+  }
   const ByteString& contentDer = content.toASN1Object();
-  if (content.getError() != 0) return FAIL(kMethod, "encryptContent", 14, content.getErrorMessage());
+  if (content.getError() != 0) return SET_ERROR(kClass, kMethod, "encryptContent", 14, content.getErrorMessage());
   const ByteString plain = contentDer;  // wiped when it goes
 
   const ByteString& keyDer = info.toASN1Object();
-  if (info.getError() != 0) return FAIL(kMethod, "pPubKeyInfo", 15, info.getErrorMessage());
+  if (info.getError() != 0) return SET_ERROR(kClass, kMethod, "pPubKeyInfo", 15, info.getErrorMessage());
   const ByteString publicKeyInfo = keyDer;
   PPublicKey publicKey;
   ByteString enciphered;
   if (publicKey.encrypt(publicKeyInfo, plain, enciphered, kNoOaep) != 0) {
-    return FAIL(kMethod, "publicKey", 16, publicKey.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "publicKey", 16, publicKey.getErrorMessage());
   }
   record.setEncryptedVID(enciphered);
   const ByteString& der = record.toASN1Object();
-  if (record.getError() != 0) return FAIL(kMethod, "encryptedVID", 17, record.getErrorMessage());
+  if (record.getError() != 0) return SET_ERROR(kClass, kMethod, "encryptedVID", 17, record.getErrorMessage());
   encryptedVID = der;
   return 0;
 }
@@ -132,27 +135,29 @@ int PIdentifyDataUtil::parseEncryptedVID(const ByteString& encryptedVID, const B
                                          ByteString& enciphered) {
   static const char kMethod[] = "parseEncryptedVID";
   REncryptedVID record;
-  if (record.fromASN1Object(encryptedVID) != 0) return FAIL(kMethod, "encryptedVID", 1, record.getErrorMessage());
-  if (record.getVersion() != 0) return FAIL(kMethod, "encryptedVID", 2, kVersionNot0);
+  if (record.fromASN1Object(encryptedVID) != 0) {
+    return SET_ERROR(kClass, kMethod, "encryptedVID", 1, record.getErrorMessage());
+  }
+  if (record.getVersion() != 0) return SET_ERROR(kClass, kMethod, "encryptedVID", 2, kVersionNot0);
   RIssuerAndSerialNumber& certId = record.getCertID();
   ByteString namedIssuer, certIssuer;
   if (UDNSettings::RDN2Str(certId.getIssuer(), namedIssuer) != 0) {
-    return FAIL(kMethod, "UDNSettings::RDN2Str", 3, kRdn2Str);
+    return SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 3, kRdn2Str);
   }
   RCertificate cert;
-  if (cert.fromASN1Object(certificate) != 0) return FAIL(kMethod, "cert", 4, cert.getErrorMessage());
+  if (cert.fromASN1Object(certificate) != 0) return SET_ERROR(kClass, kMethod, "cert", 4, cert.getErrorMessage());
   RTBSCertificate& tbs = cert.getTBSCertificate();
   if (UDNSettings::RDN2Str(tbs.getIssuer(), certIssuer) != 0) {
-    return FAIL(kMethod, "UDNSettings::RDN2Str", 5, kRdn2Str);
+    return SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 5, kRdn2Str);
   }
   if (UDNSettings::CompareDN(namedIssuer, certIssuer) != 0) {
-    return FAIL(kMethod, "UDNSettings::RDN2Str", 6, kIssuerDiffers);
+    return SET_ERROR(kClass, kMethod, "UDNSettings::RDN2Str", 6, kIssuerDiffers);
   }
   const ByteString namedSerial = certId.getSerialNumber();
-  if (certId.getError() != 0) return FAIL(kMethod, "pCertID", 7, certId.getErrorMessage());
+  if (certId.getError() != 0) return SET_ERROR(kClass, kMethod, "pCertID", 7, certId.getErrorMessage());
   const ByteString certSerial = tbs.getSerialNumberByteString(false);
-  if (tbs.getError() != 0) return FAIL(kMethod, "pTBSCert", 8, tbs.getErrorMessage());
-  if (namedSerial != certSerial) return FAIL(kMethod, "bsSerialNum", 9, kSerialDiffers);
+  if (tbs.getError() != 0) return SET_ERROR(kClass, kMethod, "pTBSCert", 8, tbs.getErrorMessage());
+  if (namedSerial != certSerial) return SET_ERROR(kClass, kMethod, "bsSerialNum", 9, kSerialDiffers);
   enciphered = record.getEncryptedVID();
   return 0;
 }
@@ -161,13 +166,15 @@ int PIdentifyDataUtil::parseEncryptedVID(const ByteString& encryptedVID, const B
                                          const ByteString& privateKeyInfo, ByteString& vid, ByteString& randomNum) {
   static const char kMethod[] = "parseEncryptedVID";
   ByteString enciphered;
-  if (parseEncryptedVID(encryptedVID, certificate, enciphered) != 0) return FAIL(kMethod, "this", 1, m_bsErrorMsg);
+  if (parseEncryptedVID(encryptedVID, certificate, enciphered) != 0) {
+    return SET_ERROR(kClass, kMethod, "this", 1, m_bsErrorMsg);
+  }
   PPrivateKey privateKey;
   ByteString plain;
   if (privateKey.decrypt(privateKeyInfo, enciphered, plain, kNoOaep) != 0) {
-    return FAIL(kMethod, "privateKey", 2, privateKey.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "privateKey", 2, privateKey.getErrorMessage());
   }
-  if (parseEncryptContent(plain, vid, randomNum) != 0) return FAIL(kMethod, "this", 3, m_bsErrorMsg);
+  if (parseEncryptContent(plain, vid, randomNum) != 0) return SET_ERROR(kClass, kMethod, "this", 3, m_bsErrorMsg);
   return 0;
 }
 
@@ -175,14 +182,14 @@ int PIdentifyDataUtil::parseEncryptContent(const ByteString& encryptContent, Byt
   static const char kMethod[] = "parseEncryptContent";
   REncryptContent content;
   if (content.fromASN1Object(encryptContent) != 0) {
-    return FAIL(kMethod, "encryptContent", 1, content.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "encryptContent", 1, content.getErrorMessage());
   }
   RVID& record = content.getVid();
   const ByteString& vidDer = record.toASN1Object();
-  if (record.getError() != 0) return FAIL(kMethod, "pVid", 2, record.getErrorMessage());
+  if (record.getError() != 0) return SET_ERROR(kClass, kMethod, "pVid", 2, record.getErrorMessage());
   const ByteString found = vidDer;
   const ByteString random = content.getRandomNum();
-  if (content.getError() != 0) return FAIL(kMethod, "encryptContent", 3, content.getErrorMessage());
+  if (content.getError() != 0) return SET_ERROR(kClass, kMethod, "encryptContent", 3, content.getErrorMessage());
   vid = found;
   randomNum = random;
   return 0;
@@ -191,40 +198,40 @@ int PIdentifyDataUtil::parseEncryptContent(const ByteString& encryptContent, Byt
 int PIdentifyDataUtil::makeWEncryptedVID(const ByteString& certificate, const ByteString& randomNum,
                                          const ByteString& idn, int hashCode, ByteString& evid) {
   static const char kMethod[] = "makeWEncryptedVID";
-  if (hashCode != kSha1) return FAIL(kMethod, "nHashAlg", 1, FormatText(kUnknownHashCode, hashCode));
+  if (hashCode != kSha1) return SET_ERROR(kClass, kMethod, "nHashAlg", 1, FormatText(kUnknownHashCode, hashCode));
   ByteString out;
   out += static_cast<char>(kVersion0);
   out += static_cast<char>(kSha1);
 
   RCertificate cert;
-  if (cert.fromASN1Object(certificate) != 0) return FAIL(kMethod, "cert", 2, cert.getErrorMessage());
+  if (cert.fromASN1Object(certificate) != 0) return SET_ERROR(kClass, kMethod, "cert", 2, cert.getErrorMessage());
   RTBSCertificate& tbs = cert.getTBSCertificate();
   RAlgorithmIdentifier& algorithm = tbs.getSubjectPublicKeyInfo().getAlgorithm();
   const ByteString oid = algorithm.getAlgorithm();
-  if (algorithm.getError() != 0) return FAIL(kMethod, "pEncAlg", 3, algorithm.getErrorMessage());
-  if (oid != kRsaOid) return FAIL(kMethod, "bsEncAlg", 4, kOnlyRsa);
+  if (algorithm.getError() != 0) return SET_ERROR(kClass, kMethod, "pEncAlg", 3, algorithm.getErrorMessage());
+  if (oid != kRsaOid) return SET_ERROR(kClass, kMethod, "bsEncAlg", 4, kOnlyRsa);
   out += static_cast<char>(kRsa);
 
   ByteString keyHash;
   int code = modulusHash(kMethod, 5, cert, keyHash);
   if (code != 0) return code;
   const ByteString serial = tbs.getSerialNumberByteString(false);
-  if (tbs.getError() != 0) return FAIL(kMethod, "pTBSCert", 9, tbs.getErrorMessage());
+  if (tbs.getError() != 0) return SET_ERROR(kClass, kMethod, "pTBSCert", 9, tbs.getErrorMessage());
   // Its length goes into one octet: a longer serial would make an EVID no
   // reader can take apart.
-  if (serial.getLength() > 0xff) return FAIL(kMethod, "pTBSCert", 9, kSerialTooLong);
+  if (serial.getLength() > 0xff) return SET_ERROR(kClass, kMethod, "pTBSCert", 9, kSerialTooLong);
   out += static_cast<char>(kKeyHashSha);
   out += keyHash;
   out += static_cast<char>(serial.getLength());
   out += serial;
 
   ByteString wvid;
-  if (makeWVID(randomNum, idn, kSha1, wvid) != 0) return FAIL(kMethod, "this", 11, m_bsErrorMsg);
+  if (makeWVID(randomNum, idn, kSha1, wvid) != 0) return SET_ERROR(kClass, kMethod, "this", 11, m_bsErrorMsg);
   const ByteString plain = wvid + randomNum;  // wiped when it goes
   PPublicKey publicKey;
   ByteString enciphered;
   if (publicKey.encryptWithCert(certificate, plain, enciphered, kNoOaep) != 0) {
-    return FAIL(kMethod, "pubKey", 12, publicKey.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "pubKey", 12, publicKey.getErrorMessage());
   }
   out += static_cast<char>((enciphered.getLength() >> 8) & 0xff);
   out += static_cast<char>(enciphered.getLength() & 0xff);
@@ -239,85 +246,93 @@ int PIdentifyDataUtil::parseWEncryptedVID(const ByteString& evid, const ByteStri
   const unsigned char* octets = evid.getBytes();
   int remain = evid.getLength();
   int at = 0;
-  if (remain == 0) return FAIL(kMethod, "nRemainLen", 1, kEvidEmpty);
-  if (octets[at] != kVersion0) return FAIL(kMethod, "ucVersion", 2, kEvidVersion);
+  if (remain == 0) return SET_ERROR(kClass, kMethod, "nRemainLen", 1, kEvidEmpty);
+  if (octets[at] != kVersion0) return SET_ERROR(kClass, kMethod, "ucVersion", 2, kEvidVersion);
   ++at, --remain;
-  if (remain < 1) return FAIL(kMethod, "nRemainLen", 3, kEvidFormat);
-  if (octets[at] != kSha1) return FAIL(kMethod, "ucVersion", 4, kEvidHash);
+  if (remain < 1) return SET_ERROR(kClass, kMethod, "nRemainLen", 3, kEvidFormat);
+  if (octets[at] != kSha1) return SET_ERROR(kClass, kMethod, "ucVersion", 4, kEvidHash);
   ++at, --remain;
-  if (remain < 1) return FAIL(kMethod, "nRemainLen", 5, kEvidFormat);
-  if (octets[at] != kRsa) return FAIL(kMethod, "ucVersion", 6, kEvidCipher);
+  if (remain < 1) return SET_ERROR(kClass, kMethod, "nRemainLen", 5, kEvidFormat);
+  if (octets[at] != kRsa) return SET_ERROR(kClass, kMethod, "ucVersion", 6, kEvidCipher);
   ++at, --remain;
-  if (remain < 1) return FAIL(kMethod, "nRemainLen", 7, kEvidFormat);
+  if (remain < 1) return SET_ERROR(kClass, kMethod, "nRemainLen", 7, kEvidFormat);
   const unsigned char type = octets[at];
   ++at, --remain;
 
   RCertificate cert;
-  if (cert.fromASN1Object(certificate) != 0) return FAIL(kMethod, "cert", 8, cert.getErrorMessage());
+  if (cert.fromASN1Object(certificate) != 0) return SET_ERROR(kClass, kMethod, "cert", 8, cert.getErrorMessage());
   switch (type) {
     case kNull:
       break;
     case kText:
-      return FAIL(kMethod, "IdentifierType", 9, kTextType);
+      return SET_ERROR(kClass, kMethod, "IdentifierType", 9, kTextType);
     case kBinary:
-      return FAIL(kMethod, "IdentifierType", 10, kBinaryType);
+      return SET_ERROR(kClass, kMethod, "IdentifierType", 10, kBinaryType);
     case kX509Name:
-      return FAIL(kMethod, "IdentifierType", 17, kNameType);
+      return SET_ERROR(kClass, kMethod, "IdentifierType", 17, kNameType);
     case kKeyHashSha: {
-      if (remain < kSha1Octets) return FAIL(kMethod, "nRemainLen", 11, kEvidFormat);
+      if (remain < kSha1Octets) return SET_ERROR(kClass, kMethod, "nRemainLen", 11, kEvidFormat);
       const ByteString named = evid.subString(at, kSha1Octets);
       at += kSha1Octets, remain -= kSha1Octets;
-      ByteString keyHash;
-      const int code = modulusHash(kMethod, 12, cert, keyHash);
-      if (code != 0) return code;
-      if (keyHash == named) break;
-      // Some makers hash the whole SubjectPublicKeyInfo instead.
-      PCertUtil certUtil;
-      if (certUtil.parseCertificate(certificate) != 0) {
-        return FAIL(kMethod, "bsKeyHash", 16, certUtil.getErrorMessage());
-      }
-      const ByteString publicKeyInfo = certUtil.getSubjectPublicKeyInfo();
-      if (certUtil.getError() != 0) return FAIL(kMethod, "bsKeyHash", 16, certUtil.getErrorMessage());
-      WQHash hash;
-      if (hash.DigestData(ALGID_SHA1, publicKeyInfo, keyHash, 1) != 0) {
-        return FAIL(kMethod, "bsKeyHash", 16, hash.getErrorMessage());
-      }
-      if (keyHash != named) return FAIL(kMethod, "bsKeyHash", 16, kKeyHashDiffers);
+      if (const int code = checkKeyHash(named, cert, certificate)) return code;
       break;
     }
     default:
-      return FAIL(kMethod, "IdentifierType", 18, kUnknownType);
+      return SET_ERROR(kClass, kMethod, "IdentifierType", 18, kUnknownType);
   }
 
-  if (remain < 1) return FAIL(kMethod, "nRemainLen", 19, kEvidFormat);
+  if (remain < 1) return SET_ERROR(kClass, kMethod, "nRemainLen", 19, kEvidFormat);
   const int serialLength = octets[at];
   ++at, --remain;
-  if (remain < serialLength) return FAIL(kMethod, "nRemainLen", 20, kEvidFormat);
+  if (remain < serialLength) return SET_ERROR(kClass, kMethod, "nRemainLen", 20, kEvidFormat);
   RTBSCertificate& tbs = cert.getTBSCertificate();
   const ByteString certSerial = tbs.getSerialNumberByteString(false);
   if (tbs.getError() != 0 || evid.subString(at, serialLength) != certSerial) {
-    return FAIL(kMethod, "bsSerialNum", 21, kEvidSerialDiffers);
+    return SET_ERROR(kClass, kMethod, "bsSerialNum", 21, kEvidSerialDiffers);
   }
   at += serialLength, remain -= serialLength;
-  if (remain < 2) return FAIL(kMethod, "nRemainLen", 22, kEvidFormat);
+  if (remain < 2) return SET_ERROR(kClass, kMethod, "nRemainLen", 22, kEvidFormat);
   const int cipherLength = (octets[at] << 8) | octets[at + 1];
   at += 2, remain -= 2;
-  if (remain < cipherLength) return FAIL(kMethod, "nRemainLen", 23, kEvidFormat);
+  if (remain < cipherLength) return SET_ERROR(kClass, kMethod, "nRemainLen", 23, kEvidFormat);
 
   PPrivateKey privateKey;
   ByteString plain;  // wiped when it goes
   if (privateKey.decrypt(privateKeyInfo, evid.subString(at, cipherLength), plain, kNoOaep) != 0) {
-    return FAIL(kMethod, "priKey", 24, privateKey.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "priKey", 24, privateKey.getErrorMessage());
   }
   // Octets after the enciphered part are reported only once it opened.
-  if (remain > cipherLength) return FAIL(kMethod, "bsEncryptedVID", 25, kEvidTrailing);
+  if (remain > cipherLength) return SET_ERROR(kClass, kMethod, "bsEncryptedVID", 25, kEvidTrailing);
 
   const int length = plain.getLength();
-  if (length < 2 || length < plain.getBytes()[1] + 2) return FAIL(kMethod, "nRemainLen", 26, kContentFormat);
+  if (length < 2 || length < plain.getBytes()[1] + 2) {
+    return SET_ERROR(kClass, kMethod, "nRemainLen", 26, kContentFormat);
+  }
   const int wvidLength = plain.getBytes()[1] + 2;
   wvid = plain.subString(0, wvidLength);
-  if (length - wvidLength < kWRandomOctets) return FAIL(kMethod, "nRemainLen", 27, kContentFormat);
+  if (length - wvidLength < kWRandomOctets) return SET_ERROR(kClass, kMethod, "nRemainLen", 27, kContentFormat);
   randomNum = plain.subString(wvidLength, kWRandomOctets);
-  if (length - wvidLength > kWRandomOctets) return FAIL(kMethod, "bsEncryptedVID", 28, kContentTrailing);
+  if (length - wvidLength > kWRandomOctets) return SET_ERROR(kClass, kMethod, "bsEncryptedVID", 28, kContentTrailing);
+  return 0;
+}
+
+int PIdentifyDataUtil::checkKeyHash(const ByteString& named, RCertificate& cert, const ByteString& certificate) {
+  static const char kMethod[] = "parseWEncryptedVID";
+  ByteString keyHash;
+  const int code = modulusHash(kMethod, 12, cert, keyHash);
+  if (code != 0) return code;
+  if (keyHash == named) return 0;
+  // Some makers hash the whole SubjectPublicKeyInfo instead.
+  PCertUtil certUtil;
+  if (certUtil.parseCertificate(certificate) != 0) {
+    return SET_ERROR(kClass, kMethod, "bsKeyHash", 16, certUtil.getErrorMessage());
+  }
+  const ByteString publicKeyInfo = certUtil.getSubjectPublicKeyInfo();
+  if (certUtil.getError() != 0) return SET_ERROR(kClass, kMethod, "bsKeyHash", 16, certUtil.getErrorMessage());
+  WQHash hash;
+  if (hash.DigestData(ALGID_SHA1, publicKeyInfo, keyHash, 1) != 0) {
+    return SET_ERROR(kClass, kMethod, "bsKeyHash", 16, hash.getErrorMessage());
+  }
+  if (keyHash != named) return SET_ERROR(kClass, kMethod, "bsKeyHash", 16, kKeyHashDiffers);
   return 0;
 }

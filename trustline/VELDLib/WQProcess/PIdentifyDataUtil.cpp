@@ -55,9 +55,6 @@ constexpr VidHash kVidHashes[] = {
 
 }  // namespace
 
-#define FAIL(method, member, code, detail) \
-  (SET_ERROR(kClass, (method), (member), (code), ByteString(detail).getString()), (code))
-
 // The member labels of the certificate search, codes 1 to 6: certificate,
 // extension, its identifier, GeneralNames, a name, the otherName.
 struct PIdentifyDataUtil::SearchSites {
@@ -70,14 +67,16 @@ PIdentifyDataUtil::~PIdentifyDataUtil() = default;
 int PIdentifyDataUtil::hashContent(const char* method, int first, const ByteString& idn, const ByteString& randomNum,
                                    int hashAlg, int iterations, ByteString& digest) {
   RHashContent content;
-  if (content.setIdn(idn) != 0) return FAIL(method, "hashContent", first, content.getErrorMessage());
-  if (content.setRandomNum(randomNum) != 0) return FAIL(method, "hashContent", first + 1, content.getErrorMessage());
+  if (content.setIdn(idn) != 0) return SET_ERROR(kClass, method, "hashContent", first, content.getErrorMessage());
+  if (content.setRandomNum(randomNum) != 0) {
+    return SET_ERROR(kClass, method, "hashContent", first + 1, content.getErrorMessage());
+  }
   const ByteString& encoded = content.toASN1Object();
-  if (content.getError() != 0) return FAIL(method, "hashContent", first + 2, content.getErrorMessage());
+  if (content.getError() != 0) return SET_ERROR(kClass, method, "hashContent", first + 2, content.getErrorMessage());
   ByteString der = encoded;  // wiped when it goes
   WQHash hash;
   if (hash.DigestData(hashAlg, der, digest, iterations) != 0) {
-    return FAIL(method, "hash.DigestData", first + 3, hash.getErrorMessage());
+    return SET_ERROR(kClass, method, "hash.DigestData", first + 3, hash.getErrorMessage());
   }
   return 0;
 }
@@ -85,8 +84,8 @@ int PIdentifyDataUtil::hashContent(const char* method, int first, const ByteStri
 int PIdentifyDataUtil::makeVirtualID(const ByteString& randomNum, const ByteString& idn, int hashAlg, int iterations,
                                      ByteString& virtualID) {
   static const char kMethod[] = "makeVirtualID";
-  if (idn.getLength() == 0) return FAIL(kMethod, "bsIDN", 1, kEmptyIdn);
-  if (randomNum.getLength() < kMinRandomOctets) return FAIL(kMethod, "bsRandomNum", 2, kShortRandom);
+  if (idn.getLength() == 0) return SET_ERROR(kClass, kMethod, "bsIDN", 1, kEmptyIdn);
+  if (randomNum.getLength() < kMinRandomOctets) return SET_ERROR(kClass, kMethod, "bsRandomNum", 2, kShortRandom);
   ByteString digest;
   const int code = hashContent(kMethod, 3, idn, randomNum, hashAlg, iterations, digest);
   if (code != 0) return code;
@@ -98,14 +97,18 @@ int PIdentifyDataUtil::makeVID(const ByteString& randomNum, const ByteString& id
   static const char kMethod[] = "makeVID";
   RAlgorithmIdentifier algorithm;
   PAlgorithmUtil algUtil;
-  if (algUtil.makeAlgorithmID(hashAlg, algorithm) != 0) return FAIL(kMethod, "algUtil", 1, algUtil.getErrorMessage());
+  if (algUtil.makeAlgorithmID(hashAlg, algorithm) != 0) {
+    return SET_ERROR(kClass, kMethod, "algUtil", 1, algUtil.getErrorMessage());
+  }
   RVID record;
-  if (record.setHashAlg(algorithm) != 0) return FAIL(kMethod, "vid", 2, record.getErrorMessage());
+  if (record.setHashAlg(algorithm) != 0) return SET_ERROR(kClass, kMethod, "vid", 2, record.getErrorMessage());
   ByteString virtualID;
-  if (makeVirtualID(randomNum, idn, hashAlg, 2, virtualID) != 0) return FAIL(kMethod, "vid", 3, m_bsErrorMsg);
+  if (makeVirtualID(randomNum, idn, hashAlg, 2, virtualID) != 0) {
+    return SET_ERROR(kClass, kMethod, "vid", 3, m_bsErrorMsg);
+  }
   record.setVirtualID(virtualID);
   const ByteString& der = record.toASN1Object();
-  if (record.getError() != 0) return FAIL(kMethod, "vid", 4, record.getErrorMessage());
+  if (record.getError() != 0) return SET_ERROR(kClass, kMethod, "vid", 4, record.getErrorMessage());
   vid = der;
   return 0;
 }
@@ -113,18 +116,18 @@ int PIdentifyDataUtil::makeVID(const ByteString& randomNum, const ByteString& id
 int PIdentifyDataUtil::verifyVID(const ByteString& idn, const ByteString& randomNum, const ByteString& vid) {
   static const char kMethod[] = "verifyVID";
   RVID record;
-  if (record.fromASN1Object(vid) != 0) return FAIL(kMethod, "vid", 1, record.getErrorMessage());
+  if (record.fromASN1Object(vid) != 0) return SET_ERROR(kClass, kMethod, "vid", 1, record.getErrorMessage());
   int hashAlg = 0;
   PAlgorithmUtil algUtil;
   if (algUtil.parseHashAlgID(record.getHashAlg(), &hashAlg) != 0) {
-    return FAIL(kMethod, "algUtil", 2, algUtil.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "algUtil", 2, algUtil.getErrorMessage());
   }
   const ByteString virtualID = record.getVirtualID();
   // No check of the IDN or R here: only the digests count.
   ByteString digest;
   const int code = hashContent(kMethod, 3, idn, randomNum, hashAlg, 2, digest);
   if (code != 0) return code;
-  if (digest != virtualID) return FAIL(kMethod, "hash.DigestData", POBJECT_VID_MISMATCH, kVidDiffers);
+  if (digest != virtualID) return SET_ERROR(kClass, kMethod, "hash.DigestData", POBJECT_VID_MISMATCH, kVidDiffers);
   return 0;
 }
 
@@ -132,34 +135,38 @@ int PIdentifyDataUtil::findIdentifyData(const char* method, const SearchSites& s
                                         ByteString& identifyData) {
   const char* const* member = sites.members;
   RCertificate cert;
-  if (cert.fromASN1Object(certificate) != 0) return FAIL(method, member[0], 1, cert.getErrorMessage());
+  if (cert.fromASN1Object(certificate) != 0) return SET_ERROR(kClass, method, member[0], 1, cert.getErrorMessage());
   RExtensions& extensions = cert.getTBSCertificate().getExtensions();
   for (int e = 0; e < extensions.getCount(); ++e) {
     RExtension extension;
     if (extension.fromASN1Object(extensions.get(e)) != 0) {
-      return FAIL(method, member[1], 2, extension.getErrorMessage());
+      return SET_ERROR(kClass, method, member[1], 2, extension.getErrorMessage());
     }
     const ByteString oid = extension.getExtensionID();
-    if (extension.getError() != 0) return FAIL(method, member[2], 3, extension.getErrorMessage());
+    if (extension.getError() != 0) return SET_ERROR(kClass, method, member[2], 3, extension.getErrorMessage());
     if (oid != kSubjectAltNameOid) continue;
     RGeneralNames names;
     if (names.fromASN1Object(extension.getExtnValue()) != 0) {
-      return FAIL(method, member[3], 4, names.getErrorMessage());
+      return SET_ERROR(kClass, method, member[3], 4, names.getErrorMessage());
     }
     for (int n = 0; n < names.getCount(); ++n) {
       RGeneralName name;
-      if (name.fromASN1Object(names.get(n)) != 0) return FAIL(method, member[4], 5, name.getErrorMessage());
+      if (name.fromASN1Object(names.get(n)) != 0) {
+        return SET_ERROR(kClass, method, member[4], 5, name.getErrorMessage());
+      }
       if (name.getBitMask() != RGeneralName::kOtherName) continue;
       ByteString type;
       const ByteString value = name.getOtherName(type);
-      if (name.getError() != 0) return FAIL(method, member[5], 6, name.getErrorMessage());
+      if (name.getError() != 0) return SET_ERROR(kClass, method, member[5], 6, name.getErrorMessage());
       if (type != kIdentifyDataOid) continue;
       // The value comes in its [0] EXPLICIT wrapper, read here as the
       // constructed element it is.
       ByteString wrapped = value;
       wrapped.setAt(0, 0x30);
       ASN1Object wrapper;
-      if (wrapper.fromASN1Object(wrapped) != 0) return FAIL(method, member[5], 6, wrapper.getErrorMessage());
+      if (wrapper.fromASN1Object(wrapped) != 0) {
+        return SET_ERROR(kClass, method, member[5], 6, wrapper.getErrorMessage());
+      }
       identifyData = wrapper.getValue();
       return 0;
     }
@@ -175,20 +182,22 @@ int PIdentifyDataUtil::verifyVIDWithCert(const ByteString& idn, const ByteString
   const int found = findIdentifyData(kMethod, kSites, certificate, identifyData);
   if (found > 0) return found;
   ByteString realName, vid;
-  if (found == 0 && parseIdentifyData(identifyData, realName, vid) != 0) return FAIL(kMethod, "this", 7, m_bsErrorMsg);
-  if (vid.getLength() == 0) return FAIL(kMethod, "identifyData", 8, kNoIdentifyData);
+  if (found == 0 && parseIdentifyData(identifyData, realName, vid) != 0) {
+    return SET_ERROR(kClass, kMethod, "this", 7, m_bsErrorMsg);
+  }
+  if (vid.getLength() == 0) return SET_ERROR(kClass, kMethod, "identifyData", 8, kNoIdentifyData);
   const int code = verifyVID(idn, randomNum, vid);
-  if (code != 0) return FAIL(kMethod, "this", code, m_bsErrorMsg);
+  if (code != 0) return SET_ERROR(kClass, kMethod, "this", code, m_bsErrorMsg);
   return 0;
 }
 
 int PIdentifyDataUtil::parseVID(const ByteString& vid, int& hashAlg, ByteString& virtualID) {
   static const char kMethod[] = "parseVID";
   RVID record;
-  if (record.fromASN1Object(vid) != 0) return FAIL(kMethod, "vid", 1, record.getErrorMessage());
+  if (record.fromASN1Object(vid) != 0) return SET_ERROR(kClass, kMethod, "vid", 1, record.getErrorMessage());
   RAlgorithmIdentifier& algorithm = record.getHashAlg();
   const ByteString oid = algorithm.getAlgorithm();
-  if (algorithm.getError() != 0) return FAIL(kMethod, "pHashAlgId", 2, algorithm.getErrorMessage());
+  if (algorithm.getError() != 0) return SET_ERROR(kClass, kMethod, "pHashAlgId", 2, algorithm.getErrorMessage());
   const VidHash* known = nullptr;
   for (const VidHash& h : kVidHashes) {
     if (oid == h.oid) {
@@ -197,10 +206,10 @@ int PIdentifyDataUtil::parseVID(const ByteString& vid, int& hashAlg, ByteString&
     }
   }
   if (known == nullptr) {
-    return FAIL(kMethod, "bsHashAlg", 5, FormatText(kHashNotSupported, oid));
+    return SET_ERROR(kClass, kMethod, "bsHashAlg", 5, FormatText(kHashNotSupported, oid));
   }
   const ByteString id = record.getVirtualID();
-  if (record.getError() != 0) return FAIL(kMethod, "vid", 6, record.getErrorMessage());
+  if (record.getError() != 0) return SET_ERROR(kClass, kMethod, "vid", 6, record.getErrorMessage());
   hashAlg = known->algId;
   virtualID = id;
   return 0;
@@ -212,8 +221,8 @@ int PIdentifyDataUtil::getVIDFromCert(const ByteString& certificate, ByteString&
   ByteString identifyData;
   const int found = findIdentifyData(kMethod, kSites, certificate, identifyData);
   if (found > 0) return found;
-  if (found < 0) return FAIL(kMethod, "vid", 8, kNoVid);
-  if (parseIdentifyData(identifyData, realName, vid) != 0) return FAIL(kMethod, "this", 7, m_bsErrorMsg);
+  if (found < 0) return SET_ERROR(kClass, kMethod, "vid", 8, kNoVid);
+  if (parseIdentifyData(identifyData, realName, vid) != 0) return SET_ERROR(kClass, kMethod, "this", 7, m_bsErrorMsg);
   return 0;
 }
 
@@ -223,28 +232,28 @@ ByteString& PIdentifyDataUtil::makeIdentifyData(const ByteString& realName, cons
   m_nErrorCode = 0;
   ByteString ucs2;
   if (UUniCode::KSC2Unicode(realName, ucs2) != 0) {
-    m_nErrorCode = FAIL(kMethod, "UUnicode::KSC2Unicode8", 1, kToUnicode);
+    m_nErrorCode = SET_ERROR(kClass, kMethod, "UUnicode::KSC2Unicode8", 1, kToUnicode);
     return m_bsResult;
   }
   RIdentifyData data;
   if (data.setRealName(ucs2) != 0) {
-    m_nErrorCode = FAIL(kMethod, "identifyData", 2, data.getErrorMessage());
+    m_nErrorCode = SET_ERROR(kClass, kMethod, "identifyData", 2, data.getErrorMessage());
     return m_bsResult;
   }
   if (vid.getLength() != 0) {
     RAttributeTypeAndValue info;
     if (info.setType(kVidOid) != 0 || info.setValue(vid) != 0) {
-      m_nErrorCode = FAIL(kMethod, "attrTypeAndValue", 3, info.getErrorMessage());
+      m_nErrorCode = SET_ERROR(kClass, kMethod, "attrTypeAndValue", 3, info.getErrorMessage());
       return m_bsResult;
     }
     if (data.addUserInfo(info) != 0) {
-      m_nErrorCode = FAIL(kMethod, "identifyData", 4, data.getErrorMessage());
+      m_nErrorCode = SET_ERROR(kClass, kMethod, "identifyData", 4, data.getErrorMessage());
       return m_bsResult;
     }
   }
   const ByteString& der = data.toASN1Object();
   if (data.getError() != 0) {
-    m_nErrorCode = FAIL(kMethod, "identifyData", 5, data.getErrorMessage());
+    m_nErrorCode = SET_ERROR(kClass, kMethod, "identifyData", 5, data.getErrorMessage());
     return m_bsResult;
   }
   m_bsResult = der;
@@ -254,23 +263,25 @@ ByteString& PIdentifyDataUtil::makeIdentifyData(const ByteString& realName, cons
 int PIdentifyDataUtil::parseIdentifyData(const ByteString& identifyData, ByteString& realName, ByteString& vid) {
   static const char kMethod[] = "parseIdentifyData";
   RIdentifyData data;
-  if (data.fromASN1Object(identifyData) != 0) return FAIL(kMethod, "identifyData", 1, data.getErrorMessage());
+  if (data.fromASN1Object(identifyData) != 0) {
+    return SET_ERROR(kClass, kMethod, "identifyData", 1, data.getErrorMessage());
+  }
   const ByteString ucs2 = data.getRealName();
-  if (data.getError() != 0) return FAIL(kMethod, "identifyData", 2, data.getErrorMessage());
+  if (data.getError() != 0) return SET_ERROR(kClass, kMethod, "identifyData", 2, data.getErrorMessage());
   ByteString name;
-  if (UUniCode::Unicode2KSC(ucs2, name) != 0) return FAIL(kMethod, "UUnicode::Unicode2KSC", 3, kToKsc);
+  if (UUniCode::Unicode2KSC(ucs2, name) != 0) return SET_ERROR(kClass, kMethod, "UUnicode::Unicode2KSC", 3, kToKsc);
   if ((data.getBitMask() & RIdentifyData::kUserInfo) == 0) {
     realName = name;
     return 0;
   }
   // Only the first element counts.
   const ByteString first = data.getUserInfo(0);
-  if (data.getError() != 0) return FAIL(kMethod, "identifyData", 4, data.getErrorMessage());
+  if (data.getError() != 0) return SET_ERROR(kClass, kMethod, "identifyData", 4, data.getErrorMessage());
   RAttributeTypeAndValue info;
-  if (info.fromASN1Object(first) != 0) return FAIL(kMethod, "attrTypeAndValue", 5, info.getErrorMessage());
+  if (info.fromASN1Object(first) != 0) return SET_ERROR(kClass, kMethod, "attrTypeAndValue", 5, info.getErrorMessage());
   const ByteString type = info.getType();
-  if (info.getError() != 0) return FAIL(kMethod, "attrTypeAndValue", 6, info.getErrorMessage());
-  if (type != kVidOid) return FAIL(kMethod, "bsType", 7, kNotVidType);
+  if (info.getError() != 0) return SET_ERROR(kClass, kMethod, "attrTypeAndValue", 6, info.getErrorMessage());
+  if (type != kVidOid) return SET_ERROR(kClass, kMethod, "bsType", 7, kNotVidType);
   realName = name;
   vid = info.getValue();
   return 0;
@@ -285,16 +296,16 @@ int PIdentifyDataUtil::wvidDigest(const char* method, int code, const ByteString
   input += randomNum;
   WQHash hash;
   if (hash.DigestData(ALGID_SHA1, input, digest, 2) != 0) {
-    return FAIL(method, "hash.DigestData", code, hash.getErrorMessage());
+    return SET_ERROR(kClass, method, "hash.DigestData", code, hash.getErrorMessage());
   }
   return 0;
 }
 
 int PIdentifyDataUtil::makeWVID(const ByteString& randomNum, const ByteString& idn, int hashCode, ByteString& wvid) {
   static const char kMethod[] = "makeWVID";
-  if (idn.getLength() == 0) return FAIL(kMethod, "bsRandomNum", 1, kEmptyIdn);
-  if (randomNum.getLength() != kWRandomOctets) return FAIL(kMethod, "bsRandomNum", 2, kWRandomLength);
-  if (hashCode != kWSha1) return FAIL(kMethod, "nHashAlg", 4, FormatText(kUnknownHashCode, hashCode));
+  if (idn.getLength() == 0) return SET_ERROR(kClass, kMethod, "bsRandomNum", 1, kEmptyIdn);
+  if (randomNum.getLength() != kWRandomOctets) return SET_ERROR(kClass, kMethod, "bsRandomNum", 2, kWRandomLength);
+  if (hashCode != kWSha1) return SET_ERROR(kClass, kMethod, "nHashAlg", 4, FormatText(kUnknownHashCode, hashCode));
   ByteString digest;
   const int code = wvidDigest(kMethod, 3, idn, randomNum, digest);
   if (code != 0) return code;
@@ -309,17 +320,17 @@ int PIdentifyDataUtil::makeWVID(const ByteString& randomNum, const ByteString& i
 int PIdentifyDataUtil::verifyWVID(const ByteString& idn, const ByteString& randomNum, const ByteString& wvid) {
   static const char kMethod[] = "verifyWVID";
   const int length = wvid.getLength();
-  if (length == 0) return FAIL(kMethod, "nRemainLen", 1, kWEmpty);
-  if (length < 2) return FAIL(kMethod, "nRemainLen", 2, kWFormat);
+  if (length == 0) return SET_ERROR(kClass, kMethod, "nRemainLen", 1, kWEmpty);
+  if (length < 2) return SET_ERROR(kClass, kMethod, "nRemainLen", 2, kWFormat);
   const int hashCode = wvid.getBytes()[0];
   const int digestLength = wvid.getBytes()[1];
-  if (length - 2 < digestLength) return FAIL(kMethod, "nRemainLen", 3, kWFormat);
-  if (length - 2 > digestLength) return FAIL(kMethod, "nRemainLen", 4, kWTrailing);
-  if (randomNum.getLength() != kWRandomOctets) return FAIL(kMethod, "bsRandomNum", 5, kWRandomLength);
-  if (hashCode != kWSha1) return FAIL(kMethod, "nHashAlg", 7, FormatText(kUnknownHashCode, hashCode));
+  if (length - 2 < digestLength) return SET_ERROR(kClass, kMethod, "nRemainLen", 3, kWFormat);
+  if (length - 2 > digestLength) return SET_ERROR(kClass, kMethod, "nRemainLen", 4, kWTrailing);
+  if (randomNum.getLength() != kWRandomOctets) return SET_ERROR(kClass, kMethod, "bsRandomNum", 5, kWRandomLength);
+  if (hashCode != kWSha1) return SET_ERROR(kClass, kMethod, "nHashAlg", 7, FormatText(kUnknownHashCode, hashCode));
   ByteString digest;
   const int code = wvidDigest(kMethod, 6, idn, randomNum, digest);
   if (code != 0) return code;
-  if (digest != wvid.subString(2, digestLength)) return FAIL(kMethod, "bsVID", 8, kVidDiffers);
+  if (digest != wvid.subString(2, digestLength)) return SET_ERROR(kClass, kMethod, "bsVID", 8, kVidDiffers);
   return 0;
 }

@@ -104,6 +104,10 @@ class PIdentifyDataUtil : public PObject {
   // is the code of key bits that cannot be read, then the RSAPublicKey,
   // its modulus and the hash.
   int modulusHash(const char* method, int first, RCertificate& cert, ByteString& digest);
+  // Whether the key hash an EncryptedVID names is the certificate's: the
+  // SHA-1 of its RSA modulus or of its whole SubjectPublicKeyInfo (codes 12
+  // to 16 of parseWEncryptedVID).
+  int checkKeyHash(const ByteString& named, RCertificate& cert, const ByteString& certificate);
   int findIdentifyData(const char* method, const SearchSites& sites, const ByteString& certificate,
                        ByteString& identifyData);
 };

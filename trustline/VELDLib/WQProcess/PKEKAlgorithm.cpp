@@ -82,8 +82,7 @@ int PKEKAlgorithm::checksum(const char* method, int code, const ByteString& data
   WQHash hash;
   ByteString digest;
   if (hash.DigestData(ALGID_SHA1, data, digest, 1) != 0) {
-    SET_ERROR(kClass, method, "hash.DigestData()", code, hash.getErrorMessage().getString());
-    return code;
+    return SET_ERROR(kClass, method, "hash.DigestData()", code, hash.getErrorMessage().getString());
   }
   icv = digest.subString(0, kBlock);
   return 0;
@@ -92,8 +91,7 @@ int PKEKAlgorithm::checksum(const char* method, int code, const ByteString& data
 int PKEKAlgorithm::random(const char* method, int length, ByteString& out) {
   WQRandom generator;
   if (generator.GenerateRandom(ALGID_RANDOM_SHA1, length, out) != 0 || out.getLength() != length) {
-    SET_ERROR(kClass, method, "random", 5, generator.getErrorMessage().getString());
-    return 5;
+    return SET_ERROR(kClass, method, "random", 5, generator.getErrorMessage().getString());
   }
   return 0;
 }
@@ -108,15 +106,13 @@ int PKEKAlgorithm::wrapPasses(const char* method, int algId, const ByteString& p
   WQEncrypt cipher;
   ByteString first;
   if (cipher.EncryptData(algId, ENCMODE_CBC, m_bsKEK, iv, checked, first, PADDING_NONE) != 0) {
-    SET_ERROR(kClass, method, "encrypt", 3, cipher.getErrorMessage().getString());
-    return 3;
+    return SET_ERROR(kClass, method, "encrypt", 3, cipher.getErrorMessage().getString());
   }
   ByteString inOrder(iv);
   inOrder += first;
   ByteString second;
   if (cipher.EncryptData(algId, ENCMODE_CBC, m_bsKEK, secondIv(), reversed(inOrder), second, PADDING_NONE) != 0) {
-    SET_ERROR(kClass, method, "encrypt", 4, cipher.getErrorMessage().getString());
-    return 4;
+    return SET_ERROR(kClass, method, "encrypt", 4, cipher.getErrorMessage().getString());
   }
   wrapped = second;
   return 0;
@@ -127,16 +123,14 @@ int PKEKAlgorithm::unwrapPasses(const char* method, int algId, const ByteString&
   WQEncrypt cipher;
   ByteString outer;
   if (cipher.DecryptData(algId, ENCMODE_CBC, m_bsKEK, secondIv(), wrapped, outer, PADDING_NONE) != 0) {
-    SET_ERROR(kClass, method, "decrypt", 2, cipher.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, method, "decrypt", 2, cipher.getErrorMessage().getString());
   }
   const ByteString inOrder = reversed(outer);
   const ByteString iv = inOrder.subString(0, kBlock);
   const ByteString inner = inOrder.subString(kBlock, inOrder.getLength() - kBlock);
   if (cipher.DecryptData(algId, ENCMODE_CBC, m_bsKEK, iv, inner, plain, PADDING_NONE) != 0) {
-    SET_ERROR(kClass, method, "decrypt", innerCode,
-              innerText != nullptr ? innerText : cipher.getErrorMessage().getString());
-    return innerCode;
+    return SET_ERROR(kClass, method, "decrypt", innerCode,
+                     innerText != nullptr ? innerText : cipher.getErrorMessage().getString());
   }
   return 0;
 }
@@ -144,14 +138,8 @@ int PKEKAlgorithm::unwrapPasses(const char* method, int algId, const ByteString&
 int PKEKAlgorithm::wrapTripleDESKey(const ByteString& cek, ByteString& wrapped) {
   static constexpr char kMethod[] = "wrapTripleDESKey";
   // A KEK drawn here would be lost: no caller reads it back.
-  if (m_bsKEK.getLength() == 0) {
-    SET_ERROR(kClass, kMethod, "m_bsKEK", 6, "KEK is not set.");
-    return 6;
-  }
-  if (cek.getLength() != kTripleDesKey) {
-    SET_ERROR(kClass, kMethod, "bsTBEKey", 1, "bsTBEKey is not 24.");
-    return 1;
-  }
+  if (m_bsKEK.getLength() == 0) return SET_ERROR(kClass, kMethod, "m_bsKEK", 6, "KEK is not set.");
+  if (cek.getLength() != kTripleDesKey) return SET_ERROR(kClass, kMethod, "bsTBEKey", 1, "bsTBEKey is not 24.");
   ByteString withParity;
   setOddParity(cek, withParity);
   return wrapPasses(kMethod, ALGID_DES_EDE3, withParity, wrapped);
@@ -160,8 +148,7 @@ int PKEKAlgorithm::wrapTripleDESKey(const ByteString& cek, ByteString& wrapped) 
 int PKEKAlgorithm::unwrapTripleDESKey(const ByteString& wrapped, ByteString& cek) {
   static constexpr char kMethod[] = "unwrapTripleDESKey";
   if (wrapped.getLength() != kTripleDesWrapped) {
-    SET_ERROR(kClass, kMethod, "bsTBDKey", 1, "Encrypted Key length is not 40.");
-    return 1;
+    return SET_ERROR(kClass, kMethod, "bsTBDKey", 1, "Encrypted Key length is not 40.");
   }
   ByteString keyAndIcv;
   if (int code = unwrapPasses(kMethod, ALGID_DES_EDE3, wrapped, 2, nullptr, keyAndIcv)) return code;
@@ -170,13 +157,9 @@ int PKEKAlgorithm::unwrapTripleDESKey(const ByteString& wrapped, ByteString& cek
   ByteString icv;
   if (int code = checksum(kMethod, 3, key, icv)) return code;
   if (!wqprocess_internal::SameOctets(icv, received)) {
-    SET_ERROR(kClass, kMethod, "bsIcv", 4, "Checksum is different.");
-    return 4;
+    return SET_ERROR(kClass, kMethod, "bsIcv", 4, "Checksum is different.");
   }
-  if (checkOddParity(key) != 0) {
-    SET_ERROR(kClass, kMethod, "bsCek", 5, "Odd parity is incorrect.");
-    return 5;
-  }
+  if (checkOddParity(key) != 0) return SET_ERROR(kClass, kMethod, "bsCek", 5, "Odd parity is incorrect.");
   cek = key;
   return 0;
 }
@@ -185,13 +168,10 @@ int PKEKAlgorithm::wrapRC2Key(const ByteString& cek, int rc2AlgId, ByteString& w
   static constexpr char kMethod[] = "wrapRC2Key";
   // Another code would wrap with another cipher under the RC2 label.
   if (!isRc2(rc2AlgId)) {
-    SET_ERROR(kClass, kMethod, "nAlgorithm", 1, veld::textf("The algorithm(%d) is not supported.", rc2AlgId).c_str());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "nAlgorithm", 1,
+                     veld::textf("The algorithm(%d) is not supported.", rc2AlgId).c_str());
   }
-  if (m_bsKEK.getLength() == 0) {
-    SET_ERROR(kClass, kMethod, "m_bsKEK", 6, "KEK is not set.");
-    return 6;
-  }
+  if (m_bsKEK.getLength() == 0) return SET_ERROR(kClass, kMethod, "m_bsKEK", 6, "KEK is not set.");
   const unsigned char length = static_cast<unsigned char>(cek.getLength() & 0xFF);
   ByteString padded(&length, 1);
   padded += cek;
@@ -207,13 +187,11 @@ int PKEKAlgorithm::wrapRC2Key(const ByteString& cek, int rc2AlgId, ByteString& w
 int PKEKAlgorithm::unwrapRC2Key(const ByteString& wrapped, int rc2AlgId, ByteString& cek) {
   static constexpr char kMethod[] = "unwrapRC2Key";
   if (wrapped.getLength() % kBlock != 0) {
-    SET_ERROR(kClass, kMethod, "bsTBDKey", 1, "Wrapped content-encryption key is not multiple of 8 octets.");
-    return 1;
+    return SET_ERROR(kClass, kMethod, "bsTBDKey", 1, "Wrapped content-encryption key is not multiple of 8 octets.");
   }
   // Shorter input leaves no IV, no checksum or no length octet to read.
   if (wrapped.getLength() < kRc2WrappedMin) {
-    SET_ERROR(kClass, kMethod, "bsTBDKey", 1, "Wrapped content-encryption key is shorter than 24 octets.");
-    return 1;
+    return SET_ERROR(kClass, kMethod, "bsTBDKey", 1, "Wrapped content-encryption key is shorter than 24 octets.");
   }
   ByteString paddedAndIcv;
   if (int code = unwrapPasses(kMethod, rc2AlgId, wrapped, 3, "Data decryption failed.", paddedAndIcv)) return code;
@@ -223,20 +201,13 @@ int PKEKAlgorithm::unwrapRC2Key(const ByteString& wrapped, int rc2AlgId, ByteStr
   ByteString icv;
   if (int code = checksum(kMethod, 4, padded, icv)) return code;
   if (!wqprocess_internal::SameOctets(icv, received)) {
-    SET_ERROR(kClass, kMethod, "ICV", 5, "Checksum is different.");
-    return 5;
+    return SET_ERROR(kClass, kMethod, "ICV", 5, "Checksum is different.");
   }
   const int length = padded.getBytes()[0];
   const int pad = paddedLength - length - 1;
-  if (pad > kMaxPad) {
-    SET_ERROR(kClass, kMethod, "bsLeckpad", 6, "PAD length is more than 7.");
-    return 6;
-  }
+  if (pad > kMaxPad) return SET_ERROR(kClass, kMethod, "bsLeckpad", 6, "PAD length is more than 7.");
   // Nothing is read past the padded key.
-  if (pad < 0) {
-    SET_ERROR(kClass, kMethod, "bsLeckpad", 6, "Key length is more than the octets after it.");
-    return 6;
-  }
+  if (pad < 0) return SET_ERROR(kClass, kMethod, "bsLeckpad", 6, "Key length is more than the octets after it.");
   cek = padded.subString(1, length);
   return 0;
 }

@@ -88,20 +88,14 @@ int PPKCS12::asc2uniWithByteString(const ByteString& password, ByteString& out) 
     status = out.setData(uni.data(), int(uni.size()));
   } catch (const std::bad_alloc&) {
   }
-  if (status != 0) {
-    SET_ERROR(kClass, "asc2uniWithByteString", "ucUni", 1, "new failed.");
-    return 1;
-  }
+  if (status != 0) return SET_ERROR(kClass, "asc2uniWithByteString", "ucUni", 1, "new failed.");
   return 0;
 }
 
 int PPKCS12::keyGenAsc(const ByteString& password, const ByteString& salt, int diversifier, int iterations,
                        int length, ByteString& out) {
   ByteString p;
-  if (!passwordBmp(password, p)) {
-    SET_ERROR(kClass, "keyGenAsc", "this", 1, m_bsErrorMsg.getString());
-    return 1;
-  }
+  if (!passwordBmp(password, p)) return SET_ERROR(kClass, "keyGenAsc", "this", 1, m_bsErrorMsg.getString());
   try {
     SecretBytes i;
     AppendRepeated(i, salt);
@@ -115,16 +109,14 @@ int PPKCS12::keyGenAsc(const ByteString& password, const ByteString& salt, int d
       input.append(i.data(), int(i.size()));
       ByteString a;
       if (hash.DigestData(ALGID_SHA1, input, a, iterations) != 0) {
-        SET_ERROR(kClass, "keyGenAsc", "hash.DigestData", 1, hash.getErrorMessage().getString());
-        return 1;
+        return SET_ERROR(kClass, "keyGenAsc", "hash.DigestData", 1, hash.getErrorMessage().getString());
       }
       result += a;
       if (result.getLength() < length) AddToBlocks(i, a);
     }
     out = result.subString(0, length);
   } catch (const std::bad_alloc&) {
-    SET_ERROR(kClass, "keyGenAsc", "this", 1, "new failed.");
-    return 1;
+    return SET_ERROR(kClass, "keyGenAsc", "this", 1, "new failed.");
   }
   return 0;
 }
@@ -177,8 +169,7 @@ int PPKCS12::getAlgorithm(const ByteString& oid, int& algId, int& encMode, int& 
   }
   ByteString text;
   text.format("The bsAlgorithm(%s) is not supported.", oid.getString());
-  SET_ERROR(kClass, "getAlgorithm", "bsAlgorithm", 7, text.getString());
-  return 7;
+  return SET_ERROR(kClass, "getAlgorithm", "bsAlgorithm", 7, text.getString());
 }
 
 int PPKCS12::runCipher(bool decrypt, const ByteString& oid, const ByteString& password, const ByteString& salt,
@@ -188,18 +179,15 @@ int PPKCS12::runCipher(bool decrypt, const ByteString& oid, const ByteString& pa
   if (getAlgorithm(oid, algId, encMode, keyLength) != 0) {
     ByteString text;
     text.format("bsAlgorithm(%s) is unknown algorithm.", oid.getString());
-    SET_ERROR(kClass, method, "getAlgorithm", 1, text.getString());
-    return 1;
+    return SET_ERROR(kClass, method, "getAlgorithm", 1, text.getString());
   }
   ByteString key, iv;
   if (keyGenAsc(password, salt, kKeyMaterial, iterations, keyLength, key) != 0) {
-    SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString());
-    return 2;
+    return SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString());
   }
   // RC4 is a stream cipher: it takes no IV.
   if (algId != ALGID_RC4 && keyGenAsc(password, salt, kIVMaterial, iterations, kIVLength, iv) != 0) {
-    SET_ERROR(kClass, method, "this", 3, m_bsErrorMsg.getString());
-    return 3;
+    return SET_ERROR(kClass, method, "this", 3, m_bsErrorMsg.getString());
   }
   // RC4 has no mode, and the cipher layer wants one that it then ignores;
   // nor does it pad.
@@ -211,9 +199,8 @@ int PPKCS12::runCipher(bool decrypt, const ByteString& oid, const ByteString& pa
                              : encrypt.EncryptData(algId, mode, key, iv, input, out, padding);
   if (result != 0) {
     const int code = decrypt ? int(POBJECT_PKCS12_DECRYPT) : 4;
-    SET_ERROR(kClass, method, decrypt ? "encrypt->DecryptData" : "encrypt->EncryptData", code,
-              encrypt.getErrorMessage().getString());
-    return code;
+    return SET_ERROR(kClass, method, decrypt ? "encrypt->DecryptData" : "encrypt->EncryptData", code,
+                     encrypt.getErrorMessage().getString());
   }
   output = out;
   return 0;
@@ -222,8 +209,7 @@ int PPKCS12::runCipher(bool decrypt, const ByteString& oid, const ByteString& pa
 int PPKCS12::drawSalt(const char* method, int length, int code, ByteString& salt) {
   WQRandom random;
   if (random.GenerateRandom(ALGID_RANDOM_SHA1, length, salt) != 0) {
-    SET_ERROR(kClass, method, "random.GenerateRandom", code, random.getErrorMessage().getString());
-    return code;
+    return SET_ERROR(kClass, method, "random.GenerateRandom", code, random.getErrorMessage().getString());
   }
   return 0;
 }
@@ -232,8 +218,7 @@ int PPKCS12::refuseIterations(const char* method, int iterations, int code) {
   if (wqprocess_internal::IterationCountAccepted(iterations)) return 0;
   ByteString text;
   text.format("The iteration count(%d) is out of range.", iterations);
-  SET_ERROR(kClass, method, "nIterations", code, text.getString());
-  return code;
+  return SET_ERROR(kClass, method, "nIterations", code, text.getString());
 }
 
 int PPKCS12::encrypt(const ByteString& oid, const ByteString& password, int iterations, const ByteString& plain,
@@ -259,14 +244,12 @@ int PPKCS12::makeMac(const ByteString& password, int iterations, ByteString& dat
   if (drawSalt("makeMac", kMacSaltLength, 3, freshSalt) != 0) return 3;
   ByteString key;
   if (keyGenAsc(password, freshSalt, kMacMaterial, iterations, kHashLength, key) != 0) {
-    SET_ERROR(kClass, "makeMac", "this", 1, m_bsErrorMsg.getString());
-    return 1;
+    return SET_ERROR(kClass, "makeMac", "this", 1, m_bsErrorMsg.getString());
   }
   WQMac pMac;
   ByteString out;
   if (pMac.GenerateMAC(ALGID_HMAC_SHA1, key, data, out) != 0) {
-    SET_ERROR(kClass, "makeMac", "pMac->GenerateMAC", 2, pMac.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "makeMac", "pMac->GenerateMAC", 2, pMac.getErrorMessage().getString());
   }
   mac = out;
   macSalt = freshSalt;
@@ -278,13 +261,11 @@ int PPKCS12::verifyMac(const ByteString& password, const ByteString& macSalt, in
   if (refuseIterations("verifyMac", iterations, 3) != 0) return 3;
   ByteString key;
   if (keyGenAsc(password, macSalt, kMacMaterial, iterations, kHashLength, key) != 0) {
-    SET_ERROR(kClass, "verifyMac", "this", 1, m_bsErrorMsg.getString());
-    return 1;
+    return SET_ERROR(kClass, "verifyMac", "this", 1, m_bsErrorMsg.getString());
   }
   WQMac pMac;
   if (pMac.VerifyMAC(ALGID_HMAC_SHA1, key, data, mac) != 0) {
-    SET_ERROR(kClass, "verifyMac", "pMac->VerifyMAC", 2, pMac.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "verifyMac", "pMac->VerifyMAC", 2, pMac.getErrorMessage().getString());
   }
   return 0;
 }

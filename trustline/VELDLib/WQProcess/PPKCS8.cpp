@@ -211,8 +211,7 @@ int PPKCS8::setData(const ByteString& data) {
 int PPKCS8::setPrivateKeyInfo(const ByteString& privateKeyInfo) {
   RPrivateKeyInfo record;
   if (DecodePrivateKeyInfo(record, privateKeyInfo) != 0) {
-    SET_ERROR(kClass, "setPrivateKeyInfo", "privateKeyInfo", 1, TraceOf(record));
-    return 1;
+    return SET_ERROR(kClass, "setPrivateKeyInfo", "privateKeyInfo", 1, TraceOf(record));
   }
   m_bsData = privateKeyInfo;
   m_ucFlags |= kPrivateKeyInfoSet;
@@ -245,8 +244,7 @@ int PPKCS8::GetAlgorithm(const ByteString& oid, int& type) {
   }
   if (oid == kRC2CBC) {
     if (m_nKeyInfo == 0 && m_nKeyLength == 0) {
-      SET_ERROR(kClass, "GetAlgorithm", "m_nKeyInfo & m_nKeyLength", 1, "Key information does not enough.");
-      return 1;
+      return SET_ERROR(kClass, "GetAlgorithm", "m_nKeyInfo & m_nKeyLength", 1, "Key information does not enough.");
     }
     for (const RC2Variant& v : kRC2Variants) {
       if ((m_nKeyInfo != 0 && m_nKeyInfo == v.version) || (m_nKeyInfo == 0 && m_nKeyLength == v.keyBytes)) {
@@ -257,17 +255,14 @@ int PPKCS8::GetAlgorithm(const ByteString& oid, int& type) {
     ByteString text;
     if (m_nKeyInfo != 0) {
       text.format("RC2ParameterVersion(%d) is not supported.", m_nKeyInfo);
-      SET_ERROR(kClass, "GetAlgorithm", "m_nKeyInfo", 2, text.getString());
-      return 2;
+      return SET_ERROR(kClass, "GetAlgorithm", "m_nKeyInfo", 2, text.getString());
     }
     text.format("RC2KeyLength(%d) is not supported.", m_nKeyLength);
-    SET_ERROR(kClass, "GetAlgorithm", "m_nKeyLength", 3, text.getString());
-    return 3;
+    return SET_ERROR(kClass, "GetAlgorithm", "m_nKeyLength", 3, text.getString());
   }
   ByteString text;
   text.format("bsOID(%s) is unknown OID.", oid.getString());
-  SET_ERROR(kClass, "GetAlgorithm", "bsOID", 1, text.getString());
-  return 1;
+  return SET_ERROR(kClass, "GetAlgorithm", "bsOID", 1, text.getString());
 }
 
 int PPKCS8::PBE_Initialize(const ByteString& data) {
@@ -277,23 +272,17 @@ int PPKCS8::PBE_Initialize(const ByteString& data) {
     WQRandom random;
     if (random.GenerateRandom(ALGID_RANDOM_SHA1, kSaltLength, m_bsSalt) != 0 ||
         (m_nPBEType >= kFirstPBES2Type && random.GenerateRandom(ALGID_RANDOM_SHA1, m_nIVLen, m_bsIV) != 0)) {
-      SET_ERROR(kClass, "PBE_Initialize", "random.GenerateRandom", 2, random.getErrorMessage().getString());
-      return 2;
+      return SET_ERROR(kClass, "PBE_Initialize", "random.GenerateRandom", 2, random.getErrorMessage().getString());
     }
   }
   if (m_nPBEType >= kFirstPBES2Type) {
-    if (PBKDF2() != 0) {
-      SET_ERROR(kClass, "PBE_Initialize", "PBKDF2", 1, m_bsErrorMsg.getString());
-      return 1;
-    }
+    if (PBKDF2() != 0) return SET_ERROR(kClass, "PBE_Initialize", "PBKDF2", 1, m_bsErrorMsg.getString());
   } else if (PBKDF1() != 0) {
-    SET_ERROR(kClass, "PBE_Initialize", "PBKDF1", 3, m_bsErrorMsg.getString());
-    return 3;
+    return SET_ERROR(kClass, "PBE_Initialize", "PBKDF1", 3, m_bsErrorMsg.getString());
   }
   if (m_nFixedIV == 1 && m_bDerivedIV == 0 && !wqprocess_internal::FixedSeedIV(m_bsIV)) {
-    SET_ERROR(kClass, "PBE_Initialize", "m_nFixedIV", 4,
-              "The fixed IV is not set: TRUSTLINE_PBE_SEED_FIXED_IV must hold 16 decimal digits.");
-    return 4;
+    return SET_ERROR(kClass, "PBE_Initialize", "m_nFixedIV", 4,
+                     "The fixed IV is not set: TRUSTLINE_PBE_SEED_FIXED_IV must hold 16 decimal digits.");
   }
   return 0;
 }
@@ -303,14 +292,13 @@ int PPKCS8::PBKDF1() {
   // The engine has no MD2; a derivation over a failed digest would key the
   // cipher with whatever the buffer held.
   if (m_nHashAlgID == ALGID_MD2) {
-    SET_ERROR(kClass, "PBKDF1", "m_nHashAlgID", 1, "MD2 is not supported: the PBE types over MD2 cannot be used.");
-    return 1;
+    return SET_ERROR(kClass, "PBKDF1", "m_nHashAlgID", 1,
+                     "MD2 is not supported: the PBE types over MD2 cannot be used.");
   }
   WQHash hash;
   ByteString digest;
   if (hash.DigestData(m_nHashAlgID, m_bsPassword + m_bsSalt, digest, m_nIterationCount) != 0) {
-    SET_ERROR(kClass, "PBKDF1", "hash.DigestData", 2, hash.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "PBKDF1", "hash.DigestData", 2, hash.getErrorMessage().getString());
   }
   const IVRule rule = t != nullptr ? t->ivRule : IVRule::kNone;
   const int ivBytes = rule == IVRule::kFromDigest ? m_nIVLen : 0;
@@ -319,8 +307,7 @@ int PPKCS8::PBKDF1() {
     ByteString text;
     text.format("The digest(%d) is too short for a key of %d and an IV of %d bytes.", digest.getLength(), m_nKeyLen,
                 ivBytes);
-    SET_ERROR(kClass, "PBKDF1", "m_nKeyLen", 3, text.getString());
-    return 3;
+    return SET_ERROR(kClass, "PBKDF1", "m_nKeyLen", 3, text.getString());
   }
   m_bsDerivedKey = digest.subString(0, m_nKeyLen);
   if (rule == IVRule::kFromDigest) {
@@ -328,8 +315,7 @@ int PPKCS8::PBKDF1() {
   } else if (rule == IVRule::kHashedAgain) {
     ByteString again;
     if (hash.DigestData(m_nHashAlgID, digest.subString(m_nKeyLen, digest.getLength() - m_nKeyLen), again, 1) != 0) {
-      SET_ERROR(kClass, "PBKDF1", "hash.DigestData", 2, hash.getErrorMessage().getString());
-      return 2;
+      return SET_ERROR(kClass, "PBKDF1", "hash.DigestData", 2, hash.getErrorMessage().getString());
     }
     m_bsIV = again.subString(0, m_nIVLen);
   } else {
@@ -343,10 +329,7 @@ int PPKCS8::PBKDF2() {
   ByteString derived;
   for (int i = 0; i < blocks; ++i) {
     ByteString block;
-    if (PBKDF2_F(i, block) != 0) {
-      SET_ERROR(kClass, "PBKDF2", "this", 1, m_bsErrorMsg.getString());
-      return 1;
-    }
+    if (PBKDF2_F(i, block) != 0) return SET_ERROR(kClass, "PBKDF2", "this", 1, m_bsErrorMsg.getString());
     derived += block;
   }
   m_bsDerivedKey = derived.subString(0, m_nKeyLen - m_nIVLen);
@@ -363,15 +346,13 @@ int PPKCS8::PBKDF2_F(int block, ByteString& out) {
   WQMac mac;
   ByteString u;
   if (mac.GenerateMAC(ALGID_HMAC_SHA1, m_bsPassword, message, u) != 0) {
-    SET_ERROR(kClass, "PBKDF2_F", "mac", 1, mac.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "PBKDF2_F", "mac", 1, mac.getErrorMessage().getString());
   }
   ByteString result = u;
   for (int i = 1; i < m_nIterationCount; ++i) {
     ByteString next;
     if (mac.GenerateMAC(ALGID_HMAC_SHA1, m_bsPassword, u, next) != 0) {
-      SET_ERROR(kClass, "PBKDF2_F", "mac", 2, mac.getErrorMessage().getString());
-      return 2;
+      return SET_ERROR(kClass, "PBKDF2_F", "mac", 2, mac.getErrorMessage().getString());
     }
     for (int k = 0; k < result.getLength() && k < next.getLength(); ++k) {
       unsigned char r = 0;
@@ -393,9 +374,8 @@ int PPKCS8::cipher(bool decrypt, const ByteString& input, ByteString& output) {
                                                    PADDING_PKCS5);
   m_bsDerivedKey.wipe();
   if (result != 0) {
-    SET_ERROR(kClass, "Encrypt", decrypt ? "encrypt.DecryptData()" : "encrypt.EncryptData()", 1,
-              encrypt.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "Encrypt", decrypt ? "encrypt.DecryptData()" : "encrypt.EncryptData()", 1,
+                     encrypt.getErrorMessage().getString());
   }
   return 0;
 }
@@ -405,26 +385,21 @@ int PPKCS8::Encrypt(const ByteString& input, ByteString& output) { return cipher
 int PPKCS8::Decrypt(const ByteString& input, ByteString& output) { return cipher(true, input, output); }
 
 int PPKCS8::makeKeyDerivationFunc(RAlgorithmIdentifier& kdf) {
-  if (kdf.setAlgorithm(kPBKDF2, true) != 0) {
-    SET_ERROR(kClass, "makeKeyDerivationFunc", "pKDF", 1, TraceOf(kdf));
-    return 1;
-  }
+  if (kdf.setAlgorithm(kPBKDF2, true) != 0) return SET_ERROR(kClass, "makeKeyDerivationFunc", "pKDF", 1, TraceOf(kdf));
   RPBKDF2_params params;
   params.setSpecified(m_bsSalt);
   params.setIterationCount(m_nIterationCount);
   if (m_bsAlgOID == kRC2CBC || m_bsAlgOID == kRC5CBC) params.setKeyLength(m_nKeyLen - m_nIVLen);
   ByteString& der = params.toASN1Object();
   if (params.getError() != 0 || kdf.setParameters(der) != 0) {
-    SET_ERROR(kClass, "makeKeyDerivationFunc", "pbkdf2Params", 2, TraceOf(params));
-    return 2;
+    return SET_ERROR(kClass, "makeKeyDerivationFunc", "pbkdf2Params", 2, TraceOf(params));
   }
   return 0;
 }
 
 int PPKCS8::makeEncryptionScheme(RAlgorithmIdentifier& scheme) {
   if (scheme.setAlgorithm(m_bsAlgOID, true) != 0) {
-    SET_ERROR(kClass, "makeEncryptionScheme", "pES", 1, TraceOf(scheme));
-    return 1;
+    return SET_ERROR(kClass, "makeEncryptionScheme", "pES", 1, TraceOf(scheme));
   }
   if (m_bsAlgOID == kRC2CBC) {
     RRC2_CBC_Parameter rc2CBCParam;
@@ -432,46 +407,38 @@ int PPKCS8::makeEncryptionScheme(RAlgorithmIdentifier& scheme) {
       if (v.algId == m_nEncAlgID) rc2CBCParam.setRC2ParameterVersion(v.version);
     }
     if (rc2CBCParam.setIV(m_bsIV) != 0) {
-      SET_ERROR(kClass, "makeEncryptionScheme", "rc2CBCParam", 2, TraceOf(rc2CBCParam));
-      return 2;
+      return SET_ERROR(kClass, "makeEncryptionScheme", "rc2CBCParam", 2, TraceOf(rc2CBCParam));
     }
     ByteString& der = rc2CBCParam.toASN1Object();
     if (rc2CBCParam.getError() != 0 || scheme.setParameters(der) != 0) {
-      SET_ERROR(kClass, "makeEncryptionScheme", "pES", 3, TraceOf(rc2CBCParam));
-      return 3;
+      return SET_ERROR(kClass, "makeEncryptionScheme", "pES", 3, TraceOf(rc2CBCParam));
     }
     return 0;
   }
   if (m_bsAlgOID == kRC5CBC) {
-    SET_ERROR(kClass, "makeEncryptionScheme", "RC5", 4, "The RC5 algorithm is not supported.");
-    return 4;
+    return SET_ERROR(kClass, "makeEncryptionScheme", "RC5", 4, "The RC5 algorithm is not supported.");
   }
   ASN1OctetString asnOctetString;
   asnOctetString.setValue(m_bsIV);
   ByteString& der = asnOctetString.toASN1Object();
   if (asnOctetString.getError() != 0 || scheme.setParameters(der) != 0) {
-    SET_ERROR(kClass, "makeEncryptionScheme", "asnOctetString", 5,
-              asnOctetString.getErrorMessage().getString());
-    return 5;
+    return SET_ERROR(kClass, "makeEncryptionScheme", "asnOctetString", 5, asnOctetString.getErrorMessage().getString());
   }
   return 0;
 }
 
 int PPKCS8::parseKeyDerivationFunc(RAlgorithmIdentifier& kdf) {
   if (kdf.getBitMask() == 0) {
-    SET_ERROR(kClass, "parseKeyDerivationFunc", "pKDF", 1, "The parameters are absent.");
-    return 1;
+    return SET_ERROR(kClass, "parseKeyDerivationFunc", "pKDF", 1, "The parameters are absent.");
   }
   RPBKDF2_params pbkdf2Params;
   if (pbkdf2Params.fromASN1Object(kdf.getParameters()) != 0) {
-    SET_ERROR(kClass, "parseKeyDerivationFunc", "pbkdf2Params", 2, TraceOf(pbkdf2Params));
-    return 2;
+    return SET_ERROR(kClass, "parseKeyDerivationFunc", "pbkdf2Params", 2, TraceOf(pbkdf2Params));
   }
   if (pbkdf2Params.getBitMask() & RPBKDF2_params::kSpecified) {
     ByteString& salt = pbkdf2Params.getSpecified();
     if (pbkdf2Params.getError() != 0) {
-      SET_ERROR(kClass, "parseKeyDerivationFunc", "pbkdf2Params", 3, TraceOf(pbkdf2Params));
-      return 3;
+      return SET_ERROR(kClass, "parseKeyDerivationFunc", "pbkdf2Params", 3, TraceOf(pbkdf2Params));
     }
     m_bsSalt = salt;
   }
@@ -479,17 +446,15 @@ int PPKCS8::parseKeyDerivationFunc(RAlgorithmIdentifier& kdf) {
   if (pbkdf2Params.getError() != 0 || !wqprocess_internal::IterationCountAccepted(count)) {
     ByteString text;
     text.format("iterationCount(%d) is out of range.", count);
-    SET_ERROR(kClass, "parseKeyDerivationFunc", "pbkdf2Params", 5, text.getString());
-    return 5;
+    return SET_ERROR(kClass, "parseKeyDerivationFunc", "pbkdf2Params", 5, text.getString());
   }
   m_nIterationCount = count;
   if (pbkdf2Params.getBitMask() & RPBKDF2_params::kKeyLength) m_nKeyLength = pbkdf2Params.getKeyLength();
   if (pbkdf2Params.getBitMask() & RPBKDF2_params::kPRF) {
     ByteString& prf = pbkdf2Params.getPRF().getAlgorithm();
     if (prf != kHmacSHA1 && prf != kHmacWithSHA1) {
-      SET_ERROR(kClass, "parseKeyDerivationFunc", "pbkdf2Params", 4,
-                "Only support HMAC-SHA-1 Pseudorandom function.");
-      return 4;
+      return SET_ERROR(kClass, "parseKeyDerivationFunc", "pbkdf2Params", 4,
+                       "Only support HMAC-SHA-1 Pseudorandom function.");
     }
   }
   return 0;
@@ -499,32 +464,27 @@ int PPKCS8::parseEncryptionScheme(RAlgorithmIdentifier& scheme) {
   const ByteString oid = scheme.getAlgorithm();
   if (oid == kRC2CBC) {
     if (scheme.getBitMask() == 0) {
-      SET_ERROR(kClass, "parseEncryptionScheme", "pES", 1, "The parameters are absent.");
-      return 1;
+      return SET_ERROR(kClass, "parseEncryptionScheme", "pES", 1, "The parameters are absent.");
     }
     RRC2_CBC_Parameter rc2CBCParameter;
     if (rc2CBCParameter.fromASN1Object(scheme.getParameters()) != 0) {
-      SET_ERROR(kClass, "parseEncryptionScheme", "rc2CBCParameter", 2, TraceOf(rc2CBCParameter));
-      return 2;
+      return SET_ERROR(kClass, "parseEncryptionScheme", "rc2CBCParameter", 2, TraceOf(rc2CBCParameter));
     }
     if (rc2CBCParameter.getBitMask() & RRC2_CBC_Parameter::kRC2ParameterVersion) {
       m_nKeyInfo = rc2CBCParameter.getRC2ParameterVersion();
     }
     ByteString& iv = rc2CBCParameter.getIV();
     if (rc2CBCParameter.getError() != 0) {
-      SET_ERROR(kClass, "parseEncryptionScheme", "rc2CBCParameter", 3, TraceOf(rc2CBCParameter));
-      return 3;
+      return SET_ERROR(kClass, "parseEncryptionScheme", "rc2CBCParameter", 3, TraceOf(rc2CBCParameter));
     }
     m_bsIV = iv;
   } else if (oid == kRC5CBC) {
-    SET_ERROR(kClass, "parseEncryptionScheme", "rc5CBCParameters", 3, "The RC5 algorithm is not supported.");
-    return 3;
+    return SET_ERROR(kClass, "parseEncryptionScheme", "rc5CBCParameters", 3, "The RC5 algorithm is not supported.");
   } else {
     if (scheme.getBitMask() != 0 && scheme.getParameters().getLength() > 0) {
       ASN1OctetString octets;
       if (octets.fromASN1Object(scheme.getParameters()) != 0) {
-        SET_ERROR(kClass, "parseEncryptionScheme", "this", 9, octets.getErrorMessage().getString());
-        return 9;
+        return SET_ERROR(kClass, "parseEncryptionScheme", "this", 9, octets.getErrorMessage().getString());
       }
       m_bsIV = octets.getValue();
     }
@@ -532,8 +492,7 @@ int PPKCS8::parseEncryptionScheme(RAlgorithmIdentifier& scheme) {
   }
   int type = 0;
   if (GetAlgorithm(oid, type) != 0) {
-    SET_ERROR(kClass, "parseEncryptionScheme", "this", 10, m_bsErrorMsg.getString());
-    return 10;
+    return SET_ERROR(kClass, "parseEncryptionScheme", "this", 10, m_bsErrorMsg.getString());
   }
   setPBEAlgorithm(type);
   return 0;
@@ -541,18 +500,15 @@ int PPKCS8::parseEncryptionScheme(RAlgorithmIdentifier& scheme) {
 
 int PPKCS8::getPKCS8Data(ByteString& out) {
   if (!(m_ucFlags & kPasswordSet)) {
-    SET_ERROR(kClass, "getPKCS8Data", "Password", 1, "The Password does not setted.");
-    return 1;
+    return SET_ERROR(kClass, "getPKCS8Data", "Password", 1, "The Password does not setted.");
   }
   if (!(m_ucFlags & (kPrivateKeyInfoSet | kDataSet))) {
-    SET_ERROR(kClass, "getPKCS8Data", "PrivateKeyInfo", 2, "The PrivateKeyInfo or Data does not setted.");
-    return 2;
+    return SET_ERROR(kClass, "getPKCS8Data", "PrivateKeyInfo", 2, "The PrivateKeyInfo or Data does not setted.");
   }
   if (FindType(m_nPBEType) == nullptr) {
     ByteString text;
     text.format("The PBE type(%d) is not supported.", m_nPBEType);
-    SET_ERROR(kClass, "getPKCS8Data", "m_nPBEType", 14, text.getString());
-    return 14;
+    return SET_ERROR(kClass, "getPKCS8Data", "m_nPBEType", 14, text.getString());
   }
   struct Forget {
     PPKCS8* self;
@@ -560,15 +516,9 @@ int PPKCS8::getPKCS8Data(ByteString& out) {
   } forget{this};
   m_bDerivedIV = 0;
   m_bsIV.clear();
-  if (PBE_Initialize(m_bsData) != 0) {
-    SET_ERROR(kClass, "getPKCS8Data", "this", 3, m_bsErrorMsg.getString());
-    return 3;
-  }
+  if (PBE_Initialize(m_bsData) != 0) return SET_ERROR(kClass, "getPKCS8Data", "this", 3, m_bsErrorMsg.getString());
   ByteString encrypted;
-  if (Encrypt(m_bsData, encrypted) != 0) {
-    SET_ERROR(kClass, "getPKCS8Data", "this", 4, m_bsErrorMsg.getString());
-    return 4;
-  }
+  if (Encrypt(m_bsData, encrypted) != 0) return SET_ERROR(kClass, "getPKCS8Data", "this", 4, m_bsErrorMsg.getString());
   RAlgorithmIdentifier algorithm;
   if (m_nPBEType < kFirstPBES2Type) {
     RPBEParameter pbeParameter;
@@ -577,48 +527,37 @@ int PPKCS8::getPKCS8Data(ByteString& out) {
     ByteString& der = pbeParameter.toASN1Object();
     if (pbeParameter.getError() != 0 || algorithm.setAlgorithm(m_bsAlgOID, true) != 0 ||
         algorithm.setParameters(der) != 0) {
-      SET_ERROR(kClass, "getPKCS8Data", "pbeParameter", 5, TraceOf(pbeParameter));
-      return 5;
+      return SET_ERROR(kClass, "getPKCS8Data", "pbeParameter", 5, TraceOf(pbeParameter));
     }
   } else {
     RAlgorithmIdentifier kdf, scheme;
-    if (makeKeyDerivationFunc(kdf) != 0) {
-      SET_ERROR(kClass, "getPKCS8Data", "this", 6, m_bsErrorMsg.getString());
-      return 6;
-    }
+    if (makeKeyDerivationFunc(kdf) != 0) return SET_ERROR(kClass, "getPKCS8Data", "this", 6, m_bsErrorMsg.getString());
     if (makeEncryptionScheme(scheme) != 0) {
-      SET_ERROR(kClass, "getPKCS8Data", "this", 7, m_bsErrorMsg.getString());
-      return 7;
+      return SET_ERROR(kClass, "getPKCS8Data", "this", 7, m_bsErrorMsg.getString());
     }
     RPBES2_params pbes2Params;
     if (pbes2Params.setKeyDerivationFunc(kdf) != 0) {
-      SET_ERROR(kClass, "getPKCS8Data", "pbes2Params", 8, TraceOf(pbes2Params));
-      return 8;
+      return SET_ERROR(kClass, "getPKCS8Data", "pbes2Params", 8, TraceOf(pbes2Params));
     }
     if (pbes2Params.setEncryptionScheme(scheme) != 0) {
-      SET_ERROR(kClass, "getPKCS8Data", "pbes2Params", 9, TraceOf(pbes2Params));
-      return 9;
+      return SET_ERROR(kClass, "getPKCS8Data", "pbes2Params", 9, TraceOf(pbes2Params));
     }
     ByteString& der = pbes2Params.toASN1Object();
     if (pbes2Params.getError() != 0 || algorithm.setAlgorithm(kPBES2, true) != 0 ||
         algorithm.setParameters(der) != 0) {
-      SET_ERROR(kClass, "getPKCS8Data", "pbes2Params", 10, TraceOf(pbes2Params));
-      return 10;
+      return SET_ERROR(kClass, "getPKCS8Data", "pbes2Params", 10, TraceOf(pbes2Params));
     }
   }
   REncryptedPrivateKeyInfo encryptedPrivateKeyInfo;
   if (encryptedPrivateKeyInfo.setEncryptionAlgorithm(algorithm) != 0) {
-    SET_ERROR(kClass, "getPKCS8Data", "encryptedPrivateKeyInfo", 11, TraceOf(encryptedPrivateKeyInfo));
-    return 11;
+    return SET_ERROR(kClass, "getPKCS8Data", "encryptedPrivateKeyInfo", 11, TraceOf(encryptedPrivateKeyInfo));
   }
   if (encryptedPrivateKeyInfo.setEncryptedData(encrypted) != 0) {
-    SET_ERROR(kClass, "getPKCS8Data", "encryptedPrivateKeyInfo", 12, TraceOf(encryptedPrivateKeyInfo));
-    return 12;
+    return SET_ERROR(kClass, "getPKCS8Data", "encryptedPrivateKeyInfo", 12, TraceOf(encryptedPrivateKeyInfo));
   }
   ByteString& der = encryptedPrivateKeyInfo.toASN1Object();
   if (encryptedPrivateKeyInfo.getError() != 0) {
-    SET_ERROR(kClass, "getPKCS8Data", "encryptedPrivateKeyInfo", 13, TraceOf(encryptedPrivateKeyInfo));
-    return 13;
+    return SET_ERROR(kClass, "getPKCS8Data", "encryptedPrivateKeyInfo", 13, TraceOf(encryptedPrivateKeyInfo));
   }
   out = der;
   return 0;
@@ -630,13 +569,9 @@ int PPKCS8::handOutPlaintext(const ByteString* chosen, bool sawEmpty, const char
     out = *chosen;
     return 0;
   }
-  if (sawEmpty) {
-    SET_ERROR(kClass, "decryptData", "bsDecryptedData", 12, "Decrypted data length zero.");
-    return 12;
-  }
-  SET_ERROR(kClass, "decryptData", member, POBJECT_PKCS8_DECRYPT,
-            failure.getLength() > 0 ? failure.getString() : "The plaintext is no PrivateKeyInfo.");
-  return POBJECT_PKCS8_DECRYPT;
+  if (sawEmpty) return SET_ERROR(kClass, "decryptData", "bsDecryptedData", 12, "Decrypted data length zero.");
+  return SET_ERROR(kClass, "decryptData", member, POBJECT_PKCS8_DECRYPT,
+                   failure.getLength() > 0 ? failure.getString() : "The plaintext is no PrivateKeyInfo.");
 }
 
 int PPKCS8::decryptPkcs12(const ByteString& oid, const ByteString& encryptedData, bool needPrivateKeyInfo,
@@ -661,10 +596,7 @@ int PPKCS8::decryptPkcs12(const ByteString& oid, const ByteString& encryptedData
 }
 
 int PPKCS8::decryptData(const ByteString& encrypted, ByteString& out) {
-  if (!(m_ucFlags & kPasswordSet)) {
-    SET_ERROR(kClass, "decryptData", "Password", 1, "Password is not found.");
-    return 1;
-  }
+  if (!(m_ucFlags & kPasswordSet)) return SET_ERROR(kClass, "decryptData", "Password", 1, "Password is not found.");
   struct Forget {
     PPKCS8* self;
     ~Forget() { self->forgetSecrets(); }
@@ -672,52 +604,39 @@ int PPKCS8::decryptData(const ByteString& encrypted, ByteString& out) {
   m_bsIV.clear();
   REncryptedPrivateKeyInfo encryptedPrivateKeyInfo;
   if (encryptedPrivateKeyInfo.fromASN1Object(encrypted) != 0) {
-    SET_ERROR(kClass, "decryptData", "encryptedPrivateKeyInfo", 2, TraceOf(encryptedPrivateKeyInfo));
-    return 2;
+    return SET_ERROR(kClass, "decryptData", "encryptedPrivateKeyInfo", 2, TraceOf(encryptedPrivateKeyInfo));
   }
   const ByteString encryptedData = encryptedPrivateKeyInfo.getEncryptedData();
   RAlgorithmIdentifier& pAlgorithmId = encryptedPrivateKeyInfo.getEncryptionAlgorithm();
   const ByteString oid = pAlgorithmId.getAlgorithm();
-  if (pAlgorithmId.getError() != 0) {
-    SET_ERROR(kClass, "decryptData", "pAlgorithmId", 3, TraceOf(pAlgorithmId));
-    return 3;
-  }
+  if (pAlgorithmId.getError() != 0) return SET_ERROR(kClass, "decryptData", "pAlgorithmId", 3, TraceOf(pAlgorithmId));
   if (oid == kPBES2) {
     if (pAlgorithmId.getBitMask() == 0) {
-      SET_ERROR(kClass, "decryptData", "pAlgorithmId", 4, "The PBES2 parameters are absent.");
-      return 4;
+      return SET_ERROR(kClass, "decryptData", "pAlgorithmId", 4, "The PBES2 parameters are absent.");
     }
     RPBES2_params pbes2Params;
     if (pbes2Params.fromASN1Object(pAlgorithmId.getParameters()) != 0) {
-      SET_ERROR(kClass, "decryptData", "pbes2Params", 5, TraceOf(pbes2Params));
-      return 5;
+      return SET_ERROR(kClass, "decryptData", "pbes2Params", 5, TraceOf(pbes2Params));
     }
     if (parseKeyDerivationFunc(pbes2Params.getKeyDerivationFunc()) != 0) {
-      SET_ERROR(kClass, "decryptData", "this", 6, m_bsErrorMsg.getString());
-      return 6;
+      return SET_ERROR(kClass, "decryptData", "this", 6, m_bsErrorMsg.getString());
     }
     if (parseEncryptionScheme(pbes2Params.getEncryptionScheme()) != 0) {
-      SET_ERROR(kClass, "decryptData", "this", 7, m_bsErrorMsg.getString());
-      return 7;
+      return SET_ERROR(kClass, "decryptData", "this", 7, m_bsErrorMsg.getString());
     }
   } else {
     int type = 0;
-    if (GetAlgorithm(oid, type) != 0) {
-      SET_ERROR(kClass, "decryptData", "this", 8, m_bsErrorMsg.getString());
-      return 8;
-    }
+    if (GetAlgorithm(oid, type) != 0) return SET_ERROR(kClass, "decryptData", "this", 8, m_bsErrorMsg.getString());
     setPBEAlgorithm(type);
     RPBEParameter pbeParameter;
     if (pAlgorithmId.getBitMask() == 0 || pbeParameter.fromASN1Object(pAlgorithmId.getParameters()) != 0) {
-      SET_ERROR(kClass, "decryptData", "pbeParameter", 9, TraceOf(pbeParameter));
-      return 9;
+      return SET_ERROR(kClass, "decryptData", "pbeParameter", 9, TraceOf(pbeParameter));
     }
     const int count = pbeParameter.getIterationCount();
     if (pbeParameter.getError() != 0 || !wqprocess_internal::IterationCountAccepted(count)) {
       ByteString text;
       text.format("iterationCount(%d) is out of range.", count);
-      SET_ERROR(kClass, "decryptData", "pbeParameter", 13, text.getString());
-      return 13;
+      return SET_ERROR(kClass, "decryptData", "pbeParameter", 13, text.getString());
     }
     m_nIterationCount = count;
     m_bsSalt = pbeParameter.getSalt();
@@ -728,10 +647,7 @@ int PPKCS8::decryptData(const ByteString& encrypted, ByteString& out) {
     if (oid == kPkcs12TripleDES3 && decryptPkcs12(oid, encryptedData, true, out) == 0) return 0;
   }
   PlaintextChoice choice;
-  if (PBE_Initialize(ByteString()) != 0) {
-    SET_ERROR(kClass, "decryptData", "this", 10, m_bsErrorMsg.getString());
-    return 10;
-  }
+  if (PBE_Initialize(ByteString()) != 0) return SET_ERROR(kClass, "decryptData", "this", 10, m_bsErrorMsg.getString());
   ByteString plain;
   if (Decrypt(encryptedData, plain) == 0) {
     choice.offer(plain, false);
@@ -751,21 +667,16 @@ int PPKCS8::getPrivateKeyInfo(const ByteString& encrypted, ByteString& out) {
   m_bDerivedIV = 0;
   ByteString plain;
   const int result = decryptData(encrypted, plain);
-  if (result != 0) {
-    SET_ERROR(kClass, "getPrivateKeyInfo", "this", result, m_bsErrorMsg.getString());
-    return result;
-  }
+  if (result != 0) return SET_ERROR(kClass, "getPrivateKeyInfo", "this", result, m_bsErrorMsg.getString());
   RPrivateKeyInfo privateKeyInfo;
   if (DecodePrivateKeyInfo(privateKeyInfo, plain) != 0) {
-    SET_ERROR(kClass, "getPrivateKeyInfo", "privateKeyInfo", POBJECT_PKCS8_DECRYPT, TraceOf(privateKeyInfo));
     out = plain;
-    return POBJECT_PKCS8_DECRYPT;
+    return SET_ERROR(kClass, "getPrivateKeyInfo", "privateKeyInfo", POBJECT_PKCS8_DECRYPT, TraceOf(privateKeyInfo));
   }
   ByteString& der = privateKeyInfo.toASN1Object();
   if (privateKeyInfo.getError() != 0) {
-    SET_ERROR(kClass, "getPrivateKeyInfo", "privateKeyInfo", POBJECT_PKCS8_DECRYPT, TraceOf(privateKeyInfo));
     out = plain;
-    return POBJECT_PKCS8_DECRYPT;
+    return SET_ERROR(kClass, "getPrivateKeyInfo", "privateKeyInfo", POBJECT_PKCS8_DECRYPT, TraceOf(privateKeyInfo));
   }
   out = der;
   return 0;

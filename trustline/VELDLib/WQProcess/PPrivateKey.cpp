@@ -55,13 +55,6 @@ constexpr const char kOtherCurve[] = "The other public key is on another curve t
 
 }  // namespace
 
-// Reports a failure at its own site with a text or a callee's trace as the
-// detail, and gives the code.
-#define FAIL_IN(cls, method, member, code, detail) \
-  (SET_ERROR((cls), (method), (member), (code), ByteString(detail).getString()), (code))
-#define FAIL(method, member, code, detail) FAIL_IN(kClass, method, member, code, detail)
-#define FAIL_RANDOM(member, code, detail) FAIL_IN(kRandomClass, "getRandomNumber", member, code, detail)
-
 struct PPrivateKey::OpenedKey {
   RPrivateKeyInfo info;
   ByteString oid;
@@ -79,13 +72,15 @@ int PPrivateKey::GetPrivateKeyAlgorithm(int& algId, const ByteString& keyAlgorit
   static const char kMethod[] = "GetPrivateKeyAlgorithm";
   if (keyAlgorithm == kRsaOid) {
     RRSAPrivateKey rsa;
-    if (rsa.fromASN1Object(privateKey) != 0) return FAIL(kMethod, "rsaPrivateKey", 1, rsa.getErrorMessage());
+    if (rsa.fromASN1Object(privateKey) != 0) {
+      return SET_ERROR(kClass, kMethod, "rsaPrivateKey", 1, rsa.getErrorMessage());
+    }
     const int octets = rsa.getModulus().getLength();
-    if (rsa.getError() != 0) return FAIL(kMethod, "rsaPrivateKey", 1, rsa.getErrorMessage());
+    if (rsa.getError() != 0) return SET_ERROR(kClass, kMethod, "rsaPrivateKey", 1, rsa.getErrorMessage());
     const int selected = RsaAlgID(octets);
-    if (selected == 0) return FAIL(kMethod, "nPrivateKey", 5, FormatText(kRsaBits, octets * 8));
+    if (selected == 0) return SET_ERROR(kClass, kMethod, "nPrivateKey", 5, FormatText(kRsaBits, octets * 8));
     const ByteString& der = rsa.toASN1Object();
-    if (rsa.getError() != 0) return FAIL(kMethod, "rsaPrivateKey", 6, rsa.getErrorMessage());
+    if (rsa.getError() != 0) return SET_ERROR(kClass, kMethod, "rsaPrivateKey", 6, rsa.getErrorMessage());
     keyBlob = der;
     algId = selected;
     return 0;
@@ -95,20 +90,22 @@ int PPrivateKey::GetPrivateKeyAlgorithm(int& algId, const ByteString& keyAlgorit
     int octets = 0;
     ByteString pqg, detail;
     const int read = ReadKcdsaParameters(parameters, octets, pqg, detail);
-    if (read == 1) return FAIL(kMethod, "kcdsaParams", 8, detail);
-    if (hashAlg != ALGID_SHA1 && hashAlg != ALGID_HAS160) return FAIL(kMethod, "nHashAlg", 9, kKcdsaHash);
+    if (read == 1) return SET_ERROR(kClass, kMethod, "kcdsaParams", 8, detail);
+    if (hashAlg != ALGID_SHA1 && hashAlg != ALGID_HAS160) return SET_ERROR(kClass, kMethod, "nHashAlg", 9, kKcdsaHash);
     const int selected = KcdsaAlgID(octets, hashAlg);
     if (selected == 0) {
-      return FAIL(kMethod, "nPrivateKey", 12,
-                  FormatText(hashAlg == ALGID_SHA1 ? kKcdsaSha1Bits : kKcdsaHas160Bits, octets * 8));
+      return SET_ERROR(kClass, kMethod, "nPrivateKey", 12,
+                       FormatText(hashAlg == ALGID_SHA1 ? kKcdsaSha1Bits : kKcdsaHas160Bits, octets * 8));
     }
-    if (publicKey == nullptr) return FAIL(kMethod, "dsaPrivateKey", 13, kNoPublicKey);
+    if (publicKey == nullptr) return SET_ERROR(kClass, kMethod, "dsaPrivateKey", 13, kNoPublicKey);
     RDSAPrivateKey dsa;
-    if (dsa.setKey(privateKey, *publicKey) != 0) return FAIL(kMethod, "dsaPrivateKey", 14, dsa.getErrorMessage());
-    if (read != 0) return FAIL(kMethod, "dsaPrivateKey", 16, detail);
-    if (dsa.setParam(pqg) != 0) return FAIL(kMethod, "dsaPrivateKey", 16, dsa.getErrorMessage());
+    if (dsa.setKey(privateKey, *publicKey) != 0) {
+      return SET_ERROR(kClass, kMethod, "dsaPrivateKey", 14, dsa.getErrorMessage());
+    }
+    if (read != 0) return SET_ERROR(kClass, kMethod, "dsaPrivateKey", 16, detail);
+    if (dsa.setParam(pqg) != 0) return SET_ERROR(kClass, kMethod, "dsaPrivateKey", 16, dsa.getErrorMessage());
     const ByteString& der = dsa.toASN1Object();
-    if (dsa.getError() != 0) return FAIL(kMethod, "dsaPrivateKey", 17, dsa.getErrorMessage());
+    if (dsa.getError() != 0) return SET_ERROR(kClass, kMethod, "dsaPrivateKey", 17, dsa.getErrorMessage());
     keyBlob = der;
     algId = selected;
     return 0;
@@ -117,38 +114,39 @@ int PPrivateKey::GetPrivateKeyAlgorithm(int& algId, const ByteString& keyAlgorit
   if (IsEcFamily(keyAlgorithm)) {
     static const EcSites kSites = {35, 36, 43, 40, 41, 39, "bsPrivateKeyAlgorithm", "nHashAlg", kCurve};
     int selected = 0;
-    const int code = SelectCurve(
-        keyAlgorithm, parameters, hashAlg, kSites,
-        [&](const char* member, int failure, const ByteString& detail) {
-          return FAIL(kMethod, member, failure, detail);
-        },
-        selected);
-    if (code != 0) return code;
+    Refusal refusal;
+    if (SelectCurve(keyAlgorithm, parameters, hashAlg, kSites, selected, refusal) != 0) {
+      return SET_ERROR(kClass, kMethod, refusal.member, refusal.code, refusal.detail);
+    }
     RECPrivateKey ecKey;
-    if (ecKey.fromASN1Object(privateKey) != 0) return FAIL(kMethod, "ecPrivateKey", 44, ecKey.getErrorMessage());
+    if (ecKey.fromASN1Object(privateKey) != 0) {
+      return SET_ERROR(kClass, kMethod, "ecPrivateKey", 44, ecKey.getErrorMessage());
+    }
     ByteString d = ecKey.getPrivateKey();
-    if (ecKey.getError() != 0) return FAIL(kMethod, "ecPrivateKey", 45, ecKey.getErrorMessage());
+    if (ecKey.getError() != 0) return SET_ERROR(kClass, kMethod, "ecPrivateKey", 45, ecKey.getErrorMessage());
     ASN1OctetString octets;
     octets.setValue(d);
     d.wipe();
     const ByteString& der = octets.toASN1Object();
-    if (octets.getError() != 0) return FAIL(kMethod, "asnOct", 46, octets.getErrorMessage());
+    if (octets.getError() != 0) return SET_ERROR(kClass, kMethod, "asnOct", 46, octets.getErrorMessage());
     keyBlob = der;
     algId = selected;
     return 0;
   }
 
-  return FAIL(kMethod, "bsPrivateKeyAlgorithm", 50, FormatText(kUnknown, keyAlgorithm));
+  return SET_ERROR(kClass, kMethod, "bsPrivateKeyAlgorithm", 50, FormatText(kUnknown, keyAlgorithm));
 }
 
 int PPrivateKey::openKey(const char* method, const ByteString& privateKeyInfo, int decodeCode, int algorithmCode,
                          OpenedKey& key) {
   if (key.info.fromASN1Object(privateKeyInfo) != 0) {
-    return FAIL(method, "privateKeyInfo", decodeCode, key.info.getErrorMessage());
+    return SET_ERROR(kClass, method, "privateKeyInfo", decodeCode, key.info.getErrorMessage());
   }
   RAlgorithmIdentifier& algorithm = key.info.getPrivateKeyAlgorithm();
   key.oid = algorithm.getAlgorithm();
-  if (algorithm.getError() != 0) return FAIL(method, "pAlgorithmId", algorithmCode, algorithm.getErrorMessage());
+  if (algorithm.getError() != 0) {
+    return SET_ERROR(kClass, method, "pAlgorithmId", algorithmCode, algorithm.getErrorMessage());
+  }
   key.parameters = algorithm.getParameters();
   return 0;
 }
@@ -157,7 +155,7 @@ int PPrivateKey::selectKey(const char* method, OpenedKey& key, int hashAlg, cons
   ByteString octets = key.info.getPrivateKey();
   const int selected = GetPrivateKeyAlgorithm(key.algId, key.oid, octets, key.parameters, key.blob, hashAlg, publicKey);
   octets.wipe();
-  if (selected != 0) return FAIL(method, "this", code, m_bsErrorMsg);
+  if (selected != 0) return SET_ERROR(kClass, method, "this", code, m_bsErrorMsg);
   return 0;
 }
 
@@ -166,30 +164,30 @@ int PPrivateKey::encrypt(const ByteString& privateKeyInfo, const ByteString& dat
   OpenedKey key;
   int code = openKey(kMethod, privateKeyInfo, POBJECT_BAD_PRIVATE_KEY_INFO, 1, key);
   if (code != 0) return code;
-  if (key.oid != kRsaOid) return FAIL(kMethod, "pAlgorithmId", 2, kRsaOnly);
+  if (key.oid != kRsaOid) return SET_ERROR(kClass, kMethod, "pAlgorithmId", 2, kRsaOnly);
   if ((code = selectKey(kMethod, key, 0, nullptr, 3)) != 0) return code;
   WQEncrypt cipher;
   if (cipher.EncryptData(key.algId, ENCMODE_RSA_PRIVATE, key.blob, ByteString(), data, out, PADDING_PKCS5) != 0) {
-    return FAIL(kMethod, "encrypt.EncryptData", 4, kEncryptFailed);
+    return SET_ERROR(kClass, kMethod, "encrypt.EncryptData", 4, kEncryptFailed);
   }
   return 0;
 }
 
 int PPrivateKey::decrypt(const ByteString& privateKeyInfo, const ByteString& data, ByteString& out, int oaep) {
   static const char kMethod[] = "decrypt";
-  if (data.getLength() == 0) return FAIL(kMethod, "bsData", 1, kDataLength);
+  if (data.getLength() == 0) return SET_ERROR(kClass, kMethod, "bsData", 1, kDataLength);
   OpenedKey key;
   int code = openKey(kMethod, privateKeyInfo, POBJECT_BAD_PRIVATE_KEY_INFO, 3, key);
   if (code != 0) return code;
   if ((code = selectKey(kMethod, key, 0, nullptr, 4)) != 0) return code;
   if (oaep == 1) {
-    if (key.algId == ALGID_RSA512) return FAIL(kMethod, "this", 5, kOaepBits);
+    if (key.algId == ALGID_RSA512) return SET_ERROR(kClass, kMethod, "this", 5, kOaepBits);
     if (key.algId == ALGID_RSA1024) key.algId = ALGID_RSA1024_OAEP;
     if (key.algId == ALGID_RSA2048) key.algId = ALGID_RSA2048_OAEP;
   }
   WQEncrypt cipher;
   if (cipher.DecryptData(key.algId, ENCMODE_RSA_PRIVATE, key.blob, ByteString(), data, out, PADDING_PKCS5) != 0) {
-    return FAIL(kMethod, "encrypt", POBJECT_RSA_DECRYPT, cipher.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "encrypt", POBJECT_RSA_DECRYPT, cipher.getErrorMessage());
   }
   return 0;
 }
@@ -198,9 +196,11 @@ int PPrivateKey::sharedKeyWithInfo(const ByteString& privateKeyInfo, const ByteS
                                    ByteString& sharedKey) {
   static const char kMethod[] = "sharedKeyWithInfo";
   static const char kAgreement[] = "pKey->GenerateSharedKey";
-  if (privateKeyInfo.getLength() == 0) return FAIL(kMethod, "bsPrivateKeyInfo", 1, "bsPrivateKeyInfo length error");
+  if (privateKeyInfo.getLength() == 0) {
+    return SET_ERROR(kClass, kMethod, "bsPrivateKeyInfo", 1, "bsPrivateKeyInfo length error");
+  }
   if (otherPublicKeyInfo.getLength() == 0) {
-    return FAIL(kMethod, "bsOtherPublicKeyInfo", 2, "bsOtherPublicKeyInfo length error");
+    return SET_ERROR(kClass, kMethod, "bsOtherPublicKeyInfo", 2, "bsOtherPublicKeyInfo length error");
   }
   OpenedKey key;
   int code = openKey(kMethod, privateKeyInfo, 3, 4, key);
@@ -208,29 +208,32 @@ int PPrivateKey::sharedKeyWithInfo(const ByteString& privateKeyInfo, const ByteS
   if ((code = selectKey(kMethod, key, 0, nullptr, 6)) != 0) return code;
 
   RSubjectPublicKeyInfo peer;
-  if (peer.fromASN1Object(otherPublicKeyInfo) != 0)
-    return FAIL(kMethod, "subjectPublicKeyInfo", 7, peer.getErrorMessage());
+  if (peer.fromASN1Object(otherPublicKeyInfo) != 0) {
+    return SET_ERROR(kClass, kMethod, "subjectPublicKeyInfo", 7, peer.getErrorMessage());
+  }
   RAlgorithmIdentifier& peerAlgorithm = peer.getAlgorithm();
   const ByteString peerOid = peerAlgorithm.getAlgorithm();
   if (peerAlgorithm.getError() != 0) {
-    return FAIL(kMethod, "pPublicKeyAlgorithmId", 8, peerAlgorithm.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "pPublicKeyAlgorithmId", 8, peerAlgorithm.getErrorMessage());
   }
   const ByteString peerKey = peer.getSubjectPublicKey();
-  if (peer.getError() != 0) return FAIL(kMethod, "pPublicKeyAlgorithmId", 8, peer.getErrorMessage());
+  if (peer.getError() != 0) return SET_ERROR(kClass, kMethod, "pPublicKeyAlgorithmId", 8, peer.getErrorMessage());
   PPublicKey publicKey;
   int peerAlgId = -1;
   ByteString peerBlob;
   if (publicKey.GetPublicKeyAlgorithm(peerAlgId, peerOid, peerKey, peerAlgorithm.getParameters(), peerBlob, 0) != 0) {
-    return FAIL(kMethod, "publicKey", 10, publicKey.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "publicKey", 10, publicKey.getErrorMessage());
   }
   // A secret from keys of two families or two curves would mean nothing,
   // and the engine would not say so: such pairs stop here.
   const int agreement = AgreementAlgID(peerAlgId);
-  if (agreement == 0 || AgreementAlgID(key.algId) == 0) return FAIL(kMethod, kAgreement, 11, kNotEcAgreement);
-  if (peerAlgId != key.algId) return FAIL(kMethod, kAgreement, 11, kOtherCurve);
+  if (agreement == 0 || AgreementAlgID(key.algId) == 0) {
+    return SET_ERROR(kClass, kMethod, kAgreement, 11, kNotEcAgreement);
+  }
+  if (peerAlgId != key.algId) return SET_ERROR(kClass, kMethod, kAgreement, 11, kOtherCurve);
   WQKey agree;
   if (agree.GenerateSharedKey(agreement, key.blob, peerBlob, sharedKey) != 0) {
-    return FAIL(kMethod, kAgreement, 11, agree.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, kAgreement, 11, agree.getErrorMessage());
   }
   return 0;
 }
@@ -239,12 +242,14 @@ int PPrivateKey::sharedKeyWithCert(const ByteString& privateKeyInfo, const ByteS
                                    ByteString& sharedKey) {
   static const char kMethod[] = "sharedKeyWithCert";
   RCertificate cert;
-  if (cert.fromASN1Object(certificate) != 0) return FAIL(kMethod, "cert", 1, cert.getErrorMessage());
+  if (cert.fromASN1Object(certificate) != 0) return SET_ERROR(kClass, kMethod, "cert", 1, cert.getErrorMessage());
   RSubjectPublicKeyInfo& info = cert.getTBSCertificate().getSubjectPublicKeyInfo();
   const ByteString& der = info.toASN1Object();
-  if (info.getError() != 0) return FAIL(kMethod, "pSubjectPublicKeyInfo", 3, info.getErrorMessage());
+  if (info.getError() != 0) return SET_ERROR(kClass, kMethod, "pSubjectPublicKeyInfo", 3, info.getErrorMessage());
   const ByteString peer = der;
-  if (sharedKeyWithInfo(privateKeyInfo, peer, sharedKey) != 0) return FAIL(kMethod, "this", 4, m_bsErrorMsg);
+  if (sharedKeyWithInfo(privateKeyInfo, peer, sharedKey) != 0) {
+    return SET_ERROR(kClass, kMethod, "this", 4, m_bsErrorMsg);
+  }
   return 0;
 }
 
@@ -258,41 +263,45 @@ int PPrivateKey::genSignature(const ByteString& privateKeyInfo, int hashAlg, con
   ByteString y;
   const bool needsPublicKey = IsKcdsa(key.oid) || key.oid == kDsaOid;
   if (needsPublicKey) {
-    if (publicKey == nullptr) return FAIL(kMethod, "bsPrivateKeyAlgorithm", 5, kNeedPublicKey);
+    if (publicKey == nullptr) return SET_ERROR(kClass, kMethod, "bsPrivateKeyAlgorithm", 5, kNeedPublicKey);
     if (isCert == 1) {
       RCertificate cert;
-      if (cert.fromASN1Object(*publicKey) != 0) return FAIL(kMethod, "cert", 6, cert.getErrorMessage());
+      if (cert.fromASN1Object(*publicKey) != 0) return SET_ERROR(kClass, kMethod, "cert", 6, cert.getErrorMessage());
       RSubjectPublicKeyInfo& info = cert.getTBSCertificate().getSubjectPublicKeyInfo();
       y = info.getSubjectPublicKey();
-      if (info.getError() != 0) return FAIL(kMethod, "pPubKeyInfo", 7, info.getErrorMessage());
+      if (info.getError() != 0) return SET_ERROR(kClass, kMethod, "pPubKeyInfo", 7, info.getErrorMessage());
     } else {
       RSubjectPublicKeyInfo info;
-      if (info.fromASN1Object(*publicKey) != 0) return FAIL(kMethod, "pubKeyInfo", 8, info.getErrorMessage());
+      if (info.fromASN1Object(*publicKey) != 0) {
+        return SET_ERROR(kClass, kMethod, "pubKeyInfo", 8, info.getErrorMessage());
+      }
       y = info.getSubjectPublicKey();
-      if (info.getError() != 0) return FAIL(kMethod, "pubKeyInfo", 9, info.getErrorMessage());
+      if (info.getError() != 0) return SET_ERROR(kClass, kMethod, "pubKeyInfo", 9, info.getErrorMessage());
     }
   }
   if ((code = selectKey(kMethod, key, hashAlg, needsPublicKey ? &y : nullptr, 10)) != 0) return code;
 
   int algId = key.algId;
   if (IsRsa(algId)) {
-    if (pss == 1 && (hashAlg == ALGID_MD5 || hashAlg == ALGID_SHA256)) return FAIL(kMethod, "nHashAlgo", 11, kPssHash);
+    if (pss == 1 && (hashAlg == ALGID_MD5 || hashAlg == ALGID_SHA256)) {
+      return SET_ERROR(kClass, kMethod, "nHashAlgo", 11, kPssHash);
+    }
     algId = RsaSignatureAlgID(key.algId, hashAlg, pss == 1);
     if (algId == 0) {
       switch (key.algId) {
         case ALGID_RSA512:
-          return FAIL(kMethod, "nHashAlgo", 11,
-                      pss == 1 && hashAlg == ALGID_SHA1 ? ByteString(kPssBits) : FormatText(kHash512, hashAlg));
+          return SET_ERROR(kClass, kMethod, "nHashAlgo", 11,
+                           pss == 1 && hashAlg == ALGID_SHA1 ? ByteString(kPssBits) : FormatText(kHash512, hashAlg));
         case ALGID_RSA1024:
-          return FAIL(kMethod, "nHashAlgo", 12, FormatText(kHashOther, hashAlg));
+          return SET_ERROR(kClass, kMethod, "nHashAlgo", 12, FormatText(kHashOther, hashAlg));
         default:
-          return FAIL(kMethod, "nHashAlgo", 13, FormatText(kHashOther, hashAlg));
+          return SET_ERROR(kClass, kMethod, "nHashAlgo", 13, FormatText(kHashOther, hashAlg));
       }
     }
   }
   WQSign sign;
   if (sign.SignData(algId, key.blob, data, signature) != 0) {
-    return FAIL(kMethod, "sign.SignData()", 30, sign.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "sign.SignData()", 30, sign.getErrorMessage());
   }
   return 0;
 }
@@ -300,7 +309,7 @@ int PPrivateKey::genSignature(const ByteString& privateKeyInfo, int hashAlg, con
 int PPrivateKey::genWTLSSignature(const ByteString& privateKeyInfo, int hashAlg, const ByteString& data,
                                   ByteString& signature) {
   static const char kMethod[] = "genWTLSSignature";
-  if (data.getLength() == 0) return FAIL(kMethod, "bsData", 1, kEmptyData);
+  if (data.getLength() == 0) return SET_ERROR(kClass, kMethod, "bsData", 1, kEmptyData);
   OpenedKey key;
   int code = openKey(kMethod, privateKeyInfo, 2, 3, key);
   if (code != 0) return code;
@@ -311,25 +320,27 @@ int PPrivateKey::genWTLSSignature(const ByteString& privateKeyInfo, int hashAlg,
     WQHash hash;
     ByteString digest;
     if (hash.DigestData(hashAlg == 0 ? ALGID_SHA1 : hashAlg, data, digest, 1) != 0) {
-      return FAIL(kMethod, "hash", hashAlg == 0 ? 6 : 7, hash.getErrorMessage());
+      return SET_ERROR(kClass, kMethod, "hash", hashAlg == 0 ? 6 : 7, hash.getErrorMessage());
     }
     WQEncrypt cipher;
     if (cipher.EncryptData(key.algId, ENCMODE_RSA_PRIVATE, key.blob, ByteString(), digest, signature, PADDING_PKCS5) !=
         0) {
-      return FAIL(kMethod, "encrypt", 8, cipher.getErrorMessage());
+      return SET_ERROR(kClass, kMethod, "encrypt", 8, cipher.getErrorMessage());
     }
     return 0;
   }
 
   WQSign sign;
   ByteString der;
-  if (sign.SignData(key.algId, key.blob, data, der) != 0) return FAIL(kMethod, "sign", 9, sign.getErrorMessage());
+  if (sign.SignData(key.algId, key.blob, data, der) != 0) {
+    return SET_ERROR(kClass, kMethod, "sign", 9, sign.getErrorMessage());
+  }
   RECDSA_Sig_Value value;
-  if (value.fromASN1Object(der) != 0) return FAIL(kMethod, "ecdsaSignValue", 10, value.getErrorMessage());
+  if (value.fromASN1Object(der) != 0) return SET_ERROR(kClass, kMethod, "ecdsaSignValue", 10, value.getErrorMessage());
   const ByteString r = value.getParam_r();
-  if (value.getError() != 0) return FAIL(kMethod, "ecdsaSignValue", 11, value.getErrorMessage());
+  if (value.getError() != 0) return SET_ERROR(kClass, kMethod, "ecdsaSignValue", 11, value.getErrorMessage());
   const ByteString s = value.getParam_s();
-  if (value.getError() != 0) return FAIL(kMethod, "ecdsaSignValue", 12, value.getErrorMessage());
+  if (value.getError() != 0) return SET_ERROR(kClass, kMethod, "ecdsaSignValue", 12, value.getErrorMessage());
   const int width = WtlsHalfWidth(key.algId);
   signature = PadLeft(r, width) + PadLeft(s, width);
   return 0;
@@ -339,35 +350,47 @@ int PPrivateKey::getRandomNumber(ByteString& privateKeyInfo, ByteString& randomN
   randomNumber.clear();
   RPrivateKeyInfo info;
   if (info.fromASN1Object(privateKeyInfo) != 0) {
-    return FAIL("getRandomInfo", "priKeyInfo", POBJECT_BAD_PRIVATE_KEY_INFO, info.getErrorMessage());
+    return SET_ERROR(kClass, "getRandomInfo", "priKeyInfo", POBJECT_BAD_PRIVATE_KEY_INFO, info.getErrorMessage());
   }
   RPKCS12Attributes& attributes = info.getAttributes();
   RPKCS12Attributes kept;
   for (int i = 0; i < attributes.getCount(); ++i) {
     const ByteString der = attributes.get(i);
     RAttribute attribute;
-    if (attribute.fromASN1Object(der) != 0) return FAIL_RANDOM("attribute", 2, attribute.getErrorMessage());
+    if (attribute.fromASN1Object(der) != 0) {
+      return SET_ERROR(kRandomClass, "getRandomNumber", "attribute", 2, attribute.getErrorMessage());
+    }
     const ByteString type = attribute.getAttrType();
-    if (attribute.getError() != 0) return FAIL_RANDOM("attribute", 3, attribute.getErrorMessage());
+    if (attribute.getError() != 0) {
+      return SET_ERROR(kRandomClass, "getRandomNumber", "attribute", 3, attribute.getErrorMessage());
+    }
     if (type == kRandomNumOid) {
       ASN1BitString bits;
       if (bits.fromASN1Object(attribute.getAttrValue(0)) != 0) {
-        return FAIL_RANDOM("asnBitString", 4, bits.getErrorMessage());
+        return SET_ERROR(kRandomClass, "getRandomNumber", "asnBitString", 4, bits.getErrorMessage());
       }
       int unused = 0;
       randomNumber = bits.getBitString(unused);
-      if (bits.getError() != 0) return FAIL_RANDOM("asnBitString", 5, bits.getErrorMessage());
+      if (bits.getError() != 0) {
+        return SET_ERROR(kRandomClass, "getRandomNumber", "asnBitString", 5, bits.getErrorMessage());
+      }
     } else if (kept.add(der) != 0) {
-      return FAIL_RANDOM("newAttributes", 6, kept.getErrorMessage());
+      return SET_ERROR(kRandomClass, "getRandomNumber", "newAttributes", 6, kept.getErrorMessage());
     }
   }
-  if (randomNumber.getLength() == 0) return FAIL_RANDOM("randomNumber", POBJECT_ABSENT, kNoRandom);
+  if (randomNumber.getLength() == 0) {
+    return SET_ERROR(kRandomClass, "getRandomNumber", "randomNumber", POBJECT_ABSENT, kNoRandom);
+  }
   if (keep != 0) return 0;
 
   if (kept.getCount() > 0) {
-    if (info.setAttributes(kept) != 0) return FAIL_RANDOM("priKeyInfo", 7, info.getErrorMessage());
+    if (info.setAttributes(kept) != 0) {
+      return SET_ERROR(kRandomClass, "getRandomNumber", "priKeyInfo", 7, info.getErrorMessage());
+    }
     const ByteString& der = info.toASN1Object();
-    if (info.getError() != 0) return FAIL_RANDOM("priKeyInfo", 8, info.getErrorMessage());
+    if (info.getError() != 0) {
+      return SET_ERROR(kRandomClass, "getRandomNumber", "priKeyInfo", 8, info.getErrorMessage());
+    }
     privateKeyInfo = der;
     return 0;
   }
@@ -375,14 +398,16 @@ int PPrivateKey::getRandomNumber(ByteString& privateKeyInfo, ByteString& randomN
   RPrivateKeyInfo removed;
   removed.setVersion(info.getVersion());
   if (removed.setPrivateKeyAlgorithm(info.getPrivateKeyAlgorithm()) != 0) {
-    return FAIL_RANDOM("removedPriKeyInfo", 9, removed.getErrorMessage());
+    return SET_ERROR(kRandomClass, "getRandomNumber", "removedPriKeyInfo", 9, removed.getErrorMessage());
   }
   ByteString octets = info.getPrivateKey();
   const int set = removed.setPrivateKey(octets);
   octets.wipe();
-  if (set != 0) return FAIL_RANDOM("removedPriKeyInfo", 10, removed.getErrorMessage());
+  if (set != 0) return SET_ERROR(kRandomClass, "getRandomNumber", "removedPriKeyInfo", 10, removed.getErrorMessage());
   const ByteString& der = removed.toASN1Object();
-  if (removed.getError() != 0) return FAIL_RANDOM("removedPriKeyInfo", 11, removed.getErrorMessage());
+  if (removed.getError() != 0) {
+    return SET_ERROR(kRandomClass, "getRandomNumber", "removedPriKeyInfo", 11, removed.getErrorMessage());
+  }
   privateKeyInfo = der;
   return 0;
 }
@@ -390,32 +415,40 @@ int PPrivateKey::getRandomNumber(ByteString& privateKeyInfo, ByteString& randomN
 int PPrivateKey::setRandomNumber(ByteString& privateKeyInfo, const ByteString& randomNumber) {
   static const char kMethod[] = "setRandomNumber";
   RPrivateKeyInfo info;
-  if (info.fromASN1Object(privateKeyInfo) != 0) return FAIL(kMethod, "priKeyInfo", 1, info.getErrorMessage());
+  if (info.fromASN1Object(privateKeyInfo) != 0) {
+    return SET_ERROR(kClass, kMethod, "priKeyInfo", 1, info.getErrorMessage());
+  }
   RPKCS12Attributes& attributes = info.getAttributes();
   RPKCS12Attributes kept;
   for (int i = 0; i < attributes.getCount(); ++i) {
     const ByteString der = attributes.get(i);
     RAttribute attribute;
-    if (attribute.fromASN1Object(der) != 0) return FAIL(kMethod, "attribute", 2, attribute.getErrorMessage());
+    if (attribute.fromASN1Object(der) != 0) {
+      return SET_ERROR(kClass, kMethod, "attribute", 2, attribute.getErrorMessage());
+    }
     const ByteString type = attribute.getAttrType();
-    if (attribute.getError() != 0) return FAIL(kMethod, "attribute", 3, attribute.getErrorMessage());
+    if (attribute.getError() != 0) return SET_ERROR(kClass, kMethod, "attribute", 3, attribute.getErrorMessage());
     if (type != kRandomNumOid) kept.add(der);
   }
   RAttribute randomAttribute;
   if (randomAttribute.setAttrType(kRandomNumOid) != 0) {
-    return FAIL(kMethod, "randomNumAttr", 4, randomAttribute.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "randomNumAttr", 4, randomAttribute.getErrorMessage());
   }
   ASN1BitString bits;
-  if (bits.setBitString(randomNumber, 0) != 0) return FAIL(kMethod, "randomNum", 5, bits.getErrorMessage());
+  if (bits.setBitString(randomNumber, 0) != 0) {
+    return SET_ERROR(kClass, kMethod, "randomNum", 5, bits.getErrorMessage());
+  }
   const ByteString& bitsDer = bits.toASN1Object();
-  if (bits.getError() != 0) return FAIL(kMethod, "randomNum", 6, bits.getErrorMessage());
+  if (bits.getError() != 0) return SET_ERROR(kClass, kMethod, "randomNum", 6, bits.getErrorMessage());
   randomAttribute.addAttrValue(bitsDer);
   const ByteString& attributeDer = randomAttribute.toASN1Object();
-  if (randomAttribute.getError() != 0) return FAIL(kMethod, "randomNumAttr", 7, randomAttribute.getErrorMessage());
+  if (randomAttribute.getError() != 0) {
+    return SET_ERROR(kClass, kMethod, "randomNumAttr", 7, randomAttribute.getErrorMessage());
+  }
   kept.add(attributeDer);
-  if (info.setAttributes(kept) != 0) return FAIL(kMethod, "priKeyInfo", 8, info.getErrorMessage());
+  if (info.setAttributes(kept) != 0) return SET_ERROR(kClass, kMethod, "priKeyInfo", 8, info.getErrorMessage());
   const ByteString& der = info.toASN1Object();
-  if (info.getError() != 0) return FAIL(kMethod, "priKeyInfo", 9, info.getErrorMessage());
+  if (info.getError() != 0) return SET_ERROR(kClass, kMethod, "priKeyInfo", 9, info.getErrorMessage());
   privateKeyInfo = der;
   return 0;
 }
@@ -428,7 +461,7 @@ ByteString& PPrivateKey::makeKCDSASignValue(const ByteString& r, const ByteStrin
   value.setS(StripLeadingZeros(s));
   const ByteString& der = value.toASN1Object();
   if (value.getError() != 0) {
-    m_nErrorCode = FAIL("makeKCDSASignValue", "kcdsaSign", 1, value.getErrorMessage());
+    m_nErrorCode = SET_ERROR(kClass, "makeKCDSASignValue", "kcdsaSign", 1, value.getErrorMessage());
     return m_bsResult;
   }
   m_bsResult = der;
@@ -441,16 +474,16 @@ ByteString& PPrivateKey::makeECDSASignValue(const ByteString& r, const ByteStrin
   RECDSA_Sig_Value value;
   // DER wants the shortest INTEGERs: zeros a caller padded with go.
   if (value.setParam_r(StripLeadingZeros(r)) != 0) {
-    m_nErrorCode = FAIL(kMethod, "ecdsaSign", 1, value.getErrorMessage());
+    m_nErrorCode = SET_ERROR(kClass, kMethod, "ecdsaSign", 1, value.getErrorMessage());
     return m_bsResult;
   }
   if (value.setParam_s(StripLeadingZeros(s)) != 0) {
-    m_nErrorCode = FAIL(kMethod, "ecdsaSign", 2, value.getErrorMessage());
+    m_nErrorCode = SET_ERROR(kClass, kMethod, "ecdsaSign", 2, value.getErrorMessage());
     return m_bsResult;
   }
   const ByteString& der = value.toASN1Object();
   if (value.getError() != 0) {
-    m_nErrorCode = FAIL(kMethod, "ecdsaSign", 3, value.getErrorMessage());
+    m_nErrorCode = SET_ERROR(kClass, kMethod, "ecdsaSign", 3, value.getErrorMessage());
     return m_bsResult;
   }
   m_bsResult = der;
@@ -459,7 +492,9 @@ ByteString& PPrivateKey::makeECDSASignValue(const ByteString& r, const ByteStrin
 
 int PPrivateKey::parseKCDSASignValue(const ByteString& value, ByteString& r, ByteString& s) {
   RKCDSASignatureValue parsed;
-  if (parsed.fromASN1Object(value) != 0) return FAIL("parseKCDSASignValue", "kcdsaSign", 1, parsed.getErrorMessage());
+  if (parsed.fromASN1Object(value) != 0) {
+    return SET_ERROR(kClass, "parseKCDSASignValue", "kcdsaSign", 1, parsed.getErrorMessage());
+  }
   r = parsed.getR();
   s = parsed.getS();
   return 0;
@@ -468,10 +503,10 @@ int PPrivateKey::parseKCDSASignValue(const ByteString& value, ByteString& r, Byt
 int PPrivateKey::parseECDSASignValue(const ByteString& value, ByteString& r, ByteString& s) {
   static const char kMethod[] = "parseECDSASignValue";
   RECDSA_Sig_Value parsed;
-  if (parsed.fromASN1Object(value) != 0) return FAIL(kMethod, "ecdsaSign", 1, parsed.getErrorMessage());
+  if (parsed.fromASN1Object(value) != 0) return SET_ERROR(kClass, kMethod, "ecdsaSign", 1, parsed.getErrorMessage());
   r = parsed.getParam_r();
-  if (parsed.getError() != 0) return FAIL(kMethod, "ecdsaSign", 1, parsed.getErrorMessage());
+  if (parsed.getError() != 0) return SET_ERROR(kClass, kMethod, "ecdsaSign", 1, parsed.getErrorMessage());
   s = parsed.getParam_s();
-  if (parsed.getError() != 0) return FAIL(kMethod, "ecdsaSign", 1, parsed.getErrorMessage());
+  if (parsed.getError() != 0) return SET_ERROR(kClass, kMethod, "ecdsaSign", 1, parsed.getErrorMessage());
   return 0;
 }

@@ -42,9 +42,6 @@ constexpr const char kWtlsKeyForm[] = "The WTLS certificate's key has no Subject
 
 }  // namespace
 
-#define FAIL(method, member, code, detail) \
-  (SET_ERROR(kClass, (method), (member), (code), ByteString(detail).getString()), (code))
-
 struct PPublicKey::OpenedKey {
   ByteString oid;
   int algId = -1;
@@ -60,14 +57,16 @@ int PPublicKey::GetPublicKeyAlgorithm(int& algId, const ByteString& keyAlgorithm
   if (hashAlg == 0) hashAlg = ALGID_SHA1;
   if (keyAlgorithm == kRsaOid) {
     RRSAPublicKey rsa;
-    if (rsa.fromASN1Object(publicKey) != 0) return FAIL(kMethod, "rsaPublicKey", 1, rsa.getErrorMessage());
+    if (rsa.fromASN1Object(publicKey) != 0) return SET_ERROR(kClass, kMethod, "rsaPublicKey", 1, rsa.getErrorMessage());
     const int octets = rsa.getModulus().getLength();
-    if (rsa.getError() != 0) return FAIL(kMethod, "rsaPublicKey", 1, rsa.getErrorMessage());
+    if (rsa.getError() != 0) return SET_ERROR(kClass, kMethod, "rsaPublicKey", 1, rsa.getErrorMessage());
     const int selected = RsaAlgID(octets);
     // This one site has always named the private-key method.
-    if (selected == 0) return FAIL("GetPrivateKeyAlgorithm", "nPrivateKey", 2, FormatText(kRsaBits, octets * 8));
+    if (selected == 0) {
+      return SET_ERROR(kClass, "GetPrivateKeyAlgorithm", "nPrivateKey", 2, FormatText(kRsaBits, octets * 8));
+    }
     const ByteString& der = rsa.toASN1Object();
-    if (rsa.getError() != 0) return FAIL(kMethod, "rsaPublicKey", 3, rsa.getErrorMessage());
+    if (rsa.getError() != 0) return SET_ERROR(kClass, kMethod, "rsaPublicKey", 3, rsa.getErrorMessage());
     keyBlob = der;
     algId = selected;
     return 0;
@@ -77,21 +76,22 @@ int PPublicKey::GetPublicKeyAlgorithm(int& algId, const ByteString& keyAlgorithm
     int octets = 0;
     ByteString pqg, detail;
     const int read = ReadKcdsaParameters(parameters, octets, pqg, detail);
-    if (read == 1) return FAIL(kMethod, "kcdsaParams", 5, detail);
+    if (read == 1) return SET_ERROR(kClass, kMethod, "kcdsaParams", 5, detail);
     if (hashAlg != ALGID_SHA1 && hashAlg != ALGID_HAS160) {
-      return FAIL(kMethod, "nHashAlgorithm", 9, FormatText(kKcdsaHash, hashAlg));
+      return SET_ERROR(kClass, kMethod, "nHashAlgorithm", 9, FormatText(kKcdsaHash, hashAlg));
     }
     const int selected = KcdsaAlgID(octets, hashAlg);
     if (selected == 0) {
-      return hashAlg == ALGID_SHA1 ? FAIL(kMethod, "nPrivateKey", 6, FormatText(kKcdsaSha1Bits, octets * 8))
-                                   : FAIL(kMethod, "nPrivateKey", 7, FormatText(kKcdsaHas160Bits, octets * 8));
+      return hashAlg == ALGID_SHA1
+                 ? SET_ERROR(kClass, kMethod, "nPrivateKey", 6, FormatText(kKcdsaSha1Bits, octets * 8))
+                 : SET_ERROR(kClass, kMethod, "nPrivateKey", 7, FormatText(kKcdsaHas160Bits, octets * 8));
     }
-    if (read != 0) return FAIL(kMethod, "dsaPublicKey", 10, detail);
+    if (read != 0) return SET_ERROR(kClass, kMethod, "dsaPublicKey", 10, detail);
     RDSAPublicKey dsa;
-    if (dsa.setParam(pqg) != 0) return FAIL(kMethod, "dsaPublicKey", 10, dsa.getErrorMessage());
-    if (dsa.setKey(publicKey) != 0) return FAIL(kMethod, "dsaPublicKey", 11, dsa.getErrorMessage());
+    if (dsa.setParam(pqg) != 0) return SET_ERROR(kClass, kMethod, "dsaPublicKey", 10, dsa.getErrorMessage());
+    if (dsa.setKey(publicKey) != 0) return SET_ERROR(kClass, kMethod, "dsaPublicKey", 11, dsa.getErrorMessage());
     const ByteString& der = dsa.toASN1Object();
-    if (dsa.getError() != 0) return FAIL(kMethod, "dsaPublicKey", 12, dsa.getErrorMessage());
+    if (dsa.getError() != 0) return SET_ERROR(kClass, kMethod, "dsaPublicKey", 12, dsa.getErrorMessage());
     keyBlob = der;
     algId = selected;
     return 0;
@@ -100,23 +100,22 @@ int PPublicKey::GetPublicKeyAlgorithm(int& algId, const ByteString& keyAlgorithm
   if (IsEcFamily(keyAlgorithm)) {
     static const EcSites kSites = {30, 31, 38, 34, 35, 33, "bsPublicKeyAlgorithm", "nHashAlgorithm", kCurve};
     int selected = 0;
-    const int code = SelectCurve(
-        keyAlgorithm, parameters, hashAlg, kSites,
-        [&](const char* member, int failure, const ByteString& detail) {
-          return FAIL(kMethod, member, failure, detail);
-        },
-        selected);
-    if (code != 0) return code;
+    Refusal refusal;
+    if (SelectCurve(keyAlgorithm, parameters, hashAlg, kSites, selected, refusal) != 0) {
+      return SET_ERROR(kClass, kMethod, refusal.member, refusal.code, refusal.detail);
+    }
     ASN1BitString point;
-    if (point.setBitString(publicKey, 0) != 0) return FAIL(kMethod, "asnBitStr", 39, point.getErrorMessage());
+    if (point.setBitString(publicKey, 0) != 0) {
+      return SET_ERROR(kClass, kMethod, "asnBitStr", 39, point.getErrorMessage());
+    }
     const ByteString& der = point.toASN1Object();
-    if (point.getError() != 0) return FAIL(kMethod, "asnBitStr", 40, point.getErrorMessage());
+    if (point.getError() != 0) return SET_ERROR(kClass, kMethod, "asnBitStr", 40, point.getErrorMessage());
     keyBlob = der;
     algId = selected;
     return 0;
   }
 
-  return FAIL(kMethod, "bsPublicKeyAlgorithm", 42, FormatText(kUnknown, keyAlgorithm));
+  return SET_ERROR(kClass, kMethod, "bsPublicKeyAlgorithm", 42, FormatText(kUnknown, keyAlgorithm));
 }
 
 // codes: the SubjectPublicKeyInfo does not decode, its algorithm or its
@@ -124,27 +123,30 @@ int PPublicKey::GetPublicKeyAlgorithm(int& algId, const ByteString& keyAlgorithm
 int PPublicKey::openKey(const char* method, const ByteString& publicKeyInfo, int hashAlg, const int (&codes)[4],
                         OpenedKey& key) {
   RSubjectPublicKeyInfo info;
-  if (info.fromASN1Object(publicKeyInfo) != 0)
-    return FAIL(method, "subjectPublicKeyInfo", codes[0], info.getErrorMessage());
+  if (info.fromASN1Object(publicKeyInfo) != 0) {
+    return SET_ERROR(kClass, method, "subjectPublicKeyInfo", codes[0], info.getErrorMessage());
+  }
   RAlgorithmIdentifier& algorithm = info.getAlgorithm();
   key.oid = algorithm.getAlgorithm();
-  if (algorithm.getError() != 0) return FAIL(method, "pAlgorithmId", codes[1], algorithm.getErrorMessage());
+  if (algorithm.getError() != 0) {
+    return SET_ERROR(kClass, method, "pAlgorithmId", codes[1], algorithm.getErrorMessage());
+  }
   const ByteString bits = info.getSubjectPublicKey();
-  if (info.getError() != 0) return FAIL(method, "subjectPublicKeyInfo", codes[2], info.getErrorMessage());
+  if (info.getError() != 0) return SET_ERROR(kClass, method, "subjectPublicKeyInfo", codes[2], info.getErrorMessage());
   if (GetPublicKeyAlgorithm(key.algId, key.oid, bits, algorithm.getParameters(), key.blob, hashAlg) != 0) {
-    return FAIL(method, "this", codes[3], m_bsErrorMsg);
+    return SET_ERROR(kClass, method, "this", codes[3], m_bsErrorMsg);
   }
   return 0;
 }
 
 int PPublicKey::encrypt(const ByteString& publicKeyInfo, const ByteString& data, ByteString& out, int oaep) {
   static const char kMethod[] = "encrypt";
-  if (data.getLength() == 0) return FAIL(kMethod, "bsData", 1, "data length error");
+  if (data.getLength() == 0) return SET_ERROR(kClass, kMethod, "bsData", 1, "data length error");
   OpenedKey key;
   const int code = openKey(kMethod, publicKeyInfo, 0, {2, 3, 4, 5}, key);
   if (code != 0) return code;
   if (oaep == 1) {
-    if (key.algId == ALGID_RSA512) return FAIL(kMethod, "this", 5, kOaepBits);
+    if (key.algId == ALGID_RSA512) return SET_ERROR(kClass, kMethod, "this", 5, kOaepBits);
     if (key.algId == ALGID_RSA1024) key.algId = ALGID_RSA1024_OAEP;
     if (key.algId == ALGID_RSA2048) key.algId = ALGID_RSA2048_OAEP;
   }
@@ -152,7 +154,7 @@ int PPublicKey::encrypt(const ByteString& publicKeyInfo, const ByteString& data,
   // crypto class refuses for encryption.
   WQEncrypt cipher;
   if (cipher.EncryptData(key.algId, ENCMODE_RSA_PUBLIC, key.blob, ByteString(), data, out, PADDING_PKCS5) != 0) {
-    return FAIL(kMethod, "encrypt.EncryptData", 5, cipher.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "encrypt.EncryptData", 5, cipher.getErrorMessage());
   }
   return 0;
 }
@@ -160,37 +162,41 @@ int PPublicKey::encrypt(const ByteString& publicKeyInfo, const ByteString& data,
 int PPublicKey::encryptWithCert(const ByteString& certificate, const ByteString& data, ByteString& out, int oaep) {
   static const char kMethod[] = "encryptWithCert";
   ByteString publicKeyInfo;
-  if (getPublicKeyInfoFromCert(certificate, publicKeyInfo) != 0) return FAIL(kMethod, "this", 1, m_bsErrorMsg);
-  if (encrypt(publicKeyInfo, data, out, oaep) != 0) return FAIL(kMethod, "this", 2, m_bsErrorMsg);
+  if (getPublicKeyInfoFromCert(certificate, publicKeyInfo) != 0) {
+    return SET_ERROR(kClass, kMethod, "this", 1, m_bsErrorMsg);
+  }
+  if (encrypt(publicKeyInfo, data, out, oaep) != 0) return SET_ERROR(kClass, kMethod, "this", 2, m_bsErrorMsg);
   return 0;
 }
 
 int PPublicKey::decrypt(const ByteString& publicKeyInfo, const ByteString& data, ByteString& out) {
   static const char kMethod[] = "decrypt";
-  if (data.getLength() == 0) return FAIL(kMethod, "bsData", 1, "Data length error.");
+  if (data.getLength() == 0) return SET_ERROR(kClass, kMethod, "bsData", 1, "Data length error.");
   OpenedKey key;
   const int code = openKey(kMethod, publicKeyInfo, 0, {2, 3, 4, 5}, key);
   if (code != 0) return code;
   WQEncrypt cipher;
   if (cipher.DecryptData(key.algId, ENCMODE_RSA_PUBLIC, key.blob, ByteString(), data, out, PADDING_PKCS5) != 0) {
-    return FAIL(kMethod, "encrypt.DecryptData", 6, cipher.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "encrypt.DecryptData", 6, cipher.getErrorMessage());
   }
   return 0;
 }
 
 int PPublicKey::decryptWithCert(const ByteString& certificate, const ByteString& data, ByteString& out) {
   static const char kMethod[] = "decryptWithCert";
-  if (data.getLength() == 0) return FAIL(kMethod, "bsData", 1, "Data length error.");
+  if (data.getLength() == 0) return SET_ERROR(kClass, kMethod, "bsData", 1, "Data length error.");
   ByteString publicKeyInfo;
-  if (getPublicKeyInfoFromCert(certificate, publicKeyInfo) != 0) return FAIL(kMethod, "this", 2, m_bsErrorMsg);
-  if (decrypt(publicKeyInfo, data, out) != 0) return FAIL(kMethod, "this", 3, m_bsErrorMsg);
+  if (getPublicKeyInfoFromCert(certificate, publicKeyInfo) != 0) {
+    return SET_ERROR(kClass, kMethod, "this", 2, m_bsErrorMsg);
+  }
+  if (decrypt(publicKeyInfo, data, out) != 0) return SET_ERROR(kClass, kMethod, "this", 3, m_bsErrorMsg);
   return 0;
 }
 
 int PPublicKey::verifySignature(const ByteString& publicKeyInfo, const ByteString& data, const ByteString& signature,
                                 int hashAlg, int pss) {
   static const char kMethod[] = "verifySignature";
-  if (signature.getLength() == 0) return FAIL(kMethod, "bsSignature", 1, "signature length error.");
+  if (signature.getLength() == 0) return SET_ERROR(kClass, kMethod, "bsSignature", 1, "signature length error.");
   OpenedKey key;
   const int code = openKey(kMethod, publicKeyInfo, hashAlg, {2, 3, 2, 4}, key);
   if (code != 0) return code;
@@ -198,17 +204,19 @@ int PPublicKey::verifySignature(const ByteString& publicKeyInfo, const ByteStrin
   if (IsRsa(algId)) {
     // Verifying has always read a missing hash as SHA-1.
     const int hash = hashAlg == 0 ? ALGID_SHA1 : hashAlg;
-    if (pss == 1 && (hash == ALGID_MD5 || hash == ALGID_SHA256)) return FAIL(kMethod, "nHashAlgo", 5, kPssHash);
+    if (pss == 1 && (hash == ALGID_MD5 || hash == ALGID_SHA256)) {
+      return SET_ERROR(kClass, kMethod, "nHashAlgo", 5, kPssHash);
+    }
     algId = RsaSignatureAlgID(key.algId, hash, pss == 1);
     if (algId == 0) {
-      if (key.algId == ALGID_RSA512 && pss == 1) return FAIL(kMethod, "nHashAlgo", 6, kPssBits);
+      if (key.algId == ALGID_RSA512 && pss == 1) return SET_ERROR(kClass, kMethod, "nHashAlgo", 6, kPssBits);
       const int failure = key.algId == ALGID_RSA512 ? 7 : key.algId == ALGID_RSA1024 ? 8 : 9;
-      return FAIL(kMethod, "nHashAlgo", failure, FormatText(kHashOther, hashAlg));
+      return SET_ERROR(kClass, kMethod, "nHashAlgo", failure, FormatText(kHashOther, hashAlg));
     }
   }
   WQSign sign;
   if (sign.VerifyData(algId, key.blob, data, signature) != 0) {
-    return FAIL(kMethod, "sign.VerifyData", 12, sign.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "sign.VerifyData", 12, sign.getErrorMessage());
   }
   return 0;
 }
@@ -217,9 +225,11 @@ int PPublicKey::verifySignatureWithCert(const ByteString& certificate, const Byt
                                         const ByteString& signature, int hashAlg, int pss) {
   static const char kMethod[] = "verifySignatureWithCert";
   ByteString publicKeyInfo;
-  if (getPublicKeyInfoFromCert(certificate, publicKeyInfo) != 0) return FAIL(kMethod, "this", 1, m_bsErrorMsg);
+  if (getPublicKeyInfoFromCert(certificate, publicKeyInfo) != 0) {
+    return SET_ERROR(kClass, kMethod, "this", 1, m_bsErrorMsg);
+  }
   if (verifySignature(publicKeyInfo, data, signature, hashAlg, pss) != 0) {
-    return FAIL(kMethod, "this", 2, m_bsErrorMsg);
+    return SET_ERROR(kClass, kMethod, "this", 2, m_bsErrorMsg);
   }
   return 0;
 }
@@ -227,26 +237,30 @@ int PPublicKey::verifySignatureWithCert(const ByteString& certificate, const Byt
 int PPublicKey::isIssuerCert(const ByteString& issuer, const ByteString& certificate, unsigned char isPublicKeyInfo) {
   static const char kMethod[] = "isIssuerCert";
   ASN1Sequence cert;
-  if (cert.fromASN1Object(certificate) != 0) return FAIL(kMethod, "cert", 1, cert.getErrorMessage());
-  if (cert.getComponentCount() != 3) return FAIL(kMethod, "cert", 2, kWrongCert);
+  if (cert.fromASN1Object(certificate) != 0) return SET_ERROR(kClass, kMethod, "cert", 1, cert.getErrorMessage());
+  if (cert.getComponentCount() != 3) return SET_ERROR(kClass, kMethod, "cert", 2, kWrongCert);
   // The TBSCertificate is what the issuer signed, exactly as it was encoded.
   const ByteString tbs = cert.getComponent(0);
   RAlgorithmIdentifier signatureAlgorithm;
-  if (signatureAlgorithm.fromASN1Object(cert.getComponent(1)) != 0) return FAIL(kMethod, "cert", 3, kWrongCert);
+  if (signatureAlgorithm.fromASN1Object(cert.getComponent(1)) != 0) {
+    return SET_ERROR(kClass, kMethod, "cert", 3, kWrongCert);
+  }
   PAlgorithmUtil algUtil;
   int hashAlg = 0;
   if (algUtil.getHashAlgFromSignAlg(signatureAlgorithm, &hashAlg) != 0) {
-    return FAIL(kMethod, "algUtil", 4, algUtil.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "algUtil", 4, algUtil.getErrorMessage());
   }
   ASN1BitString bits;
-  if (bits.fromASN1Object(cert.getComponent(2)) != 0) return FAIL(kMethod, "cert", 5, kWrongCert);
+  if (bits.fromASN1Object(cert.getComponent(2)) != 0) return SET_ERROR(kClass, kMethod, "cert", 5, kWrongCert);
   int unused = 0;
   const ByteString signature = bits.getBitString(unused);
-  if (bits.getError() != 0) return FAIL(kMethod, "cert", 6, kWrongCert);
+  if (bits.getError() != 0) return SET_ERROR(kClass, kMethod, "cert", 6, kWrongCert);
   if (isPublicKeyInfo == 1) {
-    if (verifySignature(issuer, tbs, signature, hashAlg, 0) != 0) return FAIL(kMethod, "this", 7, m_bsErrorMsg);
+    if (verifySignature(issuer, tbs, signature, hashAlg, 0) != 0) {
+      return SET_ERROR(kClass, kMethod, "this", 7, m_bsErrorMsg);
+    }
   } else if (verifySignatureWithCert(issuer, tbs, signature, hashAlg, 0) != 0) {
-    return FAIL(kMethod, "this", 8, m_bsErrorMsg);
+    return SET_ERROR(kClass, kMethod, "this", 8, m_bsErrorMsg);
   }
   return 0;
 }
@@ -254,7 +268,7 @@ int PPublicKey::isIssuerCert(const ByteString& issuer, const ByteString& certifi
 int PPublicKey::verifyWTLSSignature(const ByteString& publicKeyInfo, const ByteString& data,
                                     const ByteString& signature, int hashAlg) {
   static const char kMethod[] = "verifyWTLSSignature";
-  if (signature.getLength() == 0) return FAIL(kMethod, "bsSignature", 1, "Signature length error.");
+  if (signature.getLength() == 0) return SET_ERROR(kClass, kMethod, "bsSignature", 1, "Signature length error.");
   OpenedKey key;
   const int code = openKey(kMethod, publicKeyInfo, 0, {2, 3, 2, 4}, key);
   if (code != 0) return code;
@@ -264,15 +278,15 @@ int PPublicKey::verifyWTLSSignature(const ByteString& publicKeyInfo, const ByteS
     WQHash hash;
     ByteString digest;
     if (hash.DigestData(hashAlg == 0 ? ALGID_SHA1 : hashAlg, data, digest, 1) != 0) {
-      return FAIL(kMethod, "hash", hashAlg == 0 ? 5 : 6, hash.getErrorMessage());
+      return SET_ERROR(kClass, kMethod, "hash", hashAlg == 0 ? 5 : 6, hash.getErrorMessage());
     }
     WQEncrypt cipher;
     ByteString recovered;
     if (cipher.DecryptData(key.algId, ENCMODE_RSA_PUBLIC, key.blob, ByteString(), signature, recovered,
                            PADDING_PKCS5) != 0) {
-      return FAIL(kMethod, "encrypt", 7, cipher.getErrorMessage());
+      return SET_ERROR(kClass, kMethod, "encrypt", 7, cipher.getErrorMessage());
     }
-    if (recovered != digest) return FAIL(kMethod, "encrypt", 8, kHashDiffers);
+    if (recovered != digest) return SET_ERROR(kClass, kMethod, "encrypt", 8, kHashDiffers);
     return 0;
   }
 
@@ -283,22 +297,22 @@ int PPublicKey::verifyWTLSSignature(const ByteString& publicKeyInfo, const ByteS
       // Not DER: r and s side by side, each exactly the curve's width. Any
       // other length has no halves to read.
       const int width = WtlsHalfWidth(key.algId);
-      if (signature.getLength() != 2 * width) return FAIL(kMethod, "bsSignature", 13, kSignatureLength);
+      if (signature.getLength() != 2 * width) return SET_ERROR(kClass, kMethod, "bsSignature", 13, kSignatureLength);
       RECDSA_Sig_Value fixed;
       if (fixed.setParam_r(StripLeadingZeros(signature.subString(0, width))) != 0) {
-        return FAIL(kMethod, "ecdsaSignValue", 10, fixed.getErrorMessage());
+        return SET_ERROR(kClass, kMethod, "ecdsaSignValue", 10, fixed.getErrorMessage());
       }
       if (fixed.setParam_s(StripLeadingZeros(signature.subString(width, width))) != 0) {
-        return FAIL(kMethod, "ecdsaSignValue", 11, fixed.getErrorMessage());
+        return SET_ERROR(kClass, kMethod, "ecdsaSignValue", 11, fixed.getErrorMessage());
       }
       const ByteString& encoded = fixed.toASN1Object();
-      if (fixed.getError() != 0) return FAIL(kMethod, "ecdsaSignValue", 12, fixed.getErrorMessage());
+      if (fixed.getError() != 0) return SET_ERROR(kClass, kMethod, "ecdsaSignValue", 12, fixed.getErrorMessage());
       der = encoded;
     }
   }
   WQSign sign;
   if (sign.VerifyData(key.algId, key.blob, data, der) != 0) {
-    return FAIL(kMethod, "pSing->VerifyData", 14, sign.getErrorMessage());
+    return SET_ERROR(kClass, kMethod, "pSing->VerifyData", 14, sign.getErrorMessage());
   }
   return 0;
 }
@@ -306,10 +320,14 @@ int PPublicKey::verifyWTLSSignature(const ByteString& publicKeyInfo, const ByteS
 int PPublicKey::verifyWTLSSignatureWithCert(const ByteString& certificate, const ByteString& data,
                                             const ByteString& signature, int hashAlg) {
   static const char kMethod[] = "verifyWTLSSignatureWithCert";
-  if (data.getLength() == 0) return FAIL(kMethod, "bsData", 1, "Data length error.");
+  if (data.getLength() == 0) return SET_ERROR(kClass, kMethod, "bsData", 1, "Data length error.");
   ByteString publicKeyInfo;
-  if (getPublicKeyInfoFromCert(certificate, publicKeyInfo) != 0) return FAIL(kMethod, "this", 2, m_bsErrorMsg);
-  if (verifyWTLSSignature(publicKeyInfo, data, signature, hashAlg) != 0) return FAIL(kMethod, "this", 3, m_bsErrorMsg);
+  if (getPublicKeyInfoFromCert(certificate, publicKeyInfo) != 0) {
+    return SET_ERROR(kClass, kMethod, "this", 2, m_bsErrorMsg);
+  }
+  if (verifyWTLSSignature(publicKeyInfo, data, signature, hashAlg) != 0) {
+    return SET_ERROR(kClass, kMethod, "this", 3, m_bsErrorMsg);
+  }
   return 0;
 }
 
@@ -324,7 +342,7 @@ int PPublicKey::GetECCPubXCoordinate(const ByteString& point, ByteString& x) {
     x = point.subString(1, rest / 2);
     return 0;
   }
-  return FAIL("GetECCPubXCoordinate", "bsPublicKeyAlgorithm", 1, FormatText(kPointType, first));
+  return SET_ERROR(kClass, "GetECCPubXCoordinate", "bsPublicKeyAlgorithm", 1, FormatText(kPointType, first));
 }
 
 int PPublicKey::getPublicKeyInfoFromCert(const ByteString& certificate, ByteString& publicKeyInfo) {
@@ -332,22 +350,24 @@ int PPublicKey::getPublicKeyInfoFromCert(const ByteString& certificate, ByteStri
   const int kind = certificate.getLength() == 0 ? -1 : certificate.getBytes()[0];
   if (kind == 0x30) {
     RCertificate cert;
-    if (cert.fromASN1Object(certificate) != 0) return FAIL(kMethod, "cert", 1, cert.getErrorMessage());
+    if (cert.fromASN1Object(certificate) != 0) return SET_ERROR(kClass, kMethod, "cert", 1, cert.getErrorMessage());
     RSubjectPublicKeyInfo& info = cert.getTBSCertificate().getSubjectPublicKeyInfo();
     const ByteString& der = info.toASN1Object();
-    if (info.getError() != 0) return FAIL(kMethod, "pSubjectPublicKeyInfo", 2, info.getErrorMessage());
+    if (info.getError() != 0) return SET_ERROR(kClass, kMethod, "pSubjectPublicKeyInfo", 2, info.getErrorMessage());
     publicKeyInfo = der;
     return 0;
   }
   if (kind == 0x01) {
     WCertUtil wtls;
-    if (wtls.parseWTLSCertificate(certificate) != 0) return FAIL(kMethod, "certUtil", 3, wtls.getErrorMessage());
+    if (wtls.parseWTLSCertificate(certificate) != 0) {
+      return SET_ERROR(kClass, kMethod, "certUtil", 3, wtls.getErrorMessage());
+    }
     // A key type the WTLS reader cannot give as DER leaves its output empty.
     ByteString der;
-    if (wtls.getPublicKeyInfo(der, 0) != 0) return FAIL(kMethod, "certUtil", 4, wtls.getErrorMessage());
-    if (der.getLength() == 0) return FAIL(kMethod, "certUtil", 4, kWtlsKeyForm);
+    if (wtls.getPublicKeyInfo(der, 0) != 0) return SET_ERROR(kClass, kMethod, "certUtil", 4, wtls.getErrorMessage());
+    if (der.getLength() == 0) return SET_ERROR(kClass, kMethod, "certUtil", 4, kWtlsKeyForm);
     publicKeyInfo = der;
     return 0;
   }
-  return FAIL(kMethod, "unCertKind", 6, kCertKind);
+  return SET_ERROR(kClass, kMethod, "unCertKind", 6, kCertKind);
 }

@@ -40,8 +40,7 @@ int PSignedData::setSignerIdentifierMethod(int method) {
   if (method != 1 && method != 2) {
     ByteString message;
     message.format("mode(%d) is unknown signer identifier method.", method);
-    SET_ERROR(kClass, "setSignerIdentifierMethod", "mode", 1, message.getString());
-    return 1;
+    return SET_ERROR(kClass, "setSignerIdentifierMethod", "mode", 1, message.getString());
   }
   m_nSignerIdMethod = method;
   return 0;
@@ -88,47 +87,33 @@ int PSignedData::setSignedData(const ByteString& der, const ByteString* content)
   // A wrapped input comes back wrapped.
   if (wrapped) m_ucMakeOption |= kContentInfo;
   if (m_pSignedData->fromASN1Object(signedDataDer) != 0) {
-    SET_ERROR(kClass, method, "m_pSignedData", 6, text(*m_pSignedData));
-    return 6;
+    return SET_ERROR(kClass, method, "m_pSignedData", 6, text(*m_pSignedData));
   }
   const bool haveContent = content != nullptr && content->getLength() != 0;
   if (m_pSignedData->isContentInfo()) {
     RContentInfo& contentInfo = m_pSignedData->getContentInfo();
     const ByteString type = contentInfo.getContentType();
-    if (contentInfo.getError() != 0) {
-      SET_ERROR(kClass, method, "pContentInfo", 7, text(contentInfo));
-      return 7;
-    }
+    if (contentInfo.getError() != 0) return SET_ERROR(kClass, method, "pContentInfo", 7, text(contentInfo));
     m_bsContentType = type;
     if (contentInfo.getBitMask() & RContentInfo::kContent) {
       ASN1OctetString octets;
       if (octets.fromASN1Object(contentInfo.getContent()) != 0) {
-        SET_ERROR(kClass, method, "octStr", 8, text(octets));
-        return 8;
+        return SET_ERROR(kClass, method, "octStr", 8, text(octets));
       }
       m_bsContent = octets.getValue();
       return 0;
     }
-    if (!haveContent) {
-      SET_ERROR(kClass, method, "pContentInfo", 9, kNoContent);
-      return 9;
-    }
+    if (!haveContent) return SET_ERROR(kClass, method, "pContentInfo", 9, kNoContent);
   } else {
     REncapsulatedContentInfo& encap = m_pSignedData->getEncapContentInfo();
     const ByteString type = encap.getContentType();
-    if (encap.getError() != 0) {
-      SET_ERROR(kClass, method, "pContentInfo", 10, text(encap));
-      return 10;
-    }
+    if (encap.getError() != 0) return SET_ERROR(kClass, method, "pContentInfo", 10, text(encap));
     m_bsContentType = type;
     if (encap.getBitMask() & REncapsulatedContentInfo::kEContent) {
       m_bsContent = encap.getContent();
       return 0;
     }
-    if (!haveContent) {
-      SET_ERROR(kClass, method, "pContentInfo", 11, kNoContent);
-      return 11;
-    }
+    if (!haveContent) return SET_ERROR(kClass, method, "pContentInfo", 11, kNoContent);
   }
   m_bsContent = *content;
   return 0;
@@ -148,41 +133,26 @@ int PSignedData::appendCertificate(const char* method, const ByteString& certifi
   RCertificateChoices choices;
   choices.setCertificate(certificate);
   RCertificateSet& set = targetCertSet();
-  if (set.addCertificateChoices(choices) != 0) {
-    SET_ERROR(kClass, method, "pCertSet", code, text(set));
-    return code;
-  }
+  if (set.addCertificateChoices(choices) != 0) return SET_ERROR(kClass, method, "pCertSet", code, text(set));
   return 0;
 }
 
 int PSignedData::addCert(const ByteString& certificate) {
   const char* method = "addCert";
   RCertificate cert;
-  if (cert.fromASN1Object(certificate) != 0) {
-    SET_ERROR(kClass, method, "cert", 1, text(cert));
-    return 1;
-  }
+  if (cert.fromASN1Object(certificate) != 0) return SET_ERROR(kClass, method, "cert", 1, text(cert));
   return appendCertificate(method, cert.getEncodedCertificate(), 3);
 }
 
 int PSignedData::addCaPubs(const ByteString& caPubs) {
   const char* method = "addCaPubs";
   RPCaPubs list;
-  if (list.fromASN1Object(caPubs) != 0) {
-    SET_ERROR(kClass, method, "caPubs", 1, text(list));
-    return 1;
-  }
+  if (list.fromASN1Object(caPubs) != 0) return SET_ERROR(kClass, method, "caPubs", 1, text(list));
   for (int i = 0; i < list.getCount(); ++i) {
     const ByteString der = list.get(i);
-    if (list.getError() != 0) {
-      SET_ERROR(kClass, method, "caPubs", 2, text(list));
-      return 2;
-    }
+    if (list.getError() != 0) return SET_ERROR(kClass, method, "caPubs", 2, text(list));
     RCertificate cert;
-    if (cert.fromASN1Object(der) != 0) {
-      SET_ERROR(kClass, method, "cert", 3, text(cert));
-      return 3;
-    }
+    if (cert.fromASN1Object(der) != 0) return SET_ERROR(kClass, method, "cert", 3, text(cert));
     const int code = appendCertificate(method, cert.getEncodedCertificate(), 5);
     if (code != 0) return code;
   }
@@ -192,10 +162,7 @@ int PSignedData::addCaPubs(const ByteString& caPubs) {
 int PSignedData::addCRL(const ByteString& crl) {
   const char* method = "addCRL";
   RCertificateList list;
-  if (list.fromASN1Object(crl) != 0) {
-    SET_ERROR(kClass, method, "crl", 2, text(list));
-    return 2;
-  }
+  if (list.fromASN1Object(crl) != 0) return SET_ERROR(kClass, method, "crl", 2, text(list));
   RCertificateRevocationLists* target = nullptr;
   if (m_pSignedData) {
     target = &m_pSignedData->getCrls();
@@ -203,10 +170,7 @@ int PSignedData::addCRL(const ByteString& crl) {
     if (!m_pCRLs) m_pCRLs.reset(new RCertificateRevocationLists());
     target = m_pCRLs.get();
   }
-  if (target->add(crl) != 0) {
-    SET_ERROR(kClass, method, "pCRLs", 3, text(*target));
-    return 3;
-  }
+  if (target->add(crl) != 0) return SET_ERROR(kClass, method, "pCRLs", 3, text(*target));
   return 0;
 }
 
@@ -216,26 +180,16 @@ int PSignedData::addAlgToDigestAlgorithmIdentifiers(const ByteString& oid) {
   for (int i = 0; i < set.getCount(); ++i) {
     RAlgorithmIdentifier algId;
     if (algId.fromASN1Object(set.getDigestAlgorithmIdentifier(i)) != 0) {
-      SET_ERROR(kClass, method, "algorithmId", 2, text(algId));
-      return 2;
+      return SET_ERROR(kClass, method, "algorithmId", 2, text(algId));
     }
     const ByteString existing = algId.getAlgorithm();
-    if (algId.getError() != 0) {
-      SET_ERROR(kClass, method, "algorithmId", 3, text(algId));
-      return 3;
-    }
+    if (algId.getError() != 0) return SET_ERROR(kClass, method, "algorithmId", 3, text(algId));
     if (existing == oid) return 0;
   }
   RAlgorithmIdentifier algId;
   PAlgorithmUtil algUtil;
-  if (algUtil.makeDigestAlgID(oid, algId) != 0) {
-    SET_ERROR(kClass, method, "algUtil", 4, text(algUtil));
-    return 4;
-  }
-  if (set.addDigestAlgorithmIdentifier(algId) != 0) {
-    SET_ERROR(kClass, method, "pDigestAlgs", 5, text(set));
-    return 5;
-  }
+  if (algUtil.makeDigestAlgID(oid, algId) != 0) return SET_ERROR(kClass, method, "algUtil", 4, text(algUtil));
+  if (set.addDigestAlgorithmIdentifier(algId) != 0) return SET_ERROR(kClass, method, "pDigestAlgs", 5, text(set));
   return 0;
 }
 
@@ -245,25 +199,21 @@ int PSignedData::makeSignedData(ByteString& out) {
   if (m_pSignedData) {
     RSignedData& signedData = *m_pSignedData;
     if ((m_ucContentFlags & 0x04) && signedData.setVersion(3) != 0) {
-      SET_ERROR(kClass, method, "signedData", 3, text(signedData));
-      return 3;
+      return SET_ERROR(kClass, method, "signedData", 3, text(signedData));
     }
     // Certificates or CRLs added to a SignedData that had none are written
     // all the same: the getters do not mark the fields present.
     RCertificateSet certs = signedData.getCertificates();
     if (certs.getCount() != 0 && signedData.setCertificates(certs) != 0) {
-      SET_ERROR(kClass, method, "signedData", 9, text(signedData));
-      return 9;
+      return SET_ERROR(kClass, method, "signedData", 9, text(signedData));
     }
     RCertificateRevocationLists crls = signedData.getCrls();
     if (crls.getCount() != 0 && signedData.setCrls(crls) != 0) {
-      SET_ERROR(kClass, method, "signedData", 11, text(signedData));
-      return 11;
+      return SET_ERROR(kClass, method, "signedData", 11, text(signedData));
     }
     encoded = signedData.toASN1Object();
     if (signedData.getError() != 0 || encoded.getLength() == 0) {
-      SET_ERROR(kClass, method, "m_pSignedData", 14, text(signedData));
-      return 14;
+      return SET_ERROR(kClass, method, "m_pSignedData", 14, text(signedData));
     }
   } else {
     RSignedData signedData;
@@ -271,76 +221,65 @@ int PSignedData::makeSignedData(ByteString& out) {
     const int version = !pkcs7 && (m_ucContentFlags & 0x06) ? 3 : 1;
     if (signedData.setVersion(version) != 0) {
       const int code = pkcs7 ? 4 : (version == 3 ? 1 : 2);
-      SET_ERROR(kClass, method, "signedData", code, text(signedData));
-      return code;
+      return SET_ERROR(kClass, method, "signedData", code, text(signedData));
     }
     if (signedData.setDigestAlgorithms(m_digestAlgorithms) != 0) {
-      SET_ERROR(kClass, method, "signedData", 4, text(signedData));
-      return 4;
+      return SET_ERROR(kClass, method, "signedData", 4, text(signedData));
     }
-    const bool detached = (m_ucMakeOption & kDetached) != 0;
-    if (pkcs7) {
-      RContentInfo contentInfo;
-      if (contentInfo.setContentType(m_bsContentType) != 0) {
-        SET_ERROR(kClass, method, "signedData", 7, text(contentInfo));
-        return 7;
-      }
-      if (!detached && m_bsContent.getLength() != 0) {
-        if (m_bsContentType == kIdData) {
-          ASN1OctetString octets;
-          octets.setValue(m_bsContent);
-          contentInfo.setContent(octets.toASN1Object());
-        } else {
-          contentInfo.setContent(m_bsContent);
-        }
-      }
-      if (signedData.setContentInfo(contentInfo) != 0) {
-        SET_ERROR(kClass, method, "signedData", 8, text(signedData));
-        return 8;
-      }
-    } else {
-      REncapsulatedContentInfo encap;
-      if (encap.setContentType(m_bsContentType) != 0) {
-        SET_ERROR(kClass, method, "encapContInfo", 5, text(encap));
-        return 5;
-      }
-      if (!detached) encap.setContent(m_bsContent);
-      if (signedData.setEncapContentInfo(encap) != 0) {
-        SET_ERROR(kClass, method, "signedData", 6, text(signedData));
-        return 6;
-      }
-    }
-    if (signedData.setCertificates(m_certSet) != 0) {
-      SET_ERROR(kClass, method, "signedData", 9, text(signedData));
-      return 9;
-    }
+    if (const int code = setSignedContent(signedData)) return code;
+    if (signedData.setCertificates(m_certSet) != 0) return SET_ERROR(kClass, method, "signedData", 9, text(signedData));
     if (m_pCRLs && signedData.setCrls(*m_pCRLs) != 0) {
-      SET_ERROR(kClass, method, "signedData", 11, text(signedData));
-      return 11;
+      return SET_ERROR(kClass, method, "signedData", 11, text(signedData));
     }
     if (signedData.setSignerInfos(m_signerInfos) != 0) {
-      SET_ERROR(kClass, method, "signedData", 12, text(signedData));
-      return 12;
+      return SET_ERROR(kClass, method, "signedData", 12, text(signedData));
     }
     encoded = signedData.toASN1Object();
     if (signedData.getError() != 0 || encoded.getLength() == 0) {
-      SET_ERROR(kClass, method, "signedData", 13, text(signedData));
-      return 13;
+      return SET_ERROR(kClass, method, "signedData", 13, text(signedData));
     }
   }
   if (m_ucMakeOption & kContentInfo) {
     RContentInfo wrapper;
-    if (wrapper.setContentType(kIdSignedData) != 0) {
-      SET_ERROR(kClass, method, "contentInfo", 15, text(wrapper));
-      return 15;
-    }
+    if (wrapper.setContentType(kIdSignedData) != 0) return SET_ERROR(kClass, method, "contentInfo", 15, text(wrapper));
     wrapper.setContent(encoded);
     encoded = wrapper.toASN1Object();
     if (wrapper.getError() != 0 || encoded.getLength() == 0) {
-      SET_ERROR(kClass, method, "contentInfo", 16, text(wrapper));
-      return 16;
+      return SET_ERROR(kClass, method, "contentInfo", 16, text(wrapper));
     }
   }
   out = encoded;
+  return 0;
+}
+
+int PSignedData::setSignedContent(RSignedData& signedData) {
+  const char* method = "makeSignedData";
+  const bool pkcs7 = (m_ucMakeOption & kPkcs7) != 0;
+  const bool detached = (m_ucMakeOption & kDetached) != 0;
+  if (pkcs7) {
+    RContentInfo contentInfo;
+    if (contentInfo.setContentType(m_bsContentType) != 0) {
+      return SET_ERROR(kClass, method, "signedData", 7, text(contentInfo));
+    }
+    if (!detached && m_bsContent.getLength() != 0) {
+      if (m_bsContentType == kIdData) {
+        ASN1OctetString octets;
+        octets.setValue(m_bsContent);
+        contentInfo.setContent(octets.toASN1Object());
+      } else {
+        contentInfo.setContent(m_bsContent);
+      }
+    }
+    if (signedData.setContentInfo(contentInfo) != 0) {
+      return SET_ERROR(kClass, method, "signedData", 8, text(signedData));
+    }
+  } else {
+    REncapsulatedContentInfo encap;
+    if (encap.setContentType(m_bsContentType) != 0) return SET_ERROR(kClass, method, "encapContInfo", 5, text(encap));
+    if (!detached) encap.setContent(m_bsContent);
+    if (signedData.setEncapContentInfo(encap) != 0) {
+      return SET_ERROR(kClass, method, "signedData", 6, text(signedData));
+    }
+  }
   return 0;
 }

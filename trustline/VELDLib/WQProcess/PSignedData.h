@@ -87,11 +87,24 @@ class PSignedData : public PObject {
   RCertificateSet& targetCertSet();
   RSignerInfos& targetSignerInfos();
   int appendCertificate(const char* method, const ByteString& certificate, int code);
+  // The content of a SignedData being made: a PKCS#7 ContentInfo or an
+  // EncapsulatedContentInfo, the content left out when detached (codes 5 to
+  // 8 of makeSignedData).
+  int setSignedContent(RSignedData& signedData);
   // The signatureAlgorithm of a signer with the key algorithm and hash.
   int signatureAlgorithm(const ByteString& keyAlgorithm, int hashAlg, RAlgorithmIdentifier& out,
                          ByteString& detail);
   int counterSign(const ByteString& certificate, const ByteString& privateKey, const ByteString& signedData,
                   int hashAlg, int method, int attrOption);
+  // The steps of counterSign, each 0 or its code, handing on what they
+  // found in one CounterSigning (in the source).
+  struct CounterSigning;
+  int counterTarget(const ByteString& signedDataDer, CounterSigning& c);
+  int counterSignerId(const ByteString& certificate, const ByteString& privateKey, int idMethod, CounterSigning& c);
+  int counterDigestAlgorithm(int hashAlg, CounterSigning& c);
+  int counterSignedAttributes(int attrOption, CounterSigning& c);
+  int counterSignature(const ByteString& certificate, const ByteString& privateKey, CounterSigning& c);
+  int counterRebuild(const ByteString& certificate, CounterSigning& c);
 
   RCertificateSet m_certSet;
   RDigestAlgorithmIdentifiers m_digestAlgorithms;

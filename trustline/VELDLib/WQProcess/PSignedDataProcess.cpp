@@ -162,52 +162,40 @@ int PSignedDataProcess::parseSignedData(const ByteString& der, int verify) {
 
   RSignedData signedData;
   if (signedData.fromASN1Object(signedDataDer) != 0) {
-    SET_ERROR(kClass, method, "signedData", 1, text(signedData));
-    return 1;
+    return SET_ERROR(kClass, method, "signedData", 1, text(signedData));
   }
   m_bIsContentInfo = signedData.isContentInfo();
   m_nVersion = signedData.getVersion();
   if (m_bIsContentInfo && m_nVersion != 1) {
-    SET_ERROR(kClass, method, "signedData", 1, "Only v1 signedData is supported.");
-    return 1;
+    return SET_ERROR(kClass, method, "signedData", 1, "Only v1 signedData is supported.");
   }
 
   m_pDigestAlgorithmIds.reset(new RDigestAlgorithmIdentifiers(signedData.getDigestAlgorithms()));
 
   if (m_bIsContentInfo) {
     if (processContentInfo(signedData.getContentInfo()) != 0) {
-      SET_ERROR(kClass, method, "this", 6, m_bsErrorMsg.getString());
-      return 6;
+      return SET_ERROR(kClass, method, "this", 6, m_bsErrorMsg.getString());
     }
   } else if (processEncapContentInfo(signedData.getEncapContentInfo()) != 0) {
-    SET_ERROR(kClass, method, "this", 5, m_bsErrorMsg.getString());
-    return 5;
+    return SET_ERROR(kClass, method, "this", 5, m_bsErrorMsg.getString());
   }
 
   if (signedData.getBitMask() & RSignedData::kCertificates) {
     if (processCertificateSet(signedData.getCertificates()) != 0) {
-      SET_ERROR(kClass, method, "this", 7, m_bsErrorMsg.getString());
-      return 7;
+      return SET_ERROR(kClass, method, "this", 7, m_bsErrorMsg.getString());
     }
   } else if (m_addedCerts.empty()) {
-    SET_ERROR(kClass, method, "pPubKeyInfo", POBJECT_NO_SIGNER_CERT, kNoSignerCert);
-    return POBJECT_NO_SIGNER_CERT;
+    return SET_ERROR(kClass, method, "pPubKeyInfo", POBJECT_NO_SIGNER_CERT, kNoSignerCert);
   }
 
   if (signedData.getBitMask() & RSignedData::kCrls) {
     RCertificateRevocationLists& crls = signedData.getCrls();
     const ByteString encoded = crls.toASN1Object();
-    if (crls.getError() != 0 || encoded.getLength() == 0) {
-      SET_ERROR(kClass, method, "pCrls", 8, text(crls));
-      return 8;
-    }
+    if (crls.getError() != 0 || encoded.getLength() == 0) return SET_ERROR(kClass, method, "pCrls", 8, text(crls));
     std::unique_ptr<std::vector<ByteString>> list(new std::vector<ByteString>());
     for (int i = 0; i < crls.getCount(); ++i) {
       const ByteString crl = crls.getCertificateRevocationList(i);
-      if (crls.getError() != 0) {
-        SET_ERROR(kClass, method, "pCrls", 10, text(crls));
-        return 10;
-      }
+      if (crls.getError() != 0) return SET_ERROR(kClass, method, "pCrls", 10, text(crls));
       list->push_back(crl);
     }
     m_bsCRLs = encoded;
@@ -220,10 +208,7 @@ int PSignedDataProcess::parseSignedData(const ByteString& der, int verify) {
 
   if (verify == 1) {
     const int code = processSignerInfos();
-    if (code != 0) {
-      SET_ERROR(kClass, method, "this", code, m_bsErrorMsg.getString());
-      return code;
-    }
+    if (code != 0) return SET_ERROR(kClass, method, "this", code, m_bsErrorMsg.getString());
   }
   return 0;
 }
@@ -231,19 +216,13 @@ int PSignedDataProcess::parseSignedData(const ByteString& der, int verify) {
 int PSignedDataProcess::processContentInfo(RContentInfo& contentInfo) {
   const char* method = "processContentInfo";
   const ByteString type = contentInfo.getContentType();
-  if (contentInfo.getError() != 0) {
-    SET_ERROR(kClass, method, "pContentInfo", 1, text(contentInfo));
-    return 1;
-  }
+  if (contentInfo.getError() != 0) return SET_ERROR(kClass, method, "pContentInfo", 1, text(contentInfo));
   m_bsContentType = type;
   if (contentInfo.getBitMask() & RContentInfo::kContent) {
     const ByteString content = contentInfo.getContent();
     if (type == kIdData) {
       ASN1OctetString octets;
-      if (octets.fromASN1Object(content) != 0) {
-        SET_ERROR(kClass, method, "octStr", 2, text(octets));
-        return 2;
-      }
+      if (octets.fromASN1Object(content) != 0) return SET_ERROR(kClass, method, "octStr", 2, text(octets));
       m_bsContent = octets.getValue();
     } else {
       m_bsContent = content;
@@ -257,8 +236,7 @@ int PSignedDataProcess::processEncapContentInfo(REncapsulatedContentInfo& encapC
   const char* method = "processEncapContentInfo";
   const ByteString type = encapContentInfo.getContentType();
   if (encapContentInfo.getError() != 0) {
-    SET_ERROR(kClass, method, "pEncapContentInfo", 1, text(encapContentInfo));
-    return 1;
+    return SET_ERROR(kClass, method, "pEncapContentInfo", 1, text(encapContentInfo));
   }
   m_bsContentType = type;
   if (encapContentInfo.getBitMask() & REncapsulatedContentInfo::kEContent) {
@@ -271,8 +249,7 @@ int PSignedDataProcess::processEncapContentInfo(REncapsulatedContentInfo& encapC
 int PSignedDataProcess::processCertificateSet(RCertificateSet& certificateSet) {
   const ByteString encoded = certificateSet.toASN1Object();
   if (certificateSet.getError() != 0 || encoded.getLength() == 0) {
-    SET_ERROR(kClass, "processCertificateSet", "pCertSet", 1, text(certificateSet));
-    return 1;
+    return SET_ERROR(kClass, "processCertificateSet", "pCertSet", 1, text(certificateSet));
   }
   m_bsCertSet = encoded;
   m_bsCertSet.setAt(0, 0x31);
@@ -280,8 +257,7 @@ int PSignedDataProcess::processCertificateSet(RCertificateSet& certificateSet) {
   for (int i = 0; i < certificateSet.getCount(); ++i) {
     const ByteString choice = certificateSet.getCertificateChoices(i);
     if (certificateSet.getError() != 0) {
-      SET_ERROR(kClass, "parseCertificateSet", "pCertSet", 2, text(certificateSet));
-      return 2;
+      return SET_ERROR(kClass, "parseCertificateSet", "pCertSet", 2, text(certificateSet));
     }
     const int code = parseCertificateChoices(choice);
     if (code != 0) return code;
@@ -292,21 +268,18 @@ int PSignedDataProcess::processCertificateSet(RCertificateSet& certificateSet) {
 int PSignedDataProcess::parseCertificateChoices(const ByteString& choice) {
   RCertificateChoices choices;
   if (choices.fromASN1Object(choice) != 0) {
-    SET_ERROR(kClass, "parseCertificateChoices", "certChoices", 1, text(choices));
-    return 1;
+    return SET_ERROR(kClass, "parseCertificateChoices", "certChoices", 1, text(choices));
   }
   switch (choices.getBitMask()) {
     case RCertificateChoices::kCertificate:
       m_certs.push_back(choices.getCertificate());
       return 0;
     case RCertificateChoices::kExtendedCertificate:
-      SET_ERROR(kClass, "parseCertificate", "extenedCert", 2, kExtendedCert);
-      return 2;
+      return SET_ERROR(kClass, "parseCertificate", "extenedCert", 2, kExtendedCert);
     case RCertificateChoices::kCertificates: {
       RCertificates certs;
       if (certs.fromASN1Object(choices.getCertificates()) != 0) {
-        SET_ERROR(kClass, "parseCertificate", "certs", 1, text(certs));
-        return 1;
+        return SET_ERROR(kClass, "parseCertificate", "certs", 1, text(certs));
       }
       // The user certificate as it was sent, so that hashes over it match.
       m_certs.push_back(certs.getUserCertificate().getEncodedCertificate());
@@ -315,8 +288,7 @@ int PSignedDataProcess::parseCertificateChoices(const ByteString& choice) {
       return 0;
     }
     default:
-      SET_ERROR(kClass, "parseCertificateChoices", "certChoices", 4, "Unkonwn certificate type.");
-      return 4;
+      return SET_ERROR(kClass, "parseCertificateChoices", "certChoices", 4, "Unkonwn certificate type.");
   }
 }
 
@@ -327,10 +299,7 @@ int PSignedDataProcess::haveValidSignerIdentifier(RSignerIdentifier& sid, int& i
   const unsigned char kind = sid.getBitMask();
   for (int i = 0; i < certificateCount(); ++i) {
     RCertificate cert;
-    if (cert.fromASN1Object(certificateAt(i)) != 0) {
-      SET_ERROR(kClass, method, "cert", 3, text(cert));
-      return 3;
-    }
+    if (cert.fromASN1Object(certificateAt(i)) != 0) return SET_ERROR(kClass, method, "cert", 3, text(cert));
     RTBSCertificate& tbs = cert.getTBSCertificate();
     bool match = false;
     if (kind == RSignerIdentifier::kSubjectKeyIdentifier) {
@@ -338,15 +307,13 @@ int PSignedDataProcess::haveValidSignerIdentifier(RSignerIdentifier& sid, int& i
       ByteString keyId, detail;
       const int found = signed_data_common::SubjectKeyIdentifierOf(tbs, keyId, detail);
       if (found == 2 || found == 3) {
-        SET_ERROR(kClass, method, found == 2 ? "extension" : "asnObj", found == 2 ? 2 : 4, detail.getString());
-        return found == 2 ? 2 : 4;
+        return SET_ERROR(kClass, method, found == 2 ? "extension" : "asnObj", found == 2 ? 2 : 4, detail.getString());
       }
       if (found == 1) {
         const int code = signed_data_common::KeyBitsSha1(tbs, keyId, detail);
         if (code != 0) {
-          SET_ERROR(kClass, method, code == 1 ? "pPubKeyInfo" : "DSHash::DigestData", code == 1 ? 5 : 6,
-                    detail.getString());
-          return code == 1 ? 5 : 6;
+          return SET_ERROR(kClass, method, code == 1 ? "pPubKeyInfo" : "DSHash::DigestData", code == 1 ? 5 : 6,
+                           detail.getString());
         }
       }
       match = keyId == wanted;
@@ -360,51 +327,35 @@ int PSignedDataProcess::haveValidSignerIdentifier(RSignerIdentifier& sid, int& i
     if (!match) continue;
     RSubjectPublicKeyInfo& info = tbs.getSubjectPublicKeyInfo();
     publicKeyInfo = info.toASN1Object();
-    if (info.getError() != 0) {
-      SET_ERROR(kClass, method, "pPubKeyInfo", 7, text(info));
-      return 7;
-    }
+    if (info.getError() != 0) return SET_ERROR(kClass, method, "pPubKeyInfo", 7, text(info));
     index = i;
     return 0;
   }
-  SET_ERROR(kClass, method, "pPubKeyInfo", POBJECT_NO_SIGNER_CERT, kNoSignerCert);
-  return POBJECT_NO_SIGNER_CERT;
+  return SET_ERROR(kClass, method, "pPubKeyInfo", POBJECT_NO_SIGNER_CERT, kNoSignerCert);
 }
 
 int PSignedDataProcess::processSignerInfos() {
   const char* method = "processSignerInfos";
-  if (!m_pSignerInfos) {
-    SET_ERROR(kClass, method, "m_pSignerInfos", 1, kFirstParse);
-    return 1;
-  }
+  if (!m_pSignerInfos) return SET_ERROR(kClass, method, "m_pSignerInfos", 1, kFirstParse);
   m_isSigner.assign(static_cast<size_t>(certificateCount()), 0);
   m_bSignersProcessed = true;
   const int count = m_pSignerInfos->getCount();
   if (count == 0) {
-    SET_ERROR(kClass, method, "signerInfo", 27, "The Data does not Signed. (Ther signerInfo is empty)");
-    return 27;
+    return SET_ERROR(kClass, method, "signerInfo", 27, "The Data does not Signed. (Ther signerInfo is empty)");
   }
   // The caller's bytes are what it asks about: a message that carries other
   // bytes of its own does not vouch for them, as a supplied digest that
   // differs does not.
   if ((m_ucFlags & kContentSupplied) && m_bEmbeddedContent && m_bsContent != m_bsSuppliedContent) {
-    SET_ERROR(kClass, method, "m_bsContent", kSignerSites.digestMismatch, kHashMismatch);
-    return kSignerSites.digestMismatch;
+    return SET_ERROR(kClass, method, "m_bsContent", kSignerSites.digestMismatch, kHashMismatch);
   }
   for (int i = 0; i < count; ++i) {
     const ByteString der = m_pSignerInfos->getSignerInfo(i);
-    if (m_pSignerInfos->getError() != 0) {
-      SET_ERROR(kClass, method, "m_pSignerInfos", 4, text(*m_pSignerInfos));
-      return 4;
-    }
+    if (m_pSignerInfos->getError() != 0) return SET_ERROR(kClass, method, "m_pSignerInfos", 4, text(*m_pSignerInfos));
     RSignerInfo info;
-    if (info.fromASN1Object(der) != 0) {
-      SET_ERROR(kClass, method, "signerInfo", 5, text(info));
-      return 5;
-    }
+    if (info.fromASN1Object(der) != 0) return SET_ERROR(kClass, method, "signerInfo", 5, text(info));
     if (m_bIsContentInfo && info.getVersion() != 1) {
-      SET_ERROR(kClass, method, "this", 6, "Only v1 signerInfo supported.");
-      return 6;
+      return SET_ERROR(kClass, method, "this", 6, "Only v1 signerInfo supported.");
     }
     std::vector<ByteString> counterSigners;
     int code = verifySignerInfo(method, der, info, false, ByteString(), counterSigners);
@@ -412,10 +363,7 @@ int PSignedDataProcess::processSignerInfos() {
     const ByteString signature = info.getSignature();
     for (const ByteString& counterSigner : counterSigners) {
       code = processCounterSignature(counterSigner, signature);
-      if (code != 0) {
-        SET_ERROR(kClass, method, "this", code, m_bsErrorMsg.getString());
-        return code;
-      }
+      if (code != 0) return SET_ERROR(kClass, method, "this", code, m_bsErrorMsg.getString());
     }
   }
   return 0;
@@ -434,10 +382,7 @@ int PSignedDataProcess::processCounterSignature(const ByteString& counterSignerI
     const std::pair<ByteString, ByteString> item = work.back();
     work.pop_back();
     RSignerInfo info;
-    if (info.fromASN1Object(item.first) != 0) {
-      SET_ERROR(kClass, method, "counterSignature", 1, text(info));
-      return 1;
-    }
+    if (info.fromASN1Object(item.first) != 0) return SET_ERROR(kClass, method, "counterSignature", 1, text(info));
     std::vector<ByteString> below;
     const int code = verifySignerInfo(method, item.first, info, true, item.second, below);
     if (code != 0) return code;
@@ -447,189 +392,177 @@ int PSignedDataProcess::processCounterSignature(const ByteString& counterSignerI
   return 0;
 }
 
+// What the steps of verifySignerInfo share.
+struct PSignedDataProcess::Verifying {
+  const char* method;
+  const VerifySites& site;
+  bool counter;
+  int certIndex = 0;
+  ByteString publicKeyInfo{};
+  int hashAlg = 0;
+  bool pss = false;
+  ByteString data{};  // what the digest or the signature covers
+  ByteString signature{};
+};
+
 int PSignedDataProcess::verifySignerInfo(const char* method, const ByteString& der, RSignerInfo& info, bool counter,
                                          const ByteString& counterSigned, std::vector<ByteString>& pending) {
-  const VerifySites& site = counter ? kCounterSites : kSignerSites;
-  int certIndex = 0;
-  ByteString publicKeyInfo;
-  int code = haveValidSignerIdentifier(info.getSid(), certIndex, publicKeyInfo);
-  if (code != 0) {
-    SET_ERROR(kClass, method, "this", code, m_bsErrorMsg.getString());
-    return code;
+  Verifying v{method, counter ? kCounterSites : kSignerSites, counter};
+  if (const int code = verifierKey(info, v)) return code;
+  if (const int code = coveredData(counterSigned, info, v)) return code;
+  if (info.getBitMask() & RSignerInfo::kSignedAttrs) {
+    if (const int code = verifySignedAttributes(der, info, v)) return code;
+  } else {
+    ByteString detail;
+    if (const int failed = signer_signature::Verify(v.publicKeyInfo, v.data, v.signature, v.hashAlg, v.pss, detail)) {
+      const int code = VerifyFailure(v.publicKeyInfo, failed, info, detail);
+      return SET_ERROR(kClass, method, "pulicKey", code, detail.getString());
+    }
   }
-  int hashAlg = 0;
-  PAlgorithmUtil algUtil;
-  if (algUtil.parseHashAlgID(info.getDigestAlgorithm(), &hashAlg) != 0) {
-    SET_ERROR(kClass, method, "algUtil", site.hashAlg, text(algUtil));
-    return site.hashAlg;
-  }
-  m_isSigner[static_cast<size_t>(certIndex)] = 1;
+  return queueCounterSignatures(info, v, pending);
+}
 
-  // What the digest or the signature covers.
-  ByteString data;
-  if (counter) {
-    data = counterSigned;
+// The signer's certificate key and the digest algorithm.
+int PSignedDataProcess::verifierKey(RSignerInfo& info, Verifying& v) {
+  const int code = haveValidSignerIdentifier(info.getSid(), v.certIndex, v.publicKeyInfo);
+  if (code != 0) return SET_ERROR(kClass, v.method, "this", code, m_bsErrorMsg.getString());
+  PAlgorithmUtil algUtil;
+  if (algUtil.parseHashAlgID(info.getDigestAlgorithm(), &v.hashAlg) != 0) {
+    return SET_ERROR(kClass, v.method, "algUtil", v.site.hashAlg, text(algUtil));
+  }
+  m_isSigner[static_cast<size_t>(v.certIndex)] = 1;
+  return 0;
+}
+
+// What the digest or the signature covers, whether the signature is
+// RSASSA-PSS (with SHA-1 only), and the signature.
+int PSignedDataProcess::coveredData(const ByteString& counterSigned, RSignerInfo& info, Verifying& v) {
+  const char* method = v.method;
+  if (v.counter) {
+    v.data = counterSigned;
   } else if (!(m_ucFlags & kHashSupplied)) {
     if (m_bIsContentInfo && m_bsContentType != kIdData) {
       ASN1Object element;
-      if (element.fromASN1Object(m_bsContent) != 0) {
-        SET_ERROR(kClass, method, "asnObj", 8, text(element));
-        return 8;
-      }
-      data = element.getValue();
+      if (element.fromASN1Object(m_bsContent) != 0) return SET_ERROR(kClass, method, "asnObj", 8, text(element));
+      v.data = element.getValue();
     } else {
-      data = m_bsContent;
+      v.data = m_bsContent;
     }
   }
-
-  bool pss = false;
   RAlgorithmIdentifier& signatureAlg = info.getSignatureAlgorithm();
   if (signatureAlg.getAlgorithm() == kRsassaPss) {
     const ByteString parameters = signatureAlg.getParameters();
     if (parameters.getLength() != 0) {
       RRSASSA_PSS_params params;
       if (params.fromASN1Object(parameters) != 0) {
-        SET_ERROR(kClass, method, "rsa_pssParams", site.pssDecode, text(params));
-        return site.pssDecode;
+        return SET_ERROR(kClass, method, "rsa_pssParams", v.site.pssDecode, text(params));
       }
-      if (params.getBitMask() != 0) {
-        SET_ERROR(kClass, method, "rsa_pssParams", site.pssParams, kPssOnlySha1);
-        return site.pssParams;
-      }
+      if (params.getBitMask() != 0) return SET_ERROR(kClass, method, "rsa_pssParams", v.site.pssParams, kPssOnlySha1);
     }
-    pss = true;
+    v.pss = true;
   }
-  const ByteString signature = info.getSignature();
+  v.signature = info.getSignature();
+  return 0;
+}
 
-  if (info.getBitMask() & RSignerInfo::kSignedAttrs) {
-    ByteString signedAttrs, detail;
-    if (SignedAttrsAsSent(der, signedAttrs, detail) != 0 || signedAttrs.getLength() == 0) {
-      SET_ERROR(kClass, method, "pSignedAttrs", site.signedAttrs, detail.getString());
-      return site.signedAttrs;
-    }
-    if (const int failed = signer_signature::Verify(publicKeyInfo, signedAttrs, signature, hashAlg, pss, detail)) {
-      const int code = VerifyFailure(publicKeyInfo, failed, info, detail);
-      SET_ERROR(kClass, method, "pulicKey", code, detail.getString());
-      return code;
-    }
-    ByteString digest;
-    if (!counter && (m_ucFlags & kHashSupplied)) {
-      digest = m_bsContent;
-    } else {
-      WQHash hash;
-      if (hash.DigestData(hashAlg, data, digest, 1) != 0) {
-        SET_ERROR(kClass, method, "hash.DigestData()", site.digest, hash.getErrorMessage().getString());
-        return site.digest;
-      }
-    }
-    bool sawDigest = false, sawType = false;
-    RAttributes& attrs = info.getSignedAttrs();
-    for (int a = 0; a < attrs.getCount(); ++a) {
-      RAttribute attr;
-      if (attr.fromASN1Object(attrs.get(a)) != 0) {
-        SET_ERROR(kClass, method, "attribute", site.attrDecode, text(attr));
-        return site.attrDecode;
-      }
-      const ByteString type = attr.getAttrType();
-      if (attr.getError() != 0) {
-        SET_ERROR(kClass, method, "attribute", site.attrType, text(attr));
-        return site.attrType;
-      }
-      const ByteString value = attr.getAttrValue(0);
-      if (attr.getError() != 0) {
-        SET_ERROR(kClass, method, "attribute", site.attrValue, text(attr));
-        return site.attrValue;
-      }
-      // RFC 5652 gives these attributes exactly one value; a second one
-      // would go unchecked, so it fails as a mismatch.
-      const bool single = attr.getAttrValueCount() == 1;
-      if (type == kMessageDigestAttr) {
-        ASN1OctetString octets;
-        if (octets.fromASN1Object(value) != 0) {
-          SET_ERROR(kClass, method, "asnOctet", site.digestValue, text(octets));
-          return site.digestValue;
-        }
-        if (!single || octets.getValue() != digest) {
-          SET_ERROR(kClass, method, "Signed Attribute", site.digestMismatch, kHashMismatch);
-          return site.digestMismatch;
-        }
-        sawDigest = true;
-      } else if (counter) {
-        continue;
-      } else if (type == kContentTypeAttr) {
-        ASN1ObjectIdentifier oid;
-        if (oid.fromASN1Object(value) != 0) {
-          SET_ERROR(kClass, method, "asnOid", 16, text(oid));
-          return 16;
-        }
-        if (!single || oid.getOID() != m_bsContentType) {
-          SET_ERROR(kClass, method, "asnOid", 17, kTypeMismatch);
-          return 17;
-        }
-        sawType = true;
-      } else if (type == kSigningCertificateAttr) {
-        RSigningCertificate signingCert;
-        if (signingCert.fromASN1Object(value) != 0) {
-          SET_ERROR(kClass, method, "attribute", 20, text(signingCert));
-          return 20;
-        }
-        RESSCertID certId;
-        if (certId.fromASN1Object(signingCert.getESSCertID(0)) != 0) {
-          SET_ERROR(kClass, method, "essCertID", 21, text(certId));
-          return 21;
-        }
-        ByteString certHash;
-        if (signed_data_common::Sha1(certificateAt(certIndex), certHash, detail) != 0) {
-          SET_ERROR(kClass, method, "hash.DigestData", 23, detail.getString());
-          return 23;
-        }
-        if (certId.getCertHash() != certHash) {
-          SET_ERROR(kClass, method, "Compare", 24, "Invalid CertHash value.");
-          return 24;
-        }
-      }
-    }
-    // Fail closed: attributes that bind no digest (or, for a signer, no
-    // content type) would let the signature stand for any content.
-    if (!sawDigest) {
-      SET_ERROR(kClass, method, "Signed Attribute", site.digestMismatch, kHashMismatch);
-      return site.digestMismatch;
-    }
-    if (!counter && !sawType) {
-      SET_ERROR(kClass, method, "asnOid", 17, kTypeMismatch);
-      return 17;
-    }
+// The signature over the signed attributes as sent, then the attributes:
+// the message digest must be the content's, and a signer's content type
+// the message's.
+int PSignedDataProcess::verifySignedAttributes(const ByteString& der, RSignerInfo& info, Verifying& v) {
+  const char* method = v.method;
+  ByteString signedAttrs, detail;
+  if (SignedAttrsAsSent(der, signedAttrs, detail) != 0 || signedAttrs.getLength() == 0) {
+    return SET_ERROR(kClass, method, "pSignedAttrs", v.site.signedAttrs, detail.getString());
+  }
+  if (const int failed =
+          signer_signature::Verify(v.publicKeyInfo, signedAttrs, v.signature, v.hashAlg, v.pss, detail)) {
+    const int code = VerifyFailure(v.publicKeyInfo, failed, info, detail);
+    return SET_ERROR(kClass, method, "pulicKey", code, detail.getString());
+  }
+  ByteString digest;
+  if (!v.counter && (m_ucFlags & kHashSupplied)) {
+    digest = m_bsContent;
   } else {
-    ByteString detail;
-    if (const int failed = signer_signature::Verify(publicKeyInfo, data, signature, hashAlg, pss, detail)) {
-      const int code = VerifyFailure(publicKeyInfo, failed, info, detail);
-      SET_ERROR(kClass, method, "pulicKey", code, detail.getString());
-      return code;
+    WQHash hash;
+    if (hash.DigestData(v.hashAlg, v.data, digest, 1) != 0) {
+      return SET_ERROR(kClass, method, "hash.DigestData()", v.site.digest, hash.getErrorMessage().getString());
     }
   }
+  bool sawDigest = false, sawType = false;
+  RAttributes& attrs = info.getSignedAttrs();
+  for (int a = 0; a < attrs.getCount(); ++a) {
+    if (const int code = checkSignedAttribute(attrs.get(a), digest, v, sawDigest, sawType)) return code;
+  }
+  // Fail closed: attributes that bind no digest (or, for a signer, no
+  // content type) would let the signature stand for any content.
+  if (!sawDigest) return SET_ERROR(kClass, method, "Signed Attribute", v.site.digestMismatch, kHashMismatch);
+  if (!v.counter && !sawType) return SET_ERROR(kClass, method, "asnOid", 17, kTypeMismatch);
+  return 0;
+}
 
-  if (info.getBitMask() & RSignerInfo::kUnsignedAttrs) {
-    RAttributes& attrs = info.getUnsignedAttrs();
-    for (int a = 0; a < attrs.getCount(); ++a) {
-      RAttribute attr;
-      if (attr.fromASN1Object(attrs.get(a)) != 0) {
-        SET_ERROR(kClass, method, "attribute", site.unsignedDecode, text(attr));
-        return site.unsignedDecode;
-      }
-      const ByteString type = attr.getAttrType();
-      if (attr.getError() != 0) {
-        SET_ERROR(kClass, method, "attribute", site.unsignedType, text(attr));
-        return site.unsignedType;
-      }
-      if (type != kCounterSignatureAttr) continue;
-      for (int v = 0; v < attr.getAttrValueCount(); ++v) {
-        const ByteString value = attr.getAttrValue(v);
-        if (attr.getError() != 0) {
-          SET_ERROR(kClass, method, "attribute", site.counterValue, text(attr));
-          return site.counterValue;
-        }
-        pending.push_back(value);
-      }
+int PSignedDataProcess::checkSignedAttribute(const ByteString& encoded, const ByteString& digest, Verifying& v,
+                                             bool& sawDigest, bool& sawType) {
+  const char* method = v.method;
+  const VerifySites& site = v.site;
+  RAttribute attr;
+  if (attr.fromASN1Object(encoded) != 0) return SET_ERROR(kClass, method, "attribute", site.attrDecode, text(attr));
+  const ByteString type = attr.getAttrType();
+  if (attr.getError() != 0) return SET_ERROR(kClass, method, "attribute", site.attrType, text(attr));
+  const ByteString value = attr.getAttrValue(0);
+  if (attr.getError() != 0) return SET_ERROR(kClass, method, "attribute", site.attrValue, text(attr));
+  // RFC 5652 gives these attributes exactly one value; a second one
+  // would go unchecked, so it fails as a mismatch.
+  const bool single = attr.getAttrValueCount() == 1;
+  if (type == kMessageDigestAttr) {
+    ASN1OctetString octets;
+    if (octets.fromASN1Object(value) != 0) {
+      return SET_ERROR(kClass, method, "asnOctet", site.digestValue, text(octets));
+    }
+    if (!single || octets.getValue() != digest) {
+      return SET_ERROR(kClass, method, "Signed Attribute", site.digestMismatch, kHashMismatch);
+    }
+    sawDigest = true;
+  } else if (v.counter) {
+    return 0;
+  } else if (type == kContentTypeAttr) {
+    ASN1ObjectIdentifier oid;
+    if (oid.fromASN1Object(value) != 0) return SET_ERROR(kClass, method, "asnOid", 16, text(oid));
+    if (!single || oid.getOID() != m_bsContentType) return SET_ERROR(kClass, method, "asnOid", 17, kTypeMismatch);
+    sawType = true;
+  } else if (type == kSigningCertificateAttr) {
+    RSigningCertificate signingCert;
+    if (signingCert.fromASN1Object(value) != 0) return SET_ERROR(kClass, method, "attribute", 20, text(signingCert));
+    RESSCertID certId;
+    if (certId.fromASN1Object(signingCert.getESSCertID(0)) != 0) {
+      return SET_ERROR(kClass, method, "essCertID", 21, text(certId));
+    }
+    ByteString certHash, detail;
+    if (signed_data_common::Sha1(certificateAt(v.certIndex), certHash, detail) != 0) {
+      return SET_ERROR(kClass, method, "hash.DigestData", 23, detail.getString());
+    }
+    if (certId.getCertHash() != certHash) return SET_ERROR(kClass, method, "Compare", 24, "Invalid CertHash value.");
+  }
+  return 0;
+}
+
+// The counter-signatures in the unsigned attributes, queued for their turn.
+int PSignedDataProcess::queueCounterSignatures(RSignerInfo& info, const Verifying& v,
+                                               std::vector<ByteString>& pending) {
+  if (!(info.getBitMask() & RSignerInfo::kUnsignedAttrs)) return 0;
+  const char* method = v.method;
+  RAttributes& attrs = info.getUnsignedAttrs();
+  for (int a = 0; a < attrs.getCount(); ++a) {
+    RAttribute attr;
+    if (attr.fromASN1Object(attrs.get(a)) != 0) {
+      return SET_ERROR(kClass, method, "attribute", v.site.unsignedDecode, text(attr));
+    }
+    const ByteString type = attr.getAttrType();
+    if (attr.getError() != 0) return SET_ERROR(kClass, method, "attribute", v.site.unsignedType, text(attr));
+    if (type != kCounterSignatureAttr) continue;
+    for (int n = 0; n < attr.getAttrValueCount(); ++n) {
+      const ByteString value = attr.getAttrValue(n);
+      if (attr.getError() != 0) return SET_ERROR(kClass, method, "attribute", v.site.counterValue, text(attr));
+      pending.push_back(value);
     }
   }
   return 0;

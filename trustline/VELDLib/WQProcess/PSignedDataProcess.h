@@ -122,6 +122,18 @@ class PSignedDataProcess : public PObject {
   // `der` is the SignerInfo as sent, `info` its decoding.
   int verifySignerInfo(const char* method, const ByteString& der, RSignerInfo& info, bool counter,
                        const ByteString& counterSigned, std::vector<ByteString>& pending);
+  // The steps of verifySignerInfo, each 0 or its code, sharing what the
+  // earlier ones found in one Verifying (in the source): the signer's key
+  // and hash, what the signature covers and its PSS choice, the signature
+  // itself with the signed attributes, one signed attribute, and the
+  // counter-signatures below.
+  struct Verifying;
+  int verifierKey(RSignerInfo& info, Verifying& v);
+  int coveredData(const ByteString& counterSigned, RSignerInfo& info, Verifying& v);
+  int verifySignedAttributes(const ByteString& der, RSignerInfo& info, Verifying& v);
+  int checkSignedAttribute(const ByteString& encoded, const ByteString& digest, Verifying& v, bool& sawDigest,
+                           bool& sawType);
+  int queueCounterSignatures(RSignerInfo& info, const Verifying& v, std::vector<ByteString>& pending);
   int parseCertificateChoices(const ByteString& choice);
 
   // m_ucFlags: what the caller supplied.

@@ -41,9 +41,8 @@ int PSignedDataProcess::getDigestAlgorithmCnt() {
 int PSignedDataProcess::getDigestAlgorithmIdentifier(int index, ByteString& out) {
   const char* method = "getDigestAlgorithmIdentifier";
   if (!m_pDigestAlgorithmIds || index < 0 || index >= m_pDigestAlgorithmIds->getCount()) {
-    SET_ERROR(kClass, method, "m_pDigestAlgorithmIds", 1,
-              m_pDigestAlgorithmIds ? text(*m_pDigestAlgorithmIds) : kFirstParse);
-    return 1;
+    return SET_ERROR(kClass, method, "m_pDigestAlgorithmIds", 1,
+                     m_pDigestAlgorithmIds ? text(*m_pDigestAlgorithmIds) : kFirstParse);
   }
   out = m_pDigestAlgorithmIds->getDigestAlgorithmIdentifier(index);
   return 0;
@@ -53,19 +52,12 @@ int PSignedDataProcess::getDigestAlgorithm(int index, ByteString& out) {
   const char* method = "getDigestAlgorithm";
   ByteString der;
   if (getDigestAlgorithmIdentifier(index, der) != 0) {
-    SET_ERROR(kClass, method, "m_pDigestAlgorithmIds", 1, m_bsErrorMsg.getString());
-    return 1;
+    return SET_ERROR(kClass, method, "m_pDigestAlgorithmIds", 1, m_bsErrorMsg.getString());
   }
   RAlgorithmIdentifier algId;
-  if (algId.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, method, "algId", 2, text(algId));
-    return 2;
-  }
+  if (algId.fromASN1Object(der) != 0) return SET_ERROR(kClass, method, "algId", 2, text(algId));
   const ByteString oid = algId.getAlgorithm();
-  if (algId.getError() != 0) {
-    SET_ERROR(kClass, method, "algId", 3, text(algId));
-    return 3;
-  }
+  if (algId.getError() != 0) return SET_ERROR(kClass, method, "algId", 3, text(algId));
   out = oid;
   return 0;
 }
@@ -74,30 +66,18 @@ int PSignedDataProcess::getSignerInfoCnt() { return m_pSignerInfos ? m_pSignerIn
 
 int PSignedDataProcess::getSignerInfos(ByteString& out) {
   const char* method = "getSignerInfos";
-  if (!m_pSignerInfos) {
-    SET_ERROR(kClass, method, "m_pSignerInfos", 1, kFirstParse);
-    return 1;
-  }
+  if (!m_pSignerInfos) return SET_ERROR(kClass, method, "m_pSignerInfos", 1, kFirstParse);
   const ByteString der = m_pSignerInfos->toASN1Object();
-  if (m_pSignerInfos->getError() != 0) {
-    SET_ERROR(kClass, method, "m_pSignerInfos", 2, text(*m_pSignerInfos));
-    return 2;
-  }
+  if (m_pSignerInfos->getError() != 0) return SET_ERROR(kClass, method, "m_pSignerInfos", 2, text(*m_pSignerInfos));
   out = der;
   return 0;
 }
 
 int PSignedDataProcess::getSignerInfo(int index, ByteString& out) {
   const char* method = "getSignerInfo";
-  if (!m_pSignerInfos) {
-    SET_ERROR(kClass, method, "m_pSignerInfos", 1, kFirstParse);
-    return 1;
-  }
+  if (!m_pSignerInfos) return SET_ERROR(kClass, method, "m_pSignerInfos", 1, kFirstParse);
   const ByteString der = m_pSignerInfos->getSignerInfo(index);
-  if (m_pSignerInfos->getError() != 0) {
-    SET_ERROR(kClass, method, "m_pSignerInfos", 2, text(*m_pSignerInfos));
-    return 2;
-  }
+  if (m_pSignerInfos->getError() != 0) return SET_ERROR(kClass, method, "m_pSignerInfos", 2, text(*m_pSignerInfos));
   out = der;
   return 0;
 }
@@ -106,13 +86,9 @@ int PSignedDataProcess::decodeSignerInfo(const char* method, int index, RSignerI
   ByteString der;
   const int code = getSignerInfo(index, der);
   if (code != 0) {
-    SET_ERROR(kClass, method, "m_pSignerInfos", code, code == 1 ? kFirstParse : m_bsErrorMsg.getString());
-    return code;
+    return SET_ERROR(kClass, method, "m_pSignerInfos", code, code == 1 ? kFirstParse : m_bsErrorMsg.getString());
   }
-  if (info.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, method, "signerInfo", 3, text(info));
-    return 3;
-  }
+  if (info.fromASN1Object(der) != 0) return SET_ERROR(kClass, method, "signerInfo", 3, text(info));
   return 0;
 }
 
@@ -120,25 +96,18 @@ int PSignedDataProcess::getCRLCnt() { return m_pCRLs ? static_cast<int>(m_pCRLs-
 
 int PSignedDataProcess::getCRL(int index, ByteString& out) {
   const char* method = "getCRL";
-  if (!m_pCRLs) {
-    SET_ERROR(kClass, method, "m_bsCRLs", 1, kNoCrls);
-    return 1;
-  }
+  if (!m_pCRLs) return SET_ERROR(kClass, method, "m_bsCRLs", 1, kNoCrls);
   if (index < 0 || index >= static_cast<int>(m_pCRLs->size())) {
     ByteString message;
     message.format("Component No(%d) <= index(%d) Error", static_cast<int>(m_pCRLs->size()), index);
-    SET_ERROR(kClass, method, "m_pCRLs", 2, message.getString());
-    return 2;
+    return SET_ERROR(kClass, method, "m_pCRLs", 2, message.getString());
   }
   out = (*m_pCRLs)[static_cast<size_t>(index)];
   return 0;
 }
 
 int PSignedDataProcess::getCRLs(ByteString& out) {
-  if (m_bsCRLs.getLength() == 0) {
-    SET_ERROR(kClass, "getCRLs", "m_bsCRLs", 1, kNoCrls);
-    return 1;
-  }
+  if (m_bsCRLs.getLength() == 0) return SET_ERROR(kClass, "getCRLs", "m_bsCRLs", 1, kNoCrls);
   out = m_bsCRLs;
   return 0;
 }
@@ -147,8 +116,7 @@ int PSignedDataProcess::getCRLs(ByteString& out) {
 
 int PSignedDataProcess::getCerts(ByteString& out) {
   if (m_bsCertSet.getLength() == 0) {
-    SET_ERROR(kClass, "getCerts", "m_bsCertSet", 1, "The SignedData does not have certificates.");
-    return 1;
+    return SET_ERROR(kClass, "getCerts", "m_bsCertSet", 1, "The SignedData does not have certificates.");
   }
   out = m_bsCertSet;
   return 0;
@@ -157,19 +125,12 @@ int PSignedDataProcess::getCerts(ByteString& out) {
 int PSignedDataProcess::getCerts(int index, ByteString& out) {
   const char* method = "getCerts";
   if (m_bsCertSet.getLength() == 0) {
-    SET_ERROR(kClass, method, "m_pCertSet", 1, "SignedData does not have certificates.");
-    return 1;
+    return SET_ERROR(kClass, method, "m_pCertSet", 1, "SignedData does not have certificates.");
   }
   RCertificateSet set;
-  if (set.fromASN1Object(m_bsCertSet) != 0) {
-    SET_ERROR(kClass, method, "certSet", 2, text(set));
-    return 2;
-  }
+  if (set.fromASN1Object(m_bsCertSet) != 0) return SET_ERROR(kClass, method, "certSet", 2, text(set));
   const ByteString choice = set.getCertificateChoices(index);
-  if (set.getError() != 0) {
-    SET_ERROR(kClass, method, "certSet", 3, text(set));
-    return 3;
-  }
+  if (set.getError() != 0) return SET_ERROR(kClass, method, "certSet", 3, text(set));
   out = choice;
   return 0;
 }
@@ -177,15 +138,9 @@ int PSignedDataProcess::getCerts(int index, ByteString& out) {
 int PSignedDataProcess::getCert(int index, ByteString& out) {
   const char* method = "getCert";
   ByteString choice;
-  if (getCerts(index, choice) != 0) {
-    SET_ERROR(kClass, method, "this", 1, m_bsErrorMsg.getString());
-    return 1;
-  }
+  if (getCerts(index, choice) != 0) return SET_ERROR(kClass, method, "this", 1, m_bsErrorMsg.getString());
   RCertificateChoices choices;
-  if (choices.fromASN1Object(choice) != 0) {
-    SET_ERROR(kClass, method, "certChoices", 3, text(choices));
-    return 3;
-  }
+  if (choices.fromASN1Object(choice) != 0) return SET_ERROR(kClass, method, "certChoices", 3, text(choices));
   switch (choices.getBitMask()) {
     case RCertificateChoices::kCertificate:
       out = choices.getCertificate();
@@ -193,8 +148,7 @@ int PSignedDataProcess::getCert(int index, ByteString& out) {
     case RCertificateChoices::kCertificates: {
       RCertificates certs;
       if (certs.fromASN1Object(choices.getCertificates()) != 0) {
-        SET_ERROR(kClass, method, "certs", 6, text(certs));
-        return 6;
+        return SET_ERROR(kClass, method, "certs", 6, text(certs));
       }
       out = certs.getUserCertificate().getEncodedCertificate();
       return 0;
@@ -202,8 +156,7 @@ int PSignedDataProcess::getCert(int index, ByteString& out) {
     default:
       // Nothing written for an extendedCertificate would read as success
       // with an empty certificate.
-      SET_ERROR(kClass, method, "certChoices", 9, "extenedCert is not supported.");
-      return 9;
+      return SET_ERROR(kClass, method, "certChoices", 9, "extenedCert is not supported.");
   }
 }
 
@@ -226,8 +179,7 @@ ByteString& PSignedDataProcess::getSignerCert(int index) {
   ByteString publicKeyInfo;
   code = haveValidSignerIdentifier(info.getSid(), certIndex, publicKeyInfo);
   if (code != 0) {
-    SET_ERROR(kClass, method, "this", 4, m_bsErrorMsg.getString());
-    m_nErrorCode = 4;
+    m_nErrorCode = SET_ERROR(kClass, method, "this", 4, m_bsErrorMsg.getString());
     return m_bsResult;
   }
   m_bsResult = certificateAt(certIndex);
@@ -237,34 +189,19 @@ ByteString& PSignedDataProcess::getSignerCert(int index) {
 
 int PSignedDataProcess::getCaPubs(ByteString& out) {
   const char* method = "getCaPubs";
-  if (!m_bSignersProcessed) {
-    SET_ERROR(kClass, method, "m_pCerts", 1, "You must processSignerInfos.");
-    return 1;
-  }
+  if (!m_bSignersProcessed) return SET_ERROR(kClass, method, "m_pCerts", 1, "You must processSignerInfos.");
   RPCaPubs caPubs;
   int added = 0;
   for (size_t i = 0; i < m_certs.size(); ++i) {
     if (m_isSigner[i]) continue;
     RCertificate cert;
-    if (cert.fromASN1Object(m_certs[i]) != 0) {
-      SET_ERROR(kClass, method, "cert", 2, text(cert));
-      return 2;
-    }
-    if (caPubs.add(cert) != 0) {
-      SET_ERROR(kClass, method, "caPubs", 3, text(caPubs));
-      return 3;
-    }
+    if (cert.fromASN1Object(m_certs[i]) != 0) return SET_ERROR(kClass, method, "cert", 2, text(cert));
+    if (caPubs.add(cert) != 0) return SET_ERROR(kClass, method, "caPubs", 3, text(caPubs));
     ++added;
   }
-  if (added == 0) {
-    SET_ERROR(kClass, method, "caPubs", 5, "The CaPubs does not exist.");
-    return 5;
-  }
+  if (added == 0) return SET_ERROR(kClass, method, "caPubs", 5, "The CaPubs does not exist.");
   const ByteString der = caPubs.toASN1Object();
-  if (caPubs.getError() != 0) {
-    SET_ERROR(kClass, method, "caPubs", 4, text(caPubs));
-    return 4;
-  }
+  if (caPubs.getError() != 0) return SET_ERROR(kClass, method, "caPubs", 4, text(caPubs));
   out = der;
   return 0;
 }
@@ -273,24 +210,19 @@ int PSignedDataProcess::getCertsBySubjectkey(const ByteString& keyIdentifier, By
   const char* method = "getCertsBySubjectkey";
   for (int i = 0; i < certificateCount(); ++i) {
     RCertificate cert;
-    if (cert.fromASN1Object(certificateAt(i)) != 0) {
-      SET_ERROR(kClass, method, "cert", 4, text(cert));
-      return 4;
-    }
+    if (cert.fromASN1Object(certificateAt(i)) != 0) return SET_ERROR(kClass, method, "cert", 4, text(cert));
     ByteString digest, detail;
     const int code = signed_data_common::KeyBitsSha1(cert.getTBSCertificate(), digest, detail);
     if (code != 0) {
-      SET_ERROR(kClass, method, code == 1 ? "pPubKeyInfo" : "hash.DigestData()", code == 1 ? 5 : 6,
-                detail.getString());
-      return code == 1 ? 5 : 6;
+      return SET_ERROR(kClass, method, code == 1 ? "pPubKeyInfo" : "hash.DigestData()", code == 1 ? 5 : 6,
+                       detail.getString());
     }
     if (digest == keyIdentifier) {
       out = certificateAt(i);
       return 0;
     }
   }
-  SET_ERROR(kClass, method, "m_pCerts", 7, "There is not a certificate match for publickey.");
-  return 7;
+  return SET_ERROR(kClass, method, "m_pCerts", 7, "There is not a certificate match for publickey.");
 }
 
 int PSignedDataProcess::getCertsByIssueandSerialNumber(const ByteString& issuer, const ByteString& serial,
@@ -298,29 +230,21 @@ int PSignedDataProcess::getCertsByIssueandSerialNumber(const ByteString& issuer,
   const char* method = "getCertsByIssueandSerialNumber";
   for (int i = 0; i < certificateCount(); ++i) {
     RCertificate cert;
-    if (cert.fromASN1Object(certificateAt(i)) != 0) {
-      SET_ERROR(kClass, method, "cert", 3, text(cert));
-      return 3;
-    }
+    if (cert.fromASN1Object(certificateAt(i)) != 0) return SET_ERROR(kClass, method, "cert", 3, text(cert));
     RTBSCertificate& tbs = cert.getTBSCertificate();
     ByteString issuerText;
     if (UDNSettings::RDN2Str(tbs.getIssuer(), issuerText) != 0) {
-      SET_ERROR(kClass, method, "UDNSettings::RDN2Str", 4, "Making DN string is failed.");
-      return 4;
+      return SET_ERROR(kClass, method, "UDNSettings::RDN2Str", 4, "Making DN string is failed.");
     }
     if (UDNSettings::CompareDN(issuerText, issuer) != 0) continue;
     const ByteString certSerial = tbs.getSerialNumberByteString(false);
-    if (tbs.getError() != 0) {
-      SET_ERROR(kClass, method, "pTBSCert", 5, text(tbs));
-      return 5;
-    }
+    if (tbs.getError() != 0) return SET_ERROR(kClass, method, "pTBSCert", 5, text(tbs));
     if (certSerial == serial) {
       out = certificateAt(i);
       return 0;
     }
   }
-  SET_ERROR(kClass, method, "m_pCertSet", 6, "There is not a certificate match for issuer and serialnumber.");
-  return 6;
+  return SET_ERROR(kClass, method, "m_pCertSet", 6, "There is not a certificate match for issuer and serialnumber.");
 }
 
 // ---- SignerInfo fields ----
@@ -346,8 +270,7 @@ int PSignedDataProcess::getSignerInfo_SID(int index, int& kind) {
       kind = 1;
       return 0;
     default:
-      SET_ERROR(kClass, method, "ucBitMask", 3, "Unknown SignerIdentifierType.");
-      return 3;
+      return SET_ERROR(kClass, method, "ucBitMask", 3, "Unknown SignerIdentifierType.");
   }
 }
 
@@ -358,14 +281,12 @@ int PSignedDataProcess::getSignerInfo_SID_IssAndSerialNum(int index, ByteString&
   if (code != 0) return code;
   RSignerIdentifier& sid = info.getSid();
   if (sid.getBitMask() != RSignerIdentifier::kIssuerAndSerialNumber) {
-    SET_ERROR(kClass, method, "ucBitMask", 3, "The signerIdentifierType is not IssuerAndSerialNumber.");
-    return 3;
+    return SET_ERROR(kClass, method, "ucBitMask", 3, "The signerIdentifierType is not IssuerAndSerialNumber.");
   }
   RIssuerAndSerialNumber& ias = sid.getIssuerAndSerialNumber();
   ByteString issuerText;
   if (UDNSettings::RDN2Str(ias.getIssuer(), issuerText) != 0) {
-    SET_ERROR(kClass, method, "UDNSettings::RDN2Str", 3, "The Issuer name is wrong fomat.");
-    return 3;
+    return SET_ERROR(kClass, method, "UDNSettings::RDN2Str", 3, "The Issuer name is wrong fomat.");
   }
   issuer = issuerText;
   serial = ias.getSerialNumber();
@@ -379,8 +300,7 @@ int PSignedDataProcess::getSignerInfo_SID_SubjectKeyID(int index, ByteString& ke
   if (code != 0) return code;
   RSignerIdentifier& sid = info.getSid();
   if (sid.getBitMask() != RSignerIdentifier::kSubjectKeyIdentifier) {
-    SET_ERROR(kClass, method, "ucBitMask", 5, "The signerIdentifierType is not SubjectKeyIdentifier.");
-    return 5;
+    return SET_ERROR(kClass, method, "ucBitMask", 5, "The signerIdentifierType is not SubjectKeyIdentifier.");
   }
   keyIdentifier = sid.getSubjectKeyIdentifier();
   return 0;
@@ -393,10 +313,7 @@ int PSignedDataProcess::getSignerInfo_DigestAlg(int index, ByteString& oid) {
   if (code != 0) return code;
   RAlgorithmIdentifier& algId = info.getDigestAlgorithm();
   const ByteString value = algId.getAlgorithm();
-  if (algId.getError() != 0) {
-    SET_ERROR(kClass, method, "pDigestAlg", 4, text(algId));
-    return 4;
-  }
+  if (algId.getError() != 0) return SET_ERROR(kClass, method, "pDigestAlg", 4, text(algId));
   oid = value;
   return 0;
 }
@@ -408,10 +325,7 @@ int PSignedDataProcess::getSignerInfo_SignAlg(int index, ByteString& oid) {
   if (code != 0) return code;
   RAlgorithmIdentifier& algId = info.getSignatureAlgorithm();
   const ByteString value = algId.getAlgorithm();
-  if (algId.getError() != 0) {
-    SET_ERROR(kClass, method, "pSignAlg", 4, text(algId));
-    return 4;
-  }
+  if (algId.getError() != 0) return SET_ERROR(kClass, method, "pSignAlg", 4, text(algId));
   oid = value;
   return 0;
 }
@@ -436,10 +350,7 @@ int PSignedDataProcess::getSignerInfo_SignedAttributes(int index, ByteString& at
   }
   RAttributes& attrs = info.getSignedAttrs();
   ByteString der = attrs.toASN1Object();
-  if (attrs.getError() != 0 || der.getLength() == 0) {
-    SET_ERROR(kClass, method, "pSignedAttrs", 4, text(attrs));
-    return 4;
-  }
+  if (attrs.getError() != 0 || der.getLength() == 0) return SET_ERROR(kClass, method, "pSignedAttrs", 4, text(attrs));
   der.setAt(0, 0x31);
   attributes = der;
   return 0;
@@ -464,24 +375,14 @@ int PSignedDataProcess::getSignerAttribute(int kind, int index, int attribute, i
   if (attribute < 0 || attribute >= available) {
     ByteString message;
     message.format("Component No(%d) <= index(%d) Error", available, attribute);
-    SET_ERROR(kClass, method, "pAttrs", 4, message.getString());
-    return 4;
+    return SET_ERROR(kClass, method, "pAttrs", 4, message.getString());
   }
   RAttribute attr;
-  if (attr.fromASN1Object(attrs.get(attribute)) != 0) {
-    SET_ERROR(kClass, method, "attr", 5, text(attr));
-    return 5;
-  }
+  if (attr.fromASN1Object(attrs.get(attribute)) != 0) return SET_ERROR(kClass, method, "attr", 5, text(attr));
   const ByteString oid = attr.getAttrType();
-  if (attr.getError() != 0) {
-    SET_ERROR(kClass, method, "attr", 6, text(attr));
-    return 6;
-  }
+  if (attr.getError() != 0) return SET_ERROR(kClass, method, "attr", 6, text(attr));
   const ByteString first = attr.getAttrValue(0);
-  if (attr.getError() != 0) {
-    SET_ERROR(kClass, method, "attr", 7, text(attr));
-    return 7;
-  }
+  if (attr.getError() != 0) return SET_ERROR(kClass, method, "attr", 7, text(attr));
   type = oid;
   value = first;
   return 0;
@@ -509,22 +410,15 @@ int PSignedDataProcess::getSigningTime(int index, int64_t& time) {
   const char* method = "getSigningTime";
   time = 0;
   int count = 0;
-  if (getSignedAttributeCnt(index, count) != 0) {
-    SET_ERROR(kClass, method, "index", 1, m_bsErrorMsg.getString());
-    return 1;
-  }
+  if (getSignedAttributeCnt(index, count) != 0) return SET_ERROR(kClass, method, "index", 1, m_bsErrorMsg.getString());
   for (int a = 0; a < count; ++a) {
     ByteString type, value;
     if (getSignedAttribute(index, a, type, value) != 0) {
-      SET_ERROR(kClass, method, "index", 2, m_bsErrorMsg.getString());
-      return 2;
+      return SET_ERROR(kClass, method, "index", 2, m_bsErrorMsg.getString());
     }
     if (type != kSigningTimeAttr) continue;
     RTime when;
-    if (when.fromASN1Object(value) != 0) {
-      SET_ERROR(kClass, method, "time", 3, text(when));
-      return 3;
-    }
+    if (when.fromASN1Object(value) != 0) return SET_ERROR(kClass, method, "time", 3, text(when));
     time = when.getTime();
   }
   return 0;
@@ -540,12 +434,8 @@ int PSignedDataProcess::getSubKeyIdentSignerInfo(const ByteString& keyIdentifier
     if (sid.getBitMask() != RSignerIdentifier::kSubjectKeyIdentifier) continue;
     if (sid.getSubjectKeyIdentifier() == keyIdentifier) return getSignerInfo(i, out);
   }
-  if (!m_pSignerInfos) {
-    SET_ERROR(kClass, method, "m_pSignerInfos", 1, kFirstParse);
-    return 1;
-  }
-  SET_ERROR(kClass, method, "bsSubKey", 5, "Signer info can not found.");
-  return 5;
+  if (!m_pSignerInfos) return SET_ERROR(kClass, method, "m_pSignerInfos", 1, kFirstParse);
+  return SET_ERROR(kClass, method, "bsSubKey", 5, "Signer info can not found.");
 }
 
 int PSignedDataProcess::getIssuerAndSerialNumSignerInfo(const ByteString& issuer, const ByteString& serial,
@@ -560,16 +450,11 @@ int PSignedDataProcess::getIssuerAndSerialNumSignerInfo(const ByteString& issuer
     RIssuerAndSerialNumber& ias = sid.getIssuerAndSerialNumber();
     ByteString issuerText;
     if (UDNSettings::RDN2Str(ias.getIssuer(), issuerText) != 0) {
-      SET_ERROR(kClass, method, "UDNSettings::RDN2Str", 4, "Making DN sequence is failed.");
-      return 4;
+      return SET_ERROR(kClass, method, "UDNSettings::RDN2Str", 4, "Making DN sequence is failed.");
     }
     if (UDNSettings::CompareDN(issuerText, issuer) != 0) continue;
     if (ias.getSerialNumber() == serial) return getSignerInfo(i, out);
   }
-  if (!m_pSignerInfos) {
-    SET_ERROR(kClass, method, "m_pSignerInfos", 1, kFirstParse);
-    return 1;
-  }
-  SET_ERROR(kClass, method, "DN&Serial", 6, "Not found");
-  return 6;
+  if (!m_pSignerInfos) return SET_ERROR(kClass, method, "m_pSignerInfos", 1, kFirstParse);
+  return SET_ERROR(kClass, method, "DN&Serial", 6, "Not found");
 }

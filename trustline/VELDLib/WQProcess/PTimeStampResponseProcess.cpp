@@ -65,21 +65,14 @@ int PTimeStampResponseProcess::parseTimeStampResponse(const ByteString& response
 
   RTimeStampResp resp;
   if (resp.fromASN1Object(response) != 0) {
-    SET_ERROR(kClass, method, "tsResp", 1, resp.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, "tsResp", 1, resp.getErrorMessage().getString());
   }
   RPKIStatusInfo& status = resp.getStatusInfo();
   const int statusValue = status.getPKIStatus();
   // A status an int cannot hold reads as 0 and a negative one is below 2:
   // neither may pass for granted, so the answer does not decode.
-  if (status.getError() != 0) {
-    SET_ERROR(kClass, method, "tsResp", 1, status.getErrorMessage().getString());
-    return 1;
-  }
-  if (statusValue < 0) {
-    SET_ERROR(kClass, method, "tsResp", 1, "PKIStatus is negative");
-    return 1;
-  }
+  if (status.getError() != 0) return SET_ERROR(kClass, method, "tsResp", 1, status.getErrorMessage().getString());
+  if (statusValue < 0) return SET_ERROR(kClass, method, "tsResp", 1, "PKIStatus is negative");
   m_nStatus = statusValue;
 
   if (m_nStatus < 2) {
@@ -94,8 +87,7 @@ int PTimeStampResponseProcess::parseTimeStampResponse(const ByteString& response
     for (int i = 0; i < texts.getCount(); ++i) {
       const ByteString utf8 = texts.get(i, 0);
       if (texts.getError() != 0) {
-        SET_ERROR(kClass, method, "pPKIStatusInfo", 2, texts.getErrorMessage().getString());
-        return 2;
+        return SET_ERROR(kClass, method, "pPKIStatusInfo", 2, texts.getErrorMessage().getString());
       }
       if (i > 0) m_bsStatusString += "\r\n";
       m_bsStatusString += utf8;
@@ -110,42 +102,34 @@ int PTimeStampResponseProcess::parseTimeStampToken(const ByteString& token) {
   forgetToken();
   RContentInfo contentInfo;
   if (contentInfo.fromASN1Object(token) != 0) {
-    SET_ERROR(kClass, method, "tsToken", 1, contentInfo.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, "tsToken", 1, contentInfo.getErrorMessage().getString());
   }
   if (contentInfo.getContentType() != kSignedDataOid) {
-    SET_ERROR(kClass, method, "m_bsContentType", 2, "contentType is not signedData");
-    return 2;
+    return SET_ERROR(kClass, method, "m_bsContentType", 2, "contentType is not signedData");
   }
   m_bsResult = contentInfo.getContent();
   if (m_signedDataProcess->parseSignedData(m_bsResult, 1) != 0) {
-    SET_ERROR(kClass, method, "m_signedDataProcess", 3, m_signedDataProcess->getErrorMessage().getString());
-    return 3;
+    return SET_ERROR(kClass, method, "m_signedDataProcess", 3, m_signedDataProcess->getErrorMessage().getString());
   }
   ByteString eContentType;
   if (m_signedDataProcess->getContentType(eContentType) != 0) {
-    SET_ERROR(kClass, method, "m_signedDataProcess", 4, m_signedDataProcess->getErrorMessage().getString());
-    return 4;
+    return SET_ERROR(kClass, method, "m_signedDataProcess", 4, m_signedDataProcess->getErrorMessage().getString());
   }
   if (eContentType != kTSTInfoOid) {
-    SET_ERROR(kClass, method, "bsEContentType", 5, "TSTInfo eContentType is not id-ct-TSTInfo");
-    return 5;
+    return SET_ERROR(kClass, method, "bsEContentType", 5, "TSTInfo eContentType is not id-ct-TSTInfo");
   }
   ByteString content;
   m_signedDataProcess->getContent(content);
   if (m_pTSTInfo->fromASN1Object(content) != 0) {
-    SET_ERROR(kClass, method, "m_pTSTInfo", 6, m_pTSTInfo->getErrorMessage().getString());
-    return 6;
+    return SET_ERROR(kClass, method, "m_pTSTInfo", 6, m_pTSTInfo->getErrorMessage().getString());
   }
   m_bsFractionDigits = fractionDigits(m_pTSTInfo->getGenTimeText());
   if (m_pTSTInfo->getVersion() != 1) {
-    SET_ERROR(kClass, method, "SignerInfo", 7, "Only support TSTInfo version 1.");
-    return 7;
+    return SET_ERROR(kClass, method, "SignerInfo", 7, "Only support TSTInfo version 1.");
   }
   if (m_signedDataProcess->getSignerInfoCnt() != 1) {
-    SET_ERROR(kClass, method, "SignerInfo", 8,
-              "The Time-stamp token MUST NOT contain any signatures other than the signature of the TSA.");
-    return 8;
+    return SET_ERROR(kClass, method, "SignerInfo", 8,
+                     "The Time-stamp token MUST NOT contain any signatures other than the signature of the TSA.");
   }
   // Which signed attributes a TSA sends is its own affair once the
   // signature over them holds; the SignedData reader has decoded each of
@@ -154,38 +138,33 @@ int PTimeStampResponseProcess::parseTimeStampToken(const ByteString& token) {
   if (m_pTSTInfo->getBitMask() & RTSTInfo::kTsa) {
     RGeneralName& tsa = m_pTSTInfo->getTsa();
     if (tsa.getBitMask() != RGeneralName::kDirectoryName) {
-      SET_ERROR(kClass, method, "compare", 12,
-                "tsa field MUST correspond to one of the subject names included in the certificate.");
-      return 12;
+      return SET_ERROR(kClass, method, "compare", 12,
+                       "tsa field MUST correspond to one of the subject names included in the certificate.");
     }
     const ByteString tsaName = tsa.getDNformDirectoryName();
     PCertUtil2 certUtil;
     const ByteString subjectName = certUtil.getSubjectDN(signerCert);
     if (certUtil.getError() != 0) {
-      SET_ERROR(kClass, method, "certUtil", 13, certUtil.getErrorMessage().getString());
-      return 13;
+      return SET_ERROR(kClass, method, "certUtil", 13, certUtil.getErrorMessage().getString());
     }
     const int compared = UDNSettings::CompareDN(tsaName, subjectName);
     if (compared != 0) {
       ByteString why;
       why.format("nRet = %d, bsTSA = [%s], bsSubjectDN = [%s]", compared, tsaName.getString(),
                  subjectName.getString());
-      SET_ERROR(kClass, method, "CompareByName", 14, why.getString());
-      return 14;
+      return SET_ERROR(kClass, method, "CompareByName", 14, why.getString());
     }
   }
 
   PCertUtil certUtil;
   if (certUtil.parseCertificate(signerCert) != 0) {
-    SET_ERROR(kClass, method, "certUtil", 15, certUtil.getErrorMessage().getString());
-    return 15;
+    return SET_ERROR(kClass, method, "certUtil", 15, certUtil.getErrorMessage().getString());
   }
   const ByteString usage = certUtil.getExtendedKeyUsage();
   PExtKeyUsageUtil usageUtil;
   int found = 0;
   if (usageUtil.parseExtKeyUsage(usage, kTimeStampingOid, found) != 0 || found != 1) {
-    SET_ERROR(kClass, method, "pExtKeyUsageUtil", 16, "This certificate is not for time stamp.");
-    return 16;
+    return SET_ERROR(kClass, method, "pExtKeyUsageUtil", 16, "This certificate is not for time stamp.");
   }
   return 0;
 }
@@ -217,14 +196,13 @@ ByteString& PTimeStampResponseProcess::getTSACert() {
   const char* method = "getTSACert";
   m_nErrorCode = 0;
   if (m_signedDataProcess->getSignerInfoCnt() == 0) {
-    SET_ERROR(kClass, method, "m_signedDataProcess", POBJECT_ABSENT, "SignerCert does not exist.");
-    m_nErrorCode = POBJECT_ABSENT;
+    m_nErrorCode = SET_ERROR(kClass, method, "m_signedDataProcess", POBJECT_ABSENT, "SignerCert does not exist.");
     return m_bsResult;
   }
   m_bsResult = m_signedDataProcess->getSignerCert(0);
   if (m_signedDataProcess->getError() != 0) {
-    SET_ERROR(kClass, method, "m_signedDataProcess", 1, m_signedDataProcess->getErrorMessage().getString());
-    m_nErrorCode = 1;
+    m_nErrorCode =
+        SET_ERROR(kClass, method, "m_signedDataProcess", 1, m_signedDataProcess->getErrorMessage().getString());
   }
   return m_bsResult;
 }
@@ -232,8 +210,7 @@ ByteString& PTimeStampResponseProcess::getTSACert() {
 ByteString& PTimeStampResponseProcess::handOut(const char* method, const char* member, RObject& record,
                                                const ByteString& value) {
   if (record.getError() != 0) {
-    SET_ERROR(kClass, method, member, 1, record.getErrorMessage().getString());
-    m_nErrorCode = 1;
+    m_nErrorCode = SET_ERROR(kClass, method, member, 1, record.getErrorMessage().getString());
     return m_bsResult;
   }
   m_bsResult = value;
@@ -266,8 +243,7 @@ ByteString& PTimeStampResponseProcess::getMessageImprint() {
 ByteString& PTimeStampResponseProcess::getSerialNum() {
   ByteString serial;
   if (m_pTSTInfo->getSerialNumber(serial) != 0) {
-    SET_ERROR(kClass, "getSerialNum", "m_pTSTInfo", 1, m_pTSTInfo->getErrorMessage().getString());
-    m_nErrorCode = 1;
+    m_nErrorCode = SET_ERROR(kClass, "getSerialNum", "m_pTSTInfo", 1, m_pTSTInfo->getErrorMessage().getString());
     return m_bsResult;
   }
   m_bsResult = serial;
@@ -281,8 +257,7 @@ ByteString& PTimeStampResponseProcess::getNonce() {
   // must not hand out what the last getter left there (its serial number).
   m_bsResult.clear();
   if (!(m_pTSTInfo->getBitMask() & RTSTInfo::kNonce)) {
-    SET_ERROR(kClass, method, "m_pTSTInfo", POBJECT_ABSENT, "Nonce does not exist.");
-    m_nErrorCode = POBJECT_ABSENT;
+    m_nErrorCode = SET_ERROR(kClass, method, "m_pTSTInfo", POBJECT_ABSENT, "Nonce does not exist.");
     return m_bsResult;
   }
   const ByteString& nonce = m_pTSTInfo->getNonce();
@@ -297,8 +272,7 @@ void PTimeStampResponseProcess::getGenTime(int64_t& time, int& fraction, ByteStr
 
 int PTimeStampResponseProcess::getAccuracy(int& seconds, int& millis, int& micros) {
   if (!(m_pTSTInfo->getBitMask() & RTSTInfo::kAccuracy)) {
-    SET_ERROR(kClass, "getAccuracy", "m_pTSTInfo", POBJECT_ABSENT, "Accuracy does not exist.");
-    return POBJECT_ABSENT;
+    return SET_ERROR(kClass, "getAccuracy", "m_pTSTInfo", POBJECT_ABSENT, "Accuracy does not exist.");
   }
   RAccuracy& accuracy = m_pTSTInfo->getAccuracy();
   seconds = accuracy.getSeconds();
@@ -321,31 +295,26 @@ int PTimeStampResponseProcess::getExtension(int index, ByteString& oid, ByteStri
   int count = 0;
   getExtensionCnt(count);
   if (index < 0 || index >= count) {
-    SET_ERROR(kClass, method, "nIndex", 2, "The index is exceed the count of extension.");
-    return 2;
+    return SET_ERROR(kClass, method, "nIndex", 2, "The index is exceed the count of extension.");
   }
   RExtensions& extensions = m_pTSTInfo->getExtensions();
   m_bsResult = extensions.get(index);
   if (extensions.getError() != 0) {
-    SET_ERROR(kClass, method, "pExtensions", 3, extensions.getErrorMessage().getString());
-    return 3;
+    return SET_ERROR(kClass, method, "pExtensions", 3, extensions.getErrorMessage().getString());
   }
   RExtension extension;
   if (extension.fromASN1Object(m_bsResult) != 0) {
-    SET_ERROR(kClass, method, "extension", 4, extension.getErrorMessage().getString());
-    return 4;
+    return SET_ERROR(kClass, method, "extension", 4, extension.getErrorMessage().getString());
   }
   const ByteString& id = extension.getExtensionID();
   if (extension.getError() != 0) {
-    SET_ERROR(kClass, method, "extension", 5, extension.getErrorMessage().getString());
-    return 5;
+    return SET_ERROR(kClass, method, "extension", 5, extension.getErrorMessage().getString());
   }
   oid = id;
   critical = extension.getCritical();
   const ByteString& octets = extension.getExtnValue();
   if (extension.getError() != 0) {
-    SET_ERROR(kClass, method, "extension", 6, extension.getErrorMessage().getString());
-    return 6;
+    return SET_ERROR(kClass, method, "extension", 6, extension.getErrorMessage().getString());
   }
   value = octets;
   return 0;

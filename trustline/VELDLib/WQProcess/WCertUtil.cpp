@@ -116,105 +116,115 @@ int WCertUtil::reset() {
   return 0;
 }
 
-int WCertUtil::parseWTLSCertificate(const ByteString& certificate) {
-  static const char kMethod[] = "parseWTLSCertificate";
-  ByteString text;
-  ByteCursor cursor;
+// The read of one certificate, field group by field group. Each step
+// returns 0 or its code, with the trace written by fail().
+struct WCertUtil::Reader {
+  WCertUtil& cert;
+  ByteCursor cursor{};
+  ByteString text{};  // the failure's text, formatted before fail()
   bool reading = false;
-  // Each failure: its code and member label, the text formatted before;
-  // the read position stays where the failing field began or ended.
-  auto fail = [&](const char* member, int code) {
-    SET_ERROR(kClass, kMethod, member, code, text.getString());
-    if (reading) m_nIndex = static_cast<int>(cursor.position());
-    m_pCertData = nullptr;
-    return code;
-  };
-  const int length = certificate.getLength();
-  if (length <= 0 || length > kMaxCertificateLength) {
-    text = kInputError;
-    return fail("bsWTLSCert", 1);
-  }
-  m_pCertData = certificate.getBytes();
-  m_nCertLen = length;
+
+  // The trace of a failing field; the read position stays where the field
+  // began or ended, and the certificate's bytes are let go.
+  int fail(const char* member, int code);
   // A certificate that ends inside a fixed-size field, or a read position
   // already past the end, has bytes missing where the layout needs them.
-  auto cut = [&]() {
-    text = kTrailing;
-    return fail("m_nIndex != m_nCertLen", 26);
-  };
-  cursor = ByteCursor(m_pCertData, static_cast<size_t>(length));
-  if (m_nIndex < 0 || !cursor.skip(static_cast<size_t>(m_nIndex))) return cut();
-  reading = true;
-  uint8_t byte = 0;
-  uint16_t word = 0;
-  uint32_t seconds = 0;
+  int cut();
+  int versionAndSignAlg();                                     // 2, 3
+  int identifier(int& type, ByteString& name, bool issuer);  // 4 to 9; 11 to 16
+  int validity();                                              // 10
+  int publicKey();                                             // 17 to 24
+  int signature();                                             // 25, 26
+};
 
+int WCertUtil::Reader::fail(const char* member, int code) {
+  if (reading) cert.m_nIndex = static_cast<int>(cursor.position());
+  cert.m_pCertData = nullptr;
+  return cert.SET_ERROR(kClass, "parseWTLSCertificate", member, code, text.getString());
+}
+
+int WCertUtil::Reader::cut() {
+  text = kTrailing;
+  return fail("m_nIndex != m_nCertLen", 26);
+}
+
+int WCertUtil::Reader::versionAndSignAlg() {
+  uint8_t byte = 0;
   if (!cursor.takeByte(&byte)) return cut();
-  m_nVersion = byte;
-  if (m_nVersion != 1) {
-    text.format(kVersionInvalid, m_nVersion);
+  cert.m_nVersion = byte;
+  if (cert.m_nVersion != 1) {
+    text.format(kVersionInvalid, cert.m_nVersion);
     return fail("m_nVersion", 2);
   }
   if (!cursor.takeByte(&byte)) return cut();
-  m_eSignAlg = byte;
-  if (m_eSignAlg != kSignEcdsaSha && m_eSignAlg != kSignRsaSha) {
-    text.format(kUnknownSignAlg, m_eSignAlg);
+  cert.m_eSignAlg = byte;
+  if (cert.m_eSignAlg != kSignEcdsaSha && cert.m_eSignAlg != kSignRsaSha) {
+    text.format(kUnknownSignAlg, cert.m_eSignAlg);
     return fail("m_eSignAlg", 3);
   }
+  return 0;
+}
 
-  // An identifier (issuer: codes 4 to 9; subject: 11 to 16): type, two
-  // octets of character set, a length and the name.
-  auto identifier = [&](int& type, ByteString& name, bool issuer) {
-    if (!cursor.takeByte(&byte)) return cut();
-    type = byte;
-    const char* label = issuer ? "m_eIssuer" : "m_eSubject";
-    const int shift = issuer ? 0 : 7;
-    if (type != kIdentifierText) {
-      const char* message = nullptr;
-      const int code = identifierFailure(type, &message);
-      if (message != nullptr) {
-        text = message;
-      } else {
-        text.format(issuer ? kIssuerUnknown : kSubjectUnknown, type);
-      }
-      return fail(label, code + shift);
+// An identifier: type, two octets of character set, a length and the name.
+int WCertUtil::Reader::identifier(int& type, ByteString& name, bool issuer) {
+  uint8_t byte = 0;
+  if (!cursor.takeByte(&byte)) return cut();
+  type = byte;
+  const char* label = issuer ? "m_eIssuer" : "m_eSubject";
+  const int shift = issuer ? 0 : 7;
+  if (type != kIdentifierText) {
+    const char* message = nullptr;
+    const int code = identifierFailure(type, &message);
+    if (message != nullptr) {
+      text = message;
+    } else {
+      text.format(issuer ? kIssuerUnknown : kSubjectUnknown, type);
     }
-    if (!cursor.skip(2) || !cursor.takeByte(&byte)) return cut();
-    if (byte >= cursor.remaining()) {
-      text.format(issuer ? kIssuerTooLarge : kSubjectTooLarge, byte);
-      return fail("nLen", 5 + shift);
-    }
-    cursor.takeBytes(byte, &name);
-    return 0;
-  };
-  if (int code = identifier(m_eIssuer, m_bsIssuer, true)) return code;
+    return fail(label, code + shift);
+  }
+  if (!cursor.skip(2) || !cursor.takeByte(&byte)) return cut();
+  if (byte >= cursor.remaining()) {
+    text.format(issuer ? kIssuerTooLarge : kSubjectTooLarge, byte);
+    return fail("nLen", 5 + shift);
+  }
+  cursor.takeBytes(byte, &name);
+  return 0;
+}
 
+int WCertUtil::Reader::validity() {
+  uint32_t seconds = 0;
   if (!cursor.takeU32(&seconds)) return cut();
-  m_nBefore = seconds;
+  cert.m_nBefore = seconds;
   if (!cursor.takeU32(&seconds)) return cut();
-  m_nAfter = seconds;
-  if (m_nBefore >= m_nAfter) {
-    text.format(kValidity, static_cast<long long>(m_nBefore), static_cast<long long>(m_nAfter));
+  cert.m_nAfter = seconds;
+  if (cert.m_nBefore >= cert.m_nAfter) {
+    text.format(kValidity, static_cast<long long>(cert.m_nBefore), static_cast<long long>(cert.m_nAfter));
     return fail("Validity", 10);
   }
-  if (int code = identifier(m_eSubject, m_bsSubject, false)) return code;
+  return 0;
+}
 
+// The key type, the parameter index and the key: an RSA exponent and
+// modulus, or an EC point.
+int WCertUtil::Reader::publicKey() {
+  uint8_t byte = 0;
+  uint16_t word = 0;
   if (!cursor.takeByte(&byte)) return cut();
-  m_ePublicType = byte;
-  if (m_ePublicType != kKeyRsa && m_ePublicType != kKeyEcdh && m_ePublicType != kKeyEcdsa) {
-    text.format(kUnknownPublicType, m_ePublicType);
+  cert.m_ePublicType = byte;
+  if (cert.m_ePublicType != kKeyRsa && cert.m_ePublicType != kKeyEcdh && cert.m_ePublicType != kKeyEcdsa) {
+    text.format(kUnknownPublicType, cert.m_ePublicType);
     return fail("m_ePublicType", 17);
   }
   if (!cursor.takeByte(&byte)) return cut();
-  m_nParameterIndex = byte;
-  const bool rsa = m_ePublicType == kKeyRsa;
-  if (m_nParameterIndex == 0 && !rsa) {
-    text.format(kUnknownParameterIndex, m_nParameterIndex);
+  cert.m_nParameterIndex = byte;
+  const bool rsa = cert.m_ePublicType == kKeyRsa;
+  if (cert.m_nParameterIndex == 0 && !rsa) {
+    text.format(kUnknownParameterIndex, cert.m_nParameterIndex);
     return fail("m_nParameterIndex", 18);
   }
-  if (m_nParameterIndex == 255) {
+  if (cert.m_nParameterIndex == 255) {
     if (!rsa) {
-      text.format(kEccExplicit, m_ePublicType, m_nParameterIndex);
+      text.format(kEccExplicit, cert.m_ePublicType, cert.m_nParameterIndex);
       return fail("m_nParameterIndex", 19);
     }
     uint8_t high = 0, low = 0;
@@ -223,45 +233,72 @@ int WCertUtil::parseWTLSCertificate(const ByteString& certificate) {
       text.format(kRsaParameterSet, high, low);
       return fail("m_nParameterIndex", 20);
     }
-  } else if (m_nParameterIndex != 0 && curveByIndex(m_nParameterIndex) == nullptr) {
-    text.format(kUnknownParameterIndex, m_nParameterIndex);
+  } else if (cert.m_nParameterIndex != 0 && curveByIndex(cert.m_nParameterIndex) == nullptr) {
+    text.format(kUnknownParameterIndex, cert.m_nParameterIndex);
     return fail("m_nParameterIndex", 21);
   }
 
-  if (rsa) {
-    if (!cursor.takeU16(&word)) return cut();
-    if (word >= cursor.remaining()) {
-      text.format(kExponentTooLarge, word);
-      return fail("nLen", 22);
-    }
-    cursor.takeBytes(word, &m_bsExponent);
-    if (!cursor.takeU16(&word)) return cut();
-    if (word > cursor.remaining()) {
-      text.format(kModulusTooLarge, word);
-      return fail("nLen", 23);
-    }
-    cursor.takeBytes(word, &m_bsModulus);
-  } else {
+  if (!rsa) {
     if (!cursor.takeByte(&byte)) return cut();
     if (byte >= cursor.remaining()) {
       text.format(kPointTooLarge, byte);
       return fail("nLen", 24);
     }
-    cursor.takeBytes(byte, &m_bsExponent);
-    m_bsModulus.clear();
+    cursor.takeBytes(byte, &cert.m_bsExponent);
+    cert.m_bsModulus.clear();
+    return 0;
   }
+  if (!cursor.takeU16(&word)) return cut();
+  if (word >= cursor.remaining()) {
+    text.format(kExponentTooLarge, word);
+    return fail("nLen", 22);
+  }
+  cursor.takeBytes(word, &cert.m_bsExponent);
+  if (!cursor.takeU16(&word)) return cut();
+  if (word > cursor.remaining()) {
+    text.format(kModulusTooLarge, word);
+    return fail("nLen", 23);
+  }
+  cursor.takeBytes(word, &cert.m_bsModulus);
+  return 0;
+}
 
+// The signature, which must end the certificate.
+int WCertUtil::Reader::signature() {
+  uint16_t word = 0;
   if (!cursor.takeU16(&word)) return cut();
   if (word > cursor.remaining()) {
     text.format(kSignatureTooLarge, word);
     return fail("nLen", 25);
   }
-  cursor.takeBytes(word, &m_bsSignature);
-  m_nIndex = static_cast<int>(cursor.position());
+  cursor.takeBytes(word, &cert.m_bsSignature);
+  cert.m_nIndex = static_cast<int>(cursor.position());
   if (!cursor.empty()) {
     text = kTrailing;
     return fail("m_nIndex != m_nCertLen", 26);
   }
+  return 0;
+}
+
+int WCertUtil::parseWTLSCertificate(const ByteString& certificate) {
+  Reader in{*this};
+  const int length = certificate.getLength();
+  if (length <= 0 || length > kMaxCertificateLength) {
+    in.text = kInputError;
+    return in.fail("bsWTLSCert", 1);
+  }
+  m_pCertData = certificate.getBytes();
+  m_nCertLen = length;
+  in.cursor = ByteCursor(m_pCertData, static_cast<size_t>(length));
+  if (m_nIndex < 0 || !in.cursor.skip(static_cast<size_t>(m_nIndex))) return in.cut();
+  in.reading = true;
+  int code = in.versionAndSignAlg();
+  if (code == 0) code = in.identifier(m_eIssuer, m_bsIssuer, true);
+  if (code == 0) code = in.validity();
+  if (code == 0) code = in.identifier(m_eSubject, m_bsSubject, false);
+  if (code == 0) code = in.publicKey();
+  if (code == 0) code = in.signature();
+  if (code != 0) return code;
   m_bsTBSCert.setData(m_pCertData, length - m_bsSignature.getLength() - 2);
   m_pCertData = nullptr;
   return 0;
@@ -288,8 +325,7 @@ int WCertUtil::getPublicKeyInfo(ByteString& out, int flag) {
     rsaKey.setPublicExponent(m_bsExponent);
     const ByteString der = rsaKey.toASN1Object();
     if (rsaKey.getError() != 0) {
-      SET_ERROR(kClass, kMethod, "RRSAPublicKey", 1, rsaKey.getErrorMessage().getString());
-      return 1;
+      return SET_ERROR(kClass, kMethod, "RRSAPublicKey", 1, rsaKey.getErrorMessage().getString());
     }
     int algo = 0;
     switch (m_bsModulus.getLength()) {
@@ -304,13 +340,11 @@ int WCertUtil::getPublicKeyInfo(ByteString& out, int flag) {
         break;
       default:
         text.format(kModulusLength, m_bsModulus.getLength());
-        SET_ERROR(kClass, kMethod, "nKeyLen", 2, text.getString());
-        return 2;
+        return SET_ERROR(kClass, kMethod, "nKeyLen", 2, text.getString());
     }
     PGenKeyPair wrap;
     if (wrap.makePublicKeyInfoWithGeneratedKey(algo, der, out) != 0) {
-      SET_ERROR(kClass, kMethod, "genKeyPair", 3, wrap.getErrorMessage().getString());
-      return 3;
+      return SET_ERROR(kClass, kMethod, "genKeyPair", 3, wrap.getErrorMessage().getString());
     }
     return 0;
   }
@@ -319,8 +353,7 @@ int WCertUtil::getPublicKeyInfo(ByteString& out, int flag) {
   if (flag != 0) {
     if (curve == nullptr) {
       text.format(kParameterInvalid, m_nParameterIndex);
-      SET_ERROR(kClass, kMethod, "m_nParameterIndex", 5, text.getString());
-      return 5;
+      return SET_ERROR(kClass, kMethod, "m_nParameterIndex", 5, text.getString());
     }
     ByteString key;
     trustline_base::AppendByte(key, kKeyEcdh);
@@ -332,23 +365,17 @@ int WCertUtil::getPublicKeyInfo(ByteString& out, int flag) {
   }
   ASN1BitString point;
   if (point.setBitString(m_bsExponent, 0) != 0) {
-    SET_ERROR(kClass, kMethod, "asnBitStr", 3, point.getErrorMessage().getString());
-    return 3;
+    return SET_ERROR(kClass, kMethod, "asnBitStr", 3, point.getErrorMessage().getString());
   }
   const ByteString der = point.toASN1Object();
-  if (point.getError() != 0) {
-    SET_ERROR(kClass, kMethod, "asnBitStr", 4, point.getErrorMessage().getString());
-    return 4;
-  }
+  if (point.getError() != 0) return SET_ERROR(kClass, kMethod, "asnBitStr", 4, point.getErrorMessage().getString());
   if (curve == nullptr) {
     text.format(kParameterInvalid, m_nParameterIndex);
-    SET_ERROR(kClass, kMethod, "m_nParameterIndex", 5, text.getString());
-    return 5;
+    return SET_ERROR(kClass, kMethod, "m_nParameterIndex", 5, text.getString());
   }
   PGenKeyPair wrap;
   if (wrap.makePublicKeyInfoWithGeneratedKey(curve->keyPairAlgo, der, out) != 0) {
-    SET_ERROR(kClass, kMethod, "genKeyPair", 6, wrap.getErrorMessage().getString());
-    return 6;
+    return SET_ERROR(kClass, kMethod, "genKeyPair", 6, wrap.getErrorMessage().getString());
   }
   return 0;
 }
@@ -358,10 +385,7 @@ int WCertUtil::getPublicKeyInfo(ByteString& out, int flag) {
 // named curve; a bare r and s is written as the DER value it verifies.
 int WCertUtil::checkSignature(const ByteString& issuerPublicKeyInfo) {
   static const char kMethod[] = "checkSignature";
-  auto fail = [&](const char* detail) {
-    SET_ERROR(kClass, kMethod, "publicKey", 1, detail);
-    return 1;
-  };
+  auto fail = [&](const char* detail) { return SET_ERROR(kClass, kMethod, "publicKey", 1, detail); };
   if (m_bsSignature.getLength() == 0) return fail(kSignatureLength);
   RSubjectPublicKeyInfo info;
   if (info.fromASN1Object(issuerPublicKeyInfo) != 0) return fail(info.getErrorMessage().getString());

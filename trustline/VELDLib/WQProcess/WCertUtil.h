@@ -55,6 +55,9 @@ class WCertUtil : public PObject {
   int getTBSCertificate(ByteString& tbs);
 
  private:
+  // One certificate's read, step by step (in the source).
+  struct Reader;
+
   int m_nIndex;
   int m_nCertLen;
   const unsigned char* m_pCertData;

@@ -136,26 +136,32 @@ WrapStep makeWrapAlgorithm(int algId, RAlgorithmIdentifier& wrap, ByteString& fa
   return WrapStep::kOk;
 }
 
-WrapStep readWrapAlgorithm(RAlgorithmIdentifier& wrap, int& algId, ByteString& oid, int& rc2Version,
-                           ByteString& failedText) {
-  oid = wrap.getAlgorithm();
+WrapRead readWrapAlgorithm(RAlgorithmIdentifier& wrap) {
+  WrapRead read;
+  read.oid = wrap.getAlgorithm();
   if (wrap.getError() != 0) {
-    failedText = wrap.getErrorMessage();
-    return WrapStep::kOid;
+    read.failedText = wrap.getErrorMessage();
+    read.step = WrapStep::kOid;
+    return read;
   }
-  if (oid == kTripleDesWrapOid) {
-    algId = ALGID_DES_EDE3;
-    return WrapStep::kOk;
+  if (read.oid == kTripleDesWrapOid) {
+    read.algId = ALGID_DES_EDE3;
+    return read;
   }
-  if (oid != kRc2WrapOid) return WrapStep::kAbsent;
+  if (read.oid != kRc2WrapOid) {
+    read.step = WrapStep::kAbsent;
+    return read;
+  }
   ASN1Integer version;
   if (version.fromASN1Object(wrap.getParameters()) != 0) {
-    failedText = version.getErrorMessage();
-    return WrapStep::kParameter;
+    read.failedText = version.getErrorMessage();
+    read.step = WrapStep::kParameter;
+    return read;
   }
-  rc2Version = version.getInteger();
-  algId = rc2AlgIdOf(rc2Version);
-  return algId != 0 ? WrapStep::kOk : WrapStep::kUnsupported;
+  read.rc2Version = version.getInteger();
+  read.algId = rc2AlgIdOf(read.rc2Version);
+  if (read.algId == 0) read.step = WrapStep::kUnsupported;
+  return read;
 }
 
 bool untagged(const ByteString& element, ByteString& sequence) {

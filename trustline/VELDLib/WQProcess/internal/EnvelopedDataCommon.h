@@ -45,11 +45,17 @@ enum class WrapStep { kOk, kUnsupported, kOid, kParameter, kAbsent };
 // parameters (RFC 3370), RC2 with the version INTEGER. `failedText` gets
 // the failing record's trace.
 WrapStep makeWrapAlgorithm(int algId, RAlgorithmIdentifier& wrap, ByteString& failedText);
-// The content-key code a key-wrap identifier stands for; the RC2 version
-// read lands in `rc2Version` (kUnsupported: a version of no RC2 code),
-// `oid` receives the identifier.
-WrapStep readWrapAlgorithm(RAlgorithmIdentifier& wrap, int& algId, ByteString& oid, int& rc2Version,
-                           ByteString& failedText);
+// What a key-wrap identifier says: how far the read came, the content-key
+// code it stands for, the identifier, the RC2 version read (kUnsupported: a
+// version of no RC2 code) and, for kOid and kParameter, the record's trace.
+struct WrapRead {
+  WrapStep step = WrapStep::kOk;
+  int algId = 0;
+  ByteString oid;
+  int rc2Version = 0;
+  ByteString failedText;
+};
+WrapRead readWrapAlgorithm(RAlgorithmIdentifier& wrap);
 
 // A kari, kekri or originatorKey element (first octet 0xA1 or 0xA2) as the
 // bare SEQUENCE its record reads: the records write a constructed tag

@@ -20,8 +20,7 @@ int UnwrapSignedData(PObject& self, const char* className, const char* method, i
   wrapped = false;
   ASN1Sequence outer;
   if (outer.fromASN1Object(der) != 0) {
-    self.SET_ERROR(className, method, "asnSeq", firstCode, outer.getErrorMessage().getString());
-    return firstCode;
+    return self.SET_ERROR(className, method, "asnSeq", firstCode, outer.getErrorMessage().getString());
   }
   if (outer.getComponentCount() != 2) {
     signedData = der;
@@ -29,17 +28,14 @@ int UnwrapSignedData(PObject& self, const char* className, const char* method, i
   }
   RContentInfo contentInfo;
   if (contentInfo.fromASN1Object(der) != 0) {
-    self.SET_ERROR(className, method, "asnSeq", firstCode + 1, contentInfo.getErrorMessage().getString());
-    return firstCode + 1;
+    return self.SET_ERROR(className, method, "asnSeq", firstCode + 1, contentInfo.getErrorMessage().getString());
   }
   const ByteString type = contentInfo.getContentType();
   if (contentInfo.getError() != 0) {
-    self.SET_ERROR(className, method, "contentInfo", firstCode + 2, contentInfo.getErrorMessage().getString());
-    return firstCode + 2;
+    return self.SET_ERROR(className, method, "contentInfo", firstCode + 2, contentInfo.getErrorMessage().getString());
   }
   if (type != kIdSignedData) {
-    self.SET_ERROR(className, method, "bsContentType", firstCode + 3, "It is not signedData.");
-    return firstCode + 3;
+    return self.SET_ERROR(className, method, "bsContentType", firstCode + 3, "It is not signedData.");
   }
   signedData = contentInfo.getContent();
   wrapped = true;
