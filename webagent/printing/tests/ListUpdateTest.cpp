@@ -249,7 +249,9 @@ TEST_F(ListUpdateTest, AKillAtAnyStepLeavesTheListsWhole) {
     }
     const std::string version = PythonVersion(folder_ + "/Update.conf");
     EXPECT_TRUE(version == "20200101" || version == "20240105") << version;
-    if (version == "20240105") EXPECT_TRUE(all_new) << "the new version is named before every list is new";
+    if (version == "20240105") {
+      EXPECT_TRUE(all_new) << "the new version is named before every list is new";
+    }
     // The next update sweeps what the killed one left, even when it fails at
     // once, and changes no list.
     EXPECT_EQ(webagent::UpdateLists("http://127.0.0.1:1", "20240106", kFolder, LooksLikeList, {}),
