@@ -13,6 +13,27 @@
 // KCDSA prime and its products fit with room to spare. A function handed a
 // zero or negative modulus, or values whose products do not fit, returns 0
 // and leaves its output as it was (unless stated otherwise).
+//
+// Moduli and the operands of modular products have at most 2400 bits (half
+// the big-integer record), enough for 2048-bit RSA and KCDSA; a longer or a
+// non-positive modulus is refused with 0. `BigInt_ModExp` takes any base,
+// reducing it first when it is negative or not below the modulus; it walks
+// its exponent in sliding windows and serves public exponents. Secret
+// exponents (RSA's CRT exponents, KCDSA's nonce and key inverse) go through
+// `BigInt_ModExpSecret`: fixed windows over a length the caller names (the
+// prime's or the group order's), a product for every window, zero or not,
+// and a table read that touches every entry, in Montgomery form for any odd
+// modulus with a masked final subtraction. `BigInt_ModExpSecretPair` takes
+// two such powers (an RSA key's CRT halves) at once. On processors with
+// AVX-512 IFMA (chosen at run time from CPUID), 1024- and 2048-bit moduli
+// go through Montgomery products in 52-bit digits, four to a 256-bit
+// vector, whose values stay below 2N between products so that none needs a
+// subtraction; the two halves of a pair then run side by side. Elsewhere,
+// and for other lengths, the 64-bit rows (MULX or portable C++) serve; the
+// tests run every kernel by name (`internal/MontgomeryKernel.h`).
+// `BigInt_ModInverseSecret` inverts modulo a prime as a^(p - 2) through it
+// (the ECDSA and KCDSA nonces and keys); `BigInt_ModInverse` remains
+// Euclid's, whose steps follow its operands.
 #pragma once
 
 #include <cstdint>
