@@ -19,6 +19,13 @@ constexpr size_t kBodyChunk = 4096;
 
 enum class Next { kServeOn, kStop };
 
+// How long a client that is being served may take: its request and body as a
+// whole, and any pause within its body.
+struct ClientLimits {
+  ipc::Clock::time_point deadline;
+  std::chrono::milliseconds pause;
+};
+
 // The request: what the first read brings, up to its first NUL, so that the
 // body behind it stays in the pipe.
 Next ReadRequest(ipc::PipeConnection& c, ipc::Clock::time_point deadline, std::string& bytes) {
@@ -49,21 +56,24 @@ Next ReadRequest(ipc::PipeConnection& c, ipc::Clock::time_point deadline, std::s
 }
 
 // Reads exactly `length` bytes. Grows with what arrives, so a client that
-// announces much and sends little costs little.
-bool ReadBody(ipc::PipeConnection& c, int32_t length, ipc::Clock::time_point deadline, std::vector<uint8_t>& body) {
+// announces much and sends little costs little; a pause longer than the
+// limit's ends the body, so one that stops costs the clients behind it
+// little time too.
+bool ReadBody(ipc::PipeConnection& c, int32_t length, const ClientLimits& limits, std::vector<uint8_t>& body) {
   const auto want = static_cast<size_t>(length);
   while (body.size() < want) {
     const size_t have = body.size();
     body.resize(have + std::min(kBodyChunk, want - have));
     size_t got = 0;
-    const ipc::IoStatus s = c.Read(body.data() + have, body.size() - have, got, deadline);
+    const ipc::Clock::time_point until = std::min(limits.deadline, ipc::Clock::now() + limits.pause);
+    const ipc::IoStatus s = c.Read(body.data() + have, body.size() - have, got, until);
     body.resize(have + got);
     if (s == ipc::IoStatus::kOk) {
       Trace(texts::kBodyRead);
       continue;
     }
     if (s == ipc::IoStatus::kClosed) Trace(texts::kClientDisconnected);
-    else if (s == ipc::IoStatus::kTimedOut) Trace(texts::kClientSilent);
+    else if (s == ipc::IoStatus::kTimedOut) Trace(until == limits.deadline ? texts::kClientOutOfTime : texts::kBodyStalled);
     else Trace(texts::kReadFailed, c.error());
     break;
   }
@@ -73,12 +83,12 @@ bool ReadBody(ipc::PipeConnection& c, int32_t length, ipc::Clock::time_point dea
 
 // The body of VERIFY or SHOWINFO, deciphered; false (after tracing why) when
 // it is refused.
-bool TakeBody(ipc::PipeConnection& c, const std::string& pipe_name, int32_t length, ipc::Clock::time_point deadline,
+bool TakeBody(ipc::PipeConnection& c, const std::string& pipe_name, int32_t length, const ClientLimits& limits,
               std::vector<uint8_t>& body) {
   bool whole = false;
   if (length >= 0 && length <= kLongestBody) {
     try {
-      whole = ReadBody(c, length, deadline, body);
+      whole = ReadBody(c, length, limits, body);
     } catch (const std::bad_alloc&) {
       TraceAlways(texts::kMemAllocError);
       return false;
@@ -96,7 +106,7 @@ bool TakeBody(ipc::PipeConnection& c, const std::string& pipe_name, int32_t leng
 }
 
 std::string Answer(const Request& r, ipc::PipeConnection& c, const std::string& pipe_name,
-                   ipc::Clock::time_point deadline) {
+                   const ClientLimits& limits) {
   std::vector<uint8_t> body;
   switch (r.command) {
     case Command::kPrnSet: {
@@ -108,13 +118,13 @@ std::string Answer(const Request& r, ipc::PipeConnection& c, const std::string& 
     case Command::kVerify: {
       const BodyArguments a = ParseVerify(r.argument);
       Trace(texts::kVerifyArgs, static_cast<long>(a.first), static_cast<long>(a.length));
-      if (!TakeBody(c, pipe_name, a.length, deadline, body)) return kBodyRefusedReply;
+      if (!TakeBody(c, pipe_name, a.length, limits, body)) return kBodyRefusedReply;
       return std::to_string(VerifySign(body.data(), a.first, a.length));
     }
     case Command::kShowInfo: {
       const BodyArguments a = ParseShowInfo(r.argument);
       Trace(texts::kShowInfoArgs, static_cast<long>(a.status), static_cast<long>(a.length));
-      if (!TakeBody(c, pipe_name, a.length, deadline, body)) return kBodyRefusedReply;
+      if (!TakeBody(c, pipe_name, a.length, limits, body)) return kBodyRefusedReply;
       // The handle is only a number here; the library checks it is a window
       // before it treats it as one.
       const HWND window = reinterpret_cast<HWND>(static_cast<intptr_t>(a.first));
@@ -129,14 +139,15 @@ std::string Answer(const Request& r, ipc::PipeConnection& c, const std::string& 
 
 void ServeRequests(ipc::PipeServer& server, const std::string& pipe_name, std::chrono::milliseconds client_time) {
   const std::chrono::milliseconds first_bytes = std::min(client_time, kLongestFirstBytesTime);
+  const std::chrono::milliseconds body_pause = std::min(client_time, kLongestBodyPause);
   for (;;) {
     auto c = server.AcceptSpeaking(
         first_bytes, [](uid_t uid) { Trace(texts::kClientRefused, static_cast<unsigned>(uid)); },
         [] { Trace(texts::kClientSilent); });
     if (!c) return;
-    const ipc::Clock::time_point deadline = ipc::Clock::now() + client_time;
+    const ClientLimits limits{ipc::Clock::now() + client_time, body_pause};
     std::string bytes;
-    if (ReadRequest(*c, deadline, bytes) == Next::kStop) return;
+    if (ReadRequest(*c, limits.deadline, bytes) == Next::kStop) return;
     if (bytes.empty()) continue;   // dropped: it said nothing in time
     const Request r = ParseRequest(bytes);
     Trace(texts::kRequest, r.text.c_str());
@@ -150,7 +161,7 @@ void ServeRequests(ipc::PipeServer& server, const std::string& pipe_name, std::c
       }
       continue;
     }
-    const std::string reply = Answer(r, *c, pipe_name, deadline);
+    const std::string reply = Answer(r, *c, pipe_name, limits);
     Trace(texts::kReply, reply.c_str());
     if (!c->Write(reply.c_str(), reply.size() + 1)) Trace(texts::kWriteFailed, c->error());
   }

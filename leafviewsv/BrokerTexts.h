@@ -14,6 +14,8 @@ inline constexpr char kReadFailed[] = "InstanceThread ReadFile failed, GLE=%d.\n
 inline constexpr char kWriteFailed[] = "InstanceThread WriteFile failed, GLE=%d.\n";
 inline constexpr char kClientRefused[] = "InstanceThread: client of user %u refused.\n";
 inline constexpr char kClientSilent[] = "InstanceThread: client sent nothing in time, dropped.\n";
+inline constexpr char kBodyStalled[] = "InstanceThread: client's body stopped coming, cut.\n";
+inline constexpr char kClientOutOfTime[] = "InstanceThread: client took too long over its request, cut.\n";
 inline constexpr char kRequest[] = "<%s\n";
 inline constexpr char kReply[] = ">%s\n";
 

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "BrokerClient.h"
 #include "BrokerHarness.h"
+#include "PipeCipher.h"
 #include "Registry.h"
 #include "Spooler.h"
 #include "TestSupport.h"
@@ -290,6 +292,147 @@ TEST_F(Broker, SilentClientsDoNotHoldUpOneThatSpeaks) {
     // Answered before any of them was given up on.
     EXPECT_LT(end.out.find("<PRNSET Nobody 1\n"), end.out.find(dropped)) << end.out;
   }
+}
+
+// A client that has sent its request is answered however long the broker
+// spent on others meanwhile, and clients that stall cost it about a second
+// each: silent ones are dropped after their first-bytes wait, and a body
+// that stops coming is cut after a short pause. Rows are timed from the first
+// arrival, with a limit well above the expected wait.
+TEST_F(Broker, AClientThatSpokeIsAnsweredBehindStallingOnes) {
+  enum class Scene {
+    kBodiesInARow,      // each staller announces a body on arrival and sends none; the real client comes last
+    kBodiesBeside,      // the stallers and the real client connect first, then speak: they wait side by side
+    kSilentThenBody,    // silent clients, one that announces a body and sends none, then the real client
+    kSilentBesideSlow,  // an honest request whose body takes about 2 s, silent clients, then the real client
+  };
+  struct Case {
+    const char* name;
+    Scene scene;
+    size_t stallers;
+    int most_seconds;   // expected: about one second per staller that announced a body
+  };
+  const Case cases[] = {
+      {"one announcing a body, side by side", Scene::kBodiesBeside, 1, 8},
+      {"three announcing a body, side by side", Scene::kBodiesBeside, 3, 12},
+      {"ten announcing a body, in a row", Scene::kBodiesInARow, 10, 30},
+      {"one silent and one announcing a body", Scene::kSilentThenBody, 1, 8},
+      {"three silent and one announcing a body", Scene::kSilentThenBody, 3, 8},
+      {"ten silent and one announcing a body", Scene::kSilentThenBody, 10, 10},
+      {"three silent beside an honest slow request", Scene::kSilentBesideSlow, 3, 10},
+  };
+  const char kStall[] = "VERIFY 2 100";
+  const char kReal[] = "PRNSET Nobody 1";
+  const Bytes kAnswered = {'0', 0};
+  const Bytes kRefused = {'-', '1', 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    broker_.reset();
+    env_.reset();
+    Start({"-VERBOSE"});
+    const Bytes pdf = FixturePdf("plain.pdf");
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<ipc::PipeConnection> slow;
+    if (c.scene == Scene::kSilentBesideSlow) {
+      slow = client_.Connect();
+      ASSERT_TRUE(slow);
+    }
+    std::vector<std::unique_ptr<ipc::PipeConnection>> stallers;
+    std::vector<std::unique_ptr<ipc::PipeConnection>> bodies;   // those that announce a body
+    for (size_t i = 0; i < c.stallers; ++i) {
+      auto s = client_.Connect();
+      ASSERT_TRUE(s);
+      if (c.scene == Scene::kBodiesInARow) {
+        ASSERT_TRUE(s->Write(kStall, sizeof kStall));
+      }
+      (c.scene == Scene::kBodiesInARow || c.scene == Scene::kBodiesBeside ? bodies : stallers).push_back(std::move(s));
+    }
+    if (c.scene == Scene::kSilentThenBody) {
+      ASSERT_TRUE(bodies.emplace_back(client_.Connect()));
+    }
+    auto real = client_.Connect();
+    ASSERT_TRUE(real);
+    if (c.scene != Scene::kBodiesInARow) {
+      // When the silent ones fill every waiting place, the others get in
+      // only once the first have been dropped.
+      const size_t arrived = (slow ? 1 : 0) + stallers.size() + bodies.size() + 1;
+      if (!stallers.empty() && arrived > ipc::PipeServer::kMostWaiting) {
+        EXPECT_TRUE(BrokerClient::ReadToEnd(*stallers.front(), std::chrono::seconds(30)).empty());
+      }
+      // Time for the broker to take them all in before anyone speaks.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (c.scene == Scene::kBodiesBeside || c.scene == Scene::kSilentThenBody) {
+        for (auto& b : bodies) ASSERT_TRUE(b->Write(kStall, sizeof kStall));
+      }
+    }
+    std::thread trickle;
+    if (slow) {
+      const std::string request = "VERIFY 2 " + std::to_string(pdf.size());
+      ASSERT_TRUE(slow->Write(request.c_str(), request.size() + 1));
+      trickle = std::thread([&] {
+        Bytes ciphered = pdf;
+        leafviewsv::DecipherPipeData(client_.pipe_name(), ciphered.data(), ciphered.size());
+        const size_t piece = (ciphered.size() + 4) / 5;
+        for (size_t at = 0; at < ciphered.size(); at += piece) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(400));
+          slow->Write(ciphered.data() + at, std::min(piece, ciphered.size() - at));
+        }
+      });
+    }
+    ASSERT_TRUE(real->Write(kReal, sizeof kReal));
+    const Bytes reply = BrokerClient::ReadToEnd(*real, std::chrono::seconds(c.most_seconds));
+    const auto waited_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (trickle.joinable()) trickle.join();
+    EXPECT_EQ(reply, kAnswered);   // empty: reset without an answer, or not answered in time
+    EXPECT_LT(waited_ms, c.most_seconds * 1000);
+    // Those that stalled over their body are answered too, as refused.
+    for (auto& b : bodies) EXPECT_EQ(BrokerClient::ReadToEnd(*b, std::chrono::seconds(30)), kRefused);
+    if (slow) {
+      EXPECT_EQ(BrokerClient::ReadToEnd(*slow, std::chrono::seconds(30)), Bytes({'3', '0', '0', '1', 0}));
+    }
+    for (auto& s : stallers) EXPECT_TRUE(BrokerClient::ReadToEnd(*s, std::chrono::seconds(30)).empty());
+    const leafviewsv_test::Finished end = Quit();
+    EXPECT_EQ(end.exit_code, 0);
+    // The trace tells the cases apart: only the silent ones were dropped.
+    EXPECT_EQ(Count(end.out, "InstanceThread: client sent nothing in time, dropped.\n"), stallers.size()) << end.out;
+    EXPECT_EQ(Count(end.out, "InstanceThread: client's body stopped coming, cut.\n"), bodies.size()) << end.out;
+    EXPECT_EQ(Count(end.out, "<PRNSET Nobody 1\n"), 1u) << end.out;
+  }
+}
+
+// A body that stops coming is cut after a short pause, one that keeps
+// trickling when the client's whole time is over; the trace says which.
+TEST_F(Broker, TheTraceTellsWhyABodyWasCut) {
+  setenv("LEAFVIEWSV_CLIENT_TIMEOUT_MS", "3000", 1);
+  Start({"-VERBOSE"});
+  unsetenv("LEAFVIEWSV_CLIENT_TIMEOUT_MS");
+  struct Case {
+    const char* name;
+    size_t pieces;   // single bytes sent after the request, 200 ms apart
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"stops after three bytes", 3, "InstanceThread: client's body stopped coming, cut.\n"},
+      {"trickles past the client's time", 100, "InstanceThread: client took too long over its request, cut.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto client = client_.Connect();
+    ASSERT_TRUE(client);
+    const char request[] = "VERIFY 2 100";
+    ASSERT_TRUE(client->Write(request, sizeof request));
+    bool cut = false;
+    for (size_t i = 0; i < c.pieces && !cut; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      cut = !client->Write("x", 1);
+    }
+    EXPECT_EQ(BrokerClient::ReadToEnd(*client, std::chrono::seconds(30)), Bytes({'-', '1', 0}));
+  }
+  const leafviewsv_test::Finished end = Quit();
+  EXPECT_EQ(end.exit_code, 0);
+  for (const Case& c : cases) EXPECT_EQ(Count(end.out, c.trace), 1u) << c.name << "\n" << end.out;
+  EXPECT_EQ(Count(end.out, "InstanceThread: client sent nothing in time, dropped.\n"), 0u) << end.out;
 }
 
 TEST_F(Broker, AClientThatLeavesWithoutAWordEndsTheServer) {

@@ -43,10 +43,18 @@ bool PeerUid(int fd, uid_t& uid) {
   return true;
 }
 
+// Rounded up, so that a wait ends at or after its deadline rather than
+// waking early and spinning through the last fraction of a millisecond.
 int MillisecondsLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   if (left <= 0) return 0;
   return left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
+}
+
+// True when bytes or a hang-up are waiting on the connection now.
+bool HasSpoken(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && p.revents != 0;
 }
 
 struct PipeAddress {
@@ -211,20 +219,17 @@ std::unique_ptr<PipeConnection> PipeServer::Accept(const std::function<void(uid_
 std::unique_ptr<PipeConnection> PipeServer::AcceptSpeaking(std::chrono::milliseconds first_bytes,
                                                            const std::function<void(uid_t)>& refused,
                                                            const std::function<void()>& silent) {
+  // While the caller served the last client nobody here could be heard, so
+  // that time is no one's wait.
+  if (returned_at_) {
+    const Clock::duration away = Clock::now() - *returned_at_;
+    for (Waiting& w : waiting_) w.deadline += away;
+    returned_at_.reset();
+  }
   std::vector<pollfd> polled;
   for (;;) {
-    const Clock::time_point now = Clock::now();
     Clock::time_point soonest = Clock::time_point::max();
-    for (size_t i = 0; i < waiting_.size();) {
-      if (waiting_[i].deadline <= now) {
-        close(waiting_[i].fd);
-        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
-        if (silent) silent();
-        continue;
-      }
-      soonest = std::min(soonest, waiting_[i].deadline);
-      ++i;
-    }
+    for (const Waiting& w : waiting_) soonest = std::min(soonest, w.deadline);
     polled.clear();
     for (const Waiting& w : waiting_) polled.push_back({w.fd, POLLIN, 0});
     const bool room = waiting_.size() < kMostWaiting;
@@ -236,12 +241,26 @@ std::unique_ptr<PipeConnection> PipeServer::AcceptSpeaking(std::chrono::millisec
       return nullptr;
     }
     // The first to have spoken, in order of arrival; a hang-up counts, so
-    // that the caller sees it.
+    // that the caller sees it. Whoever spoke is served, however long it
+    // waited.
     for (size_t i = 0; i < waiting_.size(); ++i) {
       if (polled[i].revents == 0) continue;
       const Waiting w = waiting_[i];
       waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+      returned_at_ = Clock::now();
       return std::make_unique<PipeConnection>(w.fd, w.uid);
+    }
+    // Only a client that has sent no byte at all is given up on; one whose
+    // bytes came in since the poll is heard on the next round.
+    const Clock::time_point now = Clock::now();
+    for (size_t i = 0; i < waiting_.size();) {
+      if (waiting_[i].deadline > now || HasSpoken(waiting_[i].fd)) {
+        ++i;
+        continue;
+      }
+      close(waiting_[i].fd);
+      waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+      if (silent) silent();
     }
     if (room && polled.back().revents != 0) {
       if ((polled.back().revents & POLLIN) == 0) return nullptr;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,9 +81,11 @@ class PipeServer {
   // Waits for the next client of this user that has sent something (or hung
   // up), so that clients who say nothing cannot hold up one who does: up to
   // kMostWaiting accepted clients wait side by side, each for at most
-  // `first_bytes` from its arrival; one that stays silent that long is
-  // disconnected and reported to `silent`. Further clients wait in the
-  // pipe's short queue. Null only when the pipe itself failed.
+  // `first_bytes` of the time spent in this call (the time the caller spends
+  // serving between calls does not count); one that has sent no byte by then
+  // is disconnected and reported to `silent`. A client that has spoken is
+  // never disconnected here, whenever its bytes came. Further clients wait in
+  // the pipe's short queue. Null only when the pipe itself failed.
   std::unique_ptr<PipeConnection> AcceptSpeaking(std::chrono::milliseconds first_bytes,
                                                  const std::function<void(uid_t)>& refused = {},
                                                  const std::function<void()>& silent = {});
@@ -104,7 +107,8 @@ class PipeServer {
   int folder_fd_ = -1;
   int fd_ = -1;
   std::string file_;
-  std::vector<Waiting> waiting_;  // accepted, nothing heard yet; in arrival order
+  std::vector<Waiting> waiting_;  // accepted, not yet handed out; in arrival order
+  std::optional<Clock::time_point> returned_at_;  // when AcceptSpeaking last handed out a client
 };
 
 // Connects to the family's pipe. Null on failure, with the reason in `error`.

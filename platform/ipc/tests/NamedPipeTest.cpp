@@ -315,4 +315,75 @@ TEST(NamedPipe, AcceptSpeakingServesWhoeverSpeaksFirst) {
   late.join();
 }
 
+// The time the caller spends serving one client is nobody's wait: a client
+// that spoke meanwhile is handed out, not dropped, and a silent one still has
+// the rest of its first-bytes wait afterwards.
+TEST(NamedPipe, AcceptSpeakingDoesNotCountTheTimeSpentServing) {
+  ipc_test::RuntimeDir runtime(ipc_test::ShortTempDir());
+  std::string error;
+  auto server = ipc::PipeServer::Create(kFamily, "serving", error);
+  ASSERT_TRUE(server) << error;
+  const auto connect = [&] {
+    std::string e;
+    auto c = ipc::ConnectPipe(kFamily, "serving", e);
+    EXPECT_TRUE(c) << e;
+    return c;
+  };
+  auto first = connect();
+  auto spoke_later = connect();
+  auto silent = connect();
+  ASSERT_TRUE(first && spoke_later && silent);
+  size_t dropped = 0;
+  const auto count = [&] { ++dropped; };
+  const auto wait = std::chrono::milliseconds(1000);
+  char buf[8];
+  size_t got = 0;
+  // All three are taken in while silent; the first speaks a little later.
+  std::thread speak([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    first->Write("a", 1);
+  });
+  auto served = server->AcceptSpeaking(wait, {}, count);
+  speak.join();
+  ASSERT_TRUE(served);
+  ASSERT_EQ(served->Read(buf, sizeof buf, got, ipc::Clock::now() + kSoon), IoStatus::kOk);
+  EXPECT_EQ(std::string(buf, got), "a");
+  // While it is being served, longer than anyone's first-bytes wait, one
+  // waiting client speaks and a new one arrives and speaks.
+  ASSERT_TRUE(spoke_later->Write("b", 1));
+  auto queued = connect();
+  ASSERT_TRUE(queued && queued->Write("c", 1));
+  std::this_thread::sleep_for(wait + std::chrono::milliseconds(500));
+  served.reset();
+  struct Step {
+    const char* name;
+    const char* heard;
+  };
+  for (const Step& step : {Step{"spoke while the first was served", "b"}, Step{"arrived meanwhile", "c"}}) {
+    SCOPED_TRACE(step.name);
+    served = server->AcceptSpeaking(wait, {}, count);
+    ASSERT_TRUE(served);
+    ASSERT_EQ(served->Read(buf, sizeof buf, got, ipc::Clock::now() + kSoon), IoStatus::kOk);
+    EXPECT_EQ(std::string(buf, got), step.heard);
+    EXPECT_EQ(dropped, 0u);   // the silent one still has most of its wait
+  }
+  served.reset();
+  // It goes once that wait is over.
+  std::thread late([&] {
+    size_t n = 0;
+    EXPECT_EQ(silent->Read(buf, sizeof buf, n, ipc::Clock::now() + std::chrono::seconds(30)), IoStatus::kClosed);
+    auto c = connect();
+    if (c) c->Write("d", 1);
+    if (c) c->Read(buf, sizeof buf, n, ipc::Clock::now() + std::chrono::seconds(30));
+  });
+  served = server->AcceptSpeaking(wait, {}, count);
+  ASSERT_TRUE(served);
+  char late_buf[8];
+  ASSERT_EQ(served->Read(late_buf, sizeof late_buf, got, ipc::Clock::now() + kSoon), IoStatus::kOk);
+  EXPECT_EQ(std::string(late_buf, got), "d");
+  EXPECT_EQ(dropped, 1u);
+  served.reset();
+  late.join();
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ASN1BitString.h"
 #include "ASN1ObjectIdentifier.h"
+#include "KeySelection.h"
 #include "PGenKeyPair.h"
 #include "RECDSA_Sig_Value.h"
 #include "RRSAPublicKey.h"
@@ -391,9 +392,12 @@ int WCertUtil::checkSignature(const ByteString& issuerPublicKeyInfo) {
       point.setBitString(keyBits, 0);
       keyBlob = point.toASN1Object();
       if (signature.getLength() == 2 * curve->scalarOctets) {
+        // Each half without its leading zero octets: the verifier takes the
+        // DER value only in its one form, with minimal INTEGERs.
         RECDSA_Sig_Value value;
-        value.setParam_r(ByteString(signature.getBytes(), curve->scalarOctets));
-        value.setParam_s(ByteString(signature.getBytes() + curve->scalarOctets, curve->scalarOctets));
+        value.setParam_r(key_selection::StripLeadingZeros(ByteString(signature.getBytes(), curve->scalarOctets)));
+        value.setParam_s(key_selection::StripLeadingZeros(
+            ByteString(signature.getBytes() + curve->scalarOctets, curve->scalarOctets)));
         signature = value.toASN1Object();
       }
     }

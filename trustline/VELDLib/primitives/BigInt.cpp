@@ -242,8 +242,14 @@ int BigInt_BitLength(const BigInt* a) {
 }
 
 int BigInt_TestBit(const BigInt* a, int i) {
-  if (i < 0 || uint32_t(i / 32) >= Used(a)) return 0;
-  return int((a->magnitude[i / 32] >> (i % 32)) & 1);
+  if (i < 0 || i >= int(32 * kWords)) return 0;
+  // The word is read and masked whether it lies below the length or not:
+  // the scalar walks read every bit up to a fixed count, and returning early
+  // past a secret's top word would show how many words it has.
+  const uint32_t word = uint32_t(i) / 32;
+  const uint32_t length = a->length < kWords ? a->length : kWords;
+  const uint32_t inside = 0u - ((word - length) >> 31);  // all ones when word < length
+  return int(((a->magnitude[word] & inside) >> (i % 32)) & 1);
 }
 
 int BigInt_EqualMagnitude(const BigInt* a, const BigInt* b) { return BigInt_CompareMagnitude(a, b) == 0 ? 1 : 0; }

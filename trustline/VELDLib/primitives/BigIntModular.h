@@ -34,6 +34,17 @@
 // `BigInt_ModInverseSecret` inverts modulo a prime as a^(p - 2) through it
 // (the ECDSA and KCDSA nonces and keys); `BigInt_ModInverse` remains
 // Euclid's, whose steps follow its operands.
+//
+// `BigInt_ModAddSecret` and `BigInt_ModMulSecret` add and multiply secrets
+// modulo a public modulus (the signing steps' d r, k^-1 (e + d r) and x (k
+// - e)). All of these take secrets at the modulus's width, never their own:
+// conversions, copies and bit reads go over the modulus's words with the
+// words past a value's length masked, so the time does not show how many
+// words a secret has. RSA key generation computes on its primes the same
+// way: d as (1 + m (e - u)) / e with u = m^-1 mod e a power modulo the
+// public exponent, gcd(p - 1, e) = 1 as (p - 1)^phi(e) = 1 mod e, the
+// coefficients as `BigInt_ModInverseSecret`, and Miller-Rabin's power
+// through `BigInt_ModExpSecret`.
 #pragma once
 
 #include <cstdint>
@@ -123,6 +134,16 @@ int BigInt_ModExpSecretPair(const BigIntSecretPower* first, const BigIntSecretPo
 // not positive and odd or the modulus is refused. The result is wrong for
 // a p that is not prime: callers pass a group order they know to be prime.
 int BigInt_ModInverseSecret(BigInt* out, const BigInt* a, const BigInt* p);
+
+// For secret operands (private keys, nonces) modulo a public modulus:
+// out := a + b mod m and out := a x b mod m, with the same steps and memory
+// reads whatever the operands' values and lengths in words (each taken at
+// m's width; the product through Montgomery reduction for an odd m, through
+// BigInt_ModMul for an even one). An operand that is negative or not below
+// m is reduced through division first, whose steps follow its value:
+// callers pass reduced secrets. 1, or 0 when m is not positive or too long.
+int BigInt_ModAddSecret(BigInt* out, const BigInt* a, const BigInt* b, const BigInt* m);
+int BigInt_ModMulSecret(BigInt* out, const BigInt* a, const BigInt* b, const BigInt* m);
 
 // Montgomery arithmetic modulo an odd N whose bit length is a multiple of
 // 32, with R = 2^bits. Rebuilt for every exponentiation, never kept.

@@ -37,6 +37,9 @@
 // whole-table gather. Only a sum of a point with itself or its negative,
 // which scalars below the order meet with a chance near 2^-160, takes a
 // separate path.
+//
+// On secp160r1 a scalar with bit 160 set runs the same comb as n - k, the
+// choice and the negation of the point made by masks.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 
 using bigint_modular::IsZero;
 using ec_support::IsInfinity;
+using ec_support::SetInfinity;
 using key_blob_support::SequenceReader;
 using key_blob_support::StringOwner;
 using key_blob_support::Wiped;
@@ -78,10 +79,13 @@ int ECDSASignWith(const ECCurve* curve, const BigInt* d, const BigInt* k, BigInt
   // The order is prime: k^(n - 2) through the fixed-window power, whose
   // steps do not follow k as Euclid's do.
   if (BigInt_ModInverseSecret(&kInv, k, &curve->order) != 1) return 0;
-  BigInt_Mul(&t, d, r);
-  BigInt_Add(&t, &t, &e);
-  BigInt_Mod(&t, &t, &curve->order);
-  BigInt_ModMul(s, &kInv, &t, &curve->order);
+  // s = k^-1 (e + d r) with d and k^-1 taken at the order's width: products
+  // and reductions at their own lengths would show how many words they have.
+  BigInt_Mod(&e, &e, &curve->order);
+  if (!BigInt_ModMulSecret(&t, d, r, &curve->order) || !BigInt_ModAddSecret(&t, &t, &e, &curve->order) ||
+      !BigInt_ModMulSecret(s, &kInv, &t, &curve->order)) {
+    return 0;
+  }
   return IsZero(s) ? 0 : 1;
 }
 
@@ -276,8 +280,15 @@ int ECDH_SharedSecret(const ECCurve* curve, const BigInt* d, const ECKey* peer, 
   if (curve == nullptr || d == nullptr || peer == nullptr || R == nullptr) return -1;
   ECPoint Q;
   if (!PublicPoint(curve, peer, &Q)) return -1;
-  curve->scalarMul(curve, R, d, &Q);
   // The cofactor (1 or 2 here) clears any small-order part of the point.
-  for (int i = 1; i < curve->cofactor; ++i) curve->add(curve, R, R, R);
+  // It multiplies the peer's public point before the secret scalar does (h
+  // (d Q) = d (h Q)): the general addition's steps follow its operands, and
+  // d Q is as secret as d.
+  for (int i = 1; i < curve->cofactor; ++i) curve->add(curve, &Q, &Q, &Q);
+  if (IsInfinity(&Q)) {
+    SetInfinity(R);
+    return -1;
+  }
+  curve->scalarMul(curve, R, d, &Q);
   return IsInfinity(R) ? -1 : 1;
 }

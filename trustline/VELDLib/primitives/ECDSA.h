@@ -31,6 +31,10 @@
 // curves, under which half of Q's signatures would verify). Agreement takes
 // such a point: its cofactor multiplication clears the part of order two. A
 // failing random source makes signing give (0, 0) rather than spin.
+//
+// Agreement doubles the peer's public point before the private scalar
+// multiplies it (h (d Q) = d (h Q)), so the general addition never runs on
+// a secret point.
 #pragma once
 
 #include <cstdint>

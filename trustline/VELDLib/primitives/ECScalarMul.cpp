@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ECPoint.h"
+#include "SecureWipe.h"
 #include "internal/ECFields.h"
 #include "internal/ECSupport.h"
 #include "internal/ModularSupport.h"
@@ -576,8 +577,8 @@ void ECp_ScalarMul(const ECCurve* curve, ECPoint* R, const BigInt* k, const ECPo
 
 namespace {
 
-// A scalar beyond the comb's 8 d bits (on secp160r1 bit 160 may be set below
-// n) or a record of another field goes to the general multiplication of G.
+// A scalar beyond the comb's 8 d bits or a record of another field goes to
+// the general multiplication of G.
 bool CombCovers(const ECCurve* curve, FastField field, const BigInt* k, int d) {
   return FastFieldOf(curve) == field && BigInt_BitLength(k) <= 8 * d;
 }
@@ -607,9 +608,41 @@ void PNB163_CombMul(const ECCurve* curve, ECPoint* R, const BigInt* k, const ECP
   BinaryCombMul(curve, GF2_PNB163, FastField::kPNB163, PNB163_CombTable, R, k);
 }
 
+// The order of secp160r1 is 2^160 + t with t below 2^81, so a scalar below
+// it may have a 161st bit. Such a k is taken as n - k (below 2^81) and the
+// point negated: every scalar up to n runs the one comb, the choice and the
+// negation made by masks, so a nonce with that bit takes no other path.
 void P160_CombMul(const ECCurve* curve, ECPoint* R, const BigInt* k, const ECPoint* unused) {
-  if (!CombCovers(curve, FastField::kP160, k, 20)) return BaseFallback(curve, R, k);
+  using bigint_modular::WordOrZero;
+  constexpr uint32_t kOrderWords = 6, kFieldWords = 5;
+  if (FastFieldOf(curve) != FastField::kP160 || k->length > kOrderWords) return BaseFallback(curve, R, k);
+  uint32_t folded[kOrderWords];
+  uint64_t borrow = 0;
+  for (uint32_t i = 0; i < kOrderWords; ++i) {
+    const uint64_t t = uint64_t(WordOrZero(&curve->order, i)) - WordOrZero(k, i) - borrow;
+    folded[i] = uint32_t(t);
+    borrow = t >> 63;
+  }
+  if (borrow != 0) return BaseFallback(curve, R, k);  // k above n: never a secret
+  const uint32_t high = 0u - uint32_t(BigInt_TestBit(k, 160));
+  BigInt scalar{};
+  for (uint32_t i = 0; i < kOrderWords; ++i) scalar.magnitude[i] = (folded[i] & high) | (WordOrZero(k, i) & ~high);
+  scalar.length = kOrderWords;
   PrimeComb comb;
-  CombLoop(comb, k, 20, P160_CombTable, 5);
+  CombLoop(comb, &scalar, 20, P160_CombTable, 5);
   comb.Store(R);
+  // y := p - y for the folded scalar (y is never 0: the group has odd order).
+  uint32_t y = 0;
+  for (uint32_t i = 0; i < kFieldWords; ++i) y |= WordOrZero(&R->y, i);
+  const uint32_t negate = high & (0u - ((y | (0u - y)) >> 31));
+  borrow = 0;
+  for (uint32_t i = 0; i < kFieldWords; ++i) {
+    const uint32_t old = WordOrZero(&R->y, i);
+    const uint64_t t = uint64_t(WordOrZero(&curve->modulus, i)) - old - borrow;
+    borrow = t >> 63;
+    R->y.magnitude[i] = (uint32_t(t) & negate) | (old & ~negate);
+  }
+  bigint_modular::NormaliseWords(&R->y, kFieldWords);
+  SecureWipe(folded, sizeof folded);
+  SecureWipe(&scalar, sizeof scalar);
 }

@@ -156,8 +156,12 @@ int KCDSASignWith(const KCDSAKey* key, int hash, const BigInt* k, BigInt* r, Big
   uint8_t h[KCDSA_DIGEST_LENGTH];
   Hash(hash, w.v, n, h);
   BigInt_FromBytes(r, h, sizeof h);
-  if (!Challenge(&e, r, digest, &key->q) || !BigInt_ModSub(&t, k, &e, &key->q) ||
-      !BigInt_ModMul(s, &key->x, &t, &key->q)) {
+  // s = x (k - e) mod q, as x (k + (q - e)) with x and k taken at q's
+  // width: steps at their own lengths would show how many words they have.
+  BigInt zero;
+  BigInt_SetWord(&zero, 0);
+  if (!Challenge(&e, r, digest, &key->q) || !BigInt_ModSub(&e, &zero, &e, &key->q) ||
+      !BigInt_ModAddSecret(&t, k, &e, &key->q) || !BigInt_ModMulSecret(s, &key->x, &t, &key->q)) {
     return -1;
   }
   return IsZero(s) ? 0 : 1;

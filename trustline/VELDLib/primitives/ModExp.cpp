@@ -127,12 +127,12 @@ struct Limbs {
   uint64_t v[kMaxLimbs];
 };
 
+// Both conversions work over the modulus's limbs whatever the value's own
+// length: a secret goes in and comes out in the same steps however many
+// words it has.
 void ToLimbs(Limbs* out, const BigInt* a, uint32_t limbs) {
-  const uint32_t words = SignificantWords(a);
   for (uint32_t i = 0; i < limbs; ++i) {
-    const uint64_t lo = 2 * i < words ? a->magnitude[2 * i] : 0;
-    const uint64_t hi = 2 * i + 1 < words ? a->magnitude[2 * i + 1] : 0;
-    out->v[i] = lo | hi << 32;
+    out->v[i] = uint64_t(WordOrZero(a, 2 * i)) | uint64_t(WordOrZero(a, 2 * i + 1)) << 32;
   }
 }
 
@@ -141,9 +141,7 @@ void FromLimbs(BigInt* out, const Limbs& a, uint32_t limbs) {
     out->magnitude[2 * i] = uint32_t(a.v[i]);
     out->magnitude[2 * i + 1] = uint32_t(a.v[i] >> 32);
   }
-  out->length = 2 * limbs;
-  out->sign = 0;
-  Normalise(out);
+  NormaliseWords(out, 2 * limbs);
 }
 
 // ---- Rows: t[0..n) += a[0..n) x b ----
@@ -522,6 +520,26 @@ bool ReducedBase(BigInt* out, const BigInt* base, const BigInt* m) {
   return true;
 }
 
+// The base of a secret power, or an operand of the secret products, at m's
+// width: a value of at most m's words (every secret the callers pass) is
+// copied into m's words and compared with m over all of them. One that is
+// negative, longer or not below m is reduced through division first, a
+// branch the callers' secrets never take.
+bool ReducedSecret(BigInt* out, const BigInt* base, const BigInt* m) {
+  const uint32_t words = SignificantWords(m);
+  if (base->sign == 0 && base->length <= words) {
+    CopyWords(out, base, words);
+    uint64_t borrow = 0;
+    for (uint32_t i = 0; i < words; ++i) borrow = (uint64_t(out->magnitude[i]) - m->magnitude[i] - borrow) >> 63;
+    if (borrow != 0) return true;  // below m
+  }
+  return BigInt_Mod(out, base, m) == 1;
+}
+
+// The exponent of a secret power in the words of its `bits` (at least its
+// own length).
+void SecretExponent(BigInt* out, const BigInt* e, int bits) { CopyWords(out, e, uint32_t(bits + 31) / 32); }
+
 bool ModulusFits(const BigInt* m) { return IsPositive(m) && SignificantWords(m) <= BIGINT_MODULUS_WORDS; }
 
 // What every exponentiation settles before its walk: 0 for a modulus it
@@ -644,8 +662,8 @@ int ModExpSecretWith(MontgomeryKernel kernel, BigInt* out, const BigInt* base, c
     return 1;
   }
   BigInt b, exponent;
-  BigInt_Copy(&exponent, e);
-  if (!ReducedBase(&b, base, m)) return 0;
+  SecretExponent(&exponent, e, bits);
+  if (!ReducedSecret(&b, base, m)) return 0;
   const bool ok = WithRing(kernel, m, [&](auto ring) { return SecretWalk(ring, out, &b, &exponent, m, bits); });
   SecureWipe(&b, sizeof b);
   SecureWipe(&exponent, sizeof exponent);
@@ -669,8 +687,8 @@ int BigInt_ModExpSecretPair(const BigIntSecretPower* first, const BigIntSecretPo
   // Everything the walk reads is copied first: an output may be the other
   // power's input.
   for (int h = 0; paired && h < 2; ++h) {
-    BigInt_Copy(&exponent[h], job[h]->e);
-    paired = ReducedBase(&b[h], job[h]->base, job[h]->m);
+    SecretExponent(&exponent[h], job[h]->e, bits);
+    paired = ReducedSecret(&b[h], job[h]->base, job[h]->m);
   }
   bool ok = false;
   if (paired) {
@@ -687,7 +705,8 @@ int BigInt_ModExpSecretPair(const BigIntSecretPower* first, const BigIntSecretPo
   // second reads its inputs.
   BigInt secondModulus;
   BigInt_Copy(&b[1], second->base);
-  BigInt_Copy(&exponent[1], second->e);
+  const int eBits = BigInt_BitLength(second->e);
+  SecretExponent(&exponent[1], second->e, eBits > second->exponentBits ? eBits : second->exponentBits);
   BigInt_Copy(&secondModulus, second->m);
   ok = BigInt_ModExpSecret(first->out, first->base, first->e, first->m, first->exponentBits) == 1 &&
        BigInt_ModExpSecret(second->out, &b[1], &exponent[1], &secondModulus, second->exponentBits) == 1;
@@ -705,8 +724,76 @@ int BigInt_ModInverseSecret(BigInt* out, const BigInt* a, const BigInt* p) {
     BigInt_SetWord(out, 0);
     return -1;
   }
-  BigInt_Copy(out, &r);
+  // Copied over p's words, not the inverse's own.
+  const uint32_t length = r.length;
+  CopyWords(out, &r, SignificantWords(p));
+  out->length = length;
   SecureWipe(&r, sizeof r);
+  return 1;
+}
+
+namespace {
+
+// out := a b mod m for a, b in [0, m): both into the working form, one
+// product, and out again.
+template <class Ring>
+bool SecretProduct(Ring ring, BigInt* out, const BigInt* a, const BigInt* b, const BigInt* m) {
+  if (!ring.Setup(m)) return false;
+  typename Ring::Value x, y;
+  ring.Enter(&x, a);
+  ring.Enter(&y, b);
+  ring.Mul(&x, x, y);
+  ring.Leave(out, x);
+  SecureWipe(&x, sizeof x);
+  SecureWipe(&y, sizeof y);
+  return true;
+}
+
+}  // namespace
+
+int BigInt_ModMulSecret(BigInt* out, const BigInt* a, const BigInt* b, const BigInt* m) {
+  if (!ModulusFits(m)) return 0;
+  // An even modulus has no Montgomery form; no secret product here is
+  // taken modulo one.
+  if (!BigInt_TestBit(m, 0)) return BigInt_ModMul(out, a, b, m);
+  if (IsOne(m)) {
+    BigInt_SetWord(out, 0);
+    return 1;
+  }
+  BigInt x, y;
+  const bool ok = ReducedSecret(&x, a, m) && ReducedSecret(&y, b, m) &&
+                  WithRing(MontgomeryKernel::kBest, m, [&](auto ring) { return SecretProduct(ring, out, &x, &y, m); });
+  SecureWipe(&x, sizeof x);
+  SecureWipe(&y, sizeof y);
+  return ok ? 1 : 0;
+}
+
+int BigInt_ModAddSecret(BigInt* out, const BigInt* a, const BigInt* b, const BigInt* m) {
+  if (!ModulusFits(m)) return 0;
+  BigInt x, y;
+  if (!ReducedSecret(&x, a, m) || !ReducedSecret(&y, b, m)) return 0;
+  const uint32_t words = SignificantWords(m);
+  uint32_t sum[BIGINT_MODULUS_WORDS], diff[BIGINT_MODULUS_WORDS];
+  uint64_t carry = 0, borrow = 0;
+  for (uint32_t i = 0; i < words; ++i) {
+    const uint64_t t = uint64_t(WordOrZero(&x, i)) + WordOrZero(&y, i) + carry;
+    sum[i] = uint32_t(t);
+    carry = t >> 32;
+  }
+  for (uint32_t i = 0; i < words; ++i) {
+    const uint64_t t = uint64_t(sum[i]) - m->magnitude[i] - borrow;
+    diff[i] = uint32_t(t);
+    borrow = t >> 63;
+  }
+  // The sum is below 2m: m comes off unless it is below m already (no
+  // carry out, and a borrow), chosen by a mask.
+  const uint32_t keep = 0u - uint32_t((carry == 0) & (borrow != 0));
+  for (uint32_t i = 0; i < words; ++i) out->magnitude[i] = (sum[i] & keep) | (diff[i] & ~keep);
+  NormaliseWords(out, words);
+  SecureWipe(&x, sizeof x);
+  SecureWipe(&y, sizeof y);
+  SecureWipe(sum, sizeof sum);
+  SecureWipe(diff, sizeof diff);
   return 1;
 }
 

@@ -32,12 +32,12 @@ constexpr uint64_t kMask = (uint64_t(1) << 52) - 1;
 // zero).
 constexpr uint32_t kMaxLimbs = (kMaxDigits * 52 + 63) / 64 + 1;
 
+// Over every limb whatever the value's own length, as the 64-bit
+// conversions do: a secret's words do not show in the steps.
 void ToLimbs(uint64_t* limbs, const BigInt* a) {
-  const uint32_t words = bigint_modular::SignificantWords(a);
+  using bigint_modular::WordOrZero;
   for (uint32_t i = 0; i < kMaxLimbs; ++i) {
-    const uint64_t lo = 2 * i < words ? a->magnitude[2 * i] : 0;
-    const uint64_t hi = 2 * i + 1 < words ? a->magnitude[2 * i + 1] : 0;
-    limbs[i] = lo | hi << 32;
+    limbs[i] = uint64_t(WordOrZero(a, 2 * i)) | uint64_t(WordOrZero(a, 2 * i + 1)) << 32;
   }
 }
 
@@ -72,9 +72,7 @@ void FromDigits(BigInt* out, const Digits& a, uint32_t digits) {
     out->magnitude[2 * i] = uint32_t(limbs[i]);
     out->magnitude[2 * i + 1] = uint32_t(limbs[i] >> 32);
   }
-  out->length = 2 * limbCount;
-  out->sign = 0;
-  bigint_modular::Normalise(out);
+  bigint_modular::NormaliseWords(out, 2 * limbCount);
 }
 
 bool Setup(Modulus* m, const BigInt* n) {

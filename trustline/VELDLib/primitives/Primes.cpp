@@ -239,7 +239,9 @@ int BigInt_MillerRabin(const BigInt* n, int rounds) {
   while (!BigInt_TestBit(&nMinus1, s)) ++s;
   BigInt_ShiftRight(&d, &nMinus1, unsigned(s));
   for (int round = 0; round < rounds; ++round) {
-    if (!RandomBase(&a, n) || !BigInt_ModExp(&y, &a, &d, n)) return 0;
+    // n is as secret as the key it will make: the power runs in fixed
+    // windows over n's length, whatever d's bits and length.
+    if (!RandomBase(&a, n) || !BigInt_ModExpSecret(&y, &a, &d, n, bits)) return 0;
     if (IsOne(&y) || BigInt_Equal(&y, &nMinus1)) continue;
     bool passed = false;
     for (int i = 1; i < s && !passed; ++i) {
@@ -354,8 +356,9 @@ int BigInt_GenerateStrongPrimeWithAux(BigInt* out, int bits, const BigInt* e, Bi
     if (d1 != Draw::kFound || d2 != Draw::kFound || BigInt_Equal(&a1, &a2)) continue;
     // Rp = 1 (mod p1) and Rp = -1 (mod p2), in [0, s).
     BigInt_Mul(&s, &a1, &a2);
-    BigInt_ModInverse(&inv1, &a2, &a1);
-    BigInt_ModInverse(&inv2, &a1, &a2);
+    // Both are primes of the secret being made: inverses as powers.
+    BigInt_ModInverseSecret(&inv1, &a2, &a1);
+    BigInt_ModInverseSecret(&inv2, &a1, &a2);
     BigInt_Mul(&rp, &inv1, &a2);
     BigInt_Mul(&t, &inv2, &a1);
     BigInt_Sub(&rp, &rp, &t);

@@ -143,16 +143,85 @@ bool DifferentFromAll(const BigInt* p, const BigInt* const* others, int count) {
   return true;
 }
 
+// The primes of a key being made are secrets: what is computed from them
+// goes through powers and products whose steps do not follow their values,
+// not through Euclid's algorithm or the binary one.
+
+// phi(e) for the public exponent, from its factors by trial division.
+uint32_t Totient(uint32_t e) {
+  uint64_t phi = e;
+  uint32_t rest = e;
+  for (uint32_t f = 2; uint64_t(f) * f <= rest; ++f) {
+    if (rest % f != 0) continue;
+    while (rest % f == 0) rest /= f;
+    phi -= phi / f;
+  }
+  if (rest > 1) phi -= phi / rest;
+  return uint32_t(phi);
+}
+
+// (m mod e)^x mod e for a secret m, through the fixed-window power.
+bool PowerModExponent(uint32_t* out, const BigInt* m, uint32_t x, uint32_t e) {
+  WipedInt base, exponent, modulus, r;
+  BigInt_SetWord(&base, BigInt_ModWord(m, e));
+  BigInt_SetWord(&exponent, x);
+  BigInt_SetWord(&modulus, e);
+  if (BigInt_ModExpSecret(&r, &base, &exponent, &modulus, 32) != 1) return false;
+  *out = bigint_modular::WordOrZero(&r, 0);
+  return true;
+}
+
+// gcd(m, e) = 1 for a secret m and the public one-word e: then, and only
+// then, m^phi(e) = 1 modulo e (no power of a number sharing a factor with
+// e is 1 modulo e).
+bool CoprimeToExponent(const BigInt* m, const BigInt* e) {
+  if (e->length != 1 || e->magnitude[0] < 3) {
+    WipedInt g;
+    return BigInt_Gcd(&g, m, e) && bigint_modular::IsOne(&g);
+  }
+  uint32_t r = 0;
+  return PowerModExponent(&r, m, Totient(e->magnitude[0]), e->magnitude[0]) && r == 1;
+}
+
+// d := e^-1 mod m for the public one-word e and the secret m (the product
+// or the lcm of the primes less one): with u = m^-1 mod e, a power modulo
+// e, d = (1 + m (e - u)) / e, below m. The division is exact and is taken
+// word by word from the bottom with e^-1 mod 2^32. false when gcd(e, m) is
+// not 1.
+bool PrivateExponent(BigInt* d, const BigInt* eValue, const BigInt* m) {
+  if (eValue->length != 1 || eValue->magnitude[0] < 3 || (eValue->magnitude[0] & 1) == 0) {
+    return BigInt_ModInverse(d, eValue, m) == 1;
+  }
+  const uint32_t e = eValue->magnitude[0];
+  uint32_t u = 0;
+  if (!PowerModExponent(&u, m, Totient(e) - 1, e) || uint64_t(u) * BigInt_ModWord(m, e) % e != 1) return false;
+  WipedInt factor, t;
+  BigInt_SetWord(&factor, e - u);
+  if (!BigInt_Mul(&t, m, &factor) || !BigInt_AddWord(&t, &t, 1)) return false;
+  uint32_t inverse = e;  // e^-1 mod 2^32 by Newton's iteration
+  for (int i = 0; i < 4; ++i) inverse *= 2 - e * inverse;
+  uint32_t borrow = 0;
+  for (uint32_t i = 0; i < t.v.length; ++i) {
+    const uint32_t word = t.v.magnitude[i];
+    const uint32_t below = uint32_t(word < borrow);
+    const uint32_t q = (word - borrow) * inverse;
+    d->magnitude[i] = q;
+    borrow = uint32_t((uint64_t(q) * e) >> 32) + below;
+  }
+  d->sign = 0;
+  bigint_modular::NormaliseWords(d, t.v.length);
+  return borrow == 0;
+}
+
 // A prime of `bits` bits with gcd(p - 1, e) = 1, different from the primes
 // already drawn.
 bool DrawPrime(BigInt* out, int bits, const BigInt* e, bool safe, const BigInt* const* others, int count) {
-  WipedInt pMinus1, g;
+  WipedInt pMinus1;
   for (int attempt = 0; attempt < kPrimeDraws; ++attempt) {
     const int made = safe ? BigInt_GenerateSafePrime(out, bits) : BigInt_GeneratePrime(out, bits);
     if (!made) return false;
     BigInt_SubWord(&pMinus1, out, 1);
-    if (!BigInt_Gcd(&g, &pMinus1, e)) return false;
-    if (bigint_modular::IsOne(&g) && DifferentFromAll(out, others, count)) return true;
+    if (CoprimeToExponent(&pMinus1, e) && DifferentFromAll(out, others, count)) return true;
   }
   return false;
 }
@@ -169,13 +238,14 @@ bool FillCrtValues(RSAKey* key) {
   BigInt_SubWord(&pm1, &key->p, 1);
   BigInt_SubWord(&qm1, &key->q, 1);
   if (!BigInt_Mod(&key->dP, &key->d, &pm1) || !BigInt_Mod(&key->dQ, &key->d, &qm1)) return false;
-  if (BigInt_ModInverse(&key->qInv, &key->q, &key->p) != 1) return false;
+  // The primes were just drawn: their inverses are powers.
+  if (BigInt_ModInverseSecret(&key->qInv, &key->q, &key->p) != 1) return false;
   if (!BigInt_Mul(&product, &key->p, &key->q)) return false;
   for (int i = 0; i + 2 < key->numPrimes; ++i) {
     WipedInt rm1;
     BigInt_SubWord(&rm1, &key->otherPrime[i], 1);
     if (!BigInt_Mod(&key->otherExponent[i], &key->d, &rm1)) return false;
-    if (BigInt_ModInverse(&key->otherCoefficient[i], &product, &key->otherPrime[i]) != 1) return false;
+    if (BigInt_ModInverseSecret(&key->otherCoefficient[i], &product, &key->otherPrime[i]) != 1) return false;
     if (!BigInt_Mul(&product, &product, &key->otherPrime[i])) return false;
   }
   return true;
@@ -202,7 +272,7 @@ int GenerateTwoPrimes(RSAKey* key, int bits, uint32_t exponent, bool safe) {
   BigInt_SubWord(&pm1, &key->p, 1);
   BigInt_SubWord(&qm1, &key->q, 1);
   const bool ok = BigInt_Mul(&key->n, &key->p, &key->q) && BigInt_Mul(&phi, &pm1, &qm1) &&
-                  BigInt_ModInverse(&key->d, &key->e, &phi) == 1 && FillCrtValues(key);
+                  PrivateExponent(&key->d, &key->e, &phi) && FillCrtValues(key);
   if (!ok) {
     RSA_ClearKey(key);
     return -1;
@@ -586,7 +656,7 @@ int RSA_GenerateMultiPrimeKey(RSAKey* key, int bits, uint32_t exponent, int coun
       BigInt_SubWord(&m1, drawn[i], 1);
       ok = BigInt_Lcm(&lambda, &lambda, &m1) == 1;
     }
-    ok = ok && BigInt_ModInverse(&key->d, &key->e, &lambda) == 1 && FillCrtValues(key);
+    ok = ok && PrivateExponent(&key->d, &key->e, &lambda) && FillCrtValues(key);
   }
   if (!ok) {
     RSA_ClearKey(key);

@@ -25,6 +25,43 @@ inline bool IsOne(const BigInt* a) { return SignificantWords(a) == 1 && a->magni
 inline bool IsNegative(const BigInt* a) { return a->sign != 0 && !IsZero(a); }
 inline bool IsPositive(const BigInt* a) { return a->sign == 0 && !IsZero(a); }
 
+// ---- Secrets at a modulus's width ----
+//
+// Secrets (private keys, nonces, the primes of a key being made) enter the
+// exponentiations and the signing steps at the width of their public
+// modulus, never at their own: a loop over a secret's words, or one that
+// stops at its top word, takes a time that shows how many words it has.
+
+// Word i of |a| (i < BIGINT_WORDS), or 0 at or above its length: the word
+// is read and masked alike either way.
+inline uint32_t WordOrZero(const BigInt* a, uint32_t i) {
+  const uint32_t length = a->length < BIGINT_WORDS ? a->length : BIGINT_WORDS;
+  const uint32_t inside = 0u - ((i - length) >> 31);  // all ones when i < length
+  return a->magnitude[i] & inside;
+}
+
+// out := |a| in exactly `words` words (words <= BIGINT_WORDS, and |a| must
+// fit them), the length set to `words` whatever zero words lie on top; out
+// may be a.
+inline void CopyWords(BigInt* out, const BigInt* a, uint32_t words) {
+  for (uint32_t i = 0; i < words; ++i) out->magnitude[i] = WordOrZero(a, i);
+  out->length = words;
+  out->sign = 0;
+}
+
+// Sets the length of the non-negative value in a's low `words` words to its
+// significant words, looking at every one of them.
+inline void NormaliseWords(BigInt* a, uint32_t words) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < words; ++i) {
+    const uint32_t w = a->magnitude[i];
+    const uint32_t nonzero = 0u - ((w | (0u - w)) >> 31);  // all ones when w != 0
+    n = (n & ~nonzero) | ((i + 1) & nonzero);
+  }
+  a->length = n;
+  a->sign = 0;
+}
+
 // -w^-1 mod 2^32 for an odd w, by Newton's iteration (each step doubles the
 // correct low bits; w itself is right in three).
 inline uint32_t NegativeInverseWord(uint32_t w) {

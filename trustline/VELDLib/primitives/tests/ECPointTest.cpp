@@ -199,6 +199,10 @@ TEST(Points, LadderWindowAndCombAgree) {
         BigInt_Add(&k, &top, &rest);
         scalars.push_back(k);
       }
+      // The ends of that range: the comb folds them to n - 2^160 and 1.
+      scalars.push_back(top);
+      BigInt_SubWord(&k, &curve.order, 1);
+      scalars.push_back(k);
     }
     for (int engine : nc.binary ? engines.engines() : std::vector<int>{ec_fields::ClmulEngineActive()}) {
       engines.use(engine);

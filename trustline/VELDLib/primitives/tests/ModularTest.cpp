@@ -323,6 +323,85 @@ TEST(Modular, SecretExponentiationAndInverseMatchGmp) {
   }
 }
 
+// The sum and product for secret operands give GMP's results for odd moduli
+// of the signing groups' and RSA's lengths and for an even one: operands
+// with their top words zero, of full length, held with zero words above
+// their significant ones, at or above the modulus, negative, and the output
+// the same record as an operand.
+TEST(Modular, SecretSumAndProductMatchGmp) {
+  std::mt19937 gen(1215);
+  enum Form { kShort, kFull, kPadded, kAbove, kNegative, kZero };
+  struct Case {
+    const char* name;
+    int bits;  // of the modulus
+    bool even;
+    Form a, b;
+  };
+  const Case cases[] = {
+      {"short by full, 161 bits", 161, false, kShort, kFull},
+      {"full by short, 163 bits", 163, false, kFull, kShort},
+      {"padded records, 256 bits", 256, false, kPadded, kPadded},
+      {"one above the modulus, 160 bits", 160, false, kAbove, kFull},
+      {"a negative one, 163 bits", 163, false, kNegative, kShort},
+      {"zero, 161 bits", 161, false, kZero, kFull},
+      {"1024 bits", 1024, false, kFull, kShort},
+      {"2048 bits", 2048, false, kShort, kPadded},
+      {"an odd length, 1000 bits", 1000, false, kFull, kFull},
+      {"an even modulus", 512, true, kFull, kShort},
+  };
+  auto operand = [&](const BigInt& m, Form form) {
+    const int bits = BigInt_BitLength(&m);
+    BigInt v = RandomValue(gen, form == kShort ? bits / 2 : bits - 1, form != kZero);
+    if (form == kZero) BigInt_SetWord(&v, 0);
+    if (form == kPadded) {
+      v = RandomValue(gen, bits / 3, true);
+      for (uint32_t i = v.length; i < m.length; ++i) v.magnitude[i] = 0;
+      v.length = m.length;  // zero words on top
+    }
+    if (form == kAbove) BigInt_Add(&v, &v, &m);
+    if (form == kNegative) v.sign = 1;
+    return v;
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      BigInt m = RandomValue(gen, c.bits, true);
+      if (c.even) {
+        m.magnitude[0] &= ~1u;
+      } else {
+        m.magnitude[0] |= 1;
+      }
+      const BigInt a = operand(m, c.a), b = operand(m, c.b);
+      Mpz gm, ga, gb, sum, product;
+      ToMpz(gm.v, m);
+      ToMpz(ga.v, a);
+      ToMpz(gb.v, b);
+      mpz_add(sum.v, ga.v, gb.v);
+      mpz_mod(sum.v, sum.v, gm.v);
+      mpz_mul(product.v, ga.v, gb.v);
+      mpz_mod(product.v, product.v, gm.v);
+      BigInt r;
+      ASSERT_EQ(BigInt_ModAddSecret(&r, &a, &b, &m), 1);
+      EXPECT_EQ(OurText(r), MpzText(sum.v)) << "sum";
+      EXPECT_EQ(r.length == 0 || r.magnitude[r.length - 1] != 0, true) << "the sum is normalised";
+      ASSERT_EQ(BigInt_ModMulSecret(&r, &a, &b, &m), 1);
+      EXPECT_EQ(OurText(r), MpzText(product.v)) << "product";
+      EXPECT_EQ(r.length == 0 || r.magnitude[r.length - 1] != 0, true) << "the product is normalised";
+      BigInt inPlace = a;
+      ASSERT_EQ(BigInt_ModMulSecret(&inPlace, &inPlace, &b, &m), 1);
+      EXPECT_EQ(OurText(inPlace), MpzText(product.v)) << "product in place";
+      inPlace = b;
+      ASSERT_EQ(BigInt_ModAddSecret(&inPlace, &a, &inPlace, &m), 1);
+      EXPECT_EQ(OurText(inPlace), MpzText(sum.v)) << "sum in place";
+    }
+  }
+  BigInt zero, x, r;
+  BigInt_SetWord(&zero, 0);
+  BigInt_SetWord(&x, 5);
+  EXPECT_EQ(BigInt_ModAddSecret(&r, &x, &x, &zero), 0) << "no modulus";
+  EXPECT_EQ(BigInt_ModMulSecret(&r, &x, &x, &zero), 0) << "no modulus";
+}
+
 // ---- Building blocks ----
 
 // Each Montgomery kernel against GMP on the same operands, for both the

@@ -80,6 +80,50 @@ TEST_F(RsaGenerate, KeysOfTwoThreeAndFourPrimes) {
   }
 }
 
+// The private exponent for public exponents prime and composite, small and
+// of a whole word, with two and three primes: d e = 1 modulo every prime
+// less one, and openssl's check and a signature agree.
+TEST_F(RsaGenerate, PrivateExponentForPrimeAndCompositeExponents) {
+  struct Case {
+    const char* name;
+    uint32_t e;
+    int primes;
+  };
+  const Case cases[] = {
+      {"3", 3, 2},
+      {"9, a square", 9, 2},
+      {"15", 15, 2},
+      {"65537, three primes", 65537, 3},
+      {"15, three primes", 15, 3},
+      {"2^32 - 5, a prime", 4294967291u, 2},
+      {"2^32 - 1 = 3 5 17 257 65537", 0xFFFFFFFFu, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RSAKey key;
+    ASSERT_EQ(c.primes == 2 ? RSA_GenerateKey(&key, 512, c.e) : RSA_GenerateMultiPrimeKey(&key, 768, c.e, 3), 1);
+    const BigInt* primes[] = {&key.p, &key.q, &key.otherPrime[0]};
+    for (int i = 0; i < c.primes; ++i) {
+      BigInt pm1, t;
+      BigInt_SubWord(&pm1, primes[i], 1);
+      ASSERT_EQ(BigInt_ModMul(&t, &key.d, &key.e, &pm1), 1);
+      EXPECT_EQ(BigInt_BitLength(&t), 1) << "d e mod (prime " << i << " - 1)";
+    }
+    BigInt n1;
+    BigInt_SubWord(&n1, &key.n, 1);
+    EXPECT_EQ(BigInt_Greater(&n1, &key.d), 1) << "d below n";
+    const Bytes der = EncodePrivate(key);
+    const std::string dir = testing_support::ScratchDir("exponents");
+    testing_support::WriteFile(dir + "/key.der", der.data(), der.size());
+    EXPECT_EQ(RsaOracle({"check", dir + "/key.der"}), "ok");
+    // openssl takes three primes only from 1024 bits on.
+    if (c.primes > 2) continue;
+    EXPECT_EQ(testing_support::Shell("openssl rsa -inform DER -in " + testing_support::ShellQuote(dir) +
+                                     "/key.der -check -noout 2>&1"),
+              "RSA key ok");
+  }
+}
+
 TEST_F(RsaGenerate, SafePrimeKey) {
   RSAKey key;
   ASSERT_EQ(RSA_GenerateKeySafePrimes(&key, 256, 3), 1);

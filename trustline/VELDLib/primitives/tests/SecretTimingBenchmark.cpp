@@ -11,6 +11,14 @@
 //   are the medians of each kind and spread their largest relative gap,
 //   which must stay within a few per cent. The variable-time code they
 //   replace differed by up to a factor of three.
+// - Does the time follow the length in words of a secret? Rows named
+//   *Words* run a Welch t-test between two classes of secrets, dudect's
+//   way: a secret with its top words zero and one of full length, the class
+//   of each call drawn at random, each call read on the cycle counter. The
+//   counter t is the largest |t| over the uncropped samples and those below
+//   a few percentiles of all of them (the crops drop the calls a shared
+//   machine interrupted); above 10 the classes differ. Each row runs a
+//   fixed number of calls, enough for the statistic to settle.
 // - How fast are RSA-2048, ECDSA and KCDSA-2048 beside OpenSSL's RSA-2048,
 //   ECDSA on the same curves and DSA-2048? Run with
 //   --benchmark_repetitions=N --benchmark_report_aggregates_only=true and
@@ -23,14 +31,20 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <x86intrin.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <vector>
 
 #include "BigIntModular.h"
 #include "ECDSA.h"
+#include "FIPS186Random.h"
 #include "KCDSA.h"
+#include "Primes.h"
 #include "RSABenchmarkFixture.h"
 #include "internal/SignatureNonce.h"
 
@@ -226,6 +240,236 @@ void KcdsaSign(benchmark::State& state) {
   }
 }
 
+// ---- Word-length classes ----
+
+constexpr int kPool = 64;  // secrets of each class, one drawn per call
+
+std::mt19937_64& Draws() {
+  static std::mt19937_64 draws(20261215);
+  return draws;
+}
+
+// A random number of exactly `bits` bits (bits >= 1).
+BigInt RandomOfBits(int bits) {
+  BigInt v{};
+  v.length = uint32_t((bits + 31) / 32);
+  for (uint32_t i = 0; i < v.length; ++i) v.magnitude[i] = uint32_t(Draws()());
+  if (bits % 32) v.magnitude[v.length - 1] &= (1u << (bits % 32)) - 1;
+  v.magnitude[(bits - 1) / 32] |= 1u << ((bits - 1) % 32);
+  return v;
+}
+
+// The two classes of secrets below `bound`: [0] of half its words (the top
+// words zero), [1] of all its words (at least 2^(32 (words - 1))).
+struct WordClasses {
+  BigInt v[2][kPool];
+};
+
+WordClasses ClassesBelow(const BigInt& bound) {
+  WordClasses c;
+  const uint32_t words = bound.length;
+  BigInt base{}, span;
+  base.length = words;
+  base.magnitude[words - 1] = 1;
+  BigInt_Sub(&span, &bound, &base);
+  const int spanBits = std::min(BigInt_BitLength(&span), int(32 * (words - 1))) - 1;
+  for (int i = 0; i < kPool; ++i) {
+    c.v[0][i] = RandomOfBits(int(16 * words));  // top words zero
+    const BigInt r = RandomOfBits(spanBits);
+    BigInt_Add(&c.v[1][i], &base, &r);
+  }
+  return c;
+}
+
+uint64_t Cycles() {
+  _mm_lfence();
+  const uint64_t t = __rdtsc();
+  _mm_lfence();
+  return t;
+}
+
+struct Welch {
+  double n[2] = {0, 0}, mean[2] = {0, 0}, m2[2] = {0, 0};
+  void Add(int c, double x) {
+    n[c] += 1;
+    const double d = x - mean[c];
+    mean[c] += d / n[c];
+    m2[c] += d * (x - mean[c]);
+  }
+  double AbsT() const {
+    if (n[0] < 2 || n[1] < 2) return 0;
+    const double se = std::sqrt(m2[0] / (n[0] - 1) / n[0] + m2[1] / (n[1] - 1) / n[1]);
+    return se > 0 ? std::fabs(mean[0] - mean[1]) / se : 0;
+  }
+};
+
+// Each call: prepare(class, index) puts the secret in place (not timed),
+// run() takes it (timed). Reports t (the largest |t| over the crops) and
+// each class's median in cycles.
+template <typename Prepare, typename Run>
+void WordLengthClasses(benchmark::State& state, Prepare prepare, Run run) {
+  std::mt19937_64 pick(99);
+  std::vector<uint64_t> cycles;
+  std::vector<uint8_t> classes;
+  cycles.reserve(size_t(state.max_iterations));
+  classes.reserve(size_t(state.max_iterations));
+  for (auto _ : state) {
+    const uint64_t r = pick();
+    const int c = int(r & 1);
+    prepare(c, int((r >> 1) % kPool));
+    const uint64_t t0 = Cycles();
+    run();
+    cycles.push_back(Cycles() - t0);
+    classes.push_back(uint8_t(c));
+  }
+  std::vector<uint64_t> sorted = cycles;
+  std::sort(sorted.begin(), sorted.end());
+  const double crops[] = {1.0, 0.99, 0.95, 0.9, 0.75, 0.5};
+  double worst = 0;
+  for (double crop : crops) {
+    const uint64_t limit = sorted[std::min(sorted.size() - 1, size_t(crop * double(sorted.size())))];
+    Welch w;
+    for (size_t i = 0; i < cycles.size(); ++i) {
+      if (crop == 1.0 || cycles[i] <= limit) w.Add(classes[i], double(cycles[i]));
+    }
+    worst = std::max(worst, w.AbsT());
+  }
+  std::vector<uint64_t> of[2];
+  for (size_t i = 0; i < cycles.size(); ++i) of[classes[i]].push_back(cycles[i]);
+  for (int c = 0; c < 2; ++c) {
+    std::nth_element(of[c].begin(), of[c].begin() + long(of[c].size() / 2), of[c].end());
+  }
+  state.counters["t"] = worst;
+  state.counters["short_cycles"] = of[0].empty() ? 0 : double(of[0][of[0].size() / 2]);
+  state.counters["full_cycles"] = of[1].empty() ? 0 : double(of[1][of[1].size() / 2]);
+}
+
+// The secret power modulo RSA-2048's prime p: the base of either class
+// (its conversion into the working form), then the exponent.
+void ModExpSecretBaseWords(benchmark::State& state) {
+  RsaBenchmarkFixture& f = Rsa();
+  const WordClasses c = ClassesBelow(f.key.p);
+  BigInt base, out;
+  WordLengthClasses(
+      state, [&](int k, int i) { base = c.v[k][i]; },
+      [&] { BigInt_ModExpSecret(&out, &base, &f.key.dP, &f.key.p, BigInt_BitLength(&f.key.p)); });
+}
+
+void ModExpSecretExponentWords(benchmark::State& state) {
+  RsaBenchmarkFixture& f = Rsa();
+  const WordClasses c = ClassesBelow(f.key.p);
+  BigInt base, exponent, out;
+  BigInt_SubWord(&base, &f.key.p, 777);
+  WordLengthClasses(
+      state, [&](int k, int i) { exponent = c.v[k][i]; },
+      [&] { BigInt_ModExpSecret(&out, &base, &exponent, &f.key.p, BigInt_BitLength(&f.key.p)); });
+}
+
+// The inverse modulo a prime: secp160r1's order (the nonce's inverse) and
+// RSA-2048's p (key generation's coefficient).
+void ModInverseSecretWords(benchmark::State& state) {
+  const BigInt& p = state.range(0) == 0 ? CurveOf(0).curve.order : Rsa().key.p;
+  const WordClasses c = ClassesBelow(p);
+  BigInt a, out;
+  WordLengthClasses(
+      state, [&](int k, int i) { a = c.v[k][i]; }, [&] { BigInt_ModInverseSecret(&out, &a, &p); });
+}
+
+// Agreement with the private scalar of either class (the ladder on the
+// binary curves, the fixed window on the prime curve, and the cofactor).
+void EcdhWords(benchmark::State& state) {
+  Curve& c = CurveOf(int(state.range(0)));
+  const WordClasses d = ClassesBelow(c.curve.order);
+  ECKey peer;
+  ECDSA_GenerateKey(&c.curve, &peer);
+  BigInt secret;
+  ECPoint R;
+  WordLengthClasses(
+      state, [&](int k, int i) { secret = d.v[k][i]; },
+      [&] {
+        if (ECDH_SharedSecret(&c.curve, &secret, &peer, &R) != 1) std::abort();
+      });
+}
+
+// Signing with a private key of either class (d r), and with a nonce of
+// either class (the comb, k^-1).
+void EcdsaKeyWords(benchmark::State& state) {
+  Curve& c = CurveOf(int(state.range(0)));
+  const WordClasses d = ClassesBelow(c.curve.order);
+  std::vector<BigInt> nonces(kPool);
+  for (BigInt& k : nonces) fips186_range(&k, 1, &c.curve.order);
+  BigInt key, k, r, s;
+  WordLengthClasses(
+      state,
+      [&](int cls, int i) {
+        key = d.v[cls][i];
+        k = nonces[size_t(Draws()() % kPool)];
+      },
+      [&] { signature_nonce::ECDSASignWith(&c.curve, &key, &k, &r, &s, kDigest, 20); });
+}
+
+void EcdsaNonceWords(benchmark::State& state) {
+  Curve& c = CurveOf(int(state.range(0)));
+  const WordClasses n = ClassesBelow(c.curve.order);
+  BigInt k, r, s;
+  WordLengthClasses(
+      state, [&](int cls, int i) { k = n.v[cls][i]; },
+      [&] { signature_nonce::ECDSASignWith(&c.curve, &c.key.d, &k, &r, &s, kDigest, 20); });
+}
+
+// KCDSA-2048 with a private key x of either class, and with a nonce of
+// either class.
+void KcdsaKeyWords(benchmark::State& state) {
+  KCDSAKey key = Kcdsa2048();
+  const WordClasses x = ClassesBelow(key.q);
+  std::vector<BigInt> nonces(kPool);
+  for (BigInt& k : nonces) fips186_range(&k, 1, &key.q);
+  BigInt k, r, s;
+  WordLengthClasses(
+      state,
+      [&](int cls, int i) {
+        key.x = x.v[cls][i];
+        k = nonces[size_t(Draws()() % kPool)];
+      },
+      [&] { signature_nonce::KCDSASignWith(&key, KCDSA_HASH_SHA1, &k, &r, &s, kDigest, 20, false); });
+}
+
+void KcdsaNonceWords(benchmark::State& state) {
+  const KCDSAKey& key = Kcdsa2048();
+  const WordClasses n = ClassesBelow(key.q);
+  BigInt k, r, s;
+  WordLengthClasses(
+      state, [&](int cls, int i) { k = n.v[cls][i]; },
+      [&] { signature_nonce::KCDSASignWith(&key, KCDSA_HASH_SHA1, &k, &r, &s, kDigest, 20, false); });
+}
+
+// Miller-Rabin on a secret 512-bit prime p = 3 mod 4 (so p - 1 = 2 d with
+// d odd and the test is one power and a comparison): primes whose d has
+// its words between the top and the bottom three zero, and primes of random
+// words.
+void MillerRabinWords(benchmark::State& state) {
+  std::vector<BigInt> primes[2];
+  BigInt top{};
+  top.length = 16;
+  top.magnitude[15] = 0x80000000u;
+  while (primes[0].size() < 8) {
+    BigInt n, low = RandomOfBits(90);
+    low.magnitude[0] |= 3u;
+    BigInt_Add(&n, &top, &low);
+    if (BigInt_IsProbablePrime(&n) == 1) primes[0].push_back(n);
+  }
+  while (primes[1].size() < 8) {
+    BigInt n;
+    if (BigInt_GeneratePrime(&n, 512) == 1 && (n.magnitude[0] & 3u) == 3u) primes[1].push_back(n);
+  }
+  BigInt n;
+  WordLengthClasses(
+      state, [&](int cls, int i) { n = primes[cls][size_t(i) % 8]; },
+      [&] {
+        if (BigInt_MillerRabin(&n, 1) != 1) std::abort();
+      });
+}
+
 // ---- OpenSSL ----
 
 EVP_PKEY_CTX* SignContext(EVP_PKEY* pkey, bool sign, bool rsa) {
@@ -303,6 +547,17 @@ BENCHMARK(RsaCrtHalf)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RsaCrtPair)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EcdsaSignNonce)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(KcdsaSignNonce)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(ModExpSecretBaseWords)->Iterations(100000);
+BENCHMARK(ModExpSecretExponentWords)->Iterations(100000);
+BENCHMARK(ModInverseSecretWords)->Arg(0)->Iterations(1000000);
+BENCHMARK(ModInverseSecretWords)->Arg(1)->Iterations(100000);
+BENCHMARK(EcdhWords)->Arg(0)->Arg(1)->Arg(2)->Iterations(500000);
+BENCHMARK(EcdsaKeyWords)->Arg(0)->Arg(1)->Arg(2)->Iterations(500000);
+BENCHMARK(EcdsaNonceWords)->Arg(0)->Arg(1)->Arg(2)->Iterations(500000);
+BENCHMARK(KcdsaKeyWords)->Iterations(150000);
+BENCHMARK(KcdsaNonceWords)->Iterations(150000);
+BENCHMARK(MillerRabinWords)->Iterations(200000);
 
 BENCHMARK(RsaSign)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpensslRsaSign)->Unit(benchmark::kMicrosecond);
