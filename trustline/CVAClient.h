@@ -8,6 +8,15 @@
  * failure CVA_GetGeneralErrorMsg and CVA_GetDetailErrorMsg give the texts
  * (code page 949, not terminated). Nothing is handed out that the caller
  * must free. A handle is used by one thread at a time.
+ *
+ * `CVA_Initialize`, `CVA_Verify`, `CVA_RegisterCert` and the rest ask a
+ * validation server over TCP. Each request (name lookup, both connect
+ * attempts, sending and receiving) ends within `TRUSTLINE_CVA_IO_TIMEOUT`
+ * seconds (default 30), however slowly a server trickles its bytes. A
+ * server answer that cannot be parsed is left in
+ * `./wrongRoamingMessage.txt` (mode 0600) in the caller's working folder.
+ * The tests run a scripted loopback server,
+ * `build/<preset>/bin/cva_test_peer`.
  */
 #ifndef TRUSTLINE_CVACLIENT_H
 #define TRUSTLINE_CVACLIENT_H

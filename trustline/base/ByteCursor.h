@@ -12,6 +12,10 @@
 // The wire layer reads its big-endian fields through it, the ASN.1 codec its
 // identifier and length octets, and the key-blob codec its DER headers. The
 // cursor does not own the bytes: they must outlive it and stay unchanged.
+//
+// `base/ByteCursor.h` is the one bounds-checked cursor through
+// which the library walks outside bytes: the validation client's big-endian
+// fields and the ASN.1 codec's identifier and length octets.
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,17 @@
 // releases or replaces is wiped first: no copy of a secret stays behind in
 // freed memory. Appending grows the buffer ahead of need, so that building
 // an encoding component by component costs time in proportion to its size.
+//
+// Trustline's byte string and base utilities: `ByteString` (binary-safe,
+// always zero-terminated, status codes; it wipes every buffer it releases
+// or replaces, appends grow its buffer ahead of need, shorter contents are
+// set into the buffer held, and each thread keeps a few hundred wiped small
+// buffers for the next strings, since decoding DER makes and drops them by
+// the hundred thousand; sanitizer builds keep none), `UFile` (whole-file
+// read/write/append/copy; an append that rewrites a file is atomic),
+// `UDateTime` (64-bit times, local time per instant), `UPem`/`UBase64` (PEM
+// armour, RFC 4648 Base64), `UUniCode`/`UUTF8` (CP949, UCS-2LE and UTF-8
+// over the shared table).
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,17 @@
 // current CRL that its CA signed, and a CRL summarised as texts, optionally
 // with one item list per revoked entry. Times are 64-bit instants rendered
 // in local time.
+//
+// `CLCertListProcess::isRevocked` takes the CA certificate beside the
+// certificate and the CRL: the CRL must verify under it (name, signature,
+// cRLSign, key identifier), cover the certificate (distribution point,
+// scope), be current (now within thisUpdate to nextUpdate) and have been
+// issued while the certificate was valid, else 46; without a CA certificate
+// there is no answer. Serials meet in the CRL's form (one leading 0x00 or
+// 0xFF sign octet of a longer value dropped), so negative serials are
+// found. `ParseCRL` and `getParseCRLInfo` summarise a CRL without checking
+// its signature; an entry that cannot be read fails `getParseCRLInfo` with
+// 46 and leaves its outputs alone.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,27 @@
 // serial number, validity, CRL address), its validity checked against now or
 // a given instant, and a few texts derived from the summary. Times are
 // 64-bit instants rendered in local time.
+//
+// `CLCertificate` parses a certificate once into ready texts (first policy,
+// signature algorithm, DN texts, serial, validity as 64-bit instants and as
+// local-time texts, the CRL address) and checks validity against now or an
+// instant, both ends included. A certificate without a certificate policy
+// is refused (42); `CheckTermOfValidaty` before any parse answers 43;
+// `VerifyCertificate` fails with 44 (not supported) rather than pass a
+// certificate nobody checked. `FormatNotBefore`/`After` take only formats
+// of at most six int conversions (flags, digit widths and precisions,
+// "%%"); any other format gives an empty text and a non-zero result code.
+// `GetDNComponent` matches "cn="/"o=" only at the start of the issuer text
+// or after ",", the value running to the next "," or the end. The tests
+// (`trustline_cert_facade_tests`) read certificates and CRLs of a small
+// openssl CA made afresh by `tests/make_cert_facade_fixtures.sh`, with
+// openssl's `verify -crl_check` verdicts, python3-cryptography's reading of
+// the CRLs, `openssl ts` tokens with openssl's text of them, and Python's
+// `datetime` for the time texts in two pinned zones. `VerifyVID` checks an
+// identity number and a random number against the VID of the certificate's
+// identity data (`PIdentifyDataUtil`); a mismatch, a certificate that does
+// not decode or one without identity data gives 40, and neither secret
+// reaches the trace.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,17 @@
 // likewise (a wrong key, IV or padding fails the cipher); Random 26. A
 // failed call adds one trace line and leaves the results of an earlier
 // success in place.
+//
+// Each method runs one processing or crypto object, keeps its result in a
+// member (reference getters), returns 0 or a fixed code of its class and on
+// failure adds one trace line with the failed object's trace as detail; the
+// texts sit in `ClientTexts.h`. `CLCrypto` offers only triple DES
+// and SEED in CBC with PKCS#5 padding, and random bytes; Passwords end at
+// their first zero byte; results pass through wiping byte strings and reach
+// the members only on success. The tests (`trustline_crypto_facade_tests`,
+// fixtures by `tests/make_crypto_facade_fixtures.sh`) check against openssl
+// enc, dgst, pkcs8, pkcs12 and cms, md5sum, sha1sum, rhash and date, and
+// watch released memory for the password and the key.
 #pragma once
 
 #include "ByteString.h"

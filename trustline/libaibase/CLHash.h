@@ -5,6 +5,14 @@
 // Codes: 80 an algorithm other than those three; 81 every other failure
 // (MakeHashBig tells its causes apart by the step text). A failed call adds
 // one trace line and leaves the digest of an earlier success in place.
+//
+// Each method runs one processing or crypto object, keeps its result in a
+// member (reference getters), returns 0 or a fixed code of its class and on
+// failure adds one trace line with the failed object's trace as detail; the
+// texts sit in `ClientTexts.h`. `CLHash` offers MD5, SHA-1 and
+// HAS-160, of a buffer or of a file read in chunks of 8,192 bytes.
+// Passwords end at their first zero byte; results pass through wiping byte
+// strings and reach the members only on success.
 #pragma once
 
 #include "ByteString.h"

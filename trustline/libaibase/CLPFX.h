@@ -5,6 +5,15 @@
 // not exactly one pair, 52 the pair; MakePFX 53 the pair, 54 the file. A
 // password ends at its first zero byte. Failures add one trace line and
 // leave the results of an earlier success in place.
+//
+// Each method runs one processing or crypto object, keeps its result in a
+// member (reference getters), returns 0 or a fixed code of its class and on
+// failure adds one trace line with the failed object's trace as detail; the
+// texts sit in `ClientTexts.h`. `CLPFX` reads a PFX of exactly one
+// key pair and writes one (PFX files under a SHA-256 MAC, openssl's current
+// default, are refused by the PKCS#12 layer: 50). Passwords end at their
+// first zero byte; results pass through wiping byte strings and reach the
+// members only on success.
 #pragma once
 
 #include "ByteString.h"

@@ -7,6 +7,15 @@
 // (also when the key has no random number). A password ends at its first
 // zero byte. Failures add one trace line and leave the results of an
 // earlier success in place.
+//
+// Each method runs one processing or crypto object, keeps its result in a
+// member (reference getters), returns 0 or a fixed code of its class and on
+// failure adds one trace line with the failed object's trace as detail; the
+// texts sit in `ClientTexts.h`. `CLPrivateKey` protects a
+// PrivateKeyInfo under five password schemes (codes 1, 2, 11, 12, 13) and
+// reads and writes the identity random number; Passwords end at their first
+// zero byte; results pass through wiping byte strings and reach the members
+// only on success.
 #pragma once
 
 #include "ByteString.h"

@@ -1,6 +1,31 @@
 // The record layer the tunnel talks to: each operation wraps one record
 // object and leaves its result in the output buffer. It also keeps the key
 // material of the secured exchange, which is wiped when the manager goes.
+//
+// The secured exchange (`CLSecureManager`'s handshake and application data,
+// `CSecureTunnel::ProcessHandshake` and `ProcessApplicationData`) keeps the
+// server's record forms: 32 bytes of key material enveloped to the server's
+// certificate, a 32-byte session secret under it, then every record under
+// three-key triple DES in CBC mode from the same IV and without a MAC. It
+// gives confidentiality only: no integrity, and equal requests give equal
+// records. A manager built with a private key is the server, any other the
+// client. The client envelops key material only to a server certificate
+// that the configured trust anchor issued (issuer name and signature) and
+// whose validity holds now, else 146. The anchor is a setting:
+// `CSecureTunnel::SetTrustAnchor` (DER), or else the DER certificate file
+// that `TRUSTLINE_CVA_TRUST_ANCHOR` names; without either every server is
+// refused. Each side takes only the other role's messages in order (client:
+// ServerHello then ServerKeyExchange; server: ClientHello then
+// ClientKeyExchange), else 148; a handshake record under 7 bytes is 111, a
+// session secret under 32 bytes 147. `ClearAll` empties (and wipes) the
+// keys, the key material, the certificates and the anchor, and the manager
+// then takes no handshake record. The scripted peer's `secure:` action
+// serves the server role; the tests (`trustline_secure_channel_tests`,
+// certificates by `tests/make_secure_channel_fixtures.sh`;
+// `trustline_veld_wrapper_tests`) read the wire back with `openssl cms
+// -decrypt` and `openssl enc -d -des-ede3-cbc`. `fuzz_secure_channel` feeds
+// records to both roles (set `SECURE_CHANNEL_FIXTURES` to a folder of that
+// script for the server's key and the client's anchor).
 #pragma once
 
 #include "CLErrorBase.h"

@@ -11,6 +11,18 @@
 // (ParseSignedDataMultiCert: not 1 to 3 of them); 76 a signature that does
 // not verify. A failed call adds one trace line and leaves the results of
 // an earlier success in place.
+//
+// Each method runs one processing or crypto object, keeps its result in a
+// member (reference getters), returns 0 or a fixed code of its class and on
+// failure adds one trace line with the failed object's trace as detail; the
+// texts sit in `ClientTexts.h`. `CLSignedData` signs in a
+// ContentInfo with signingTime, signs a digest detached under the algorithm
+// that made it (0 is SHA-1), adds a signer, verifies, and hands out the
+// certificate that signed (not the first of the set); a signer without
+// signingTime fails with 74 rather than read as 1970. Signing times are
+// local time of their own instant from 64-bit times. Passwords end at their
+// first zero byte; results pass through wiping byte strings and reach the
+// members only on success.
 #pragma once
 
 #include "ByteString.h"

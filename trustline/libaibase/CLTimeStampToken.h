@@ -2,6 +2,10 @@
 // token parsed (its signature checked with the certificate it carries) and
 // its fields kept as ready texts. Which TSA to trust and whether the imprint
 // is the caller's digest stay the caller's questions.
+//
+// `CLTimeStampToken` keeps a token's fields as the time-stamp reader hands
+// them out; its genTime text keeps the fraction's digits as written (".05",
+// or ".0" without a fraction).
 #pragma once
 
 #include "CLErrorBase.h"

@@ -9,6 +9,19 @@
 // GetRValueFromEncPrivateKeyInfo, 92 VerifyCert, 9903 Base64Dec, 9904
 // Base64Enc, 4096 GetPolicyOID with a null pointer. Everything else is the
 // facade class's code.
+//
+// `CLVELDWrapper` is the client layers' one way into the facade classes:
+// each method runs one facade object made for the call over one common body
+// (the value into resultCode; results handed out only on success; otherwise
+// one line over the facade object's trace). Its own codes: 90
+// (`CheckCertPolicyOID`: the certificate does carry that policy, an
+// inverted answer kept as callers read it), 91
+// (`GetRValueFromEncPrivateKeyInfo`), 92 (`VerifyCert`, which fails because
+// the certificate class refuses to claim a verification it does not do),
+// 9903/9904 (Base64), 4096 (`GetPolicyOID` with a null pointer).
+// `ParseCert` with a caller's time format fails when the format is refused
+// instead of handing out empty times; `CheckRevocation` takes the CA
+// certificate that signed the CRL.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,19 @@
 // One ASN.1 value: its tagging, its content octets and the DER encoder and
 // BER decoder shared by every primitive type. A bare ASN1Object also holds an
 // element of any type (an ANY value or a CHOICE member) for the records.
+//
+// The BER/DER codec (`ASN1Object`) and the primitive ASN.1 types, and
+// `ErrorTrace.h`, the one builder of the library's error lines
+// "[file:line]Class::method-member(code)" (chained with ","). Object
+// identifiers cross the library as blank-separated text; time types hold
+// 64-bit instants. A decode that fails leaves its object as it was; BER
+// segments of string, time and BIT STRING values are joined, and a
+// constructed INTEGER (or a primitive SEQUENCE) is refused. A high tag
+// number is read only as the encoder writes it (31 or more, no leading 0x80
+// octet), so nothing is rewritten on the way back; an EXPLICIT tag with
+// nothing inside reads as a bare holder with an empty value, which writes
+// back the same two octets, and a typed decoder refuses it. Running out of
+// memory is reported with a code, never thrown.
 #pragma once
 
 #include "ByteString.h"

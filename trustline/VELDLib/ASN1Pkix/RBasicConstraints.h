@@ -3,6 +3,17 @@
 // cA is written whenever it was set or read, FALSE included; the path
 // length is written only while cA is TRUE. Any non-zero cA octet is TRUE,
 // as BER reads a BOOLEAN.
+//
+// `RCertificatePolicies`, `RPolicyInformation`, `RPolicyQualifierInfo`,
+// `RQualifier`, `RUserNotice`, `RNoticeReference`, `RDisplayText`;
+// `RBasicConstraints`, `RAuthorityKeyIdentifier`. A decode or setter that
+// fails leaves its record as it was. BOOLEAN flags (cA, the issuing
+// distribution point's flags) read TRUE for any non-zero octet and are
+// written back when they were set or read, FALSE included; a path length is
+// written only while cA is TRUE. A user-notice qualifier is kept only when
+// it reads as one; CPS qualifiers are kept as given. Nothing checks the
+// meaning of the values (reason bits, the one-scope-flag rule, lengths of
+// display texts); empty lists are accepted.
 #pragma once
 
 #include "ASN1Boolean.h"

@@ -16,6 +16,15 @@
 // The x400Address and ediPartyName alternatives are written as a
 // constructed tag around the whole SEQUENCE, as stored names have always
 // had them (not the implicitly tagged form of the PKIX module).
+//
+// `RGeneralNames`, `RGeneralName` (every alternative, held as its encoding;
+// the x400Address and ediPartyName alternatives are written as a tag around
+// the whole SEQUENCE, as stored names have them), `RAnotherName`,
+// `REDIPartyName`, and `RORAddress` with `RBuiltInStandardAttributes`,
+// `RCountryName`, `RAdministrationDomainName`, `RPrivateDomainName`,
+// `RPersonalName`, `ROrganizationalUnitNames`, the domain-defined and
+// extension attribute records; `RExtKeyUsageSyntax` holds key purposes.
+// Lists may be empty and no X.400 size bound is enforced.
 #pragma once
 
 #include "ASN1Object.h"

@@ -8,6 +8,17 @@
 // A flag that was set or read is written, FALSE included; an absent one
 // reads FALSE. Any non-zero flag octet is TRUE, as BER reads a BOOLEAN.
 // Nothing tests that at most one of the scope flags is TRUE.
+//
+// `RCertificatePolicies`, `RPolicyInformation`, `RPolicyQualifierInfo`,
+// `RQualifier`, `RUserNotice`, `RNoticeReference`, `RDisplayText`;
+// `RBasicConstraints`, `RAuthorityKeyIdentifier`. A decode or setter that
+// fails leaves its record as it was. BOOLEAN flags (cA, the issuing
+// distribution point's flags) read TRUE for any non-zero octet and are
+// written back when they were set or read, FALSE included; a path length is
+// written only while cA is TRUE. A user-notice qualifier is kept only when
+// it reads as one; CPS qualifiers are kept as given. Nothing checks the
+// meaning of the values (reason bits, the one-scope-flag rule, lengths of
+// display texts); empty lists are accepted.
 #pragma once
 
 #include "ASN1BitString.h"

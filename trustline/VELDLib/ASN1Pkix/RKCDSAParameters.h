@@ -4,6 +4,22 @@
 // no tags, so the decoder tells them apart by position and type: a single
 // INTEGER after g is always j (a record with only count set comes back with
 // that value as j).
+//
+// `RDSAPrivateKey`, `RDSAPublicKey` (the engine's DSA-family key layouts,
+// with Dss-Parms in and out through `getParam`/`setParam` and the DER
+// INTEGER of x or y through `getKey`/`setKey`), `RKCDSAParameters`,
+// `RKCDSASignatureValue` (r as a BIT STRING of whole octets);
+// `RECPrivateKey`, `RecpkParameters` (the choice by universal tag),
+// `RECParameters`, `RCurve`, `RFieldID` and `RECDSA_Sig_Value`. The KCDSA
+// optional members are untagged, so a single INTEGER after g reads as j.
+// `RECParameters` holds the base point as an INTEGER, so explicit curve
+// parameters written by standard tools are refused (14): keys use named
+// curves. `RECPrivateKey::setVersion` takes only 1 while its decoder reads
+// any version; `RFieldID` keeps its parameters unread. Octet getters of
+// INTEGER members refuse negative values with code 1, and every getter
+// clears the error code before it reads. Private values live in wiping byte
+// strings. A decode that fails leaves its record as it was; the fuzz target
+// `fuzz_key_records` runs the ten decoders.
 #pragma once
 
 #include "ASN1Integer.h"

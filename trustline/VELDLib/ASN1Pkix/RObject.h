@@ -3,6 +3,25 @@
 // record shares: the error code of the operations that store one, the result
 // buffer that encoders and byte-string getters hand out, the record's own
 // tagging and the error trace of the last failure.
+//
+// A record decodes BER or DER into its members, hands them out through
+// getters, and encodes DER; a failure returns the failing step's code and
+// leaves a trace that chains from the outermost record inwards. List
+// records (names, extensions, CRL entries, certificate lists) keep their
+// elements encoded and decode one only when it is read. `RCertificate` and
+// `RCertificateList` keep the bytes they decoded as they came:
+// `getEncodedTBSCertificate` and `getEncodedTBSCertList` give the
+// to-be-signed body exactly as signed, which a valid BER (not DER)
+// certificate or CRL needs for its signature to verify. Times are 64-bit
+// instants (validities past 2038 and 2050 decode); the int getters of
+// INTEGER members give error code 1, not a silent 0, for values an int
+// cannot hold. The records are written as field tables that one runner
+// encodes and decodes (`internal/RecordLayout.h`, with the list and choice
+// records in `internal/RecordList.h` and `internal/RecordChoice.h`). They
+// check no signatures, validity periods or extension meanings, do not sort
+// SET OF values, and write a decoded time back in its normal form (seconds,
+// "Z", no fraction); a record that came under an IMPLICIT tag is read back
+// only through its container.
 #pragma once
 
 #include "ByteString.h"

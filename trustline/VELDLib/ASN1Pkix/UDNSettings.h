@@ -11,6 +11,21 @@
 //
 // Every operation is static and keeps nothing between calls; none writes
 // an error text. Texts are read up to their first zero byte.
+//
+// `UDNSettings` reads DN text ("CN=Kim, OU=Dev, O=Org, C=KR", code page
+// 949, names in any case, "ST" is the street address and "S" the state)
+// into a Name and writes a Name back ("cn=Kim,ou=Dev,o=Org,c=KR", "+"
+// inside a multi-valued RDN) with the whole code page 949 table, so Hanja
+// and symbols survive; pairs of any length are written. A type outside the
+// table is written by its dotted identifier, so a name always comes out
+// whole: "2.5.4.97=NTRKR-1234567" for a string value,
+// "1.3.6.1.4.1.55555.7=#020101" (the value's encoding in hex) for any
+// other; such texts compare as texts only, since reading accepts the
+// table's names alone. `CompareDN` matches the attributes of two texts one
+// to one in any order (upper-casing PrintableString-only values), and
+// `CompareRDN` and `ContainRDN` match RDNs one to one; two different texts
+// without any attribute differ. Texts over 256 bytes and names over 19
+// bytes are refused; there is no quoting or escaping on input.
 #pragma once
 
 #include "ByteString.h"

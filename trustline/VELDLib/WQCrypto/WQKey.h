@@ -1,5 +1,11 @@
 // Key agreement through the crypto engine: ECDH key pairs and shared
 // secrets on the three curves. Keys are the DER key blobs of ECDH.
+//
+// Signing and verification (one-shot and staged) and signature key pairs,
+// ECDH key pairs and shared secrets, over every public-key AlgID, RSA
+// included. A public-key argument of more than 4096 bytes is refused, key
+// buffers are wiped whole, and after a failed `_Init` the staged steps
+// answer 1 as if no Init had been made.
 #pragma once
 
 #include "WQCryptoBase.h"

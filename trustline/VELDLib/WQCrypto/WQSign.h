@@ -2,6 +2,12 @@
 // verification, and signature key pairs (RSA, KCDSA, ECDSA). Keys are the
 // families' DER key blobs; signatures are RSA's k-byte block or the DER
 // value of KCDSA and ECDSA.
+//
+// Signing and verification (one-shot and staged) and signature key pairs,
+// ECDH key pairs and shared secrets, over every public-key AlgID, RSA
+// included. A public-key argument of more than 4096 bytes is refused, key
+// buffers are wiped whole, and after a failed `_Init` the staged steps
+// answer 1 as if no Init had been made.
 #pragma once
 
 #include <memory>

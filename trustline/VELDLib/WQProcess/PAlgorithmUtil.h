@@ -3,6 +3,13 @@
 // Identifiers are blank-separated text compared whole. Every operation
 // returns 0 or the code of its failing step, with the trace in the error
 // text; a failed lookup writes nothing. The error code member is not used.
+//
+// `PAlgorithmUtil` turns hash and cipher codes into identifier texts and
+// AlgorithmIdentifier values (signature, SignerInfo, content-encryption and
+// digest forms) and back; every mapping is one table of data. Triple DES
+// and RC2 have only their CBC identifiers, so another mode is refused
+// rather than labelled CBC; the OFB identifiers it writes are not read
+// back, and ARIA reads back as 3091.
 #pragma once
 
 #include "ByteString.h"

@@ -15,6 +15,14 @@
 // Methods with codes return 0 or the failing step's code and write the
 // trace "[file:line]PCMPSvrCodeBase::method-member(code)"; none of them
 // touches the kept error code.
+//
+// `PCMPSvrCodeBase` holds what a CMP server answers with: status, failure
+// bits (both classes pack a PKIFailureInfo the same way, bit n of the BIT
+// STRING at bit 31-n: `internal/FailureInfo.h`), free text, a generated
+// key-management pair (its private key in a wiping byte string), an old
+// signing key, the password-based MAC's algorithm and room for other
+// certificates; a negative count for that room is refused (4) and changes
+// nothing.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,13 @@
 // readable text of every point, the HTTP and LDAP addresses given as URIs,
 // the first full names, the CRL issuer's directory name, and an address
 // split into transport, host, port and path.
+//
+// `PCRLDistPointsUtil` writes the text of each distribution point and keeps
+// its HTTP and LDAP URIs, the first three full names and the CRL issuer's
+// directory name (as a plain Name); each parse starts clean. `getURL` takes
+// the host up to the first "/" after "://" and a port only inside that part
+// ("http://h/a:b" is host h, port 80, path /a:b); a port text that is no
+// number from 1 to 65535 is refused with 3.
 #pragma once
 
 #include "PObject.h"

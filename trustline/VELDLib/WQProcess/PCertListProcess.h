@@ -4,6 +4,22 @@
 // CRL, scope). Afterwards it answers whether a serial number is revoked and
 // hands out its fields, its extensions and its entries. Times are 64-bit
 // seconds since 1970-01-01 UTC; no time is compared with the clock here.
+//
+// `PCertListProcess` reads a CRL, checks it against the issuer's
+// certificate (name, signature over the body as signed, cRLSign, key
+// identifier, authority names and serial) and a subject certificate
+// (distribution point, indirect CRL, scope), keeps up to 15 extension
+// values with their readers and answers `isRevoked` through a sorted index
+// of the serials made at the first question (the first entry of equal
+// serials answers). Each parse starts clean, extension table included; a
+// CRL limited to CA certificates is refused only for a subject certificate
+// that is no CA, so the facade, which gives none, reads it. Times are
+// 64-bit and never compared with the clock here. The fixture script
+// `tests/make_crl_fixtures.sh` makes CRLs with `openssl ca` and
+// python3-cryptography under a small CA with openssl's verdicts beside
+// them; `fuzz_general_name`, `fuzz_crl_dist_points` and `fuzz_crl` read
+// arbitrary names, extension values and CRLs; `trustline_crl_benchmark`
+// reads a CRL of 10,000 entries and asks 1,000 questions beside OpenSSL.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,17 @@
 // error code (0 on success) and return the buffer; parse and int getters
 // report through their return value. Every getter that needs a parsed
 // certificate reports 1 before one is parsed.
+//
+// `PCertUtil` decodes a certificate once and answers from it: fields as
+// DER, OID text, display names or DN text, the validity as 64-bit instants,
+// the digest of the to-be-signed body as received, and its extensions
+// through an index built while parsing (one slot per known OID, the last of
+// a repeated one; every unrecognised extension listed, critical or not), so
+// a getter of a known extension never searches. Getters before a successful
+// parse report 1 rather than answer from an earlier certificate; a re-parse
+// starts from an empty index. The private-key-usage-period readers take
+// both the two untagged times and the [0]/[1] IMPLICIT form that
+// certificates carry (an absent time is 4096).
 #pragma once
 
 #include <cstdint>

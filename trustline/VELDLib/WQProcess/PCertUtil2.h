@@ -6,6 +6,11 @@
 // A getter on DER fails with 1 "cert" when the DER is no certificate; one
 // on the kept certificate with 1 "The certificate does not set." when none
 // is kept. Byte-string getters set the error code; int getters return it.
+//
+// `PCertUtil2` answers single questions on DER (decoded per call) or on a
+// kept certificate; its time texts are UTCTime for 1950 to 2049 and
+// GeneralizedTime outside, so no year reads back wrong. A kept certificate
+// whose body cannot be read again is not kept.
 #pragma once
 
 #include <cstdint>

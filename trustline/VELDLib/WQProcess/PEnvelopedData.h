@@ -15,6 +15,19 @@
 // "[file:line]PEnvelopedData::method-member(code)" chained with the
 // callee's. The content-encryption key, its IV and the originator's
 // PrivateKeyInfo live in byte strings, which wipe what they release.
+//
+// `PEnvelopedData` envelops content for key-transport recipients (RSA
+// PKCS#1 v1.5 or OAEP with SHA-1, named by issuer and serial number or by
+// the SHA-1 of the key), single-pass ECDH recipients (an originator key,
+// the Triple-DES or RC2 key wrap) and key-encryption-key recipients, with
+// DES, Triple DES, SEED, ARIA or RC2 content, originator certificates and
+// CRLs and unprotected attributes, bare or inside a ContentInfo. It writes
+// no identifier it cannot name truthfully (Triple DES or RC2 outside CBC
+// fail with 5 before anything is encrypted; SEED in OFB is named but the
+// engine has no such mode: 14), refuses a message without recipients (3),
+// and writes the Triple-DES key wrap with NULL parameters. kari, kekri and
+// originatorKey are written as the records write them, a constructed tag
+// around the whole SEQUENCE.
 #pragma once
 
 #include <memory>

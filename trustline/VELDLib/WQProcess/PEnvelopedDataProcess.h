@@ -20,6 +20,24 @@
 // "[file:line]PEnvelopedDataProcess::method-member(code)" chained with the
 // callee's. Keys, IVs and the PrivateKeyInfo live in byte strings, which
 // wipe what they release.
+//
+// `PEnvelopedDataProcess` opens a message for a certificate and key, an
+// issuer and serial number, or a key-encryption key, and lists the
+// recipients. Each parse starts clean; a malformed or foreign recipient (a
+// kari for someone else whose originator certificate is absent included)
+// before the caller's is passed over, and only the caller's own can fail
+// the parse; kari, kekri and originatorKey are read in both tag forms; an
+// ECDH originator key sent without its curve takes the curve of the
+// caller's key; DES-OFB and SEED-OFB identifiers read back. The key
+// operations' ECDH is the cofactor one, while the scheme both sides label
+// is the standard one: on sect163k1 and c2pnb163v1 (cofactor 2) the private
+// scalar is halved modulo the order before the agreement, so openssl
+// agrees. The tests run `openssl cms` both ways on a fixture script's keys
+// and messages (`tests/make_enveloped_data_fixtures.sh`;
+// `tests/envelope_tags.py` puts our tags into RFC 5652's form for openssl);
+// `fuzz_enveloped_data_process` reads arbitrary messages and recipient
+// lists; `trustline_enveloped_data_benchmark` opens a 1 KB message beside
+// `CMS_decrypt`.
 #pragma once
 
 #include <memory>

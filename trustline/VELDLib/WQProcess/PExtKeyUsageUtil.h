@@ -1,6 +1,9 @@
 // The purposes of an extended key usage extension value: as readable names
 // one per line, or whether one given purpose is among them (the time-stamp
 // processing demands the time-stamping purpose of a TSA certificate).
+//
+// `PExtKeyUsageUtil` names the purposes of an extended key usage value and
+// tests for one.
 #pragma once
 
 #include "PObject.h"

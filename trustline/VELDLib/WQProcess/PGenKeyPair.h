@@ -13,6 +13,19 @@
 // "[file:line]PGenKeyPair::method-member(code)" chained with the callee's;
 // the object's error code field is not changed. Raw private keys and
 // generated key buffers are wiped once wrapped.
+//
+// `PGenKeyPair` makes RSA (512 to 2048 bits, three- and four-prime), KCDSA
+// (1024, 2048 or the caller's domain parameters), ECDSA and ECDH key pairs
+// on the three curves through `WQSign` and `WQKey`, or takes raw halves
+// made elsewhere, and writes them as PKCS#8 PrivateKeyInfo and
+// SubjectPublicKeyInfo (rsaEncryption with NULL, the KCDSA OID with
+// Dss-Parms, id-ecPublicKey with the named curve). EC private keys are an
+// ECPrivateKey of version and d only; openssl derives the public key from
+// it. Attribute flags add keyUsage (one bit: digitalSignature over
+// keyEncipherment) and a randomNum of 20 fresh octets; a failing random
+// generator fails the attributes (code 6) rather than write stale bytes.
+// The 512-bit KCDSA code fails in the generator, as the engine has no such
+// KCDSA. Raw private keys and generated buffers are wiped once wrapped.
 #pragma once
 
 #include "ByteString.h"

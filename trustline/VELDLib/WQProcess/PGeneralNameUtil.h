@@ -2,6 +2,18 @@
 // the structures a general name may carry: an otherName (above all the
 // identity data with a real name and a virtual identifier), an X.400
 // address and an EDI party name. Texts are in code page 949.
+//
+// `PGeneralNameUtil` writes a general name as a caption and a value text in
+// code page 949: directory names through `RDN2Str` (types outside its table
+// by their identifier), iPAddress names as dotted decimal (4 octets), RFC
+// 5952 text (16) or hexadecimal text (any other length), never raw octets;
+// X.400 addresses and EDI party names are read with their context tag as
+// stored names have it (around the SEQUENCE), IMPLICIT or bare, and every
+// Unicode string of an EDI name (a BMPString too) is converted. An
+// otherName with identity data shows the real name and the VID's hash and
+// identifier (`PIdentifyDataUtil::parseIdentifyData` reads them, the first
+// userInfo element only); identity data that does not read shows as
+// hexadecimal text, code 0.
 #pragma once
 
 #include "PObject.h"

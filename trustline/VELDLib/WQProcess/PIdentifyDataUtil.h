@@ -23,6 +23,21 @@
 // callee's; only makeIdentifyData also sets getError(). Outputs are written
 // only by the step that fills them. A DER VID that does not match is
 // POBJECT_VID_MISMATCH (4105), a WVID that does not match 8.
+//
+// VIDs (SHA-1 twice over the DER HashContent of the holder's IDN and random
+// number R by default), the identifyData otherName and the compact WVID,
+// and both enciphered to a recipient certificate's RSA key with PKCS#1 v1.5
+// (the EncryptedVID structure and the EVID octets). The certificate search
+// takes the first identifyData otherName of the first subjectAltName;
+// `parseVID` names SHA-1, HAS-160 and MD5 only while `verifyVID` checks any
+// hash the engine knows; an EVID may name its recipient by the SHA-1 of the
+// modulus or of the whole SubjectPublicKeyInfo. Names go through the whole
+// code page 949 table (Hanja and symbols survive; what it cannot hold reads
+// as "?"). The IDN and R never enter a trace and live only in wiping byte
+// strings. The fixture script `tests/make_identify_data_fixtures.sh` writes
+// certificates with identifyData otherNames through `openssl req` and a
+// config section, with hashlib's VIDs; `fuzz_identify_data` reads EVIDs,
+// EncryptedVIDs (with the seeds' recipient key) and IdentifyData values.
 #pragma once
 
 #include "ByteString.h"

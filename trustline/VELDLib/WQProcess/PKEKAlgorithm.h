@@ -6,6 +6,13 @@
 // on success. A wrap needs the KEK set (6 "KEK is not set."); a failing
 // random generator fails it (5). The KEK, the CEK and every buffer between
 // them live in byte strings, which wipe what they release.
+//
+// `PKEKAlgorithm` wraps a content-encryption key under a KEK with the
+// Triple-DES and RC2 key wraps of RFC 3217 (`openssl enc -des3-wrap` opens
+// and makes the Triple-DES ones). A wrap needs the KEK set and an RC2 code
+// of 3050 to 3054, and fails when the random generator fails; the RC2
+// unwrap reads nothing past the padded key. Keys and every buffer between
+// them are held in byte strings, which wipe what they release.
 #pragma once
 
 #include "ByteString.h"

@@ -31,6 +31,33 @@
 // an eleventh distinct localKeyID. getKeyAndCert 1 an index outside the
 // pairs (outputs left alone). setKeyAndCert 1 ten pairs held, 2 no
 // PrivateKeyInfo; makePKCS12Data 1 to 69 by step (see PPKCS12Pfx.cpp).
+//
+// `PPKCS12` has the PKCS#12 password steps: the password as a BMPString
+// (each byte b as 00 b, no conversion), the SHA-1 key derivation, the six
+// PBE identifiers' ciphers (the RC4 ones without IV or padding), bag
+// encryption with a fresh 8-byte salt, and the HMAC-SHA1 MAC with a fresh
+// 20-byte salt; its readers bound iteration counts the same way. Derived
+// keys and IVs are wiped when an operation ends, the password with the
+// object. `setPKCS12Data` reads a PFX into up to ten key and certificate
+// pairs (tied by localKeyID), further certificates and CRLs;
+// `setKeyAndCert` and `makePKCS12Data` write pairs out (shrouded keys under
+// three-key triple DES, the certificate safe under 40-bit RC2, 2000
+// iterations, a SHA-1 MAC of 1024, fresh salts). Reading checks integrity
+// first: the MAC is verified before any safe is decrypted, a file without
+// MacData is refused (37) unless `setAllowNoMac(true)`, and a MAC digest
+// other than SHA-1 has its own code (38). The MAC also chooses the password
+// form: each byte b as 00 b first, then RFC 7292's BMPString of the code
+// page 949 text (00 00 for the empty password), which other tools write;
+// the form that verifies decrypts the bags, and writing keeps the first.
+// Shrouded keys are decrypted in plain and encrypted safes alike;
+// constructed (BER) OCTET STRINGs are joined; an eleventh distinct
+// localKeyID is refused (`ProcessData` 15) and `getKeyAndCert` outside the
+// pairs returns 1 and leaves its outputs alone. The tests read openssl's
+// `pkcs12 -export -legacy` files and pyasn1-crafted ones
+// (`tests/make_pfx_fixtures.sh`, `tests/craft_pfx.py`) and have openssl and
+// python3-cryptography read what we write; `fuzz_pkcs12_pfx` reads
+// arbitrary files (its committed seeds in `tests/corpus/` were made by
+// `tests/make_pkcs12_pfx_corpus.sh <fixture folder> <corpus folder>`).
 #pragma once
 
 #include <memory>

@@ -21,6 +21,32 @@
 // PBE_Initialize 1 PBKDF2, 2 no random salt or IV, 3 PBKDF1 (MD2, a digest
 // too short for key and IV, a digest failure), 4 the fixed SEED IV is not
 // set; PBKDF1 1 MD2, 2 digest failure, 3 digest too short.
+//
+// `PPKCS8` turns a PrivateKeyInfo (or any bytes) into an
+// EncryptedPrivateKeyInfo under a password and back: PBES1 with MD5 or
+// SHA-1 and DES or 40-bit RC2 (a 5-byte key, as stored files have it), the
+// SEED and ARIA schemes that derive the PBES1 way (IV hashed again, or for
+// the SEED type 8 a fixed IV), and PBES2 with PBKDF2 over HMAC-SHA1 and
+// DES, triple DES, RC2, SEED or ARIA in CBC mode. Writing draws a fresh
+// 8-byte salt and, for PBES2, a fresh IV carried in the parameters, so
+// equal inputs give different outputs. Reading takes PBKDF2 parameters that
+// name the PRF either as "1 3 6 1 5 5 8 1 2" or as hmacWithSHA1; reads the
+// PKCS#12 triple-DES identifiers with the PKCS#12 derivation under both
+// password forms of the PFX reader (for the three-key one, the older PBKDF2
+// reading when that gives no PrivateKeyInfo); reads the PBES1 RC2
+// identifiers (1.2.840.113549.1.5.4, .6 and .11) the 40-bit way first and,
+// when that gives no PrivateKeyInfo, as RFC 8018 and OpenSSL write them (64
+// effective bits, key DK[0..8), IV DK[8..16)), while writing keeps the
+// 40-bit form that stored files and peers read; never hands out an empty
+// plaintext (code 12); and refuses iteration counts below 1 or above
+// `TRUSTLINE_PBE_MAX_ITERATIONS` (default 10,000,000). The MD2 types 1 and
+// 2 fail both ways with a text naming MD2, writing type 13 fails (its IV
+// would lie past the digest), and type 8 works only when
+// `TRUSTLINE_PBE_SEED_FIXED_IV` holds its 16 decimal digits (there is no
+// built-in value). Derived keys and IVs are wiped when an operation ends,
+// the password with the object. The fuzz target `fuzz_pkcs8_password` reads
+// arbitrary EncryptedPrivateKeyInfos (its committed seeds in
+// `tests/corpus/` were made by `tests/make_pkcs8_password_corpus.sh`).
 #pragma once
 
 #include "ByteString.h"

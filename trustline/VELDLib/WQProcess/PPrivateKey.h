@@ -13,6 +13,38 @@
 // "[file:line]PPrivateKey::method-member(code)" chained with the callee's.
 // Key blobs and decrypted data held in locals are wiped when they go, and
 // no trace carries key bytes.
+//
+// Both classes take keys as DER: a PKCS#8 PrivateKeyInfo, a
+// SubjectPublicKeyInfo or an X.509 certificate. Selection
+// (`GetPrivateKeyAlgorithm`, `GetPublicKeyAlgorithm`) knows RSA of 512,
+// 1024 and 2048 bits, KCDSA with a 512-, 1024- or 2048-bit p and SHA-1 or
+// HAS-160, and EC keys on sect163k1, c2pnb163v1 and secp160r1 with SHA-1,
+// and turns them into the crypto classes' AlgID and key blob;
+// `KeySelection` holds the tables both sides share. On top: RSA encryption
+// (v1.5, OAEP with SHA-1) and the private/public operation both ways,
+// signatures (RSA v1.5 and PSS with salt length 0, KCDSA, ECDSA) and their
+// WTLS forms (RSA over the bare digest; ECDSA as r and s of the curve's
+// width, or DER), ECDH secrets, the issuer check of a certificate over its
+// TBS as encoded, and the random-number attribute. Our own choices: an ECDH
+// peer of another family or curve is refused (11) before the crypto call; a
+// WTLS ECDSA signature that is neither DER nor exactly two halves long is
+// refused (13); WTLS certificates (first octet 0x01) give their key through
+// `WCertUtil`; DER signature values are written with the shortest INTEGERs.
+// RSA signing refuses hash 0 while verifying reads it as SHA-1, as callers
+// expect. Key agreement (`KeyAgreement.cpp`):
+// `PPublicKey::encrypt`/`encryptWithCert` and `PPrivateKey::decrypt`
+// overloads wrap and unwrap a CMS content-encryption key for a
+// key-agreement recipient: cofactor ECDH, the ANSI X9.63 derivation with
+// SHA-1 over the ECC-CMS-SharedInfo (wrap identifier with NULL parameters,
+// a UKM of 0 or 64 octets, the KEK's bits), then the Triple-DES or RC2 wrap
+// (`ALGID_DES_EDE3`, `ALGID_RC2_40`/`64`/`128`/`256`; RC2-192 is refused).
+// A dhpublicnumber peer passes the algorithm check and fails in the ECDH
+// step. The `genSignature`/`verifySignature` overloads make and check an
+// RFC 2875 DhSigStatic (HMAC-SHA1 under SHA-1(requester Name || ZZ ||
+// recipient subject Name)) with ZZ the shared secret's octets as RFC 2875
+// has it, so that both sides agree; the MAC is compared in full whatever
+// the first difference. openssl's `pkeyutl -derive`, `kdf X963KDF` and `enc
+// -des3-wrap` and a Python RFC 2875 oracle check both.
 #pragma once
 
 #include "ByteString.h"

@@ -12,6 +12,22 @@
 // nothing. Signers by key identifier are written with the identifier under
 // [0] EXPLICIT. Methods return 0 or the code of their failing step with the
 // trace "[PSignedData:line]PSignedData::method-member(code)".
+//
+// `PSignedData` signs content or a digest, takes over a SignedData to add a
+// signer and counter-signs the first SignerInfo at the end of its chain.
+// Each signer carries the caller's signed attributes plus its own, in true
+// DER order (at most 8); signingTime is UTCTime for 1950 to 2049 and
+// GeneralizedTime outside; a digest without signed attributes and RSA-PSS
+// with SHA-256 are refused before signing. RSASSA-PSS SignerInfos use the
+// salt of 20 octets their default parameters name
+// (`internal/SignerSignature`, on the RSA primitives), unlike the key
+// classes' salt of 0. The fixture script
+// `tests/make_signed_data_fixtures.sh` signs with `openssl cms` and `smime`
+// and crafts the rest with pyasn1 (`tests/craft_signed_data.py`); openssl
+// verifies what the builder writes, `tests/check_counter_signatures.py`
+// checks counter-signature chains with `openssl dgst`;
+// `fuzz_signed_data_process` verifies arbitrary messages and
+// `trustline_signed_data_benchmark` parses beside OpenSSL.
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,22 @@
 // addSignerCert) stays. Methods return 0 or the code of their failing step
 // with the trace "[PSignedDataProcess:line]PSignedDataProcess::method-member(code)".
 // Certificates are indexed over the message's own first, then the added ones.
+//
+// `PSignedDataProcess` reads a SignedData, bare or in a ContentInfo, in its
+// CMS or PKCS#7 form, takes out content, certificates and CRLs and, on
+// request, verifies every SignerInfo and every counter-signature at every
+// level (each value of each counterSignature attribute). It checks only
+// that the signatures hold under certificates found in the message or added
+// by the caller: whether to trust those certificates is the caller's
+// question. It fails closed: signed attributes without a messageDigest fail
+// as a digest mismatch (19, 13 for a counter-signer), a signer's without a
+// contentType with 17; a detached digest without signed attributes fails
+// with 4112. Each parse starts clean (only `setContent`, `setContentHash`
+// and `addSignerCert` stay); `getSignerInfoCnt` is 0 before a parse,
+// `getSignerCert` hands out an empty buffer with its code on failure and
+// `getCert` refuses an extendedCertificate (9). Signers by key identifier
+// are read in both the [0] EXPLICIT form this library writes and the RFC's
+// IMPLICIT one.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,23 @@
 // "[file:line]PTimeStampResponseProcess::method-member(code)" with the
 // callee's trace behind. Parsing never sets the kept error code; the
 // getters do as noted on each.
+//
+// `PTimeStampResponseProcess` reads an RFC 3161 answer or a bare token: a
+// refusal is a successful read whose status, texts (UTF-8, CR LF between)
+// and failure bits the caller takes; a status an int cannot hold or below 0
+// is no status, and the answer does not decode (1); a granted answer's
+// token goes through the SignedData reader with verification on, then one
+// signer only, TSTInfo version 1, the tsa name (a directory name) against
+// the signer's subject by `CompareDN`, and the timeStamping purpose in the
+// signer's certificate. Each answer starts from nothing of the one before.
+// The genTime fraction comes as its digits as written beside its integer,
+// so ".05" stays ".05". A read token proves only that the certificate
+// inside it signed: the imprint, the nonce, the policy and the
+// certificate's chain are the caller's to check. The fixture script
+// `tests/make_timestamp_fixtures.sh` makes answers with `openssl ts -reply`
+// under a small CA and, through `tests/craft_timestamp.py`, tokens that
+// break one rule each, with openssl's print-outs and verdicts beside them;
+// `fuzz_timestamp_response` reads arbitrary answers and tokens.
 #pragma once
 
 #include <cstdint>

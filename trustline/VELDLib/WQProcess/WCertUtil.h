@@ -7,6 +7,16 @@
 // Every operation returns 0 or the failing check's code, with the trace in
 // getErrorMessage. The read position is not reset by a parse: one object
 // reads one certificate unless reset() comes between two reads.
+//
+// `WCertUtil` reads the binary WTLS certificate through the byte cursor (a
+// certificate that ends inside a fixed-size field fails with 26), keeps its
+// fields, and hands its key out as a SubjectPublicKeyInfo (RSA of 512,
+// 1024, 2048 bits; EC keys on sect163k1, c2pnb163v1, secp160r1) or in WTLS
+// form. The validity is unsigned 32-bit seconds, handed out as 64-bit
+// times, so certificates valid past 2038 read. `checkSignature` verifies
+// SHA-1 RSA PKCS#1 v1.5 and ECDSA signatures (DER or r and s side by side)
+// under the issuer's SubjectPublicKeyInfo with `WQSign`. A parse does not
+// reset the read position: `reset` comes between two certificates.
 #pragma once
 
 #include <cstdint>

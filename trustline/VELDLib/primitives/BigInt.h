@@ -20,6 +20,10 @@
 // would not fit returns 0 and leaves +0 in its output, and BigInt_FromBytes
 // refuses a longer number. Unless a function says otherwise, its output may
 // be the same record as any of its inputs.
+//
+// `BigInt` holds up to 4800 bits; every operation that would produce a
+// longer number (and `BigInt_FromBytes` given one) returns 0 instead of
+// writing past the record.
 #pragma once
 
 #include <cstddef>

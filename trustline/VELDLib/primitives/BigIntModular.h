@@ -13,6 +13,38 @@
 // KCDSA prime and its products fit with room to spare. A function handed a
 // zero or negative modulus, or values whose products do not fit, returns 0
 // and leaves its output as it was (unless stated otherwise).
+//
+// Moduli and the operands of modular products have at most 2400 bits (half
+// the big-integer record), enough for 2048-bit RSA and KCDSA; a longer or a
+// non-positive modulus is refused with 0. `BigInt_ModExp` takes any base,
+// reducing it first when it is negative or not below the modulus; it walks
+// its exponent in sliding windows and serves public exponents. Secret
+// exponents (RSA's CRT exponents, KCDSA's nonce and key inverse) go through
+// `BigInt_ModExpSecret`: fixed windows over a length the caller names (the
+// prime's or the group order's), a product for every window, zero or not,
+// and a table read that touches every entry, in Montgomery form for any odd
+// modulus with a masked final subtraction. `BigInt_ModExpSecretPair` takes
+// two such powers (an RSA key's CRT halves) at once. On processors with
+// AVX-512 IFMA (chosen at run time from CPUID), 1024- and 2048-bit moduli
+// go through Montgomery products in 52-bit digits, four to a 256-bit
+// vector, whose values stay below 2N between products so that none needs a
+// subtraction; the two halves of a pair then run side by side. Elsewhere,
+// and for other lengths, the 64-bit rows (MULX or portable C++) serve; the
+// tests run every kernel by name (`internal/MontgomeryKernel.h`).
+// `BigInt_ModInverseSecret` inverts modulo a prime as a^(p - 2) through it
+// (the ECDSA and KCDSA nonces and keys); `BigInt_ModInverse` remains
+// Euclid's, whose steps follow its operands.
+//
+// `BigInt_ModAddSecret` and `BigInt_ModMulSecret` add and multiply secrets
+// modulo a public modulus (the signing steps' d r, k^-1 (e + d r) and x (k
+// - e)). All of these take secrets at the modulus's width, never their own:
+// conversions, copies and bit reads go over the modulus's words with the
+// words past a value's length masked, so the time does not show how many
+// words a secret has. RSA key generation computes on its primes the same
+// way: d as (1 + m (e - u)) / e with u = m^-1 mod e a power modulo the
+// public exponent, gcd(p - 1, e) = 1 as (p - 1)^phi(e) = 1 mod e, the
+// coefficients as `BigInt_ModInverseSecret`, and Miller-Rabin's power
+// through `BigInt_ModExpSecret`.
 #pragma once
 
 #include <cstdint>

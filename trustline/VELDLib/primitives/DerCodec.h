@@ -21,6 +21,19 @@
 //
 // Strings own their data, which is wiped before it is released: blobs carry
 // private keys.
+//
+// The key-blob DER codec reads every element within the bytes actually
+// available and refuses lengths past them, length fields over four octets
+// or above INT_MAX, BIT STRINGs with more than 7 unused bits and
+// constructed strings nested more than 8 deep; callers pass the real blob
+// length, not a minimum. The codec does not check DER minimality (BER
+// lengths and non-minimal INTEGERs are read as their value), and its
+// readers go by tag number alone; `der_check_universal_form` tells whether
+// a value is in its one DER form (universal class, one-octet identifiers,
+// definite lengths, the constructed bit on SEQUENCE and SET only), and the
+// ECDSA and KCDSA signature decoders and the EC public-key decoder refuse
+// (-1) anything else, such as an INTEGER tagged 22, 42 or 82, a SEQUENCE
+// tagged 10 or 70 or a BIT STRING tagged 23.
 #pragma once
 
 #include <cstddef>

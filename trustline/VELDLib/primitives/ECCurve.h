@@ -15,6 +15,31 @@
 //
 // A record is filled once and only read afterwards; it owns nothing on the
 // heap. Every function here is reentrant.
+//
+// The curve record `ECCurve` of sect163k1, c2pnb163v1 and secp160r1
+// (`ECCurve.h`), binary polynomials (`GF2m.h`) and points (`ECPoint.h`).
+// Points are affine with (0, 0) for infinity; an addition with infinity
+// gives the other operand, and every scalar below n (on secp160r1 also
+// those with bit 160 set) gives k G through the curve's `fixedBaseMul`. The
+// point decoders take 04 || x || y of exactly 2L + 1 bytes and 02/03 || x
+// of exactly L + 1 bytes (L = 21, or 20 on secp160r1) and refuse
+// coordinates not reduced modulo the field (x or y not below p; degree 163
+// or more), points off the curve and abscissas without a point. The binary
+// fields multiply with PCLMULQDQ when the processor has it and with
+// portable integer code otherwise (the same results; no setting). The comb
+// tables are computed at build time from `ECCurveParams.inc` by
+// `scripts/generate/gen_ec_comb_tables.py`. No other curves. Every scalar
+// multiplication runs the same steps whatever the scalar's bits and length
+// below the order: the comb adds in every column (a zero column adds an
+// entry and drops the sum by masks) and gathers its entry from the whole
+// table; the binary ladder starts from infinity and runs 164 steps; the
+// prime curve uses fixed windows of four bits over 164 bits with the same
+// whole-table gather. Only a sum of a point with itself or its negative,
+// which scalars below the order meet with a chance near 2^-160, takes a
+// separate path.
+//
+// On secp160r1 a scalar with bit 160 set runs the same comb as n - k, the
+// choice and the negation of the point made by masks.
 #pragma once
 
 #include <cstdint>

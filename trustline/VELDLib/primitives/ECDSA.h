@@ -18,6 +18,23 @@
 // Results: encoders give a length (0 for a missing argument); decoders and
 // the checks 1 or -1. Nothing here keeps state; the functions are
 // reentrant, the random generator serialising itself.
+//
+// Key pairs, ECDSA signing and verification of a digest and cofactor
+// Diffie-Hellman on sect163k1, c2pnb163v1 and secp160r1, with their DER
+// blobs (public key a BIT STRING holding the point, private key an OCTET
+// STRING holding d, signature SEQUENCE { r, s }, secret the raw x in 21 or
+// 20 bytes). Decoders bound what they read (points of at most 43 octets, r
+// and s of at most 22) and refuse negative INTEGERs; verification and
+// agreement refuse a binary-curve point whose x is 0 (it has order two),
+// and verification also refuses a key outside the subgroup of prime order
+// (n Q not infinity, such as Q plus the point of order two on the binary
+// curves, under which half of Q's signatures would verify). Agreement takes
+// such a point: its cofactor multiplication clears the part of order two. A
+// failing random source makes signing give (0, 0) rather than spin.
+//
+// Agreement doubles the peer's public point before the private scalar
+// multiplies it (h (d Q) = d (h Q)), so the general addition never runs on
+// a secret point.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,25 @@
 // the descriptor table's business (ECSPDescriptors.h). A function field that
 // the chosen descriptor leaves empty is never called: the step answers
 // ECSP_INVALID_ALGORITHM instead.
+//
+// `WQEncrypt` (DES, two- and three-key triple DES, SEED, RC2, RC4, ARIA-128
+// in ECB, CBC, CFB and OFB where the cipher has them; one-shot, as a chain
+// of expanded-key calls, or staged), `WQHash` (MD5, SHA-1, SHA-256,
+// HAS-160), `WQMac` (HMAC-SHA1, HMAC-MD5, the DES CBC-MAC), `WQRandom` (the
+// three generators) and `WQBase` (Base64) take the public `AlgID`,
+// `EncMode` and `PaddingType` numbers and return 0 or a failure code with a
+// trace "[file:line]Class::method-member(code)" that names the engine's
+// stage and code. The engine keeps every operation in one record, wiped
+// when it is released, and checks every length it is given against what it
+// writes and holds: unpadded data that does not fill its last block (CFB
+// and OFB included) is refused, never left partly written; an IV longer
+// than 32 bytes, a two-key triple DES key shorter than 16 bytes and RC4
+// with an RSA mode are refused. It has no settings. The RSA identifiers are
+// bound (`RSADescriptor.cpp`: `WQEncrypt` with the RSA `AlgID`s, and the
+// engine's key-pair and signature steps), and so are KCDSA, ECDSA and ECDH
+// (adapters in `ECSPKeyFamilies.cpp`). SHA-256 KCDSA (141501, 141502) makes
+// key pairs but signs nothing (105): only SHA-1 and HAS-160 KCDSA give
+// working signatures.
 #pragma once
 
 #include <cstddef>

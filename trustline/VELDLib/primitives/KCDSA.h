@@ -17,6 +17,13 @@
 // beyond a BigInt's capacity; they return 1 or -1 and keep what they read
 // before a failure. Encoders give the length (0 for a missing argument).
 // Nothing here keeps state.
+//
+// The key record, the parameter, key and signature blobs, domain parameters
+// with the prime J (p = 2Jq + 1) from a HAS-160 expansion of a seed, key
+// generation on new or given parameters (q, p and J prime, 1 < g < p, g^q =
+// 1), signing and verification of H(z || M) with SHA-1 or HAS-160 (no other
+// hash). Nonces and private keys are uniform in [1, q - 1] (64 extra random
+// bits, reduced), never short or with fixed top bits.
 #pragma once
 
 #include <cstdint>

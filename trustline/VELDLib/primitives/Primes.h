@@ -13,6 +13,11 @@
 // was moved to the next sieve survivor is dropped; the generators give up
 // with 0 after 100 candidates per bit, or at once when the random source
 // fails. On 0 the output holds nothing usable.
+//
+// Prime generation takes 16 to 2400 bits and gives up with 0 after 100
+// candidates per bit, or at once when the entropy source fails or the
+// request cannot be met (a residue class sharing a factor with its modulus,
+// an even public exponent for a strong prime).
 #pragma once
 
 #include <cstdint>

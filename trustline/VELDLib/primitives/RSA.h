@@ -13,6 +13,40 @@
 // operations hold k bytes. Private values and padding blocks live in work
 // areas that are wiped before a function returns. Nothing keeps state;
 // random bytes come from randpool_bytes_md5_internal under its lock.
+//
+// The key record, the PKCS#1 RSAPrivateKey (two to four primes) and
+// RSAPublicKey blobs, key generation, the private operation through the
+// primes, v1.5 block types 1 and 2, OAEP and PSS with MGF1 over MD5
+// (selector 0) or SHA-1 (selector 1; any other selector is refused). Moduli
+// up to 2400 bits are served; a blob may carry a longer key (up to the
+// big-integer record): the decoders read it whole but refuse it with
+// `RSA_KEY_TOO_LONG` (-3), and every operation refuses it
+// (`RSA_VerifyPKCS1` with `RSA_KEY_UNUSABLE`, -2, not the -1 of a forged
+// signature). The blob decoders read within the real blob length and refuse
+// negative or oversized INTEGERs and an e longer than n (-1); a public
+// exponent that is even or below 3 with `RSA_KEY_WEAK_EXPONENT` (-2; no
+// operation takes it: with e = 1 every padded block would be its own
+// signature); and a private key with its coefficient whose fields disagree
+// (p q r3 r4 = n, dP = d mod (p - 1), dQ = d mod (q - 1), qInv q = 1 mod p,
+// and the further primes' values) with `RSA_KEY_INCONSISTENT` (-4). The
+// engine's interface reports all of them as `ECSP_INVALID_KEY`. The private
+// operation blinds its input with u^e for a fresh random 128-bit u (drawn
+// from a fresh pool, apart from the padding and salt stream), runs its
+// powers in fixed windows, and releases its result only when e takes it
+// back to the input: a key corrupted in memory or a fault in one half gives
+// `RSA_RESULT_UNCHECKED` (-2) and no signature, never a value right modulo
+// one prime only. Ciphertexts and signatures longer than the modulus, or
+// not below it, are refused. Key generation refuses an even public exponent
+// or one below 3 (the key-generation parameters then fall back to 65537)
+// and gives up after a bounded number of prime draws. `RSA_VerifyPKCS1`
+// still accepts a signature over the bare digest when it expects the
+// DigestInfo, as older signers produce. Type-2 and OAEP removal check the
+// block without branches on its bytes. Private values and padding blocks
+// are wiped after use. Through the engine's interface a key blob is read
+// within the length the caller gives (the per-size minimums only bound it
+// from below), a blob may carry a key of another size than its identifier
+// names, and no operation writes more than the caller's buffer holds (103
+// instead).
 #pragma once
 
 #include <cstddef>

@@ -22,6 +22,12 @@
 //
 // One process-wide recursive mutex serialises everything that touches the
 // shared pool; a thread that holds it may call any generator.
+//
+// The generators seed themselves from getrandom(2) on first use (the fresh
+// SHA-1 pool on every call) and report a failed entropy source instead of
+// handing out bytes. The DES generator's two keys are the setting
+// `TRUSTLINE_X917_KEYS` (32 hex digits, first key then second; absent: the
+// built-in pair); a malformed or weak key makes that generator fail.
 #pragma once
 
 #include <cstdint>

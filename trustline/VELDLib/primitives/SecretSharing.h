@@ -17,6 +17,18 @@
 //
 // Random bytes come from randpool_bytes_md5_internal; a failing entropy
 // source makes a split fail rather than spin or reuse bytes.
+//
+// Shamir's (k, n) scheme over GF(2^8) (0x11D), byte by byte: `secret_split`
+// and `secret_join` over flat buffers, the DER share list, the point text
+// "(x,y)" and a toolkit of field elements, points, polynomials and Lagrange
+// interpolation. A share is the pairs (x, y) of every secret byte, with an
+// odd abscissa from 1 to 127 that no other share uses for that byte; a pair
+// with x 0 is a filler that readers skip. The coefficients above the secret
+// byte are uniform over all 256 field elements, so fewer than k shares say
+// nothing about it. n above 64, k outside 1 to n, a join of no or more than
+// 1000 shares, shares of odd length and a failing entropy source are
+// refused; the join reads within each share and has no integrity check (too
+// few shares give a wrong secret). Nothing in the library calls it yet.
 #pragma once
 
 #include <cstddef>
