@@ -53,11 +53,7 @@ ByteString& RAuthorityKeyIdentifier::toASN1Object() {
   return e.finish();
 }
 
-int RAuthorityKeyIdentifier::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RAuthorityKeyIdentifier& work) { return work.decodeHere(der); });
-}
-
-int RAuthorityKeyIdentifier::decodeHere(const ByteString& der) {
+int RAuthorityKeyIdentifier::readFresh(const ByteString& der) {
   uint32_t bits = 0;
   Decoder d(*this, layout(), &bits);
   if (int code = d.run(der)) return code;
