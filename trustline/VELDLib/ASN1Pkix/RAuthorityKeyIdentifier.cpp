@@ -8,7 +8,6 @@ using namespace veld::record;
 namespace {
 
 constexpr const char kClass[] = "RAuthorityKeyIdentifier";
-constexpr unsigned char kContextClass = 0x80;
 constexpr const char kPairLabel[] = "authorityCertIssuer and authorityCertSerialNumber";
 constexpr const char kPairText[] =
     "authorityCertIssuer and authorityCertSerialNumber shall both be present or both be absent";
