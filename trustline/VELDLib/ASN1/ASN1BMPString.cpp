@@ -8,8 +8,6 @@ ASN1BMPString::ASN1BMPString(const ByteString& der) : ASN1BMPString() {
   m_nErrorCode = fromASN1Object(der);
 }
 
-ASN1BMPString::~ASN1BMPString() = default;
-
 int ASN1BMPString::fromASN1Object(const ByteString& der) {
   return decodeString(der, "ASN1BMPString", ASN1_TAG_BMPSTRING, veld::text::kNotBMPString);
 }

@@ -7,7 +7,6 @@ class ASN1BMPString : public ASN1Object {
  public:
   ASN1BMPString();
   explicit ASN1BMPString(const ByteString& der);
-  ~ASN1BMPString() override;
 
   // Checks the tag only; decoded text is taken as it is.
   int fromASN1Object(const ByteString& der) override;

@@ -13,8 +13,6 @@ ASN1BitString::ASN1BitString(const ByteString& der) : ASN1BitString() {
   m_nErrorCode = fromASN1Object(der);
 }
 
-ASN1BitString::~ASN1BitString() = default;
-
 int ASN1BitString::fromASN1Object(const ByteString& der) {
   DecodeTransaction transaction(*this, der);
   int code = decodeTypedElement(transaction, kClass, ASN1_TAG_BITSTRING, veld::text::kNotBitString, Form::kAny);

@@ -7,7 +7,6 @@ class ASN1BitString : public ASN1Object {
  public:
   ASN1BitString();
   explicit ASN1BitString(const ByteString& der);
-  ~ASN1BitString() override;
 
   // The typed decoder; the segments of a constructed value are joined, and
   // a count of unused bits above 7 is refused (3).

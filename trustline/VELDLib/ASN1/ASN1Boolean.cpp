@@ -8,8 +8,6 @@ ASN1Boolean::ASN1Boolean(const ByteString& der) : ASN1Boolean() {
   m_nErrorCode = fromASN1Object(der);
 }
 
-ASN1Boolean::~ASN1Boolean() = default;
-
 int ASN1Boolean::fromASN1Object(const ByteString& der) {
   return decodeTyped(der, "ASN1Boolean", ASN1_TAG_BOOLEAN, veld::text::kNotBoolean, Form::kPrimitive);
 }

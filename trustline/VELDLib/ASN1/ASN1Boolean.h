@@ -7,7 +7,6 @@ class ASN1Boolean : public ASN1Object {
  public:
   ASN1Boolean();
   explicit ASN1Boolean(const ByteString& der);
-  ~ASN1Boolean() override;
 
   int fromASN1Object(const ByteString& der) override;
 

@@ -8,8 +8,6 @@ ASN1Enumerated::ASN1Enumerated(const ByteString& der) : ASN1Enumerated() {
   m_nErrorCode = fromASN1Object(der);
 }
 
-ASN1Enumerated::~ASN1Enumerated() = default;
-
 int ASN1Enumerated::fromASN1Object(const ByteString& der) {
   return decodeTyped(der, "ASN1Enumerated", ASN1_TAG_ENUMERATED, veld::text::kNotEnumerated, Form::kPrimitive);
 }

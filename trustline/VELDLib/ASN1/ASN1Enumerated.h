@@ -7,7 +7,6 @@ class ASN1Enumerated : public ASN1Integer {
  public:
   ASN1Enumerated();
   explicit ASN1Enumerated(const ByteString& der);
-  ~ASN1Enumerated() override;
 
   int fromASN1Object(const ByteString& der) override;
 };

@@ -20,8 +20,6 @@ ASN1GeneralizedTime::ASN1GeneralizedTime(const ByteString& der) : ASN1Generalize
   m_nErrorCode = fromASN1Object(der, 1);
 }
 
-ASN1GeneralizedTime::~ASN1GeneralizedTime() = default;
-
 int ASN1GeneralizedTime::fromASN1Object(const ByteString& der, int flag) {
   DecodeTransaction transaction(*this, der);
   const int64_t previousTime = m_GMTTime;

@@ -12,7 +12,6 @@ class ASN1GeneralizedTime : public ASN1Object {
   ASN1GeneralizedTime();
   // Decodes with the check (flag 1).
   explicit ASN1GeneralizedTime(const ByteString& der);
-  ~ASN1GeneralizedTime() override;
 
   // The single-argument decoder is the plain one (no tag or text test); the
   // records use this one: the typed decoder, then the text check (3).

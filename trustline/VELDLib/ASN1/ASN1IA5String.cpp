@@ -16,8 +16,6 @@ ASN1IA5String::ASN1IA5String(const ByteString& der) : ASN1IA5String() {
   m_nErrorCode = fromASN1Object(der);
 }
 
-ASN1IA5String::~ASN1IA5String() = default;
-
 int ASN1IA5String::fromASN1Object(const ByteString& der) {
   return decodeString(der, "ASN1IA5String", ASN1_TAG_IA5STRING, veld::text::kNotIA5String);
 }

@@ -7,7 +7,6 @@ class ASN1IA5String : public ASN1Object {
  public:
   ASN1IA5String();
   explicit ASN1IA5String(const ByteString& der);
-  ~ASN1IA5String() override;
 
   // Checks the tag only; decoded text is taken as it is.
   int fromASN1Object(const ByteString& der) override;

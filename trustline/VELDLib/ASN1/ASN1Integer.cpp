@@ -8,8 +8,6 @@ ASN1Integer::ASN1Integer(const ByteString& der) : ASN1Integer() {
   m_nErrorCode = fromASN1Object(der);
 }
 
-ASN1Integer::~ASN1Integer() = default;
-
 int ASN1Integer::fromASN1Object(const ByteString& der) {
   return decodeTyped(der, "ASN1Integer", ASN1_TAG_INTEGER, veld::text::kNotInteger, Form::kPrimitive);
 }

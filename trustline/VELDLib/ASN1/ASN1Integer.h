@@ -7,7 +7,6 @@ class ASN1Integer : public ASN1Object {
  public:
   ASN1Integer();
   explicit ASN1Integer(const ByteString& der);
-  ~ASN1Integer() override;
 
   int fromASN1Object(const ByteString& der) override;
 

@@ -16,8 +16,6 @@ ASN1NumericString::ASN1NumericString(const ByteString& der) : ASN1NumericString(
   m_nErrorCode = fromASN1Object(der);
 }
 
-ASN1NumericString::~ASN1NumericString() = default;
-
 int ASN1NumericString::fromASN1Object(const ByteString& der) {
   return decodeString(der, "ASN1NumericString", ASN1_TAG_NUMERICSTRING, veld::text::kNotNumericString);
 }

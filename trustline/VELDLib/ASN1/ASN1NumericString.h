@@ -7,7 +7,6 @@ class ASN1NumericString : public ASN1Object {
  public:
   ASN1NumericString();
   explicit ASN1NumericString(const ByteString& der);
-  ~ASN1NumericString() override;
 
   // Checks the tag only; decoded text is taken as it is.
   int fromASN1Object(const ByteString& der) override;

@@ -60,6 +60,11 @@ class ASN1Object {
   ASN1Object();
   explicit ASN1Object(const ByteString& der);
   virtual ~ASN1Object();
+  // Values copy and move member by member; the subclasses add no rule.
+  ASN1Object(const ASN1Object&) = default;
+  ASN1Object(ASN1Object&&) = default;
+  ASN1Object& operator=(const ASN1Object&) = default;
+  ASN1Object& operator=(ASN1Object&&) = default;
 
   // Encodes the value as one DER element into the result buffer; the error
   // code says whether it worked (3 when memory ran out).

@@ -44,8 +44,6 @@ ASN1ObjectIdentifier::ASN1ObjectIdentifier(const ByteString& der) : ASN1ObjectId
   m_nErrorCode = fromASN1Object(der);
 }
 
-ASN1ObjectIdentifier::~ASN1ObjectIdentifier() = default;
-
 int ASN1ObjectIdentifier::fromASN1Object(const ByteString& der) {
   return decodeTyped(der, kClass, ASN1_TAG_OID, veld::text::kNotOid, Form::kPrimitive);
 }

@@ -8,7 +8,6 @@ class ASN1ObjectIdentifier : public ASN1Object {
  public:
   ASN1ObjectIdentifier();
   explicit ASN1ObjectIdentifier(const ByteString& der);
-  ~ASN1ObjectIdentifier() override;
 
   int fromASN1Object(const ByteString& der) override;
 

@@ -2,7 +2,6 @@
 
 #include "ASN1Texts.h"
 
-
 namespace {
 constexpr const char kClass[] = "ASN1OctetString";
 }  // namespace
@@ -12,8 +11,6 @@ ASN1OctetString::ASN1OctetString() { m_ucPrimitiveTag = ASN1_TAG_OCTETSTRING; }
 ASN1OctetString::ASN1OctetString(const ByteString& der) : ASN1OctetString() {
   m_nErrorCode = fromASN1Object(der);
 }
-
-ASN1OctetString::~ASN1OctetString() = default;
 
 int ASN1OctetString::fromASN1Object(const ByteString& der) {
   return decodeString(der, kClass, ASN1_TAG_OCTETSTRING, veld::text::kNotOctetString);

@@ -7,7 +7,6 @@ class ASN1OctetString : public ASN1Object {
  public:
   ASN1OctetString();
   explicit ASN1OctetString(const ByteString& der);
-  ~ASN1OctetString() override;
 
   // The typed decoder; the segments of a constructed value are joined (3).
   int fromASN1Object(const ByteString& der) override;

@@ -17,8 +17,6 @@ ASN1PrintableString::ASN1PrintableString(const ByteString& der) : ASN1PrintableS
   m_nErrorCode = fromASN1Object(der);
 }
 
-ASN1PrintableString::~ASN1PrintableString() = default;
-
 int ASN1PrintableString::fromASN1Object(const ByteString& der) {
   return decodeString(der, "ASN1PrintableString", ASN1_TAG_PRINTABLESTRING, veld::text::kNotPrintableString);
 }

@@ -7,7 +7,6 @@ class ASN1PrintableString : public ASN1Object {
  public:
   ASN1PrintableString();
   explicit ASN1PrintableString(const ByteString& der);
-  ~ASN1PrintableString() override;
 
   // Checks the tag only; decoded text is taken as it is.
   int fromASN1Object(const ByteString& der) override;

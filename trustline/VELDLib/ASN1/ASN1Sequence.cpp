@@ -26,8 +26,6 @@ ASN1Sequence::ASN1Sequence(const ByteString& der) : ASN1Sequence() {
   m_nErrorCode = fromASN1Object(der);
 }
 
-ASN1Sequence::~ASN1Sequence() = default;
-
 int ASN1Sequence::fromASN1Object(const ByteString& der) {
   return decodeContainer(der, kClass, ASN1_TAG_SEQUENCE, veld::text::kNotSequence);
 }

@@ -11,7 +11,6 @@ class ASN1Sequence : public ASN1Object {
  public:
   ASN1Sequence();
   explicit ASN1Sequence(const ByteString& der);
-  ~ASN1Sequence() override;
 
   // Decodes, checks the tag, then splits the content into components (3).
   int fromASN1Object(const ByteString& der) override;

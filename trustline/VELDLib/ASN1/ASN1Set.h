@@ -8,7 +8,6 @@ class ASN1Set : public ASN1Sequence {
  public:
   ASN1Set();
   explicit ASN1Set(const ByteString& der);
-  ~ASN1Set() override;
 
   int fromASN1Object(const ByteString& der) override;
 };

@@ -7,7 +7,6 @@ class ASN1T61String : public ASN1Object {
  public:
   ASN1T61String();
   explicit ASN1T61String(const ByteString& der);
-  ~ASN1T61String() override;
 
   // Checks the tag only; decoded text is taken as it is.
   int fromASN1Object(const ByteString& der) override;

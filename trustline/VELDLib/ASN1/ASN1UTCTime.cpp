@@ -17,8 +17,6 @@ ASN1UTCTime::ASN1UTCTime(const ByteString& der) : ASN1UTCTime() {
   m_nErrorCode = fromASN1Object(der);
 }
 
-ASN1UTCTime::~ASN1UTCTime() = default;
-
 int ASN1UTCTime::fromASN1Object(const ByteString& der) {
   DecodeTransaction transaction(*this, der);
   const int64_t previous = m_GMTTime;

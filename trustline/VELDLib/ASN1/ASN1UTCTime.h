@@ -10,7 +10,6 @@ class ASN1UTCTime : public ASN1Object {
  public:
   ASN1UTCTime();
   explicit ASN1UTCTime(const ByteString& der);
-  ~ASN1UTCTime() override;
 
   // The typed decoder, then the text check (3).
   int fromASN1Object(const ByteString& der) override;

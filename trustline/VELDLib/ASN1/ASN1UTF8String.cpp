@@ -9,8 +9,6 @@ ASN1UTF8String::ASN1UTF8String(const ByteString& der) : ASN1UTF8String() {
   m_nErrorCode = fromASN1Object(der);
 }
 
-ASN1UTF8String::~ASN1UTF8String() = default;
-
 int ASN1UTF8String::fromASN1Object(const ByteString& der) {
   return decodeString(der, "ASN1UTF8String", ASN1_TAG_UTF8STRING, veld::text::kNotUTF8String);
 }

@@ -8,7 +8,6 @@ class ASN1UTF8String : public ASN1Object {
  public:
   ASN1UTF8String();
   explicit ASN1UTF8String(const ByteString& der);
-  ~ASN1UTF8String() override;
 
   int fromASN1Object(const ByteString& der) override;
 

@@ -16,8 +16,6 @@ ASN1VisibleString::ASN1VisibleString(const ByteString& der) : ASN1VisibleString(
   m_nErrorCode = fromASN1Object(der);
 }
 
-ASN1VisibleString::~ASN1VisibleString() = default;
-
 int ASN1VisibleString::fromASN1Object(const ByteString& der) {
   return decodeString(der, "ASN1VisibleString", ASN1_TAG_VISIBLESTRING, veld::text::kNotVisibleString);
 }

@@ -7,7 +7,6 @@ class ASN1VisibleString : public ASN1Object {
  public:
   ASN1VisibleString();
   explicit ASN1VisibleString(const ByteString& der);
-  ~ASN1VisibleString() override;
 
   // Checks the tag only; decoded text is taken as it is.
   int fromASN1Object(const ByteString& der) override;

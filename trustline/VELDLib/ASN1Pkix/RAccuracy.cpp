@@ -26,17 +26,15 @@ R_RECORD_BASICS(RAccuracy);
 ByteString& RAccuracy::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 
 // Without a count test the members' sites still start at 3.
-int RAccuracy::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RAccuracy& self) {
-    const Layout& l = layout();
-    uint32_t bits = 0;
-    Decoder d(self, l, &bits);
-    int code = d.open(der);
-    d.skipSites(1);
-    for (const Field* f = l.first; code == 0 && f != l.last; ++f) code = d.step(*f);
-    self.m_ucBitMask = static_cast<unsigned char>(bits);
-    return code;
-  });
+int RAccuracy::readFresh(const ByteString& der) {
+  const Layout& l = layout();
+  uint32_t bits = 0;
+  Decoder d(*this, l, &bits);
+  int code = d.open(der);
+  d.skipSites(1);
+  for (const Field* f = l.first; code == 0 && f != l.last; ++f) code = d.step(*f);
+  m_ucBitMask = static_cast<unsigned char>(bits);
+  return code;
 }
 
 int RAccuracy::setTagged(const Site& site, ASN1Integer& member, int value, int tagNo) {

@@ -9,7 +9,7 @@ class RAdministrationDomainName : public veld::record::StringChoice {
  public:
   RAdministrationDomainName();
   explicit RAdministrationDomainName(const ByteString& der);
-  ~RAdministrationDomainName() override;
+  int fromASN1Object(const ByteString& der) override;
 
   // Chooses the numeric or the printable form; 1 when the string type
   // refuses the text (the record is left as it was).

@@ -27,7 +27,7 @@ RAttribute::RAttribute() = default;
 ByteString& RAttribute::toASN1Object() { return encode(*this, 0, layout()); }
 
 // The values are a plain SET OF: one under a tag is refused by the SET.
-int RAttribute::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
+int RAttribute::readFresh(const ByteString& der) { return decode(*this, layout(), der); }
 
 R_RECORD_BASICS(RAttribute);
 

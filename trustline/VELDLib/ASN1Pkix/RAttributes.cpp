@@ -12,4 +12,3 @@ RAttributes::RAttributes(const ByteString& der) : RAttributes() {
   if (m_nErrorCode != 0) m_SET.clear();
 }
 
-RAttributes::~RAttributes() = default;

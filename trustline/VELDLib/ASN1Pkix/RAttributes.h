@@ -15,5 +15,4 @@ class RAttributes : public veld::record::RSetOf<RAttribute> {
   // is written and the input's tagging is not taken (callers of this
   // constructor test the code alone).
   explicit RAttributes(const ByteString& der);
-  ~RAttributes() override;
 };

@@ -8,4 +8,4 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(RAuthenticatedSafe);
 
 RAuthenticatedSafe::RAuthenticatedSafe() : RSequenceOf(kInfo) {}
 
-R_RECORD_BASICS(RAuthenticatedSafe);
+R_LIST_BASICS(RAuthenticatedSafe);

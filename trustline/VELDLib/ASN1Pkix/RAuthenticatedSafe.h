@@ -9,5 +9,4 @@ class RAuthenticatedSafe : public veld::record::RSequenceOf<RContentInfo> {
  public:
   RAuthenticatedSafe();
   explicit RAuthenticatedSafe(const ByteString& der);
-  ~RAuthenticatedSafe() override;
 };

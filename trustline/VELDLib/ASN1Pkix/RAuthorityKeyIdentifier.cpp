@@ -8,7 +8,6 @@ using namespace veld::record;
 namespace {
 
 constexpr const char kClass[] = "RAuthorityKeyIdentifier";
-constexpr unsigned char kContextClass = 0x80;
 constexpr const char kPairLabel[] = "authorityCertIssuer and authorityCertSerialNumber";
 constexpr const char kPairText[] =
     "authorityCertIssuer and authorityCertSerialNumber shall both be present or both be absent";
@@ -53,11 +52,7 @@ ByteString& RAuthorityKeyIdentifier::toASN1Object() {
   return e.finish();
 }
 
-int RAuthorityKeyIdentifier::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RAuthorityKeyIdentifier& work) { return work.decodeHere(der); });
-}
-
-int RAuthorityKeyIdentifier::decodeHere(const ByteString& der) {
+int RAuthorityKeyIdentifier::readFresh(const ByteString& der) {
   uint32_t bits = 0;
   Decoder d(*this, layout(), &bits);
   if (int code = d.run(der)) return code;

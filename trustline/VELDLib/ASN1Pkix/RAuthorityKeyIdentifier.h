@@ -16,7 +16,6 @@ class RAuthorityKeyIdentifier : public RObject {
 
   RAuthorityKeyIdentifier();
   explicit RAuthorityKeyIdentifier(const ByteString& der);
-  ~RAuthorityKeyIdentifier() override;
 
   ByteString& toASN1Object() override;
   // A failed decode leaves the record as it was.
@@ -39,7 +38,7 @@ class RAuthorityKeyIdentifier : public RObject {
 
  private:
   static const veld::record::Layout& layout();
-  int decodeHere(const ByteString& der);
+  int readFresh(const ByteString& der) override;
   bool onlyOneOfThePair() const;
 
   unsigned char m_ucBitMask;

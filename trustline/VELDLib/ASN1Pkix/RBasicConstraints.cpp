@@ -26,11 +26,7 @@ R_RECORD_BASICS(RBasicConstraints);
 
 ByteString& RBasicConstraints::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 
-int RBasicConstraints::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RBasicConstraints& work) { return work.decodeHere(der); });
-}
-
-int RBasicConstraints::decodeHere(const ByteString& der) {
+int RBasicConstraints::readFresh(const ByteString& der) {
   // Sites: 1 the SEQUENCE, 3-4 cA (5 would be setting its default, which
   // cannot fail), 6-7 the path length.
   uint32_t bits = 0;

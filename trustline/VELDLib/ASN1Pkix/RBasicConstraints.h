@@ -26,7 +26,6 @@ class RBasicConstraints : public RObject {
 
   RBasicConstraints();
   explicit RBasicConstraints(const ByteString& der);
-  ~RBasicConstraints() override;
 
   ByteString& toASN1Object() override;
   // A failed decode leaves the record as it was.
@@ -45,7 +44,7 @@ class RBasicConstraints : public RObject {
 
  private:
   static const veld::record::Layout& layout();
-  int decodeHere(const ByteString& der);
+  int readFresh(const ByteString& der) override;
 
   unsigned char m_ucBitMask;
   ASN1Boolean m_cA;

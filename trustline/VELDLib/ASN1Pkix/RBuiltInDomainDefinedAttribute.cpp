@@ -21,16 +21,11 @@ const Layout& RBuiltInDomainDefinedAttribute::layout() {
 
 RBuiltInDomainDefinedAttribute::RBuiltInDomainDefinedAttribute() = default;
 
-RBuiltInDomainDefinedAttribute::RBuiltInDomainDefinedAttribute(const ByteString& der)
-    : RBuiltInDomainDefinedAttribute() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RBuiltInDomainDefinedAttribute::~RBuiltInDomainDefinedAttribute() = default;
+R_RECORD_BASICS(RBuiltInDomainDefinedAttribute);
 
 ByteString& RBuiltInDomainDefinedAttribute::toASN1Object() { return encode(*this, 0, layout()); }
 
-int RBuiltInDomainDefinedAttribute::fromASN1Object(const ByteString& der) {
+int RBuiltInDomainDefinedAttribute::readFresh(const ByteString& der) {
   return decode(*this, layout(), der);
 }
 

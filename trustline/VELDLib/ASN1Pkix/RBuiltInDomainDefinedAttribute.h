@@ -9,7 +9,6 @@ class RBuiltInDomainDefinedAttribute : public RObject {
  public:
   RBuiltInDomainDefinedAttribute();
   explicit RBuiltInDomainDefinedAttribute(const ByteString& der);
-  ~RBuiltInDomainDefinedAttribute() override;
 
   ByteString& toASN1Object() override;
   int fromASN1Object(const ByteString& der) override;
@@ -21,6 +20,7 @@ class RBuiltInDomainDefinedAttribute : public RObject {
   ByteString& getValue();
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::Layout& layout();
 
   ASN1PrintableString m_type;

@@ -6,12 +6,7 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(RBuiltInDomainDefinedAttributes
 
 RBuiltInDomainDefinedAttributes::RBuiltInDomainDefinedAttributes() : RListOf(kInfo) {}
 
-RBuiltInDomainDefinedAttributes::RBuiltInDomainDefinedAttributes(const ByteString& der)
-    : RBuiltInDomainDefinedAttributes() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RBuiltInDomainDefinedAttributes::~RBuiltInDomainDefinedAttributes() = default;
+R_LIST_BASICS(RBuiltInDomainDefinedAttributes);
 
 int RBuiltInDomainDefinedAttributes::addExtAttr(RBuiltInDomainDefinedAttribute& attribute) {
   return veld::record::listAdd(*this, *m_info, "addExtAttr", list(), attribute);

@@ -9,7 +9,6 @@ class RBuiltInDomainDefinedAttributes : public veld::record::RListOf<RBuiltInDom
  public:
   RBuiltInDomainDefinedAttributes();
   explicit RBuiltInDomainDefinedAttributes(const ByteString& der);
-  ~RBuiltInDomainDefinedAttributes() override;
 
   // 1 "data" when the attribute does not encode.
   int addExtAttr(RBuiltInDomainDefinedAttribute& attribute);
@@ -20,6 +19,7 @@ class RBuiltInDomainDefinedAttributes : public veld::record::RListOf<RBuiltInDom
   ASN1Sequence& list() override { return m_builtInDomainDefinedAttributes; }
   const ASN1Sequence& list() const override { return m_builtInDomainDefinedAttributes; }
   const char* label() const override { return "m_builtInDomainDefinedAttributes"; }
+  int readList(const ByteString& der) override { return readInto(m_builtInDomainDefinedAttributes, der); }
 
  private:
   ASN1Sequence m_builtInDomainDefinedAttributes;

@@ -39,83 +39,75 @@ const Layout& RBuiltInStandardAttributes::layout() {
 
 RBuiltInStandardAttributes::RBuiltInStandardAttributes() : m_ulBitMask(0) {}
 
-RBuiltInStandardAttributes::RBuiltInStandardAttributes(const ByteString& der)
-    : RBuiltInStandardAttributes() {
-  m_nErrorCode = fromASN1Object(der);
-}
+R_RECORD_BASICS(RBuiltInStandardAttributes);
 
-RBuiltInStandardAttributes::~RBuiltInStandardAttributes() = default;
-
-int RBuiltInStandardAttributes::fromASN1Object(const ByteString& der) {
-  // Decoded by hand, under the runner's rule: a failure leaves the record as it was.
-  return keepOnFailure(*this, [&] {
-    const Layout& l = layout();
-    m_ulBitMask = 0;
-    ASN1Sequence seq;
-    if (seq.fromASN1Object(der) != 0) {
-      SET_ERROR(kClass, "fromASN1Object", "asnSeq", 1, seq.getErrorMessage().getString());
-      return 1;
+int RBuiltInStandardAttributes::readFresh(const ByteString& der) {
+  const Layout& l = layout();
+  m_ulBitMask = 0;
+  ASN1Sequence seq;
+  if (seq.fromASN1Object(der) != 0) {
+    SET_ERROR(kClass, "fromASN1Object", "asnSeq", 1, seq.getErrorMessage().getString());
+    return 1;
+  }
+  Access::takeTagging(*this, seq);
+  const int n = seq.getComponentCount();
+  int index = 0;
+  // The two APPLICATION-tagged names lead, each when its tag is there.
+  struct Leading {
+    int applicationTag;
+    int takeSite;  // then reading it generically, then decoding it (+3)
+  };
+  const Leading leading[] = {{1, 3}, {2, 7}};
+  for (int k = 0; k < 2 && index < n; ++k) {
+    const Field& f = l.first[k];
+    const ByteString component = seq.getComponent(index);
+    if (seq.getError() != 0) {
+      SET_ERROR(kClass, "fromASN1Object", "asnSeq", leading[k].takeSite,
+                seq.getErrorMessage().getString());
+      return leading[k].takeSite;
     }
-    Access::takeTagging(*this, seq);
-    const int n = seq.getComponentCount();
-    int index = 0;
-    // The two APPLICATION-tagged names lead, each when its tag is there.
-    struct Leading {
-      int applicationTag;
-      int takeSite;  // then reading it generically, then decoding it (+3)
-    };
-    const Leading leading[] = {{1, 3}, {2, 7}};
-    for (int k = 0; k < 2 && index < n; ++k) {
-      const Field& f = l.first[k];
-      const ByteString component = seq.getComponent(index);
-      if (seq.getError() != 0) {
-        SET_ERROR(kClass, "fromASN1Object", "asnSeq", leading[k].takeSite,
-                  seq.getErrorMessage().getString());
-        return leading[k].takeSite;
-      }
-      ASN1Object element;
-      if (element.fromASN1Object(component) != 0) {
-        SET_ERROR(kClass, "fromASN1Object", "asnObj", leading[k].takeSite + 1,
-                  element.getErrorMessage().getString());
-        return leading[k].takeSite + 1;
-      }
-      if (element.getTagClass() != kApplicationClass || element.getTaggedType() == ASN1_UNTAGGED ||
-          element.getOptionTagNo() != leading[k].applicationTag) {
-        continue;
-      }
-      MemberRef member = f.member(*this);
-      if (member.decode(component, Tagging::kNone) != 0) {
-        SET_ERROR(kClass, "fromASN1Object", f.label, leading[k].takeSite + 3, member.errorText());
-        return leading[k].takeSite + 3;
-      }
-      m_ulBitMask |= bitOf(layout(), f);
-      ++index;
+    ASN1Object element;
+    if (element.fromASN1Object(component) != 0) {
+      SET_ERROR(kClass, "fromASN1Object", "asnObj", leading[k].takeSite + 1,
+                element.getErrorMessage().getString());
+      return leading[k].takeSite + 1;
     }
-    // Then the context-tagged attributes, in tag order.
-    int expected = 0;
-    for (; index < n && expected <= 6; ++index) {
-      const ByteString component = seq.getComponent(index);
-      const int takeSite = 11 + 2 * expected;
-      if (seq.getError() != 0) {
-        SET_ERROR(kClass, "fromASN1Object", "asnSeq", takeSite, seq.getErrorMessage().getString());
-        return takeSite;
-      }
-      const bool context = seq.getComponentType(index) == -2 && (component.getBytes()[0] & 0xC0) == kContextClass;
-      const int number = context ? seq.getOptionNo(index) : -1;
-      while (expected <= 6 && expected != number) ++expected;
-      if (expected > 6) break;
-      const Field& f = l.first[2 + expected];
-      MemberRef member = f.member(*this);
-      if (member.decode(component, f.tagging(), f.tagNo(), f.tagging() == Tagging::kNone) != 0) {
-        SET_ERROR(kClass, "fromASN1Object", f.label, 12 + 2 * expected, member.errorText());
-        return 12 + 2 * expected;
-      }
-      member.tag(f.tagging(), f.tagNo());
-      m_ulBitMask |= bitOf(layout(), f);
-      ++expected;
+    if (element.getTagClass() != kApplicationClass || element.getTaggedType() == ASN1_UNTAGGED ||
+        element.getOptionTagNo() != leading[k].applicationTag) {
+      continue;
     }
-    return 0;
-  });
+    MemberRef member = f.member(*this);
+    if (member.decode(component, Tagging::kNone) != 0) {
+      SET_ERROR(kClass, "fromASN1Object", f.label, leading[k].takeSite + 3, member.errorText());
+      return leading[k].takeSite + 3;
+    }
+    m_ulBitMask |= bitOf(layout(), f);
+    ++index;
+  }
+  // Then the context-tagged attributes, in tag order.
+  int expected = 0;
+  for (; index < n && expected <= 6; ++index) {
+    const ByteString component = seq.getComponent(index);
+    const int takeSite = 11 + 2 * expected;
+    if (seq.getError() != 0) {
+      SET_ERROR(kClass, "fromASN1Object", "asnSeq", takeSite, seq.getErrorMessage().getString());
+      return takeSite;
+    }
+    const bool context = seq.getComponentType(index) == -2 && (component.getBytes()[0] & 0xC0) == kContextClass;
+    const int number = context ? seq.getOptionNo(index) : -1;
+    while (expected <= 6 && expected != number) ++expected;
+    if (expected > 6) break;
+    const Field& f = l.first[2 + expected];
+    MemberRef member = f.member(*this);
+    if (member.decode(component, f.tagging(), f.tagNo(), f.tagging() == Tagging::kNone) != 0) {
+      SET_ERROR(kClass, "fromASN1Object", f.label, 12 + 2 * expected, member.errorText());
+      return 12 + 2 * expected;
+    }
+    member.tag(f.tagging(), f.tagNo());
+    m_ulBitMask |= bitOf(layout(), f);
+    ++expected;
+  }
+  return 0;
 }
 
 ByteString& RBuiltInStandardAttributes::toASN1Object() {

@@ -39,7 +39,6 @@ class RBuiltInStandardAttributes : public RObject {
 
   RBuiltInStandardAttributes();
   explicit RBuiltInStandardAttributes(const ByteString& der);
-  ~RBuiltInStandardAttributes() override;
 
   ByteString& toASN1Object() override;
   int fromASN1Object(const ByteString& der) override;
@@ -69,6 +68,7 @@ class RBuiltInStandardAttributes : public RObject {
   uint32_t getBitMask() const { return m_ulBitMask; }
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::Layout& layout();
   int setString(const char* method, ASN1Object& member, const ByteString& text);
   ByteString& text(ASN1Object& member);

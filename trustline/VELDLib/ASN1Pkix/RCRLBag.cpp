@@ -28,10 +28,8 @@ R_RECORD_BASICS(RCRLBag);
 
 ByteString& RCRLBag::toASN1Object() { return encodeBag(*this, 0, layout(), kValue, m_crlValue); }
 
-int RCRLBag::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RCRLBag& self) {
-    return decodeBag(self, nullptr, layout(), kValue, self.m_crlValue, der);
-  });
+int RCRLBag::readFresh(const ByteString& der) {
+  return decodeBag(*this, nullptr, layout(), kValue, m_crlValue, der);
 }
 
 int RCRLBag::setCrlId(const ByteString& oid) {

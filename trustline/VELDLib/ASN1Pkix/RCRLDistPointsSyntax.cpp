@@ -8,4 +8,4 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(RCRLDistPointsSyntax);
 
 RCRLDistPointsSyntax::RCRLDistPointsSyntax() : RSequenceOf(kInfo) {}
 
-R_RECORD_BASICS(RCRLDistPointsSyntax);
+R_LIST_BASICS(RCRLDistPointsSyntax);

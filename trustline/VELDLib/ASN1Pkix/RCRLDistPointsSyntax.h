@@ -10,5 +10,4 @@ class RCRLDistPointsSyntax : public veld::record::RSequenceOf<RDistributionPoint
  public:
   RCRLDistPointsSyntax();
   explicit RCRLDistPointsSyntax(const ByteString& der);
-  ~RCRLDistPointsSyntax() override;
 };

@@ -26,10 +26,8 @@ R_RECORD_BASICS(RCertBag);
 
 ByteString& RCertBag::toASN1Object() { return encodeBag(*this, 0, layout(), kValue, m_certValue); }
 
-int RCertBag::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RCertBag& self) {
-    return decodeBag(self, nullptr, layout(), kValue, self.m_certValue, der);
-  });
+int RCertBag::readFresh(const ByteString& der) {
+  return decodeBag(*this, nullptr, layout(), kValue, m_certValue, der);
 }
 
 int RCertBag::setCertId(const ByteString& oid) {

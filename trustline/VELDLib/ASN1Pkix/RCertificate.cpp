@@ -33,14 +33,11 @@ ByteString& RCertificate::toASN1Object(bool withoutTag) {
   return encode(*this, 0, layout(), !withoutTag);
 }
 
-int RCertificate::fromASN1Object(const ByteString& der) {
-  // Decoded by hand, under the runner's rule: a failure leaves the record as it was.
-  return keepOnFailure(*this, [&] {
-    Decoder d(*this, layout(), nullptr);
-    const int code = d.run(der);
-    if (code == 0) keepSignedBytes(d.sequence(), m_bsEncodedCertificate);
-    return code;
-  });
+int RCertificate::readFresh(const ByteString& der) {
+  Decoder d(*this, layout(), nullptr);
+  const int code = d.run(der);
+  if (code == 0) keepSignedBytes(d.sequence(), m_bsEncodedCertificate);
+  return code;
 }
 
 int RCertificate::setTBSCertificate(RTBSCertificate& tbs) {

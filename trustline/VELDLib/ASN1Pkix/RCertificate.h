@@ -16,7 +16,6 @@ class RCertificate : public RObject {
  public:
   RCertificate();
   explicit RCertificate(const ByteString& der);
-  ~RCertificate() override;
 
   // With the record's own tag; toASN1Object(true) leaves the tag out.
   ByteString& toASN1Object() override;
@@ -44,6 +43,7 @@ class RCertificate : public RObject {
   ByteString& getEncodedTBSCertificate();
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::Layout& layout();
 
   RTBSCertificate m_tbsCertificate;

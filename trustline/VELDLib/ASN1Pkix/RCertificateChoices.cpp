@@ -5,9 +5,8 @@
 
 using namespace veld::record;
 
-// The table serves the setters (tags and labels). Decoding is by hand: an
-// untagged element of any type is a certificate, which the runner's choice
-// by universal tag cannot say.
+// An untagged element of any type is a certificate; a context tag [0] or
+// [1] picks the other two.
 const ChoiceLayout& RCertificateChoices::choices() {
   static constexpr Alternative kAlternatives[] = {
       R_HELD_NAMED_ALTERNATIVE("data", ASN1_TAG_SEQUENCE, kCertificate),
@@ -15,34 +14,14 @@ const ChoiceLayout& RCertificateChoices::choices() {
       R_HELD_TAGGED_ALTERNATIVE("certs", Tagging::kImplicitSequence, 1, kCertificates),
   };
   static const ChoiceLayout kLayout = R_CHOICE_LAYOUT(RCertificateChoices, kAlternatives, veld::rtext::kNoCertificateSet,
-                                                      veld::rtext::kUnknownComponentType, "asnObj", false);
+                                                      veld::rtext::kUnknownComponentType, "asnObj", false)
+                                          .selectedBy(Selection::kByContextNumber);
   return kLayout;
 }
 
 RCertificateChoices::RCertificateChoices() : m_ucBitMask(0) {}
 
-R_RECORD_BASICS(RCertificateChoices);
-
-ByteString& RCertificateChoices::toASN1Object() {
-  return encodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices());
-}
-
-int RCertificateChoices::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&](RCertificateChoices& self) {
-    const ChoiceLayout& layout = choices();
-    ASN1Object element;
-    if (int code = readHeldElement(self, layout, element, der)) return code;
-    unsigned char choice = kCertificate;
-    if (element.getTaggedType() != ASN1_UNTAGGED) {
-      const int tagNo = element.getTagClass() == 0x80 ? element.getOptionTagNo() : -1;
-      choice = tagNo == 0 ? kExtendedCertificate : tagNo == 1 ? kCertificates : 0;
-    }
-    if (choice == 0) return failHeldChoice(self, layout, "asnObj", 2, layout.unknownText);
-    self.m_ucBitMask = choice;
-    self.m_bsEncoded = der;
-    return 0;
-  });
-}
+R_HELD_CHOICE_RECORD(RCertificateChoices);
 
 int RCertificateChoices::setCertificate(RCertificate& certificate) {
   return holdRecord(*this, choices(), R_SITE, kCertificate, certificate, 1, m_bsEncoded, m_ucBitMask);

@@ -30,14 +30,11 @@ R_RECORD_BASICS(RCertificateList);
 
 ByteString& RCertificateList::toASN1Object() { return encode(*this, 0, layout()); }
 
-int RCertificateList::fromASN1Object(const ByteString& der) {
-  // Decoded by hand, under the runner's rule: a failure leaves the record as it was.
-  return keepOnFailure(*this, [&] {
-    Decoder d(*this, layout(), nullptr);
-    const int code = d.run(der);
-    if (code == 0) keepSignedBytes(d.sequence(), m_bsEncodedCertList);
-    return code;
-  });
+int RCertificateList::readFresh(const ByteString& der) {
+  Decoder d(*this, layout(), nullptr);
+  const int code = d.run(der);
+  if (code == 0) keepSignedBytes(d.sequence(), m_bsEncodedCertList);
+  return code;
 }
 
 int RCertificateList::setTBSCertList(RTBSCertList& tbs) {

@@ -15,7 +15,6 @@ class RCertificateList : public RObject {
  public:
   RCertificateList();
   explicit RCertificateList(const ByteString& der);
-  ~RCertificateList() override;
 
   ByteString& toASN1Object() override;
   // Also keeps the CRL's bytes; a failed decode keeps the previous ones.
@@ -41,6 +40,7 @@ class RCertificateList : public RObject {
   ByteString& getEncodedTBSCertList();
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::Layout& layout();
 
   RTBSCertList m_tbsCertList;

@@ -8,7 +8,7 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(RCertificatePolicies);
 
 RCertificatePolicies::RCertificatePolicies() : RSequenceOf(kInfo) {}
 
-R_RECORD_BASICS(RCertificatePolicies);
+R_LIST_BASICS(RCertificatePolicies);
 
 int RCertificatePolicies::addPolicyInformation(RPolicyInformation& policy) {
   return veld::record::listAdd(*this, *m_info, "addPolicyInformation", m_SEQ, policy);

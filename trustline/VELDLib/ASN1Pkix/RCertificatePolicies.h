@@ -10,7 +10,6 @@ class RCertificatePolicies : public veld::record::RSequenceOf<RPolicyInformation
  public:
   RCertificatePolicies();
   explicit RCertificatePolicies(const ByteString& der);
-  ~RCertificatePolicies() override;
 
   // 1 "data" when the policy does not encode.
   int addPolicyInformation(RPolicyInformation& policy);

@@ -10,7 +10,7 @@ const ListInfo kInfo = R_LIST_INFO(RCertificateRevocationLists);
 
 RCertificateRevocationLists::RCertificateRevocationLists() : RSetOf(kInfo) {}
 
-R_RECORD_BASICS(RCertificateRevocationLists);
+R_LIST_BASICS(RCertificateRevocationLists);
 
 int RCertificateRevocationLists::addCertificateRevocationList(RCertificateList& element) { return listAdd(*this, kInfo, "addCertificateRevocationList", m_SET, element); }
 

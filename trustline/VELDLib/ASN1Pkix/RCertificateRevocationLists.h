@@ -10,7 +10,6 @@ class RCertificateRevocationLists : public veld::record::RSetOf<RCertificateList
  public:
   RCertificateRevocationLists();
   explicit RCertificateRevocationLists(const ByteString& der);
-  ~RCertificateRevocationLists() override;
 
   // Appends the element's encoding untagged; 1 "data" when it does not encode.
   int addCertificateRevocationList(RCertificateList& element);

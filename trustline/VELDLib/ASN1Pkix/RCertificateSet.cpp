@@ -10,7 +10,7 @@ const ListInfo kInfo = R_LIST_INFO(RCertificateSet);
 
 RCertificateSet::RCertificateSet() : RSetOf(kInfo) {}
 
-R_RECORD_BASICS(RCertificateSet);
+R_LIST_BASICS(RCertificateSet);
 
 int RCertificateSet::addCertificateChoices(RCertificateChoices& element) { return listAdd(*this, kInfo, "addCertificateChoices", m_SET, element); }
 

@@ -10,7 +10,6 @@ class RCertificateSet : public veld::record::RSetOf<RCertificateChoices> {
  public:
   RCertificateSet();
   explicit RCertificateSet(const ByteString& der);
-  ~RCertificateSet() override;
 
   // Appends the element's encoding untagged; 1 "data" when it does not encode.
   int addCertificateChoices(RCertificateChoices& element);

@@ -23,7 +23,7 @@ R_RECORD_BASICS(RCertificates);
 
 ByteString& RCertificates::toASN1Object() { return encode(*this, 0, layout()); }
 
-int RCertificates::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
+int RCertificates::readFresh(const ByteString& der) { return decode(*this, layout(), der); }
 
 int RCertificates::setUserCertificate(RCertificate& certificate) {
   return setMember(*this, layout(), R_SITE, m_userCertificate, certificate);

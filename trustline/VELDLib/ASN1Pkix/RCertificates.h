@@ -11,7 +11,6 @@ class RCertificates : public RObject {
  public:
   RCertificates();
   explicit RCertificates(const ByteString& der);
-  ~RCertificates() override;
 
   ByteString& toASN1Object() override;
   int fromASN1Object(const ByteString& der) override;
@@ -25,6 +24,7 @@ class RCertificates : public RObject {
   RPCaPubs& getCertificationPath() { return m_certificationPath; }
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::Layout& layout();
 
   RCertificate m_userCertificate;

@@ -33,36 +33,34 @@ ByteString& RContentInfo::toASN1Object() { return encode(*this, m_ucBitMask, lay
 // The content is read by hand: a second component that is not [0] is a
 // failure (not an absent content), and the [0] must hold exactly one
 // element. A ContentInfo without content leaves no earlier content behind.
-int RContentInfo::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&](RContentInfo& self) {
-    self.m_ucBitMask = 0;
-    self.m_content.clear();
-    const Field& type = *layout().first;
-    Decoder d(self, layout(), nullptr);
-    if (int code = d.open(der)) return code;
-    if (int code = d.checkCount()) return code;
-    if (int code = d.step(type)) return code;
-    if (d.count() < 2) return 0;
-    const int line = type.line;
-    ASN1Sequence& sequence = d.sequence();
-    if (!d.matches(Context(0))) {
-      return d.fail(10, line, "asnSeq", veld::rtext::kContentNotTagged0);
-    }
-    ByteString wrapper(sequence.getComponent(1));
-    if (sequence.getError() != 0) return d.fail(6, line, "asnSeq", sequence.getErrorMessage().getString());
-    wrapper.setAt(0, 0x30);
-    ASN1Sequence inside;
-    if (inside.fromASN1Object(wrapper) != 0) {
-      return d.fail(7, line, kContentLabel, inside.getErrorMessage().getString());
-    }
-    if (inside.getComponentCount() != 1) {
-      return d.fail(8, line, kContentLabel, veld::rtext::kContentNotOne);
-    }
-    self.m_content = inside.getComponent(0);
-    if (inside.getError() != 0) return d.fail(9, line, kContentLabel, inside.getErrorMessage().getString());
-    self.m_ucBitMask = kContent;
-    return 0;
-  });
+int RContentInfo::readFresh(const ByteString& der) {
+  m_ucBitMask = 0;
+  m_content.clear();
+  const Field& type = *layout().first;
+  Decoder d(*this, layout(), nullptr);
+  if (int code = d.open(der)) return code;
+  if (int code = d.checkCount()) return code;
+  if (int code = d.step(type)) return code;
+  if (d.count() < 2) return 0;
+  const int line = type.line;
+  ASN1Sequence& sequence = d.sequence();
+  if (!d.matches(Context(0))) {
+    return d.fail(10, line, "asnSeq", veld::rtext::kContentNotTagged0);
+  }
+  ByteString wrapper(sequence.getComponent(1));
+  if (sequence.getError() != 0) return d.fail(6, line, "asnSeq", sequence.getErrorMessage().getString());
+  wrapper.setAt(0, 0x30);
+  ASN1Sequence inside;
+  if (inside.fromASN1Object(wrapper) != 0) {
+    return d.fail(7, line, kContentLabel, inside.getErrorMessage().getString());
+  }
+  if (inside.getComponentCount() != 1) {
+    return d.fail(8, line, kContentLabel, veld::rtext::kContentNotOne);
+  }
+  m_content = inside.getComponent(0);
+  if (inside.getError() != 0) return d.fail(9, line, kContentLabel, inside.getErrorMessage().getString());
+  m_ucBitMask = kContent;
+  return 0;
 }
 
 int RContentInfo::setContentType(const ByteString& oid) {

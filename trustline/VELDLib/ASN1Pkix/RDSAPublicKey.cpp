@@ -29,18 +29,16 @@ R_RECORD_BASICS(RDSAPublicKey);
 
 ByteString& RDSAPublicKey::toASN1Object() { return encode(*this, 0, layout()); }
 
-int RDSAPublicKey::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&](RDSAPublicKey& self) {
-    const Layout& l = layout();
-    Decoder d(self, l, nullptr);
-    if (int code = d.open(der)) return code;
-    if (int code = d.checkCount()) return code;
-    d.skipSites(kUnusedSites);
-    for (const Field* f = l.first; f != l.last; ++f) {
-      if (int code = d.step(*f)) return code;
-    }
-    return 0;
-  });
+int RDSAPublicKey::readFresh(const ByteString& der) {
+  const Layout& l = layout();
+  Decoder d(*this, l, nullptr);
+  if (int code = d.open(der)) return code;
+  if (int code = d.checkCount()) return code;
+  d.skipSites(kUnusedSites);
+  for (const Field* f = l.first; f != l.last; ++f) {
+    if (int code = d.step(*f)) return code;
+  }
+  return 0;
 }
 
 int RDSAPublicKey::setParam_p(const ByteString& octets) { return m_p.setBigInteger(octets, 0); }

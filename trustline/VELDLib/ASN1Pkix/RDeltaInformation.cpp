@@ -23,11 +23,7 @@ R_RECORD_BASICS(RDeltaInformation);
 
 ByteString& RDeltaInformation::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 
-int RDeltaInformation::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RDeltaInformation& work) { return work.decodeHere(der); });
-}
-
-int RDeltaInformation::decodeHere(const ByteString& der) {
+int RDeltaInformation::readFresh(const ByteString& der) {
   // Sites: 1 the SEQUENCE, 2 no component, 3-4 the location, 6-7 the time
   // (any second component); further components are passed over.
   const Layout& l = layout();

@@ -14,7 +14,6 @@ class RDeltaInformation : public RObject {
 
   RDeltaInformation();
   explicit RDeltaInformation(const ByteString& der);
-  ~RDeltaInformation() override;
 
   ByteString& toASN1Object() override;
   // A failed decode leaves the record as it was.
@@ -32,7 +31,7 @@ class RDeltaInformation : public RObject {
 
  private:
   static const veld::record::Layout& layout();
-  int decodeHere(const ByteString& der);
+  int readFresh(const ByteString& der) override;
 
   unsigned char m_ucBitMask;
   RGeneralName m_deltaLocation;

@@ -10,7 +10,7 @@ const ListInfo kInfo = R_LIST_INFO(RDigestAlgorithmIdentifiers);
 
 RDigestAlgorithmIdentifiers::RDigestAlgorithmIdentifiers() : RSetOf(kInfo) {}
 
-R_RECORD_BASICS(RDigestAlgorithmIdentifiers);
+R_LIST_BASICS(RDigestAlgorithmIdentifiers);
 
 int RDigestAlgorithmIdentifiers::addDigestAlgorithmIdentifier(RAlgorithmIdentifier& element) { return listAdd(*this, kInfo, "addDigestAlgorithmIdentifier", m_SET, element); }
 

@@ -10,7 +10,6 @@ class RDigestAlgorithmIdentifiers : public veld::record::RSetOf<RAlgorithmIdenti
  public:
   RDigestAlgorithmIdentifiers();
   explicit RDigestAlgorithmIdentifiers(const ByteString& der);
-  ~RDigestAlgorithmIdentifiers() override;
 
   // Appends the element's encoding untagged; 1 "data" when it does not encode.
   int addDigestAlgorithmIdentifier(RAlgorithmIdentifier& element);

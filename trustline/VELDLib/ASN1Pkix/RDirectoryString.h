@@ -26,7 +26,6 @@ class RDirectoryString : public RObject {
 
   RDirectoryString();
   explicit RDirectoryString(const ByteString& der);
-  ~RDirectoryString() override;
 
   ByteString& toASN1Object() override;
   int fromASN1Object(const ByteString& der) override;
@@ -50,6 +49,7 @@ class RDirectoryString : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::ChoiceLayout& choices();
   ByteString& content(const char* method, const char* label, ASN1Object& member);
   int refused(const char* method, const char* label, ASN1Object& value);

@@ -14,7 +14,6 @@ class RDisplayText : public RObject {
 
   RDisplayText();
   explicit RDisplayText(const ByteString& der);
-  ~RDisplayText() override;
 
   // The held encoding; 1 "m_ucBitMask" when nothing is chosen.
   ByteString& toASN1Object() override;
@@ -41,6 +40,7 @@ class RDisplayText : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::ChoiceLayout& choices();
   int choose(const char* method, const char* label, ASN1Object& value, int code, unsigned char choice);
 

@@ -26,11 +26,7 @@ R_RECORD_BASICS(RDistributionPoint);
 
 ByteString& RDistributionPoint::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 
-int RDistributionPoint::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RDistributionPoint& work) { return work.decodeHere(der); });
-}
-
-int RDistributionPoint::decodeHere(const ByteString& der) {
+int RDistributionPoint::readFresh(const ByteString& der) {
   return decodePointRecord(*this, layout(), m_distributionPoint, der, m_ucBitMask);
 }
 

@@ -16,7 +16,6 @@ class RDistributionPoint : public RObject {
 
   RDistributionPoint();
   explicit RDistributionPoint(const ByteString& der);
-  ~RDistributionPoint() override;
 
   ByteString& toASN1Object() override;
   // A failed decode leaves the record as it was.
@@ -35,7 +34,7 @@ class RDistributionPoint : public RObject {
 
  private:
   static const veld::record::Layout& layout();
-  int decodeHere(const ByteString& der);
+  int readFresh(const ByteString& der) override;
 
   unsigned char m_ucBitMask;
   RDistributionPointName m_distributionPoint;

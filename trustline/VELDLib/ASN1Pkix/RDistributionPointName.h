@@ -14,7 +14,6 @@ class RDistributionPointName : public RObject {
 
   RDistributionPointName();
   explicit RDistributionPointName(const ByteString& der);
-  ~RDistributionPointName() override;
 
   // 1 "m_fullName", 2 "m_nameRelativeToCRLIssuer", 3 nothing chosen, 4 the
   // container's tag.
@@ -35,6 +34,7 @@ class RDistributionPointName : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::ChoiceLayout& choices();
 
   unsigned char m_ucBitMask;

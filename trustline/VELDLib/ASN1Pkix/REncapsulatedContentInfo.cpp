@@ -42,14 +42,12 @@ R_RECORD_BASICS(REncapsulatedContentInfo);
 
 ByteString& REncapsulatedContentInfo::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 
-int REncapsulatedContentInfo::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&](REncapsulatedContentInfo& self) {
-    Decoder d(self, layout(), nullptr);
-    self.m_ucBitMask = 0;
-    const int code = d.run(der);
-    if (code == 0 && d.count() >= 2) self.m_ucBitMask = kEContent;
-    return code;
-  });
+int REncapsulatedContentInfo::readFresh(const ByteString& der) {
+  Decoder d(*this, layout(), nullptr);
+  m_ucBitMask = 0;
+  const int code = d.run(der);
+  if (code == 0 && d.count() >= 2) m_ucBitMask = kEContent;
+  return code;
 }
 
 int REncapsulatedContentInfo::setContentType(const ByteString& oid) {

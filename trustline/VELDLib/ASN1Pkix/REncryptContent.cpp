@@ -27,7 +27,7 @@ ByteString& REncryptContent::toASN1Object() {
   return e.finish();
 }
 
-int REncryptContent::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
+int REncryptContent::readFresh(const ByteString& der) { return decode(*this, layout(), der); }
 
 R_RECORD_BASICS(REncryptContent);
 

@@ -32,47 +32,45 @@ ByteString& REncryptedContentInfo::toASN1Object() { return encode(*this, m_ucBit
 // The encrypted content is read by hand: a constructed [0] is split by the
 // SEQUENCE decoder (bounded like every decode: nothing is read past the
 // element, nesting is capped) and its OCTET STRING segments joined.
-int REncryptedContentInfo::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&](REncryptedContentInfo& self) {
-    const Field* f = layout().first;
-    uint32_t bits = 0;
-    Decoder d(self, layout(), &bits);
-    self.m_ucBitMask = 0;
-    int code = d.open(der);
-    if (code == 0) code = d.checkCount();
-    if (code == 0) code = d.step(f[0]);
-    if (code == 0) code = d.step(f[1]);
-    if (code != 0 || !d.matches(f[2].type)) return code;
-    const int site = d.site();
-    ByteString component(d.sequence().getComponent(d.index()));
-    if (d.sequence().getError() != 0) {
-      return d.fail(site, f[2].line, "asnSeq", d.sequence().getErrorMessage().getString());
+int REncryptedContentInfo::readFresh(const ByteString& der) {
+  const Field* f = layout().first;
+  uint32_t bits = 0;
+  Decoder d(*this, layout(), &bits);
+  m_ucBitMask = 0;
+  int code = d.open(der);
+  if (code == 0) code = d.checkCount();
+  if (code == 0) code = d.step(f[0]);
+  if (code == 0) code = d.step(f[1]);
+  if (code != 0 || !d.matches(f[2].type)) return code;
+  const int site = d.site();
+  ByteString component(d.sequence().getComponent(d.index()));
+  if (d.sequence().getError() != 0) {
+    return d.fail(site, f[2].line, "asnSeq", d.sequence().getErrorMessage().getString());
+  }
+  unsigned char first = 0;
+  component.getAt(0, first);
+  if ((first & 0x20) == 0) {
+    if (m_encryptedContent.fromASN1Object(component) != 0) {
+      return d.fail(site + 1, f[2].line, f[2].label, m_encryptedContent.getErrorMessage().getString());
     }
-    unsigned char first = 0;
-    component.getAt(0, first);
-    if ((first & 0x20) == 0) {
-      if (self.m_encryptedContent.fromASN1Object(component) != 0) {
-        return d.fail(site + 1, f[2].line, f[2].label, self.m_encryptedContent.getErrorMessage().getString());
-      }
-    } else {
-      component.setAt(0, 0x30);
-      if (self.m_encryptedContent2.fromASN1Object(component) != 0) {
-        return d.fail(site + 1, f[2].line, "m_encryptedContent2", self.m_encryptedContent2.getErrorMessage().getString());
-      }
-      ByteString joined;
-      for (int i = 0; i < self.m_encryptedContent2.getComponentCount(); ++i) {
-        ASN1OctetString segment;
-        if (segment.fromASN1Object(self.m_encryptedContent2.getComponent(i)) != 0) {
-          return d.fail(site + 1, f[2].line, "octString", segment.getErrorMessage().getString());
-        }
-        joined += segment.getValue();
-      }
-      self.m_encryptedContent2.clear();
-      if (self.setEncryptedContent(joined) != 0) return site + 1;
+  } else {
+    component.setAt(0, 0x30);
+    if (m_encryptedContent2.fromASN1Object(component) != 0) {
+      return d.fail(site + 1, f[2].line, "m_encryptedContent2", m_encryptedContent2.getErrorMessage().getString());
     }
-    self.m_ucBitMask = kEncryptedContent;
-    return 0;
-  });
+    ByteString joined;
+    for (int i = 0; i < m_encryptedContent2.getComponentCount(); ++i) {
+      ASN1OctetString segment;
+      if (segment.fromASN1Object(m_encryptedContent2.getComponent(i)) != 0) {
+        return d.fail(site + 1, f[2].line, "octString", segment.getErrorMessage().getString());
+      }
+      joined += segment.getValue();
+    }
+    m_encryptedContent2.clear();
+    if (setEncryptedContent(joined) != 0) return site + 1;
+  }
+  m_ucBitMask = kEncryptedContent;
+  return 0;
 }
 
 int REncryptedContentInfo::setContentType(const ByteString& oid) {

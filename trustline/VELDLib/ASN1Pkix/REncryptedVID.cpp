@@ -36,40 +36,38 @@ ByteString& REncryptedVID::toASN1Object() { return encode(*this, m_ucBitMask, la
 // By hand where the table cannot say it: the version is taken whenever the
 // first component is [0], and the vidHashAlg, optional when writing, must be
 // there with the three members after it (8 otherwise).
-int REncryptedVID::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](REncryptedVID& self) {
-    const Layout& l = layout();
-    uint32_t bits = 0;
-    Decoder d(self, l, &bits);
-    int code = d.open(der);
-    if (code == 0) code = d.checkCount();
-    if (code != 0) return code;
-    const int versionSite = d.site();
-    d.skipSites(2);
-    if (d.matches(Context(0))) {
-      const ByteString& component = d.sequence().getComponent(d.index());
-      if (d.sequence().getError() != 0) {
-        return d.fail(versionSite, l.first[0].line, "asnSeq", d.sequence().getErrorMessage().getString());
-      }
-      if (self.m_version.fromASN1Object(component) != 0) {
-        return d.fail(versionSite + 1, l.first[0].line, "m_version", self.m_version.getErrorMessage().getString());
-      }
-      bits |= kVersion;
-      d.skipComponent();
-    } else {
-      self.m_version.setInteger(0);
+int REncryptedVID::readFresh(const ByteString& der) {
+  const Layout& l = layout();
+  uint32_t bits = 0;
+  Decoder d(*this, l, &bits);
+  int code = d.open(der);
+  if (code == 0) code = d.checkCount();
+  if (code != 0) return code;
+  const int versionSite = d.site();
+  d.skipSites(2);
+  if (d.matches(Context(0))) {
+    const ByteString& component = d.sequence().getComponent(d.index());
+    if (d.sequence().getError() != 0) {
+      return d.fail(versionSite, l.first[0].line, "asnSeq", d.sequence().getErrorMessage().getString());
     }
-    const int hashSite = d.site();
-    if (d.count() - d.index() < 4 || !d.matches(Context(1))) {
-      return d.fail(hashSite + 3, l.first[1].line, "asnSeq", veld::rtext::kVidHashAlgOption);
+    if (m_version.fromASN1Object(component) != 0) {
+      return d.fail(versionSite + 1, l.first[0].line, "m_version", m_version.getErrorMessage().getString());
     }
-    d.skipSites(1);  // sites: take 6, decode 7, the test above 8
-    code = d.step(l.first[1]);
-    d.skipSites(1);
-    for (const Field* f = l.first + 2; code == 0 && f != l.last; ++f) code = d.step(*f);
-    self.m_ucBitMask = static_cast<unsigned char>(bits);
-    return code;
-  });
+    bits |= kVersion;
+    d.skipComponent();
+  } else {
+    m_version.setInteger(0);
+  }
+  const int hashSite = d.site();
+  if (d.count() - d.index() < 4 || !d.matches(Context(1))) {
+    return d.fail(hashSite + 3, l.first[1].line, "asnSeq", veld::rtext::kVidHashAlgOption);
+  }
+  d.skipSites(1);  // sites: take 6, decode 7, the test above 8
+  code = d.step(l.first[1]);
+  d.skipSites(1);
+  for (const Field* f = l.first + 2; code == 0 && f != l.last; ++f) code = d.step(*f);
+  m_ucBitMask = static_cast<unsigned char>(bits);
+  return code;
 }
 
 int REncryptedVID::setVersion(int version) {

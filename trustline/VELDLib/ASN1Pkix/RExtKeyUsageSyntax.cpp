@@ -9,7 +9,7 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(RExtKeyUsageSyntax);
 
 RExtKeyUsageSyntax::RExtKeyUsageSyntax() : RSequenceOf(kInfo) {}
 
-R_RECORD_BASICS(RExtKeyUsageSyntax);
+R_LIST_BASICS(RExtKeyUsageSyntax);
 
 int RExtKeyUsageSyntax::add(const ByteString& oid) {
   ASN1ObjectIdentifier purpose;

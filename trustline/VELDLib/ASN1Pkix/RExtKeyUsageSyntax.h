@@ -10,7 +10,6 @@ class RExtKeyUsageSyntax : public veld::record::RSequenceOf<ASN1ObjectIdentifier
  public:
   RExtKeyUsageSyntax();
   explicit RExtKeyUsageSyntax(const ByteString& der);
-  ~RExtKeyUsageSyntax() override;
 
   // Appends a purpose given as identifier text (arcs apart by any
   // non-digit): 1 "data" when the text is no identifier, 2

@@ -31,26 +31,23 @@ R_RECORD_BASICS(RExtensionAttribute);
 
 ByteString& RExtensionAttribute::toASN1Object() { return encode(*this, 0, layout()); }
 
-int RExtensionAttribute::fromASN1Object(const ByteString& der) {
-  // Decoded by hand, under the runner's rule: a failure leaves the record as it was.
-  return keepOnFailure(*this, [&] {
-    // The layout reads the type (sites 1-5); the value's tag is tested here,
-    // after the value was taken (6), at site 7.
-    Decoder d(*this, layout(), nullptr);
-    if (int code = d.open(der)) return code;
-    if (int code = d.checkCount()) return code;
-    if (int code = d.step(layout().first[0])) return code;
-    const Field& value = layout().first[1];
-    const ByteString component = d.sequence().getComponent(d.index());
-    if (d.sequence().getError() != 0) {
-      return d.fail(6, value.line, "asnSeq", d.sequence().getErrorMessage().getString());
-    }
-    if (!d.matches(Context(1))) {
-      return d.fail(7, value.line, "asnSeq", "extension_attribute_value component's option number is not 1.");
-    }
-    m_bsValue = component;
-    return 0;
-  });
+int RExtensionAttribute::readFresh(const ByteString& der) {
+  // The layout reads the type (sites 1-5); the value's tag is tested here,
+  // after the value was taken (6), at site 7.
+  Decoder d(*this, layout(), nullptr);
+  if (int code = d.open(der)) return code;
+  if (int code = d.checkCount()) return code;
+  if (int code = d.step(layout().first[0])) return code;
+  const Field& value = layout().first[1];
+  const ByteString component = d.sequence().getComponent(d.index());
+  if (d.sequence().getError() != 0) {
+    return d.fail(6, value.line, "asnSeq", d.sequence().getErrorMessage().getString());
+  }
+  if (!d.matches(Context(1))) {
+    return d.fail(7, value.line, "asnSeq", "extension_attribute_value component's option number is not 1.");
+  }
+  m_bsValue = component;
+  return 0;
 }
 
 int RExtensionAttribute::setExtension_attribute_type(int type) {

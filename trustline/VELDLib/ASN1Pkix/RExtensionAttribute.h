@@ -11,7 +11,6 @@ class RExtensionAttribute : public RObject {
  public:
   RExtensionAttribute();
   explicit RExtensionAttribute(const ByteString& der);
-  ~RExtensionAttribute() override;
 
   ByteString& toASN1Object() override;
   int fromASN1Object(const ByteString& der) override;
@@ -32,6 +31,7 @@ class RExtensionAttribute : public RObject {
   ByteString& getExtension_attribute_value();
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::Layout& layout();
 
   ASN1Integer m_extension_attribute_type;

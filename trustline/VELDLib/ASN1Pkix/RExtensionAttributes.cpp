@@ -6,12 +6,7 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(RExtensionAttributes);
 
 RExtensionAttributes::RExtensionAttributes() : RListOf(kInfo) {}
 
-RExtensionAttributes::RExtensionAttributes(const ByteString& der)
-    : RExtensionAttributes() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RExtensionAttributes::~RExtensionAttributes() = default;
+R_LIST_BASICS(RExtensionAttributes);
 
 int RExtensionAttributes::addExtAttr(RExtensionAttribute& attribute) {
   return veld::record::listAdd(*this, *m_info, "addExtAttr", list(), attribute);

@@ -11,7 +11,6 @@ class RExtensionAttributes : public veld::record::RListOf<RExtensionAttribute> {
  public:
   RExtensionAttributes();
   explicit RExtensionAttributes(const ByteString& der);
-  ~RExtensionAttributes() override;
 
   // 1 "data" when the attribute does not encode.
   int addExtAttr(RExtensionAttribute& attribute);
@@ -22,6 +21,7 @@ class RExtensionAttributes : public veld::record::RListOf<RExtensionAttribute> {
   ASN1Sequence& list() override { return m_extensionAttributes; }
   const ASN1Sequence& list() const override { return m_extensionAttributes; }
   const char* label() const override { return "m_extensionAttributes"; }
+  int readList(const ByteString& der) override { return readInto(m_extensionAttributes, der); }
 
  private:
   ASN1Set m_extensionAttributes;

@@ -8,4 +8,4 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(RExtensions);
 
 RExtensions::RExtensions() : RSequenceOf(kInfo) {}
 
-R_RECORD_BASICS(RExtensions);
+R_LIST_BASICS(RExtensions);

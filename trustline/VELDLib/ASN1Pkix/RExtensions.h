@@ -10,5 +10,4 @@ class RExtensions : public veld::record::RSequenceOf<RExtension> {
  public:
   RExtensions();
   explicit RExtensions(const ByteString& der);
-  ~RExtensions() override;
 };

@@ -51,7 +51,6 @@ class RGeneralName : public RObject {
 
   RGeneralName();
   explicit RGeneralName(const ByteString& der);
-  ~RGeneralName() override;
 
   // Untagged: the held encoding. Tagged by its container: the held encoding
   // under a constructed tag (whatever the mode). 1 "m_ucBitMask" when
@@ -102,6 +101,7 @@ class RGeneralName : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::ChoiceLayout& choices();
   ByteString& held();
 

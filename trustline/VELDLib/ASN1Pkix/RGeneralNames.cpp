@@ -8,4 +8,4 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(RGeneralNames);
 
 RGeneralNames::RGeneralNames() : RSequenceOf(kInfo) {}
 
-R_RECORD_BASICS(RGeneralNames);
+R_LIST_BASICS(RGeneralNames);

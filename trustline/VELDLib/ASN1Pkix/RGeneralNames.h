@@ -10,5 +10,4 @@ class RGeneralNames : public veld::record::RSequenceOf<RGeneralName> {
  public:
   RGeneralNames();
   explicit RGeneralNames(const ByteString& der);
-  ~RGeneralNames() override;
 };

@@ -23,13 +23,13 @@ const Layout& RHashContent::layout() {
 
 RHashContent::RHashContent() = default;
 
-RHashContent::RHashContent(const ByteString& der) : RHashContent() { m_nErrorCode = decodeFresh(*this, der); }
+R_RECORD_BASICS(RHashContent);
 
 RHashContent::~RHashContent() { wipeKeyMaterial(*this, {&m_idn, &m_randomNum}); }
 
 ByteString& RHashContent::toASN1Object() { return encode(*this, 0, layout()); }
 
-int RHashContent::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
+int RHashContent::readFresh(const ByteString& der) { return decode(*this, layout(), der); }
 
 // The refusal names the class of the character, never the number: the
 // PrintableString's own trace would quote the character.

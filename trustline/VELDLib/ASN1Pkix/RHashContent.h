@@ -14,6 +14,12 @@ class RHashContent : public RObject {
  public:
   RHashContent();
   R_RECORD_INTERFACE(RHashContent);
+  // The destructor wipes the key material; copies and moves are member by member.
+  ~RHashContent() override;
+  RHashContent(const RHashContent&) = default;
+  RHashContent(RHashContent&&) = default;
+  RHashContent& operator=(const RHashContent&) = default;
+  RHashContent& operator=(RHashContent&&) = default;
 
   // The number as text; 1 "m_idn" when the PrintableString refuses a character.
   int setIdn(const ByteString& idn);

@@ -38,23 +38,20 @@ ByteString& RIssuerAndSerialNumber::toASN1Object() {
   return e.finish();
 }
 
-int RIssuerAndSerialNumber::fromASN1Object(const ByteString& der) {
-  // Decoded by hand, under the runner's rule: a failure leaves the record as it was.
-  return keepOnFailure(*this, [&] {
-    const Layout& l = layout();
-    m_ucBitMask = 0;
-    Decoder d(*this, l, nullptr);
-    if (int code = d.open(der)) return code;
-    // The issuer's place holds a Name, or a NULL for an absent issuer.
-    if (d.matches(Universal(ASN1_TAG_NULLTAG))) {
-      d.skipComponent();
-      d.skipSites(decodeSites(l.first[0]));
-    } else {
-      if (int code = d.step(l.first[0])) return code;
-      m_ucBitMask |= kIssuer;
-    }
-    return d.step(l.first[1]);
-  });
+int RIssuerAndSerialNumber::readFresh(const ByteString& der) {
+  const Layout& l = layout();
+  m_ucBitMask = 0;
+  Decoder d(*this, l, nullptr);
+  if (int code = d.open(der)) return code;
+  // The issuer's place holds a Name, or a NULL for an absent issuer.
+  if (d.matches(Universal(ASN1_TAG_NULLTAG))) {
+    d.skipComponent();
+    d.skipSites(decodeSites(l.first[0]));
+  } else {
+    if (int code = d.step(l.first[0])) return code;
+    m_ucBitMask |= kIssuer;
+  }
+  return d.step(l.first[1]);
 }
 
 int RIssuerAndSerialNumber::setIssuer(RRDNSequence& issuer) {

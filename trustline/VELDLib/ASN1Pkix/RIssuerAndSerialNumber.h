@@ -14,7 +14,6 @@ class RIssuerAndSerialNumber : public RObject {
 
   RIssuerAndSerialNumber();
   explicit RIssuerAndSerialNumber(const ByteString& der);
-  ~RIssuerAndSerialNumber() override;
 
   ByteString& toASN1Object() override;
   int fromASN1Object(const ByteString& der) override;
@@ -38,6 +37,7 @@ class RIssuerAndSerialNumber : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::Layout& layout();
 
   unsigned char m_ucBitMask;

@@ -44,11 +44,7 @@ R_RECORD_BASICS(RIssuingDistributionPoint);
 
 ByteString& RIssuingDistributionPoint::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 
-int RIssuingDistributionPoint::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RIssuingDistributionPoint& work) { return work.decodeHere(der); });
-}
-
-int RIssuingDistributionPoint::decodeHere(const ByteString& der) {
+int RIssuingDistributionPoint::readFresh(const ByteString& der) {
   return decodePointRecord(*this, layout(), m_distributionPoint, der, m_ucBitMask);
 }
 

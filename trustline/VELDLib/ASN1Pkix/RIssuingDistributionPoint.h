@@ -38,7 +38,6 @@ class RIssuingDistributionPoint : public RObject {
 
   RIssuingDistributionPoint();
   explicit RIssuingDistributionPoint(const ByteString& der);
-  ~RIssuingDistributionPoint() override;
 
   ByteString& toASN1Object() override;
   // A failed decode leaves the record as it was.
@@ -63,7 +62,7 @@ class RIssuingDistributionPoint : public RObject {
 
  private:
   static const veld::record::Layout& layout();
-  int decodeHere(const ByteString& der);
+  int readFresh(const ByteString& der) override;
   void setFlag(ASN1Boolean& flag, int tagNo, unsigned char bit, bool value);
 
   unsigned char m_ucBitMask;

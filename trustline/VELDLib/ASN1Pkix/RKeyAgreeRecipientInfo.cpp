@@ -53,36 +53,31 @@ ByteString& RKeyAgreeRecipientInfo::toASN1Object() {
   return e.finish();
 }
 
-int RKeyAgreeRecipientInfo::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&](RKeyAgreeRecipientInfo& self) {
-    const Field* f = layout().first;
-    uint32_t bits = 0;
-    self.m_ucBitMask = 0;
-    Decoder d(self, layout(), &bits);
-    int code = d.open(der);
-    if (code == 0) code = d.checkCount();
-    if (code == 0) code = d.step(f[0]);
-    if (code != 0) return code;
-    // The originator: [0], its wrapper read as an OCTET STRING whose value is
-    // the choice's encoding.
-    if (!d.matches(Context(0))) return d.fail(5, f[1].line, "asnSeq", veld::rtext::kOriginatorNotExplicit0);
-    ByteString wrapper(d.sequence().getComponent(d.index()));
-    if (d.sequence().getError() != 0) return d.fail(6, f[1].line, "asnSeq", d.sequence().getErrorMessage().getString());
-    wrapper.setAt(0, ASN1_TAG_OCTETSTRING);
-    ASN1OctetString inner;
-    if (inner.fromASN1Object(wrapper) != 0) return d.fail(7, f[1].line, "m_originator", inner.getErrorMessage().getString());
-    {
-      const DecodeScope covered(DecodeScope::kCovered);
-      if (self.m_originator.fromASN1Object(inner.getValue()) != 0) {
-        return d.fail(7, f[1].line, "m_originator", self.m_originator.getErrorMessage().getString());
-      }
-    }
-    d.skipComponent();
-    d.skipSites(decodeSites(f[1]) + 1);  // the originator's two sites
-    for (int i = 2; code == 0 && i < 5; ++i) code = d.step(f[i]);
-    self.m_ucBitMask = static_cast<unsigned char>(bits);
-    return code;
-  });
+int RKeyAgreeRecipientInfo::readFresh(const ByteString& der) {
+  const Field* f = layout().first;
+  uint32_t bits = 0;
+  m_ucBitMask = 0;
+  Decoder d(*this, layout(), &bits);
+  int code = d.open(der);
+  if (code == 0) code = d.checkCount();
+  if (code == 0) code = d.step(f[0]);
+  if (code != 0) return code;
+  // The originator: [0], its wrapper read as an OCTET STRING whose value is
+  // the choice's encoding.
+  if (!d.matches(Context(0))) return d.fail(5, f[1].line, "asnSeq", veld::rtext::kOriginatorNotExplicit0);
+  ByteString wrapper(d.sequence().getComponent(d.index()));
+  if (d.sequence().getError() != 0) return d.fail(6, f[1].line, "asnSeq", d.sequence().getErrorMessage().getString());
+  wrapper.setAt(0, ASN1_TAG_OCTETSTRING);
+  ASN1OctetString inner;
+  if (inner.fromASN1Object(wrapper) != 0) return d.fail(7, f[1].line, "m_originator", inner.getErrorMessage().getString());
+  if (readMember(m_originator, inner.getValue()) != 0) {
+    return d.fail(7, f[1].line, "m_originator", m_originator.getErrorMessage().getString());
+  }
+  d.skipComponent();
+  d.skipSites(decodeSites(f[1]) + 1);  // the originator's two sites
+  for (int i = 2; code == 0 && i < 5; ++i) code = d.step(f[i]);
+  m_ucBitMask = static_cast<unsigned char>(bits);
+  return code;
 }
 
 int RKeyAgreeRecipientInfo::setVersion(int version) {

@@ -21,11 +21,12 @@ const Layout& RKeySpecificInfo::layout() {
 }
 
 RKeySpecificInfo::RKeySpecificInfo() = default;
-RKeySpecificInfo::~RKeySpecificInfo() = default;
 
 ByteString& RKeySpecificInfo::toASN1Object() { return encode(*this, 0, layout()); }
 
-int RKeySpecificInfo::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
+int RKeySpecificInfo::fromASN1Object(const ByteString& der) { return decodeWhole(*this, der); }
+
+int RKeySpecificInfo::readFresh(const ByteString& der) { return decode(*this, layout(), der); }
 
 int RKeySpecificInfo::setAlgorithm(const ByteString& oid) {
   return setPrimitive(*this, layout(), R_SITE, m_algorithm, m_algorithm.setOID(oid));

@@ -11,7 +11,6 @@
 class RKeySpecificInfo : public RObject {
  public:
   RKeySpecificInfo();
-  ~RKeySpecificInfo() override;
   ByteString& toASN1Object() override;
   int fromASN1Object(const ByteString& der) override;
 
@@ -27,6 +26,7 @@ class RKeySpecificInfo : public RObject {
   ByteString& getCounter();
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::Layout& layout();
 
   ASN1ObjectIdentifier m_algorithm;

@@ -28,11 +28,7 @@ R_RECORD_BASICS(RNoticeReference);
 
 ByteString& RNoticeReference::toASN1Object() { return encode(*this, 0, layout()); }
 
-int RNoticeReference::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RNoticeReference& work) { return work.decodeHere(der); });
-}
-
-int RNoticeReference::decodeHere(const ByteString& der) { return decode(*this, layout(), der); }
+int RNoticeReference::readFresh(const ByteString& der) { return decode(*this, layout(), der); }
 
 int RNoticeReference::setOrganization(RDisplayText& organization) {
   const ByteString der = organization.getValue();

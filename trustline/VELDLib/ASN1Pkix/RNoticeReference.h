@@ -12,7 +12,6 @@ class RNoticeReference : public RObject {
  public:
   RNoticeReference();
   explicit RNoticeReference(const ByteString& der);
-  ~RNoticeReference() override;
 
   ByteString& toASN1Object() override;
   // A failed decode leaves the record as it was.
@@ -37,7 +36,7 @@ class RNoticeReference : public RObject {
 
  private:
   static const veld::record::Layout& layout();
-  int decodeHere(const ByteString& der);
+  int readFresh(const ByteString& der) override;
   int appendNumber(const char* method, ASN1Integer& number);
   int readNumber(const char* method, int index, ASN1Integer& number);
 

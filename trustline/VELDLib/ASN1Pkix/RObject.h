@@ -38,14 +38,18 @@ struct ChoiceLayout;
 }  // namespace veld
 
 // Declares what every record class has beside its constructor without
-// arguments: the constructor from DER, the destructor and the codec (their
-// definitions: R_RECORD_BASICS and the R_SEQUENCE_RECORD forms in the
-// toolkit).
-#define R_RECORD_INTERFACE(R)                     \
-  explicit R(const ByteString& der);              \
-  ~R() override;                                  \
-  ByteString& toASN1Object() override;            \
-  int fromASN1Object(const ByteString& der) override
+// arguments: the constructor from DER and the codec, with the reader of a
+// fresh record (their definitions: R_RECORD_BASICS and the R_SEQUENCE_RECORD
+// forms in the toolkit). The declarations after it are public again.
+#define R_RECORD_INTERFACE(R)                         \
+  explicit R(const ByteString& der);                  \
+  ByteString& toASN1Object() override;                \
+  int fromASN1Object(const ByteString& der) override; \
+                                                      \
+ private:                                             \
+  int readFresh(const ByteString& der) override;      \
+                                                      \
+ public:
 
 class RObject {
  public:
@@ -54,7 +58,8 @@ class RObject {
 
   // Every record encodes into its result buffer (the error code says whether
   // it worked) and decodes one element, returning 0 or the failing site's
-  // code without storing it.
+  // code without storing it. A failed decode leaves the record as it was,
+  // its trace aside, which tells why.
   virtual ByteString& toASN1Object() = 0;
   virtual int fromASN1Object(const ByteString& der) = 0;
 
@@ -78,6 +83,12 @@ class RObject {
                 const char* member, int code, const char* detail);
 
  protected:
+  // Records copy and move member by member.
+  RObject(const RObject&) = default;
+  RObject(RObject&&) = default;
+  RObject& operator=(const RObject&) = default;
+  RObject& operator=(RObject&&) = default;
+
   int m_nErrorCode;
   ByteString m_bsResult;
   int m_nOptionTagNo;
@@ -86,6 +97,11 @@ class RObject {
   ByteString m_bsErrorMsg;
 
  private:
+  // Reads one element into this record as its constructor left it; a
+  // failure may leave it part-read. fromASN1Object runs it on a fresh record
+  // and moves that in only when it succeeds.
+  virtual int readFresh(const ByteString& der) = 0;
+
   // The record toolkit reads and writes the fields above for every record.
   friend struct veld::record::Access;
 };

@@ -7,12 +7,7 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(ROrganizationalUnitNames);
 
 ROrganizationalUnitNames::ROrganizationalUnitNames() : RListOf(kInfo) {}
 
-ROrganizationalUnitNames::ROrganizationalUnitNames(const ByteString& der)
-    : ROrganizationalUnitNames() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-ROrganizationalUnitNames::~ROrganizationalUnitNames() = default;
+R_LIST_BASICS(ROrganizationalUnitNames);
 
 int ROrganizationalUnitNames::addOrganizationalUnitName(const ByteString& text) {
   ASN1PrintableString unit;

@@ -10,7 +10,6 @@ class ROrganizationalUnitNames : public veld::record::RListOf<ASN1PrintableStrin
  public:
   ROrganizationalUnitNames();
   explicit ROrganizationalUnitNames(const ByteString& der);
-  ~ROrganizationalUnitNames() override;
 
   // 1 "asnPriString" when the text is no PrintableString, 2 when it cannot
   // be appended.
@@ -23,6 +22,7 @@ class ROrganizationalUnitNames : public veld::record::RListOf<ASN1PrintableStrin
   ASN1Sequence& list() override { return m_organizationalUnitNames; }
   const ASN1Sequence& list() const override { return m_organizationalUnitNames; }
   const char* label() const override { return "m_organizationalUnitNames"; }
+  int readList(const ByteString& der) override { return readInto(m_organizationalUnitNames, der); }
 
  private:
   ASN1Sequence m_organizationalUnitNames;

@@ -8,45 +8,23 @@ using namespace veld::record;
 
 const ChoiceLayout& ROriginatorIdentifierOrKey::choices() {
   static constexpr Alternative kAlternatives[] = {
-      R_HELD_NAMED_ALTERNATIVE("issuerAndSerialNumber", ASN1_TAG_SEQUENCE, kIssuerAndSerialNumber),
-      R_HELD_TAGGED_ALTERNATIVE("asnSubKeyId", Tagging::kExplicit, 0, kSubjectKeyIdentifier),
-      R_HELD_TAGGED_ALTERNATIVE("originatorKey", Tagging::kExplicit, 1, kOriginatorKey),
+      R_HELD_NAMED_ALTERNATIVE("issuerAndSerialNumber", ASN1_TAG_SEQUENCE, kIssuerAndSerialNumber)
+          .checkedBy(&readsAs<RIssuerAndSerialNumber>),
+      R_HELD_TAGGED_ALTERNATIVE("asnSubKeyId", Tagging::kExplicit, 0, kSubjectKeyIdentifier)
+          .checkedBy(&readsAs<ASN1OctetString>),
+      R_HELD_TAGGED_ALTERNATIVE("originatorKey", Tagging::kExplicit, 1, kOriginatorKey)
+          .checkedBy(&readsAs<ROriginatorPublicKey>),
   };
   static const ChoiceLayout kLayout =
       R_CHOICE_LAYOUT(ROriginatorIdentifierOrKey, kAlternatives, veld::rtext::kDoesNotChosen,
-                      veld::rtext::kNotChosenOrUnknown, "asnObj", false);
+                      veld::rtext::kNotChosenOrUnknown, "asnObj", false)
+          .selectedBy(Selection::kByContextNumber);
   return kLayout;
 }
 
 ROriginatorIdentifierOrKey::ROriginatorIdentifierOrKey() : m_ucBitMask(0) {}
 
-R_RECORD_BASICS(ROriginatorIdentifierOrKey);
-
-ByteString& ROriginatorIdentifierOrKey::toASN1Object() {
-  return encodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices());
-}
-
-// Each alternative is checked by its own decoder; the originator key's
-// record reads a constructed [1] as an EXPLICIT wrapper, so an IMPLICIT
-// one is refused there.
-int ROriginatorIdentifierOrKey::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&](ROriginatorIdentifierOrKey& self) {
-    std::string text;
-    return decodeCheckedHeldChoice(self, choices(), der, self.m_ucBitMask, self.m_bsEncoded,
-                                   [&](const Alternative& a) -> const char* {
-                                     if (a.choice == kIssuerAndSerialNumber) {
-                                       RIssuerAndSerialNumber id;
-                                       return failureReading(id, der, text);
-                                     }
-                                     if (a.choice == kSubjectKeyIdentifier) {
-                                       ASN1OctetString keyId;
-                                       return failureReading(keyId, der, text);
-                                     }
-                                     ROriginatorPublicKey key;
-                                     return failureReading(key, der, text);
-                                   });
-  });
-}
+R_HELD_CHOICE_RECORD(ROriginatorIdentifierOrKey);
 
 int ROriginatorIdentifierOrKey::setIssuerAndSerialNumber(RIssuerAndSerialNumber& issuerAndSerial) {
   return holdRecord(*this, choices(), R_SITE, kIssuerAndSerialNumber, issuerAndSerial, 1, m_bsEncoded, m_ucBitMask);

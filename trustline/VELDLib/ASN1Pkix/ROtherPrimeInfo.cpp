@@ -23,15 +23,13 @@ const Layout& ROtherPrimeInfo::layout() {
 
 ROtherPrimeInfo::ROtherPrimeInfo() = default;
 
-ROtherPrimeInfo::ROtherPrimeInfo(const ByteString& der) : ROtherPrimeInfo() {
-  m_nErrorCode = decodeFresh(*this, der);
-}
+R_RECORD_BASICS(ROtherPrimeInfo);
 
 ROtherPrimeInfo::~ROtherPrimeInfo() { wipeKeyMaterial(*this, {&m_prime, &m_exponent, &m_coefficient}); }
 
 ByteString& ROtherPrimeInfo::toASN1Object() { return encode(*this, 0, layout()); }
 
-int ROtherPrimeInfo::fromASN1Object(const ByteString& der) { return decode(*this, layout(), der); }
+int ROtherPrimeInfo::readFresh(const ByteString& der) { return decode(*this, layout(), der); }
 
 // The old values are wiped by their buffers as they are replaced.
 int ROtherPrimeInfo::setPrime(const ByteString& octets) { return m_prime.setBigInteger(octets, 0); }

@@ -13,6 +13,12 @@ class ROtherPrimeInfo : public RObject {
  public:
   ROtherPrimeInfo();
   R_RECORD_INTERFACE(ROtherPrimeInfo);
+  // The destructor wipes the key material; copies and moves are member by member.
+  ~ROtherPrimeInfo() override;
+  ROtherPrimeInfo(const ROtherPrimeInfo&) = default;
+  ROtherPrimeInfo(ROtherPrimeInfo&&) = default;
+  ROtherPrimeInfo& operator=(const ROtherPrimeInfo&) = default;
+  ROtherPrimeInfo& operator=(ROtherPrimeInfo&&) = default;
 
   // Unsigned big-endian octets (a 0x00 goes in front when the top bit is
   // set); the integer's result.

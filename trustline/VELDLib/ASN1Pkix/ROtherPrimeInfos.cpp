@@ -8,4 +8,4 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(ROtherPrimeInfos);
 
 ROtherPrimeInfos::ROtherPrimeInfos() : RSequenceOf(kInfo) {}
 
-R_RECORD_BASICS(ROtherPrimeInfos);
+R_LIST_BASICS(ROtherPrimeInfos);

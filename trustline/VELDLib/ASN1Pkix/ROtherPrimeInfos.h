@@ -9,5 +9,4 @@ class ROtherPrimeInfos : public veld::record::RSequenceOf<ROtherPrimeInfo> {
  public:
   ROtherPrimeInfos();
   explicit ROtherPrimeInfos(const ByteString& der);
-  ~ROtherPrimeInfos() override;
 };

@@ -44,32 +44,30 @@ void RPBKDF2_params::defaultPRF() {
   m_prf = prf;
 }
 
-int RPBKDF2_params::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RPBKDF2_params& self) {
-    const Layout& l = layout();
-    const Field* f = l.first;
-    uint32_t bits = 0;
-    Decoder d(self, l, &bits);
-    int code = d.open(der);
-    if (code == 0) code = d.checkCount();
-    if (code == 0) code = d.step(f[0]);
-    if (code == 0) {
-      // A SEQUENCE is the salt only in first place.
-      if ((bits & kSpecified) != 0) {
-        d.skipSites(2);
-      } else {
-        code = d.step(f[1]);
-      }
+int RPBKDF2_params::readFresh(const ByteString& der) {
+  const Layout& l = layout();
+  const Field* f = l.first;
+  uint32_t bits = 0;
+  Decoder d(*this, l, &bits);
+  int code = d.open(der);
+  if (code == 0) code = d.checkCount();
+  if (code == 0) code = d.step(f[0]);
+  if (code == 0) {
+    // A SEQUENCE is the salt only in first place.
+    if ((bits & kSpecified) != 0) {
+      d.skipSites(2);
+    } else {
+      code = d.step(f[1]);
     }
-    if (code == 0) {
-      const int site = d.site();
-      d.skipSites(1);
-      if ((bits & kSalt) == 0) code = d.fail(site, l.line, "asnSeq", veld::rtext::kSaltNotChosen);
-    }
-    for (int i = 2; code == 0 && f + i != l.last; ++i) code = d.step(f[i]);
-    self.m_ucBitMask = static_cast<unsigned char>(bits);
-    return code;
-  });
+  }
+  if (code == 0) {
+    const int site = d.site();
+    d.skipSites(1);
+    if ((bits & kSalt) == 0) code = d.fail(site, l.line, "asnSeq", veld::rtext::kSaltNotChosen);
+  }
+  for (int i = 2; code == 0 && f + i != l.last; ++i) code = d.step(f[i]);
+  m_ucBitMask = static_cast<unsigned char>(bits);
+  return code;
 }
 
 ByteString& RPBKDF2_params::toASN1Object() {

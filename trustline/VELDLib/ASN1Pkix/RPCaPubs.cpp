@@ -8,7 +8,7 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(RPCaPubs);
 
 RPCaPubs::RPCaPubs() : RSequenceOf(kInfo) {}
 
-R_RECORD_BASICS(RPCaPubs);
+R_LIST_BASICS(RPCaPubs);
 
 void RPCaPubs::clearTag() {
   RObject::clearTag();

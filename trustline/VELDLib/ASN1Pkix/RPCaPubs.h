@@ -10,7 +10,6 @@ class RPCaPubs : public veld::record::RSequenceOf<RCertificate> {
  public:
   RPCaPubs();
   explicit RPCaPubs(const ByteString& der);
-  ~RPCaPubs() override;
 
   // Untags both the record and the sequence that carries its encoding.
   void clearTag();

@@ -8,4 +8,4 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(RPKCS12Attributes);
 
 RPKCS12Attributes::RPKCS12Attributes() : RSequenceOf(kInfo) {}
 
-R_RECORD_BASICS(RPKCS12Attributes);
+R_LIST_BASICS(RPKCS12Attributes);

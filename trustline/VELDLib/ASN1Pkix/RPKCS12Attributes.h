@@ -9,5 +9,4 @@ class RPKCS12Attributes : public veld::record::RSequenceOf<RAttribute> {
  public:
   RPKCS12Attributes();
   explicit RPKCS12Attributes(const ByteString& der);
-  ~RPKCS12Attributes() override;
 };

@@ -13,7 +13,7 @@ const ListInfo kInfo = R_LIST_INFO(RPKIFreeText);
 
 RPKIFreeText::RPKIFreeText() : RSequenceOf(kInfo) {}
 
-R_RECORD_BASICS(RPKIFreeText);
+R_LIST_BASICS(RPKIFreeText);
 
 int RPKIFreeText::add(const ByteString& text, int flag) {
   const Site site = R_SITE;

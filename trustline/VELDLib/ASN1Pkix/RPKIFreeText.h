@@ -9,7 +9,6 @@ class RPKIFreeText : public veld::record::RSequenceOf<RObject> {
  public:
   RPKIFreeText();
   explicit RPKIFreeText(const ByteString& der);
-  ~RPKIFreeText() override;
 
   // Appends one text: with flag 1 UCS-2 little-endian octets (1 for an odd
   // length), otherwise UTF-8 taken as it is (2 when refused); 3 when the

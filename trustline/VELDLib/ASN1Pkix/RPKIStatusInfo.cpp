@@ -33,20 +33,18 @@ ByteString& RPKIStatusInfo::toASN1Object() { return encode(*this, m_ucBitMask, l
 // A status that is not an INTEGER fails with a site of its own after the
 // members' (9), where a lenient reading would have left the status 0,
 // granted.
-int RPKIStatusInfo::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RPKIStatusInfo& self) {
-    const Layout& l = layout();
-    uint32_t bits = 0;
-    Decoder d(self, l, &bits);
-    int code = d.open(der);
-    if (code == 0) code = d.checkCount();
-    if (code == 0 && !d.matches(Universal(ASN1_TAG_INTEGER))) {
-      code = d.fail(9, l.first[0].line, "asnSeq", veld::rtext::kStatusNotInteger);
-    }
-    for (const Field* f = l.first; code == 0 && f != l.last; ++f) code = d.step(*f);
-    self.m_ucBitMask = static_cast<unsigned char>(bits);
-    return code;
-  });
+int RPKIStatusInfo::readFresh(const ByteString& der) {
+  const Layout& l = layout();
+  uint32_t bits = 0;
+  Decoder d(*this, l, &bits);
+  int code = d.open(der);
+  if (code == 0) code = d.checkCount();
+  if (code == 0 && !d.matches(Universal(ASN1_TAG_INTEGER))) {
+    code = d.fail(9, l.first[0].line, "asnSeq", veld::rtext::kStatusNotInteger);
+  }
+  for (const Field* f = l.first; code == 0 && f != l.last; ++f) code = d.step(*f);
+  m_ucBitMask = static_cast<unsigned char>(bits);
+  return code;
 }
 
 int RPKIStatusInfo::setPKIStatus(int status) {

@@ -61,57 +61,54 @@ ByteString& RPersonalName::getGiven_name() { return text(m_given_name); }
 ByteString& RPersonalName::getInitials() { return text(m_initials); }
 ByteString& RPersonalName::getGeneration_qualifier() { return text(m_generation_qualifier); }
 
-int RPersonalName::fromASN1Object(const ByteString& der) {
-  // Decoded by hand, under the runner's rule: a failure leaves the record as it was.
-  return veld::record::keepOnFailure(*this, [&] {
-    ASN1Set set;
-    if (set.fromASN1Object(der) != 0) {
-      SET_ERROR(kClass, "fromASN1Object", "asnSet", 1, set.getErrorMessage().getString());
-      return 1;
+int RPersonalName::readFresh(const ByteString& der) {
+  ASN1Set set;
+  if (set.fromASN1Object(der) != 0) {
+    SET_ERROR(kClass, "fromASN1Object", "asnSet", 1, set.getErrorMessage().getString());
+    return 1;
+  }
+  veld::record::Access::takeTagging(*this, set);
+  if (set.getComponentCount() == 0) {
+    SET_ERROR(kClass, "fromASN1Object", "asnSet", 2, veld::rtext::kAtLeast1);
+    return 2;
+  }
+  struct Part {
+    ASN1PrintableString* member;
+    const char* label;
+    unsigned char bit;
+  };
+  const Part parts[] = {{&m_surname, "m_surname", 0},
+                        {&m_given_name, "m_given_name", kGivenName},
+                        {&m_initials, "m_initials", kInitials},
+                        {&m_generation_qualifier, "m_generation_qualifier", kGenerationQualifier}};
+  m_ucBitMask = 0;
+  bool surname = false;
+  for (int i = 0; i < set.getComponentCount(); ++i) {
+    const int option = set.getOptionNo(i);
+    if (set.getComponentType(i) != -2 || option < 0 || option > 3) {
+      SET_ERROR(kClass, "fromASN1Object", "asnSet", 11, veld::textf(kUnknownOption, option).c_str());
+      return 11;
     }
-    veld::record::Access::takeTagging(*this, set);
-    if (set.getComponentCount() == 0) {
-      SET_ERROR(kClass, "fromASN1Object", "asnSet", 2, veld::rtext::kAtLeast1);
-      return 2;
+    const Part& part = parts[option];
+    const int takeSite = 3 + 2 * option;
+    const ByteString component = set.getComponent(i);
+    if (set.getError() != 0) {
+      SET_ERROR(kClass, "fromASN1Object", "asnSet", takeSite, set.getErrorMessage().getString());
+      return takeSite;
     }
-    struct Part {
-      ASN1PrintableString* member;
-      const char* label;
-      unsigned char bit;
-    };
-    const Part parts[] = {{&m_surname, "m_surname", 0},
-                          {&m_given_name, "m_given_name", kGivenName},
-                          {&m_initials, "m_initials", kInitials},
-                          {&m_generation_qualifier, "m_generation_qualifier", kGenerationQualifier}};
-    m_ucBitMask = 0;
-    bool surname = false;
-    for (int i = 0; i < set.getComponentCount(); ++i) {
-      const int option = set.getOptionNo(i);
-      if (set.getComponentType(i) != -2 || option < 0 || option > 3) {
-        SET_ERROR(kClass, "fromASN1Object", "asnSet", 11, veld::textf(kUnknownOption, option).c_str());
-        return 11;
-      }
-      const Part& part = parts[option];
-      const int takeSite = 3 + 2 * option;
-      const ByteString component = set.getComponent(i);
-      if (set.getError() != 0) {
-        SET_ERROR(kClass, "fromASN1Object", "asnSet", takeSite, set.getErrorMessage().getString());
-        return takeSite;
-      }
-      if (part.member->fromASN1Object(component) != 0) {
-        SET_ERROR(kClass, "fromASN1Object", part.label, takeSite + 1,
-                  part.member->getErrorMessage().getString());
-        return takeSite + 1;
-      }
-      m_ucBitMask |= part.bit;
-      surname = surname || option == 0;
+    if (part.member->fromASN1Object(component) != 0) {
+      SET_ERROR(kClass, "fromASN1Object", part.label, takeSite + 1,
+                part.member->getErrorMessage().getString());
+      return takeSite + 1;
     }
-    if (!surname) {
-      SET_ERROR(kClass, "fromASN1Object", "m_surname", 12, kNoSurname);
-      return 12;
-    }
-    return 0;
-  });
+    m_ucBitMask |= part.bit;
+    surname = surname || option == 0;
+  }
+  if (!surname) {
+    SET_ERROR(kClass, "fromASN1Object", "m_surname", 12, kNoSurname);
+    return 12;
+  }
+  return 0;
 }
 
 ByteString& RPersonalName::toASN1Object() {

@@ -15,7 +15,6 @@ class RPersonalName : public RObject {
 
   RPersonalName();
   explicit RPersonalName(const ByteString& der);
-  ~RPersonalName() override;
 
   ByteString& toASN1Object() override;
   int fromASN1Object(const ByteString& der) override;
@@ -34,6 +33,7 @@ class RPersonalName : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
+  int readFresh(const ByteString& der) override;
   int setPart(const char* method, const char* label, ASN1PrintableString& part, int tagNo,
               unsigned char bit, const ByteString& text);
   ByteString& text(ASN1PrintableString& part);

@@ -15,7 +15,6 @@ class RPolicyInformation : public RObject {
 
   RPolicyInformation();
   explicit RPolicyInformation(const ByteString& der);
-  ~RPolicyInformation() override;
 
   ByteString& toASN1Object() override;
   // A failed decode leaves the record as it was.
@@ -32,6 +31,7 @@ class RPolicyInformation : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::Layout& layout();
 
   unsigned char m_ucBitMask;

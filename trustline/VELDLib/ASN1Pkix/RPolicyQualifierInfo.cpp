@@ -29,11 +29,7 @@ R_RECORD_BASICS(RPolicyQualifierInfo);
 
 ByteString& RPolicyQualifierInfo::toASN1Object() { return encode(*this, 0, layout()); }
 
-int RPolicyQualifierInfo::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RPolicyQualifierInfo& work) { return work.decodeHere(der); });
-}
-
-int RPolicyQualifierInfo::decodeHere(const ByteString& der) {
+int RPolicyQualifierInfo::readFresh(const ByteString& der) {
   // Sites: 1 the SEQUENCE, 2 the count, 3-4 the identifier, 5 taking the
   // qualifier.
   const Layout& l = layout();

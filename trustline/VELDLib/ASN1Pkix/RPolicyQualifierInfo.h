@@ -24,7 +24,6 @@ class RPolicyQualifierInfo : public RObject {
  public:
   RPolicyQualifierInfo();
   explicit RPolicyQualifierInfo(const ByteString& der);
-  ~RPolicyQualifierInfo() override;
 
   ByteString& toASN1Object() override;
   // Exactly two components (2); a first component that is no identifier is
@@ -45,7 +44,7 @@ class RPolicyQualifierInfo : public RObject {
 
  private:
   static const veld::record::Layout& layout();
-  int decodeHere(const ByteString& der);
+  int readFresh(const ByteString& der) override;
 
   ASN1ObjectIdentifier m_policyQualifierId;
   ByteString m_bsQualifier;

@@ -26,15 +26,13 @@ const Layout& RPrivateKeyInfo::layout() {
 
 RPrivateKeyInfo::RPrivateKeyInfo() : m_ucBitMask(0) {}
 
-RPrivateKeyInfo::RPrivateKeyInfo(const ByteString& der) : RPrivateKeyInfo() {
-  m_nErrorCode = decodeFresh(*this, der);
-}
+R_RECORD_BASICS(RPrivateKeyInfo);
 
 RPrivateKeyInfo::~RPrivateKeyInfo() { wipeKeyMaterial(*this, {&m_privateKey}); }
 
 ByteString& RPrivateKeyInfo::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 
-int RPrivateKeyInfo::fromASN1Object(const ByteString& der) {
+int RPrivateKeyInfo::readFresh(const ByteString& der) {
   return decode(*this, &m_ucBitMask, layout(), der);
 }
 

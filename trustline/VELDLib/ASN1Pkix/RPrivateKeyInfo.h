@@ -22,6 +22,12 @@ class RPrivateKeyInfo : public RObject {
 
   RPrivateKeyInfo();
   R_RECORD_INTERFACE(RPrivateKeyInfo);
+  // The destructor wipes the key material; copies and moves are member by member.
+  ~RPrivateKeyInfo() override;
+  RPrivateKeyInfo(const RPrivateKeyInfo&) = default;
+  RPrivateKeyInfo(RPrivateKeyInfo&&) = default;
+  RPrivateKeyInfo& operator=(const RPrivateKeyInfo&) = default;
+  RPrivateKeyInfo& operator=(RPrivateKeyInfo&&) = default;
 
   // 0 to 4; any other value is 1 "version", and 2 "m_version" when the
   // integer refuses it.

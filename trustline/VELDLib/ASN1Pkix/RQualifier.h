@@ -12,7 +12,6 @@ class RQualifier : public RObject {
 
   RQualifier();
   explicit RQualifier(const ByteString& der);
-  ~RQualifier() override;
 
   // 1 the CPS pointer, 2 the notice, 3 nothing chosen.
   ByteString& toASN1Object() override;
@@ -30,6 +29,7 @@ class RQualifier : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::ChoiceLayout& choices();
   static const veld::record::Layout& layout();
 

@@ -10,7 +10,7 @@ const veld::record::ListInfo kInfo = R_LIST_INFO_OF(RRDNSequence, 0x31, veld::te
 
 RRDNSequence::RRDNSequence() : RSequenceOf(kInfo) {}
 
-R_RECORD_BASICS(RRDNSequence);
+R_LIST_BASICS(RRDNSequence);
 
 void RRDNSequence::clear() { m_SEQ.clear(); }
 

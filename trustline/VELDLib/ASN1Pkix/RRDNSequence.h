@@ -11,7 +11,6 @@ class RRDNSequence : public veld::record::RSequenceOf<RRelativeDistinguishedName
  public:
   RRDNSequence();
   explicit RRDNSequence(const ByteString& der);
-  ~RRDNSequence() override;
 
   bool isEmpty() const { return m_SEQ.getComponentCount() == 0; }
   // Both remove every RDN and the sequence's tagging.

@@ -20,7 +20,7 @@ RRSAES_OAEP_params::RRSAES_OAEP_params() : m_ucBitMask(0) {}
 
 R_RECORD_BASICS(RRSAES_OAEP_params);
 
-int RRSAES_OAEP_params::fromASN1Object(const ByteString& der) {
+int RRSAES_OAEP_params::readFresh(const ByteString& der) {
   return decode(*this, &m_ucBitMask, layout(), der);
 }
 

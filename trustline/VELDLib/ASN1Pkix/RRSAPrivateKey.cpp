@@ -32,9 +32,7 @@ const Layout& RRSAPrivateKey::layout() {
 
 RRSAPrivateKey::RRSAPrivateKey() : m_ucBitMask(0) { m_version.setInteger(0); }
 
-RRSAPrivateKey::RRSAPrivateKey(const ByteString& der) : RRSAPrivateKey() {
-  m_nErrorCode = decodeFresh(*this, der);
-}
+R_RECORD_BASICS(RRSAPrivateKey);
 
 RRSAPrivateKey::~RRSAPrivateKey() {
   wipeKeyMaterial(*this, {&m_version, &m_modulus, &m_publicExponent, &m_privateExponent, &m_prime1,
@@ -45,22 +43,20 @@ ByteString& RRSAPrivateKey::toASN1Object() { return encode(*this, m_ucBitMask, l
 
 // The pattern's walk would pass over a tenth component of another type; this
 // record refuses it with the site the other primes' type test would have.
-int RRSAPrivateKey::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RRSAPrivateKey& self) {
-    const Layout& l = layout();
-    uint32_t bits = 0;
-    Decoder d(self, l, &bits);
-    int code = d.open(der);
-    if (code == 0) code = d.checkCount();
-    for (const Field* f = l.first; code == 0 && f != l.first + kIntegers; ++f) code = d.step(*f);
-    if (code == 0 && d.index() < d.count() && !d.matches(Universal(ASN1_TAG_SEQUENCE))) {
-      const Field& others = l.first[kIntegers];
-      code = d.fail(d.site() + 2, others.line, "asnSeq", veld::rtext::kOtherPrimeInfosNotSequence);
-    }
-    if (code == 0) code = d.step(l.first[kIntegers]);
-    self.m_ucBitMask = static_cast<unsigned char>(bits);
-    return code;
-  });
+int RRSAPrivateKey::readFresh(const ByteString& der) {
+  const Layout& l = layout();
+  uint32_t bits = 0;
+  Decoder d(*this, l, &bits);
+  int code = d.open(der);
+  if (code == 0) code = d.checkCount();
+  for (const Field* f = l.first; code == 0 && f != l.first + kIntegers; ++f) code = d.step(*f);
+  if (code == 0 && d.index() < d.count() && !d.matches(Universal(ASN1_TAG_SEQUENCE))) {
+    const Field& others = l.first[kIntegers];
+    code = d.fail(d.site() + 2, others.line, "asnSeq", veld::rtext::kOtherPrimeInfosNotSequence);
+  }
+  if (code == 0) code = d.step(l.first[kIntegers]);
+  m_ucBitMask = static_cast<unsigned char>(bits);
+  return code;
 }
 
 // Setters: the old values are wiped by their buffers as they are replaced.

@@ -20,6 +20,12 @@ class RRSAPrivateKey : public RObject {
 
   RRSAPrivateKey();
   R_RECORD_INTERFACE(RRSAPrivateKey);
+  // The destructor wipes the key material; copies and moves are member by member.
+  ~RRSAPrivateKey() override;
+  RRSAPrivateKey(const RRSAPrivateKey&) = default;
+  RRSAPrivateKey(RRSAPrivateKey&&) = default;
+  RRSAPrivateKey& operator=(const RRSAPrivateKey&) = default;
+  RRSAPrivateKey& operator=(RRSAPrivateKey&&) = default;
 
   // Unsigned big-endian octets (a 0x00 goes in front when the top bit is
   // set; leading zeros are kept), or an int; the integer's result.

@@ -41,7 +41,7 @@ R_RECORD_BASICS(RRSAPublicKey);
 
 ByteString& RRSAPublicKey::toASN1Object() { return encode(*this, 0, layout()); }
 
-int RRSAPublicKey::fromASN1Object(const ByteString& der) {
+int RRSAPublicKey::readFresh(const ByteString& der) {
   const int code = decode(*this, layout(), der);
   if (code == 0) m_nKeyLength = bitLength(m_modulus);
   return code;

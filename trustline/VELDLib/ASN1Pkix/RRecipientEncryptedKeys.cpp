@@ -10,7 +10,7 @@ const ListInfo kInfo = R_LIST_INFO(RRecipientEncryptedKeys);
 
 RRecipientEncryptedKeys::RRecipientEncryptedKeys() : RSequenceOf(kInfo) {}
 
-R_RECORD_BASICS(RRecipientEncryptedKeys);
+R_LIST_BASICS(RRecipientEncryptedKeys);
 
 int RRecipientEncryptedKeys::addRecipientEncryptedKey(RRecipientEncryptedKey& element) { return listAdd(*this, kInfo, "addRecipientEncryptedKey", m_SEQ, element); }
 

@@ -10,7 +10,6 @@ class RRecipientEncryptedKeys : public veld::record::RSequenceOf<RRecipientEncry
  public:
   RRecipientEncryptedKeys();
   explicit RRecipientEncryptedKeys(const ByteString& der);
-  ~RRecipientEncryptedKeys() override;
 
   // Appends the element's encoding; 1 "data" when it does not encode.
   int addRecipientEncryptedKey(RRecipientEncryptedKey& element);

@@ -6,49 +6,30 @@
 
 using namespace veld::record;
 
-// The table serves the setters and the encoder. Decoding is by hand: the
-// key identifier is any primitive context tag, and a constructed one is
-// refused. The issuer and serial number its check reads are kept for
+// The key identifier is any IMPLICIT tag, and an EXPLICIT one is refused.
+// The issuer and serial number its check reads are kept for
 // getIssuerAndSerialNumberRecord, so a caller does not read them again.
 const ChoiceLayout& RRecipientIdentifier::choices() {
   static constexpr Alternative kAlternatives[] = {
-      R_HELD_NAMED_ALTERNATIVE("issuerAndSerialNumber", ASN1_TAG_SEQUENCE, kIssuerAndSerialNumber),
+      R_HELD_NAMED_ALTERNATIVE("issuerAndSerialNumber", ASN1_TAG_SEQUENCE, kIssuerAndSerialNumber)
+          .checkedBy([](RObject& self, const ChoiceLayout& layout, const Alternative& a, int site,
+                        const ByteString& der, ByteString&) {
+            auto& kept = static_cast<RRecipientIdentifier&>(self).m_issuerAndSerial;
+            const int code = probeHeldAlternative(self, layout, a.label, site, kept.fresh(), der);
+            if (code == 0) kept.keep();
+            return code;
+          }),
       R_HELD_TAGGED_ALTERNATIVE("subjectKeyIdentifier", Tagging::kImplicit, 0, kSubjectKeyIdentifier),
   };
   static const ChoiceLayout kLayout = R_CHOICE_LAYOUT(RRecipientIdentifier, kAlternatives, veld::rtext::kNotChosen,
-                                                      veld::rtext::kUnknownChosen, "asnObj", false);
+                                                      veld::rtext::kUnknownChosen, "asnObj", false)
+                                          .selectedBy(Selection::kByTagMode);
   return kLayout;
 }
 
 RRecipientIdentifier::RRecipientIdentifier() : m_ucBitMask(0) {}
 
-R_RECORD_BASICS(RRecipientIdentifier);
-
-ByteString& RRecipientIdentifier::toASN1Object() {
-  return encodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices());
-}
-
-int RRecipientIdentifier::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&](RRecipientIdentifier& self) {
-    const ChoiceLayout& layout = choices();
-    ASN1Object element;
-    if (int code = readHeldElement(self, layout, element, der)) return code;
-    unsigned char choice = kSubjectKeyIdentifier;
-    self.m_issuerAndSerial.drop();
-    if (element.getTaggedType() == ASN1_UNTAGGED) {
-      if (int code = probeHeldAlternative(self, layout, "issuerAndSerialNumber", 2, self.m_issuerAndSerial.fresh(), der)) {
-        return code;
-      }
-      self.m_issuerAndSerial.keep();
-      choice = kIssuerAndSerialNumber;
-    } else if (element.getTaggedType() != ASN1_IMPLICIT) {
-      return failHeldChoice(self, layout, "asnObj", 3, layout.unknownText);
-    }
-    self.m_ucBitMask = choice;
-    self.m_bsEncoded = der;
-    return 0;
-  });
-}
+R_HELD_CHOICE_RECORD(RRecipientIdentifier);
 
 RIssuerAndSerialNumber& RRecipientIdentifier::getIssuerAndSerialNumberRecord() {
   return m_issuerAndSerial.read(m_bsEncoded);

@@ -10,7 +10,7 @@ const ListInfo kInfo = R_LIST_INFO(RRecipientInfos);
 
 RRecipientInfos::RRecipientInfos() : RSetOf(kInfo) {}
 
-R_RECORD_BASICS(RRecipientInfos);
+R_LIST_BASICS(RRecipientInfos);
 
 int RRecipientInfos::addRecipientInfo(RRecipientInfo& element) { return listAdd(*this, kInfo, "addRecipientInfo", m_SET, element); }
 

@@ -10,7 +10,6 @@ class RRecipientInfos : public veld::record::RSetOf<RRecipientInfo> {
  public:
   RRecipientInfos();
   explicit RRecipientInfos(const ByteString& der);
-  ~RRecipientInfos() override;
 
   // Appends the element's encoding; 1 "data" when it does not encode.
   int addRecipientInfo(RRecipientInfo& element);

@@ -6,11 +6,6 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(RRelativeDistinguishedName);
 
 RRelativeDistinguishedName::RRelativeDistinguishedName() : RSetOf(kInfo) {}
 
-RRelativeDistinguishedName::RRelativeDistinguishedName(const ByteString& der)
-    : RRelativeDistinguishedName() {
-  m_nErrorCode = fromASN1Object(der);
-}
-
-RRelativeDistinguishedName::~RRelativeDistinguishedName() = default;
+R_LIST_BASICS(RRelativeDistinguishedName);
 
 void RRelativeDistinguishedName::clear() { m_SET.clear(); }

@@ -10,7 +10,6 @@ class RRelativeDistinguishedName : public veld::record::RSetOf<RAttributeTypeAnd
  public:
   RRelativeDistinguishedName();
   explicit RRelativeDistinguishedName(const ByteString& der);
-  ~RRelativeDistinguishedName() override;
 
   // Removes every value and the set's tagging.
   void clear();

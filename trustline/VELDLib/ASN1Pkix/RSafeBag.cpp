@@ -31,13 +31,11 @@ R_RECORD_BASICS(RSafeBag);
 
 ByteString& RSafeBag::toASN1Object() { return encodeBag(*this, m_ucBitMask, layout(), kValue, m_bagValue); }
 
-int RSafeBag::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RSafeBag& self) {
-    uint32_t bits = 0;
-    const int code = decodeBag(self, &bits, layout(), kValue, self.m_bagValue, der);
-    self.m_ucBitMask = static_cast<unsigned char>(bits);
-    return code;
-  });
+int RSafeBag::readFresh(const ByteString& der) {
+  uint32_t bits = 0;
+  const int code = decodeBag(*this, &bits, layout(), kValue, m_bagValue, der);
+  m_ucBitMask = static_cast<unsigned char>(bits);
+  return code;
 }
 
 int RSafeBag::setBagId(const ByteString& oid) {

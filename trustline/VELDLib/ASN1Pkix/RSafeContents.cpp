@@ -8,4 +8,4 @@ const veld::record::ListInfo kInfo = R_LIST_INFO(RSafeContents);
 
 RSafeContents::RSafeContents() : RSequenceOf(kInfo) {}
 
-R_RECORD_BASICS(RSafeContents);
+R_LIST_BASICS(RSafeContents);

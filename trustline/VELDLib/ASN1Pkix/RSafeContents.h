@@ -9,5 +9,4 @@ class RSafeContents : public veld::record::RSequenceOf<RSafeBag> {
  public:
   RSafeContents();
   explicit RSafeContents(const ByteString& der);
-  ~RSafeContents() override;
 };

@@ -67,35 +67,32 @@ int RSignedData::decodeThird(Decoder& d) {
   ASN1Sequence& sequence = d.sequence();
   const ByteString third(sequence.getComponent(d.index()));
   if (sequence.getError() != 0) return d.fail(site, encap.line, "asnSeq", sequence.getErrorMessage().getString());
-  const DecodeScope covered(DecodeScope::kCovered);
   if (holdsOtherContent(third)) {
-    if (m_contentInfo.fromASN1Object(third) != 0) {
+    if (readMember(m_contentInfo, third) != 0) {
       return d.fail(site + 1, encap.line, "m_contentInfo", m_contentInfo.getErrorMessage().getString());
     }
     m_ucContentForm = 1;
-  } else if (m_encapContentInfo.fromASN1Object(third) != 0) {
+  } else if (readMember(m_encapContentInfo, third) != 0) {
     return d.fail(site + 1, encap.line, "m_encapContentInfo", m_encapContentInfo.getErrorMessage().getString());
   }
   d.skipComponent();
   return 0;
 }
 
-int RSignedData::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&](RSignedData& self) {
-    uint32_t bits = 0;
-    self.m_ucContentForm = 0;
-    Decoder d(self, layout(), &bits);
-    const Field* f = layout().first;
-    int code = d.open(der);
-    if (code == 0) code = d.checkCount();
-    if (code == 0) code = d.step(f[0]);
-    if (code == 0) code = d.step(f[1]);
-    if (code == 0) code = self.decodeThird(d);
-    for (int i = 4; code == 0 && f + i != layout().last; ++i) code = d.step(f[i]);
-    self.m_ucBitMask = static_cast<unsigned char>(bits);
-    if (code == 0) keepSignedBytes(d.sequence(), self.m_bsEncodedSignedData);
-    return code;
-  });
+int RSignedData::readFresh(const ByteString& der) {
+  uint32_t bits = 0;
+  m_ucContentForm = 0;
+  Decoder d(*this, layout(), &bits);
+  const Field* f = layout().first;
+  int code = d.open(der);
+  if (code == 0) code = d.checkCount();
+  if (code == 0) code = d.step(f[0]);
+  if (code == 0) code = d.step(f[1]);
+  if (code == 0) code = decodeThird(d);
+  for (int i = 4; code == 0 && f + i != layout().last; ++i) code = d.step(f[i]);
+  m_ucBitMask = static_cast<unsigned char>(bits);
+  if (code == 0) keepSignedBytes(d.sequence(), m_bsEncodedSignedData);
+  return code;
 }
 
 int RSignedData::setVersion(int version) {

@@ -10,7 +10,7 @@ const ListInfo kInfo = R_LIST_INFO(RSignerInfos);
 
 RSignerInfos::RSignerInfos() : RSetOf(kInfo) {}
 
-R_RECORD_BASICS(RSignerInfos);
+R_LIST_BASICS(RSignerInfos);
 
 int RSignerInfos::addSignerInfo(RSignerInfo& info) { return listAdd(*this, kInfo, "addSignerInfo", m_SET, info); }
 

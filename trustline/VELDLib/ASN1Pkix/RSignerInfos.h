@@ -10,7 +10,6 @@ class RSignerInfos : public veld::record::RSetOf<RSignerInfo> {
  public:
   RSignerInfos();
   explicit RSignerInfos(const ByteString& der);
-  ~RSignerInfos() override;
 
   // Appends the element's encoding; 1 "data" when it does not encode.
   int addSignerInfo(RSignerInfo& info);

@@ -32,7 +32,6 @@ class RTBSCertList : public RObject {
 
   RTBSCertList();
   explicit RTBSCertList(const ByteString& der);
-  ~RTBSCertList() override;
 
   ByteString& toASN1Object() override;
   int fromASN1Object(const ByteString& der) override;
@@ -65,6 +64,7 @@ class RTBSCertList : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::Layout& layout();
 
   unsigned char m_ucBitMask;

@@ -35,7 +35,6 @@ class RTBSCertificate : public RObject {
 
   RTBSCertificate();
   explicit RTBSCertificate(const ByteString& der);
-  ~RTBSCertificate() override;
 
   ByteString& toASN1Object() override;
   int fromASN1Object(const ByteString& der) override;
@@ -78,6 +77,7 @@ class RTBSCertificate : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::Layout& layout();
   // Version 1: the value 0 under its [0] tag, not marked present.
   void defaultVersion();

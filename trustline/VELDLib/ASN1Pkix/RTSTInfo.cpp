@@ -60,34 +60,32 @@ ByteString& RTSTInfo::toASN1Object() {
   return e.finish();
 }
 
-int RTSTInfo::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&der](RTSTInfo& self) {
-    const Layout& l = layout();
-    uint32_t bits = 0;
-    Decoder d(self, l, &bits);
-    int code = d.open(der);
-    if (code == 0) code = d.checkCount();
-    for (int i = 0; code == 0 && i < 7; ++i) code = d.step(l.first[i]);
-    d.skipSites(1);  // callers know the nonce's sites as 23 and 24
-    if (code == 0) code = d.step(l.first[7]);
-    const int tsaSite = d.site();
-    d.skipSites(2);
-    if (code == 0 && d.matches(Context(0))) {
-      ByteString name;
-      ByteString why;
-      if (takeWrapped(d.sequence().getComponent(d.index()), name, why) != 0) {
-        code = d.fail(tsaSite, __LINE__, kTsaWrapper, why.getString());
-      } else if (self.m_tsa.fromASN1Object(name) != 0) {
-        code = d.fail(tsaSite + 1, __LINE__, "m_tsa", self.m_tsa.getErrorMessage().getString());
-      } else {
-        bits |= kTsa;
-        d.skipComponent();
-      }
+int RTSTInfo::readFresh(const ByteString& der) {
+  const Layout& l = layout();
+  uint32_t bits = 0;
+  Decoder d(*this, l, &bits);
+  int code = d.open(der);
+  if (code == 0) code = d.checkCount();
+  for (int i = 0; code == 0 && i < 7; ++i) code = d.step(l.first[i]);
+  d.skipSites(1);  // callers know the nonce's sites as 23 and 24
+  if (code == 0) code = d.step(l.first[7]);
+  const int tsaSite = d.site();
+  d.skipSites(2);
+  if (code == 0 && d.matches(Context(0))) {
+    ByteString name;
+    ByteString why;
+    if (takeWrapped(d.sequence().getComponent(d.index()), name, why) != 0) {
+      code = d.fail(tsaSite, __LINE__, kTsaWrapper, why.getString());
+    } else if (m_tsa.fromASN1Object(name) != 0) {
+      code = d.fail(tsaSite + 1, __LINE__, "m_tsa", m_tsa.getErrorMessage().getString());
+    } else {
+      bits |= kTsa;
+      d.skipComponent();
     }
-    if (code == 0) code = d.step(l.first[8]);
-    self.m_ucBitMask = static_cast<unsigned char>(bits);
-    return code;
-  });
+  }
+  if (code == 0) code = d.step(l.first[8]);
+  m_ucBitMask = static_cast<unsigned char>(bits);
+  return code;
 }
 
 int RTSTInfo::setVersion(int version) {

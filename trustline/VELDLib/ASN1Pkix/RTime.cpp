@@ -55,40 +55,37 @@ ByteString& RTime::toASN1Object() {
   return m_bsResult;
 }
 
-int RTime::fromASN1Object(const ByteString& der) {
-  // Decoded by hand, under the runner's rule: a failure leaves the record as it was.
-  return veld::record::keepOnFailure(*this, [&] {
-    static constexpr char kMethod[] = "fromASN1Object";
-    m_ucBitMask = kNone;
-    ASN1Object element;
-    if (element.fromASN1Object(der) != 0) {
-      SET_ERROR(kClass, kMethod, "asnObj", 1, element.getErrorMessage().getString());
-      return 1;
+int RTime::readFresh(const ByteString& der) {
+  static constexpr char kMethod[] = "fromASN1Object";
+  m_ucBitMask = kNone;
+  ASN1Object element;
+  if (element.fromASN1Object(der) != 0) {
+    SET_ERROR(kClass, kMethod, "asnObj", 1, element.getErrorMessage().getString());
+    return 1;
+  }
+  const bool universal = element.getTaggedType() != ASN1_IMPLICIT;
+  if (universal && element.getPrimitiveTag() == ASN1_TAG_UTCTIME) {
+    ASN1UTCTime utc;
+    if (utc.fromASN1Object(der) != 0) {
+      SET_ERROR(kClass, kMethod, "asnUtcTime", 2, utc.getErrorMessage().getString());
+      return 2;
     }
-    const bool universal = element.getTaggedType() != ASN1_IMPLICIT;
-    if (universal && element.getPrimitiveTag() == ASN1_TAG_UTCTIME) {
-      ASN1UTCTime utc;
-      if (utc.fromASN1Object(der) != 0) {
-        SET_ERROR(kClass, kMethod, "asnUtcTime", 2, utc.getErrorMessage().getString());
-        return 2;
-      }
-      m_time = utc.getGMTTime();
-      m_ucBitMask = kUTCTime;
-      return 0;
+    m_time = utc.getGMTTime();
+    m_ucBitMask = kUTCTime;
+    return 0;
+  }
+  if (universal && element.getPrimitiveTag() == ASN1_TAG_GENERALIZEDTIME) {
+    ASN1GeneralizedTime general;
+    if (general.fromASN1Object(der, 1) != 0) {
+      SET_ERROR(kClass, kMethod, "asnGeneralTime", 3, general.getErrorMessage().getString());
+      return 3;
     }
-    if (universal && element.getPrimitiveTag() == ASN1_TAG_GENERALIZEDTIME) {
-      ASN1GeneralizedTime general;
-      if (general.fromASN1Object(der, 1) != 0) {
-        SET_ERROR(kClass, kMethod, "asnGeneralTime", 3, general.getErrorMessage().getString());
-        return 3;
-      }
-      m_time = general.getGMTTime();
-      m_ucBitMask = kGeneralizedTime;
-      return 0;
-    }
-    SET_ERROR(kClass, kMethod, "asnObj", 4, veld::rtext::kUnknownChosen);
-    return 4;
-  });
+    m_time = general.getGMTTime();
+    m_ucBitMask = kGeneralizedTime;
+    return 0;
+  }
+  SET_ERROR(kClass, kMethod, "asnObj", 4, veld::rtext::kUnknownChosen);
+  return 4;
 }
 
 int RTime::setUTCTime(const ByteString& text) {

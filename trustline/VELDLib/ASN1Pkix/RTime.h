@@ -16,7 +16,6 @@ class RTime : public RObject {
 
   RTime();
   explicit RTime(const ByteString& der);
-  ~RTime() override;
 
   ByteString& toASN1Object() override;
   int fromASN1Object(const ByteString& der) override;
@@ -37,6 +36,7 @@ class RTime : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
+  int readFresh(const ByteString& der) override;
   // The text setters and getters of the two forms, through the form's type
   // (ASN1UTCTime or ASN1GeneralizedTime).
   template <class T>

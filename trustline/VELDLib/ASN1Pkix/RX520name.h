@@ -23,7 +23,6 @@ class RX520name : public RObject {
 
   RX520name();
   explicit RX520name(const ByteString& der);
-  ~RX520name() override;
 
   // The held encoding itself (not the result buffer); 1 when nothing is chosen.
   ByteString& toASN1Object() override;
@@ -46,6 +45,7 @@ class RX520name : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
+  int readFresh(const ByteString& der) override;
   static const veld::record::ChoiceLayout& choices();
 
   unsigned char m_ucBitMask;

@@ -66,11 +66,7 @@ ByteString& RecpkParameters::toASN1Object() {
   return m_bsResult;
 }
 
-int RecpkParameters::fromASN1Object(const ByteString& der) {
-  return decodeWhole(*this, [&](RecpkParameters& self) { return self.decodeHere(der); });
-}
-
-int RecpkParameters::decodeHere(const ByteString& der) {
+int RecpkParameters::readFresh(const ByteString& der) {
   ASN1Object element;
   if (element.fromASN1Object(der) != 0) {
     SET_ERROR(kClass, "fromASN1Object", "asnObj", 1, element.getErrorMessage().getString());

@@ -41,8 +41,6 @@ class RecpkParameters : public RObject {
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  private:
-  int decodeHere(const ByteString& der);
-
   unsigned char m_ucBitMask;
   RECParameters m_ecParameters;
   ASN1ObjectIdentifier m_namedCurve;

@@ -29,7 +29,7 @@ void writeBagValue(Encoder& e, const BagValueTexts& texts, const ByteString& val
 
 // A whole bag whose table holds its identifier first and the members after
 // the value (if any) next: the SEQUENCE, the count, the identifier, the
-// value, the rest. The caller wraps the decode in decodeWhole.
+// value, the rest. The bag's readFresh calls it on its fresh record.
 int decodeBag(RObject& self, uint32_t* bits, const Layout& layout, const BagValueTexts& texts,
               ByteString& value, const ByteString& der);
 ByteString& encodeBag(RObject& self, uint32_t bits, const Layout& layout, const BagValueTexts& texts,

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace veld {
 namespace record {
@@ -125,6 +126,21 @@ const char* labelOf(const ChoiceLayout& layout, uint8_t alternative) {
 
 const Alternative* selectAlternative(const ChoiceLayout& layout, const ASN1Object& element) {
   const unsigned char tagging = element.getTaggedType();
+  if (layout.selection != Selection::kByTag) {
+    bool tagged = tagging != ASN1_UNTAGGED;
+    if (layout.selection == Selection::kByContextNumber && tagged && element.getTagClass() != kContextClass) {
+      return nullptr;
+    }
+    if (layout.selection == Selection::kByTagMode && tagging == ASN1_EXPLICIT) return nullptr;
+    for (const Alternative* a = layout.first; a != layout.last; ++a) {
+      if (!tagged && a->context < 0) return a;
+      if (tagged && a->context >= 0 &&
+          (layout.selection == Selection::kByTagMode || element.getOptionTagNo() == a->context)) {
+        return a;
+      }
+    }
+    return nullptr;
+  }
   for (const Alternative* a = layout.first; a != layout.last; ++a) {
     if (a->context >= 0) {
       if (tagging != ASN1_UNTAGGED && element.getTagClass() == kContextClass &&
@@ -155,44 +171,62 @@ ByteString& encodeChoice(RObject& self, uint8_t choice, const ChoiceLayout& layo
   return writeChoice(self, layout, *der, alternatives(layout) + 2);
 }
 
-int decodeChoiceHere(RObject& self, uint8_t& choice, const ChoiceLayout& layout, const ByteString& der) {
+namespace {
+
+// The decoding sites an alternative takes after the element is read.
+int sitesOf(const Alternative& a) {
+  if (a.member != nullptr) return 1;
+  return a.check != nullptr ? a.checkSites : 0;
+}
+
+// The one choice runner: read the element, pick the alternative, then
+// decode its member, run its check, or take its bytes into `held`.
+int runChoice(RObject& self, uint8_t& choice, ByteString* held, const ChoiceLayout& layout, const ByteString& der) {
+  // What a record that keeps a failed decode's state shows: nothing chosen.
   choice = 0;
+  if (held != nullptr) held->clear();
   int code = 0;
   ASN1Object element;
   ByteString alternative;
   const Alternative* a = readChoice(self, layout, der, alternative, code, element);
   if (code != 0) return code;
-  const int shift = wrapperSites(layout);
-  if (a == nullptr) return unknownTag(self, layout, element, alternatives(layout) + 2 + shift);
+  int site = 2 + wrapperSites(layout);
+  for (const Alternative* p = layout.first; p != layout.last && p != a; ++p) site += sitesOf(*p);
+  if (a == nullptr) return unknownTag(self, layout, element, site);
   choice = a->choice;
-  MemberRef member = a->member(self);
-  const DecodeScope covered(layout.keepsPartialState ? DecodeScope::kNone : DecodeScope::kCovered);
-  // The tag of a context alternative without a tagging of its own was
-  // tested in choosing it; an EXPLICIT tag around a universal alternative
-  // is the record's own, which its container tests.
-  const bool tagTested = a->context >= 0 ? a->tagging == Tagging::kNone
-                                         : element.getTaggedType() == ASN1_EXPLICIT;
-  if (member.decode(alternative, a->tagging, a->context, tagTested) != 0) {
-    const int site = static_cast<int>(a - layout.first) + 2 + shift;
-    failDecode(self, layout, a->line, a->label, site, member.errorText());
-    return site;
+  if (a->member != nullptr) {
+    MemberRef member = a->member(self);
+    // The tag of a context alternative without a tagging of its own was
+    // tested in choosing it; an EXPLICIT tag around a universal alternative
+    // is the record's own, which its container tests.
+    const bool tagTested = a->context >= 0 ? a->tagging == Tagging::kNone
+                                           : element.getTaggedType() == ASN1_EXPLICIT;
+    if (member.decode(alternative, a->tagging, a->context, tagTested, layout.keepsPartialState) != 0) {
+      failDecode(self, layout, a->line, a->label, site, member.errorText());
+      return site;
+    }
+    return 0;
   }
+  ByteString checked;
+  if (a->check != nullptr) {
+    if (int failed = a->check(self, layout, *a, site, alternative, checked)) {
+      choice = 0;
+      return failed;
+    }
+  }
+  if (held != nullptr) *held = checked.getLength() > 0 ? std::move(checked) : std::move(alternative);
   return 0;
 }
 
-int decodeHeldChoiceHere(RObject& self, uint8_t& choice, ByteString& held, const ChoiceLayout& layout,
-                         const ByteString& der) {
-  choice = 0;
-  held.clear();
-  int code = 0;
-  ASN1Object element;
-  ByteString alternative;
-  const Alternative* a = readChoice(self, layout, der, alternative, code, element);
-  if (code != 0) return code;
-  if (a == nullptr) return unknownTag(self, layout, element, 2 + wrapperSites(layout));
-  choice = a->choice;
-  held = alternative;
-  return 0;
+}  // namespace
+
+int decodeChoice(RObject& self, uint8_t& choice, const ChoiceLayout& layout, const ByteString& der) {
+  return runChoice(self, choice, nullptr, layout, der);
+}
+
+int decodeHeldChoice(RObject& self, uint8_t& choice, ByteString& held, const ChoiceLayout& layout,
+                     const ByteString& der) {
+  return runChoice(self, choice, &held, layout, der);
 }
 
 ByteString& encodeHeldChoice(RObject& self, uint8_t choice, ByteString& held,
@@ -255,42 +289,17 @@ int failHeldChoice(RObject& self, const ChoiceLayout& layout, const char* label,
   return code;
 }
 
-int readHeldElement(RObject& self, const ChoiceLayout& layout, ASN1Object& element, const ByteString& der) {
-  if (element.fromASN1Object(der) == 0) return 0;
-  return failHeldChoice(self, layout, kElementLabel, 1, element.getErrorMessage().getString());
-}
-
 int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* label, int code, RObject& probe,
                          const ByteString& der) {
   // The probe is a fresh record: a failure need not put anything back.
-  if (decodeFresh(probe, der) == 0) return 0;
+  if (Access::readFresh(probe, der) == 0) return 0;
   return failHeldChoice(self, layout, label, code, probe.getErrorMessage().getString());
 }
 
-const Alternative* heldAlternativeByTag(const ChoiceLayout& layout, const ASN1Object& element) {
-  const bool untagged = element.getTaggedType() == ASN1_UNTAGGED;
-  if (!untagged && element.getTagClass() != 0x80) return nullptr;
-  const int tagNo = untagged ? -1 : element.getOptionTagNo();
-  for (const Alternative* a = layout.first; a != layout.last; ++a) {
-    if (a->context == tagNo) return a;
-  }
-  return nullptr;
-}
-
-int heldSiteOf(const ChoiceLayout& layout, const Alternative* alternative) {
-  return static_cast<int>((alternative != nullptr ? alternative : layout.last) - layout.first) + 2;
-}
-
-const char* failureReading(RObject& probe, const ByteString& der, std::string& text) {
-  if (decodeFresh(probe, der) == 0) return nullptr;
-  text = probe.getErrorMessage().getString();
-  return text.c_str();
-}
-
-const char* failureReading(ASN1Object& probe, const ByteString& der, std::string& text) {
-  if (probe.fromASN1Object(der) == 0) return nullptr;
-  text = probe.getErrorMessage().getString();
-  return text.c_str();
+int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* label, int code, ASN1Object& probe,
+                         const ByteString& der) {
+  if (probe.fromASN1Object(der) == 0) return 0;
+  return failHeldChoice(self, layout, label, code, probe.getErrorMessage().getString());
 }
 
 ByteString& readAlternative(RObject& self, const ChoiceLayout& layout, Site site, uint8_t alternative,

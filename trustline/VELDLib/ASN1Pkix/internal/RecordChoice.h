@@ -6,13 +6,18 @@
 // tagged (IMPLICIT, an IMPLICIT SEQUENCE or SET read through the first-octet
 // rewrite, or EXPLICIT), its label and the value m_ucBitMask takes.
 //
+// One runner decodes every CHOICE: it reads the element, picks the
+// alternative by the layout's selection rule, and then decodes the
+// alternative's member, or runs the alternative's check (a held choice whose
+// record reads the alternative before taking it), or takes the bytes.
+//
 // Sites, as every CHOICE record reports them:
-//   members    decoding 1 reading the element ("asnObj"), one per
-//              alternative in table order (its member's decoder, under its
-//              label), then the unknown tag; encoding one per alternative in
-//              table order, then "nothing chosen" (label "m_ucBitMask");
-//   held       decoding 1 reading the element, 2 the unknown tag; encoding
-//              1 "nothing chosen".
+//   decoding   1 reading the element ("asnObj"); then the alternatives in
+//              table order, a member alternative one site (its member's
+//              decoder, under its label), a checked one the sites its check
+//              takes, any other none; then the unknown tag;
+//   encoding   members: one per alternative in table order, then "nothing
+//              chosen" (label "m_ucBitMask"); held: 1 "nothing chosen".
 // A choice read inside its container's tag (insideItsTag: a tagged CHOICE
 // is explicit, whatever the mode) reads that wrapper first, at decoding
 // site 1 ("asnSeq"), and every later decoding site moves up by one; it
@@ -20,7 +25,7 @@
 // "nothing chosen" ("asnObj").
 //
 // A failed decode leaves the record as it was (the runner's rule, see
-// keepOnFailure), unless the layout says keepingPartialState.
+// decodeWhole), unless the layout says keepingPartialState.
 #pragma once
 
 #include "ByteString.h"
@@ -34,6 +39,16 @@
 namespace veld {
 namespace record {
 
+struct ChoiceLayout;
+struct Alternative;
+
+// A held alternative's check: reads `der` as the alternative and gives 0, or
+// the code of its failing site (`site` is its first) with the record's trace
+// written. It may set `held` itself (a record's re-encoding); otherwise the
+// choice holds `der`.
+using Check = int (*)(RObject& self, const ChoiceLayout& layout, const Alternative& alternative, int site,
+                      const ByteString& der, ByteString& held);
+
 struct Alternative {
   uint8_t universal;  // the universal tag that selects it, or 0
   int16_t context;    // the context tag number that selects it, or -1
@@ -42,6 +57,15 @@ struct Alternative {
   int line;
   MemberRef (*member)(RObject&);  // null when the choice holds encodings
   Tagging tagging = Tagging::kNone;  // how a context alternative is written
+  Check check = nullptr;             // a held alternative's check, if any
+  uint8_t checkSites = 0;            // the decoding sites its check takes
+
+  constexpr Alternative checkedBy(Check fn, uint8_t sites = 1) const {
+    Alternative a = *this;
+    a.check = fn;
+    a.checkSites = sites;
+    return a;
+  }
 };
 #define R_ALTERNATIVE(R, m, universal, choice) \
   ::veld::record::Alternative {                \
@@ -65,6 +89,19 @@ struct Alternative {
 #define R_HELD_TAGGED_ALTERNATIVE(label, tagging, tagNo, choice) \
   ::veld::record::Alternative { 0, tagNo, choice, label, __LINE__, nullptr, tagging }
 
+// How the element's tag picks the alternative.
+enum class Selection : uint8_t {
+  // By the universal tag (also inside an EXPLICIT tag) or the context tag
+  // number (see selectAlternative).
+  kByTag,
+  // An untagged element of any type picks the alternative without a context
+  // tag; a context tag [n] picks the alternative [n].
+  kByContextNumber,
+  // An untagged element picks the alternative without a context tag; an
+  // IMPLICIT tag of any class and number the one with a context tag.
+  kByTagMode,
+};
+
 struct ChoiceLayout {
   const char* cls;
   const char* file;
@@ -79,6 +116,7 @@ struct ChoiceLayout {
   bool retagsByMode = false;       // see writtenUnderItsTagByMode
   int elementSite = 0;             // reading the element, when not the usual site
   bool keepsPartialState = false;  // see keepingPartialState
+  Selection selection = Selection::kByTag;
 
   // A tagged record reads and writes its container's tag around the chosen
   // alternative.
@@ -110,6 +148,11 @@ struct ChoiceLayout {
     l.keepsPartialState = true;
     return l;
   }
+  constexpr ChoiceLayout selectedBy(Selection rule) const {
+    ChoiceLayout l = *this;
+    l.selection = rule;
+    return l;
+  }
   const Alternative* find(uint8_t choice) const;
 };
 #define R_CHOICE_LAYOUT(R, alternatives, noneText, unknownText, unknownLabel, takesTagging) \
@@ -118,29 +161,18 @@ struct ChoiceLayout {
         unknownText, unknownLabel, takesTagging                                              \
   }
 
-// The alternative that the element's tag selects (the universal tag inside
-// an EXPLICIT tag counts), or null.
+// The alternative that the element's tag selects by the layout's rule, or
+// null.
 const Alternative* selectAlternative(const ChoiceLayout& layout, const ASN1Object& element);
 
-// A choice with one member per alternative.
+// The readers of a fresh CHOICE record: with one member per alternative, or
+// holding the chosen alternative's encoding in `held`. Both run the one
+// choice runner.
+int decodeChoice(RObject& self, uint8_t& choice, const ChoiceLayout& layout, const ByteString& der);
+int decodeHeldChoice(RObject& self, uint8_t& choice, ByteString& held, const ChoiceLayout& layout,
+                     const ByteString& der);
 ByteString& encodeChoice(RObject& self, uint8_t choice, const ChoiceLayout& layout);
-int decodeChoiceHere(RObject& self, uint8_t& choice, const ChoiceLayout& layout, const ByteString& der);
-template <class R>
-int decodeChoice(R& self, uint8_t& choice, const ChoiceLayout& layout, const ByteString& der) {
-  return decodeUnder(self, layout.keepsPartialState,
-                     [&] { return decodeChoiceHere(self, choice, layout, der); });
-}
-
-// A choice that holds the chosen alternative's encoding: decoding keeps the
-// alternative as it came; encoding gives the held bytes themselves.
-int decodeHeldChoiceHere(RObject& self, uint8_t& choice, ByteString& held, const ChoiceLayout& layout,
-                         const ByteString& der);
-template <class R>
-int decodeHeldChoice(R& self, uint8_t& choice, ByteString& held, const ChoiceLayout& layout,
-                     const ByteString& der) {
-  return decodeUnder(self, layout.keepsPartialState,
-                     [&] { return decodeHeldChoiceHere(self, choice, held, layout, der); });
-}
+// A held choice's encoding is the held bytes themselves.
 ByteString& encodeHeldChoice(RObject& self, uint8_t choice, ByteString& held,
                              const ChoiceLayout& layout);
 
@@ -149,19 +181,19 @@ ByteString& encodeHeldChoice(RObject& self, uint8_t choice, ByteString& held,
 // holding the chosen encoding in m_bsEncoded.
 #define R_CHOICE_RECORD(R)                                                                     \
   ByteString& R::toASN1Object() { return ::veld::record::encodeChoice(*this, m_ucBitMask, choices()); } \
-  int R::fromASN1Object(const ByteString& der) {                                               \
+  int R::readFresh(const ByteString& der) {                                                    \
     return ::veld::record::decodeChoice(*this, m_ucBitMask, choices(), der);                   \
   }                                                                                            \
-  R_RECORD_BASICS(R)
+  R_RECORD_BASICS_READING(R, choices().keepsPartialState)
 
 #define R_HELD_CHOICE_RECORD(R)                                                                 \
   ByteString& R::toASN1Object() {                                                              \
     return ::veld::record::encodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices());      \
   }                                                                                            \
-  int R::fromASN1Object(const ByteString& der) {                                               \
+  int R::readFresh(const ByteString& der) {                                                    \
     return ::veld::record::decodeHeldChoice(*this, m_ucBitMask, m_bsEncoded, choices(), der);  \
   }                                                                                            \
-  R_RECORD_BASICS(R)
+  R_RECORD_BASICS_READING(R, choices().keepsPartialState)
 
 // Setters and getters of a choice that holds encodings, by the alternative's
 // table entry (its tag and label). Each replaces `held` and sets `choice` on
@@ -192,46 +224,23 @@ int setAlternative(RObject& self, const ChoiceLayout& layout, Site site, M& memb
                             [](RObject& m, RObject& p) { static_cast<M&>(m) = static_cast<M&>(p); });
 }
 
-// The steps of a choice that holds encodings and decodes by hand (its
-// alternatives chosen by more than the tag, or checked by their records):
-// each writes the trace of `fromASN1Object` and returns the site's code.
-//   readHeldElement: the element itself (1 "asnObj" when it does not read).
-//   failHeldChoice: a failure under `label` with `text`.
-//   probeHeldAlternative: `der` read by `probe`, a fresh record of the
-//     alternative (the code under `label` with its trace when it fails).
-int readHeldElement(RObject& self, const ChoiceLayout& layout, ASN1Object& element, const ByteString& der);
+// Checks of held alternatives (see Check). readsAs<T>: `der` read by a
+// fresh T (a record or a universal value), its trace under the
+// alternative's label when it does not read. failHeldChoice writes a
+// failure of the decode under `label` with `text` and returns `code`;
+// probeHeldAlternative reads `der` into `probe`, a fresh record, and gives
+// 0 or `code` with the probe's trace under `label`.
 int failHeldChoice(RObject& self, const ChoiceLayout& layout, const char* label, int code, const char* text);
 int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* label, int code, RObject& probe,
                          const ByteString& der);
-
-// A held choice whose alternative its element's tag picks and whose record
-// then checks it: an untagged element goes to the alternative without a
-// context tag, a context [n] to the alternative [n]. `check(alternative)`
-// reads `der` as that alternative and gives null, or the text of its
-// failure, which is site 2, 3, ... by the alternative's place in the table;
-// any other tag fails under the unknown label at the site after them. On
-// success `choice` and `held` take the alternative and `der`.
-const Alternative* heldAlternativeByTag(const ChoiceLayout& layout, const ASN1Object& element);
-int heldSiteOf(const ChoiceLayout& layout, const Alternative* alternative);
-template <class Check>
-int decodeCheckedHeldChoice(RObject& self, const ChoiceLayout& layout, const ByteString& der, uint8_t& choice,
-                            ByteString& held, Check&& check) {
-  ASN1Object element;
-  if (int code = readHeldElement(self, layout, element, der)) return code;
-  const Alternative* a = heldAlternativeByTag(layout, element);
-  const int site = heldSiteOf(layout, a);
-  if (a == nullptr) return failHeldChoice(self, layout, layout.unknownLabel, site, layout.unknownText);
-  if (const char* text = check(*a)) return failHeldChoice(self, layout, a->label, site, text);
-  choice = a->choice;
-  held = der;
-  return 0;
+int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* label, int code, ASN1Object& probe,
+                         const ByteString& der);
+template <class T>
+int readsAs(RObject& self, const ChoiceLayout& layout, const Alternative& alternative, int site, const ByteString& der,
+            ByteString& /*held*/) {
+  T probe;
+  return probeHeldAlternative(self, layout, alternative.label, site, probe, der);
 }
-
-// The check of one alternative for decodeCheckedHeldChoice: `der` read by
-// `probe` (a record freshly made, or a universal value), null when it reads,
-// else its failure text kept in `text`.
-const char* failureReading(RObject& probe, const ByteString& der, std::string& text);
-const char* failureReading(ASN1Object& probe, const ByteString& der, std::string& text);
 
 // The record of a held alternative, read from the held encoding at most
 // once: the choice's decode keeps the record its check made (`fresh`, then
@@ -250,7 +259,7 @@ class ReadOnce {
   R& read(const ByteString& held) {
     if (!m_kept) {
       fresh();
-      decodeFresh(m_record, held);
+      decodeNew(m_record, held);
       m_kept = true;
     }
     return m_record;

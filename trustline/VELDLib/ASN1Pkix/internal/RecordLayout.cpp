@@ -72,6 +72,13 @@ void Access::takeTagging(RObject& r, const ASN1Object& from) {
   }
 }
 
+void Access::startLike(RObject& fresh, const RObject& caller) {
+  fresh.m_nErrorCode = caller.m_nErrorCode;
+  fresh.m_ucTaggedType = caller.m_ucTaggedType;
+  fresh.m_nOptionTagNo = caller.m_nOptionTagNo;
+  fresh.m_ucTagClass = caller.m_ucTagClass;
+}
+
 void Access::applyTagging(const RObject& r, ASN1Object& to, bool clearUntagged) {
   switch (r.m_ucTaggedType) {
     case ASN1_IMPLICIT:
@@ -133,12 +140,12 @@ const ByteString* MemberRef::encode(Tagging tagging, int tagNo) {
   }
 }
 
-int MemberRef::decode(const ByteString& der, Tagging tagging, int tagNo, bool tagTested) {
-  if (tagging == Tagging::kImplicitSequence) return decodeImplicit(*this, der, 0x30);
-  if (tagging == Tagging::kImplicitSet) return decodeImplicit(*this, der, 0x31);
+int MemberRef::decode(const ByteString& der, Tagging tagging, int tagNo, bool tagTested, bool keptWhole) {
+  if (tagging == Tagging::kImplicitSequence) return decodeImplicit(*this, der, 0x30, keptWhole);
+  if (tagging == Tagging::kImplicitSet) return decodeImplicit(*this, der, 0x31, keptWhole);
   switch (m_kind) {
     case Kind::kRecord:
-      return m_record->fromASN1Object(der);
+      return keptWhole ? m_record->fromASN1Object(der) : Access::readFresh(*m_record, der);
     case Kind::kHeld:
       if (tagging == Tagging::kExplicit) return takeWrapped(der, *m_held, m_text);
       *m_held = der;
@@ -176,10 +183,10 @@ ByteString wrapConstructed(unsigned char classBits, int tagNo, const ByteString&
   return out;
 }
 
-int decodeImplicit(MemberRef member, const ByteString& der, unsigned char first) {
+int decodeImplicit(MemberRef member, const ByteString& der, unsigned char first, bool keptWhole) {
   ByteString copy(der);
   copy.setAt(0, first);
-  return member.decode(copy, Tagging::kNone);
+  return member.decode(copy, Tagging::kNone, 0, false, keptWhole);
 }
 
 int takeWrapped(const ByteString& wrapper, ByteString& inner, ByteString& why) {
@@ -311,8 +318,6 @@ int Decoder::decodeMember(const Field& f, int takeSite) {
     return fail(takeSite, f.line, kSequenceLabel, m_sequence.getErrorMessage().getString());
   }
   MemberRef member = f.member(m_self);
-  // A failed member fails the record, which then puts itself back whole.
-  const DecodeScope covered(m_layout.keepsPartialState ? DecodeScope::kNone : DecodeScope::kCovered);
   if (isHeld(f) && f.tagging() != Tagging::kExplicit) {
     // The component is taken as it came; nothing can fail past taking it.
     if (member.decode(component, Tagging::kNone) != 0) {

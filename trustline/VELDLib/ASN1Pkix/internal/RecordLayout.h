@@ -15,7 +15,7 @@
 //
 // Records that depart from the pattern use the runner's steps (Decoder,
 // Encoder) directly, so that they share the numbering and texts. A failed
-// decode leaves every record as it was (keepOnFailure below). The guide is
+// decode leaves every record as it was (decodeWhole below). The guide is
 // README.md beside this file.
 //
 // A whole record codec, as RValidity.cpp has it:
@@ -27,7 +27,7 @@
 //         R_LAYOUT(RValidity, Exactly(2, "asnSeq", veld::rtext::kNot2), kFields);
 //     return kLayout;
 //   }
-//   R_SEQUENCE_RECORD(RValidity);  // the constructor from DER, destructor and codec
+//   R_SEQUENCE_RECORD(RValidity);  // the constructor from DER and the codec
 // and a setter of a record member: setMember(*this, layout(), R_SITE, m_issuer, issuer,
 // &m_ucBitMask), which finds the member's label, bit and tag in the table.
 #pragma once
@@ -44,7 +44,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
-#include <type_traits>
+#include <utility>
 
 namespace veld {
 namespace record {
@@ -60,6 +60,25 @@ struct Access {
   // encoding. `clearUntagged` also takes a stale tag off a container that
   // outlives one encoding.
   static void applyTagging(const RObject& r, ASN1Object& to, bool clearUntagged);
+  // The record's reader of a fresh record (see decodeWhole).
+  static int readFresh(RObject& r, const ByteString& der) { return r.readFresh(der); }
+  // A record made for a decode starts with the caller's error code and
+  // tagging, which the decode may read and change as it would in place.
+  static void startLike(RObject& fresh, const RObject& caller);
+  static void takeTrace(RObject& to, RObject& from) { to.m_bsErrorMsg = std::move(from.m_bsErrorMsg); }
+  // The decoded record into the caller's. What the decode did not write
+  // stays as the caller had it: the trace of an earlier failure and the
+  // result buffer, which a caller may still be holding (the DER just read
+  // can be the record's own).
+  template <class R>
+  static void moveIn(R& caller, R& fresh) {
+    RObject& into = caller;
+    ByteString trace = std::move(into.m_bsErrorMsg);
+    ByteString result = std::move(into.m_bsResult);
+    caller = std::move(fresh);
+    if (into.m_bsErrorMsg.getLength() == 0) into.m_bsErrorMsg = std::move(trace);
+    if (into.m_bsResult.getLength() == 0) into.m_bsResult = std::move(result);
+  }
 };
 
 // Where a failure is reported from: the source file and line of the failing
@@ -141,8 +160,12 @@ class MemberRef {
   // or none), unless `tagTested`: the caller has tested the component's
   // context tag and the value reads it as its type allows. A generalized
   // time is read with its instant checked; held bytes are kept as they are
-  // (the content of an EXPLICIT wrapper).
-  int decode(const ByteString& der, Tagging tagging, int tagNo = 0, bool tagTested = false);
+  // (the content of an EXPLICIT wrapper). A record is read in place, as its
+  // container is (a fresh record that a failure throws away), unless
+  // `keptWhole`: the container keeps what a failed decode leaves, so the
+  // member keeps its own state through a failure.
+  int decode(const ByteString& der, Tagging tagging, int tagNo = 0, bool tagTested = false,
+             bool keptWhole = false);
   const char* errorText() const;
   // Puts the member's tag on it (class context-specific).
   void tag(Tagging tagging, int tagNo);
@@ -247,17 +270,10 @@ struct Layout {
   const Field* last;
   // How the type-test texts end: most records end them with a full stop.
   const char* typeTextEnd = ".";
-  // A failed decode keeps what was read before the failure (see decodeUnder).
-  bool keepsPartialState = false;
 
   constexpr Layout typeTextsEndWith(const char* end) const {
     Layout l = *this;
     l.typeTextEnd = end;
-    return l;
-  }
-  constexpr Layout keepingPartialState() const {
-    Layout l = *this;
-    l.keepsPartialState = true;
     return l;
   }
   const Field* find(RObject& self, const void* member) const;
@@ -343,82 +359,53 @@ class Encoder {
 
 // The rule for a failed decode, for every record: the record is left as it
 // was before the call (what a caller of fromASN1Object expects), its trace
-// aside, which tells why. The record's state is kept aside before the decode
-// and put back when the decode fails; a fresh record, the usual case, costs
-// the copy of an empty record. `decodeHere` decodes into `self`.
-//
-// Two cases need no copy. A member that the runner decodes inside a record:
-// its failure fails the record, which puts the whole of itself back, member
-// included (kCovered). A record that its constructor from DER has just made
-// empty: a failure makes it empty again (kFresh). The runner and the
-// constructor say so for the length of that one call; whatever the record
-// decodes in turn is judged afresh.
-class DecodeScope {
- public:
-  enum Kind : unsigned char { kNone, kCovered, kFresh };
-  explicit DecodeScope(Kind kind) : m_saved(flag()) { flag() = kind; }
-  ~DecodeScope() { flag() = m_saved; }
-  DecodeScope(const DecodeScope&) = delete;
-  DecodeScope& operator=(const DecodeScope&) = delete;
-  static Kind now() { return flag(); }
-
- private:
-  static Kind& flag() {
-    thread_local Kind kind = kNone;
-    return kind;
-  }
-  Kind m_saved;
-};
-
+// aside, which tells why. Every decode reads into a record of the class
+// made for it, by the record's readFresh, and a success moves that record
+// into the caller's; a failure hands over the trace alone. Inside the fresh
+// record the runner reads each member record in place, since a failure
+// throws the whole of it away. `inPlace`: a record whose callers read the
+// state a failed decode leaves (a choice that says keepingPartialState)
+// reads straight into itself.
 template <class R>
-void putBack(R& self, const R& before) {
-  const ByteString trace = self.getErrorMessage();
-  self = before;
-  self.getErrorMessage() = trace;
-}
-
-template <class R, class Decode>
-int keepOnFailure(R& self, Decode&& decodeHere) {
-  DecodeScope::Kind scope = DecodeScope::now();
-  // A class that cannot make an empty record of itself keeps a copy.
-  if (!std::is_default_constructible<R>::value && scope == DecodeScope::kFresh) scope = DecodeScope::kNone;
-  if (scope != DecodeScope::kNone) {
-    int code = 0;
-    {
-      DecodeScope own(DecodeScope::kNone);
-      code = decodeHere();
-    }
-    if constexpr (std::is_default_constructible<R>::value) {
-      if (code != 0 && scope == DecodeScope::kFresh) putBack(self, R());
-    }
+int decodeWhole(R& self, const ByteString& der, bool inPlace = false) {
+  if (inPlace) return Access::readFresh(self, der);
+  R fresh;
+  Access::startLike(fresh, self);
+  const int code = Access::readFresh(fresh, der);
+  if (code != 0) {
+    Access::takeTrace(self, fresh);
     return code;
   }
-  const R before(self);
-  int code = 0;
-  {
-    DecodeScope own(DecodeScope::kNone);
-    code = decodeHere();
+  Access::moveIn(self, fresh);
+  return 0;
+}
+
+// A member record read in place by the hand reader of a fresh record: the
+// member is as the container's constructor left it, and a failure throws
+// the whole container away.
+inline int readMember(RObject& member, const ByteString& der) { return Access::readFresh(member, der); }
+
+// The decode of a constructor from DER, on the record it has just made: a
+// failure makes it empty again, its trace aside (unless `inPlace`).
+template <class R>
+int decodeNew(R& self, const ByteString& der, bool inPlace = false) {
+  const int code = Access::readFresh(self, der);
+  if (code != 0 && !inPlace) {
+    R empty;
+    Access::takeTrace(empty, self);
+    self = std::move(empty);
   }
-  if (code != 0) putBack(self, before);
   return code;
 }
 
-template <class R, class Decode>
-int decodeUnder(R& self, bool keepsPartialState, Decode&& decodeHere) {
-  if (!keepsPartialState) return keepOnFailure(self, decodeHere);
-  DecodeScope own(DecodeScope::kNone);
-  return decodeHere();
-}
-
+// The readers of a fresh SEQUENCE record by its layout.
 template <class R, class Mask>
 int decode(R& self, Mask* bitMask, const Layout& layout, const ByteString& der) {
-  return decodeUnder(self, layout.keepsPartialState, [&] {
-    uint32_t bits = bitMask != nullptr ? *bitMask : 0;
-    Decoder d(self, layout, bitMask != nullptr ? &bits : nullptr);
-    const int code = d.run(der);
-    if (bitMask != nullptr) *bitMask = static_cast<Mask>(bits);
-    return code;
-  });
+  uint32_t bits = bitMask != nullptr ? *bitMask : 0;
+  Decoder d(self, layout, bitMask != nullptr ? &bits : nullptr);
+  const int code = d.run(der);
+  if (bitMask != nullptr) *bitMask = static_cast<Mask>(bits);
+  return code;
 }
 template <class R>
 int decode(R& self, const Layout& layout, const ByteString& der) {
@@ -428,40 +415,28 @@ inline ByteString& encode(RObject& self, uint32_t bitMask, const Layout& layout,
   return Encoder(self, layout).run(bitMask, ownTag);
 }
 
-// A record that decodes by hand (a departure from the runner) under the
-// same rule: `decodeInto` is called with the record itself, and a failure
-// puts the record back as it was.
-template <class R, class Decode>
-int decodeWhole(R& self, Decode&& decodeInto) {
-  return keepOnFailure(self, [&] { return decodeInto(self); });
-}
-
-// The decode of a constructor from DER, on the record it has just made.
-inline int decodeFresh(RObject& self, const ByteString& der) {
-  DecodeScope fresh(DecodeScope::kFresh);
-  return self.fromASN1Object(der);
-}
-
 // The plumbing every record repeats. In the class, after its own
 // constructor without arguments, R_RECORD_INTERFACE(R) (RObject.h); in the
 // source file one of
-//   R_RECORD_BASICS(R)               the constructor from DER (its decode's
-//                                    result becomes the error code) and the
-//                                    destructor, for a record with its own codec;
+//   R_RECORD_BASICS(R)               the constructor from DER and
+//                                    fromASN1Object, both through the
+//                                    record's readFresh, for a record with
+//                                    its own reader and encoder;
 //   R_SEQUENCE_RECORD(R)             and the codec run by layout();
 //   R_SEQUENCE_RECORD_WITH_BITS(R)   the same, OPTIONAL members in m_ucBitMask.
-#define R_RECORD_BASICS(R)                                                                  \
-  R::R(const ByteString& der) : R() { m_nErrorCode = ::veld::record::decodeFresh(*this, der); } \
-  R::~R() = default
+#define R_RECORD_BASICS_READING(R, inPlace)                                                    \
+  R::R(const ByteString& der) : R() { m_nErrorCode = ::veld::record::decodeNew(*this, der, inPlace); } \
+  int R::fromASN1Object(const ByteString& der) { return ::veld::record::decodeWhole(*this, der, inPlace); }
+#define R_RECORD_BASICS(R) R_RECORD_BASICS_READING(R, false)
 
 #define R_SEQUENCE_RECORD(R)                                                                  \
   ByteString& R::toASN1Object() { return ::veld::record::encode(*this, 0, layout()); }        \
-  int R::fromASN1Object(const ByteString& der) { return ::veld::record::decode(*this, layout(), der); } \
+  int R::readFresh(const ByteString& der) { return ::veld::record::decode(*this, layout(), der); } \
   R_RECORD_BASICS(R)
 
 #define R_SEQUENCE_RECORD_WITH_BITS(R)                                                         \
   ByteString& R::toASN1Object() { return ::veld::record::encode(*this, m_ucBitMask, layout()); } \
-  int R::fromASN1Object(const ByteString& der) {                                               \
+  int R::readFresh(const ByteString& der) {                                                    \
     return ::veld::record::decode(*this, &m_ucBitMask, layout(), der);                         \
   }                                                                                            \
   R_RECORD_BASICS(R)
@@ -564,8 +539,9 @@ ByteString wrapConstructed(unsigned char classBits, int tagNo, const ByteString&
 // or 4 when the wrapper is empty.
 int takeWrapped(const ByteString& wrapper, ByteString& inner, ByteString& why);
 // Reads an IMPLICIT SEQUENCE or SET member: the component with its first
-// octet turned into `first` (0x30 or 0x31), decoded by the member.
-int decodeImplicit(MemberRef member, const ByteString& der, unsigned char first);
+// octet turned into `first` (0x30 or 0x31), decoded by the member (see
+// MemberRef::decode for `keptWhole`).
+int decodeImplicit(MemberRef member, const ByteString& der, unsigned char first, bool keptWhole = false);
 
 }  // namespace record
 }  // namespace veld

@@ -72,40 +72,25 @@ ByteString& listEncode(RObject& self, const ListInfo& info, const char* label, A
   return result;
 }
 
-int listDecode(RObject& self, const ListInfo& info, const char* label, ASN1Sequence& list,
+int listDecode(RObject& self, const ListInfo& info, const char* label, ASN1Sequence& fresh,
                const ByteString& der) {
-  // A failed decode leaves the list as it was, as for every record, with no
-  // copy: the container's own decode keeps its components and tagging when
-  // it fails, and the record takes the tagging only on success.
-  if (info.elementIdentifier == 0) {
-    if (list.fromASN1Object(der) != 0) {
-      self.setError(info.file, info.line, info.cls, "fromASN1Object", label, 1,
-                    list.getErrorMessage().getString());
-      return 1;
-    }
-    Access::takeTagging(self, list);
-    return 0;
+  if (fresh.fromASN1Object(der) != 0) {
+    self.setError(info.file, info.line, info.cls, "fromASN1Object", label, 1, fresh.getErrorMessage().getString());
+    return 1;
   }
   // A list of one universal type: its elements are read only when taken
   // out, but one under another identifier (a tag in place of the type's
   // own) is refused now, as any reader of the list refuses it.
-  const ASN1Sequence before(list);
-  if (list.fromASN1Object(der) != 0) {
-    self.setError(info.file, info.line, info.cls, "fromASN1Object", label, 1,
-                  list.getErrorMessage().getString());
-    return 1;
-  }
-  for (int i = 0; i < list.getComponentCount(); ++i) {
+  for (int i = 0; info.elementIdentifier != 0 && i < fresh.getComponentCount(); ++i) {
     unsigned char identifier = 0;
-    list.getComponent(i).getAt(0, identifier);
+    fresh.getComponent(i).getAt(0, identifier);
     if (identifier != info.elementIdentifier) {
-      list = before;  // the container's whole state: a SET adds none of its own
       self.setError(info.file, info.line, info.cls, "fromASN1Object", label, 1,
                     veld::textf(info.wrongElement, static_cast<int>(identifier)).c_str());
       return 1;
     }
   }
-  Access::takeTagging(self, list);
+  Access::takeTagging(self, fresh);
   return 0;
 }
 

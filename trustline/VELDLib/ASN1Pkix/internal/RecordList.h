@@ -15,6 +15,8 @@
 #include "ByteString.h"
 #include "RObject.h"
 
+#include <utility>
+
 namespace veld {
 namespace record {
 
@@ -39,8 +41,16 @@ int listAdd(RObject& self, const ListInfo& info, const char* method, ASN1Sequenc
 ByteString& listGet(RObject& self, const ListInfo& info, const char* method, const char* label,
                     ASN1Sequence& list, int index);
 ByteString& listEncode(RObject& self, const ListInfo& info, const char* label, ASN1Sequence& list);
-int listDecode(RObject& self, const ListInfo& info, const char* label, ASN1Sequence& list,
+// Reads `der` into `fresh`, an empty container that the caller moves into
+// the list only when this succeeds (so a failure leaves the list as it was);
+// the record takes the input's tagging on success.
+int listDecode(RObject& self, const ListInfo& info, const char* label, ASN1Sequence& fresh,
                const ByteString& der);
+
+// A list record's constructor from DER: its decode's result becomes the
+// error code.
+#define R_LIST_BASICS(R) \
+  R::R(const ByteString& der) : R() { m_nErrorCode = fromASN1Object(der); }
 
 // Appends to a list that is one member of a record (a bag's attributes,
 // the user information of identity data), in the record's own trace:
@@ -51,7 +61,8 @@ int addListMember(RObject& self, const ListInfo& info, const char* method, const
 int addListMember(RObject& self, const ListInfo& info, const char* method, const char* label,
                   ASN1Sequence& list, RObject& element, int growCode);
 
-// A list record over an ASN1Sequence (m_SEQ) or an ASN1Set (m_SET). Records
+// A list record over an ASN1Sequence (m_SEQ) or an ASN1Set (m_SET), or a
+// container of its own (its readList gives it to readInto). Records
 // whose Parts name the operations differently (addSignerInfo, ...) wrap
 // the protected steps under those names.
 template <class Element>
@@ -68,31 +79,43 @@ class RListOf : public RObject {
   int getCount() const { return list().getComponentCount(); }
 
   ByteString& toASN1Object() override { return listEncode(*this, *m_info, label(), list()); }
-  int fromASN1Object(const ByteString& der) override {
-    return listDecode(*this, *m_info, label(), list(), der);
-  }
+  int fromASN1Object(const ByteString& der) override { return readList(der); }
 
  protected:
   explicit RListOf(const ListInfo& info) : m_info(&info) {}
   virtual ASN1Sequence& list() = 0;
   virtual const ASN1Sequence& list() const = 0;
   virtual const char* label() const = 0;
+  // Decodes into a fresh container and moves it in (see listDecode): every
+  // list record gives readInto its container.
+  virtual int readList(const ByteString& der) = 0;
+  template <class Container>
+  int readInto(Container& list, const ByteString& der) {
+    Container fresh;
+    const int code = listDecode(*this, *m_info, label(), fresh, der);
+    if (code == 0) list = std::move(fresh);
+    return code;
+  }
 
   // Static; a pointer so that list records copy and assign like any record.
   const ListInfo* m_info;
+
+ private:
+  // A list touches nothing when its decode fails: it needs no fresh record.
+  int readFresh(const ByteString& der) override { return readList(der); }
 };
 
 // SEQUENCE OF Element.
 template <class Element>
 class RSequenceOf : public RListOf<Element> {
  public:
-  ~RSequenceOf() override = default;
 
  protected:
   explicit RSequenceOf(const ListInfo& info) : RListOf<Element>(info) {}
   ASN1Sequence& list() override { return m_SEQ; }
   const ASN1Sequence& list() const override { return m_SEQ; }
   const char* label() const override { return "m_SEQ"; }
+  int readList(const ByteString& der) override { return this->readInto(m_SEQ, der); }
 
   ASN1Sequence m_SEQ;
 };
@@ -101,13 +124,13 @@ class RSequenceOf : public RListOf<Element> {
 template <class Element>
 class RSetOf : public RListOf<Element> {
  public:
-  ~RSetOf() override = default;
 
  protected:
   explicit RSetOf(const ListInfo& info) : RListOf<Element>(info) {}
   ASN1Sequence& list() override { return m_SET; }
   const ASN1Sequence& list() const override { return m_SET; }
   const char* label() const override { return "m_SET"; }
+  int readList(const ByteString& der) override { return this->readInto(m_SET, der); }
 
   ASN1Set m_SET;
 };

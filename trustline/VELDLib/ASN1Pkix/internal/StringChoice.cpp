@@ -52,46 +52,43 @@ ByteString& StringChoice::printableText() {
   return m_bsResult;
 }
 
-int StringChoice::fromASN1Object(const ByteString& der) {
-  // Decoded by hand, under the runner's rule: a failure leaves the record as it was.
-  return keepOnFailure(*this, [&] {
-    const StringChoiceInfo& info = *m_info;
-    ASN1Object element;
-    if (element.fromASN1Object(der) != 0) {
-      setError(info.file, info.line, info.cls, "fromASN1Object", "asnObj", 1,
-               element.getErrorMessage().getString());
-      return 1;
-    }
-    const unsigned char tag =
-        element.getTaggedType() == ASN1_IMPLICIT ? static_cast<unsigned char>(ASN1_TAG_NONE)
-                                                 : element.getPrimitiveTag();
-    const int numericSite = info.firstMemberSite;
-    ASN1Object* member = nullptr;
-    const char* label = nullptr;
-    int site = 0;
-    unsigned char choice = kNone;
-    if (tag == ASN1_TAG_NUMERICSTRING) {
-      member = &m_numeric, label = info.numericLabel, site = numericSite, choice = kNumeric;
-    } else if (tag == ASN1_TAG_PRINTABLESTRING) {
-      member = &m_printable, label = info.printableLabel, site = numericSite + 1, choice = kPrintable;
-    } else {
-      setError(info.file, info.line, info.cls, "fromASN1Object", "tag", numericSite + 2,
-               veld::textf(kUnknownString, static_cast<int>(element.getPrimitiveTag())).c_str());
-      return numericSite + 2;
-    }
-    if (member->fromASN1Object(der) != 0) {
-      setError(info.file, info.line, info.cls, "fromASN1Object", label, site,
-               member->getErrorMessage().getString());
-      return site;
-    }
-    if (info.recordTagged) {
-      // The tag belongs to the record; the member holds the bare string.
-      Access::takeTagging(*this, element);
-      member->clearTag();
-    }
-    m_ucBitMask = choice;
-    return 0;
-  });
+int StringChoice::readFresh(const ByteString& der) {
+  const StringChoiceInfo& info = *m_info;
+  ASN1Object element;
+  if (element.fromASN1Object(der) != 0) {
+    setError(info.file, info.line, info.cls, "fromASN1Object", "asnObj", 1,
+             element.getErrorMessage().getString());
+    return 1;
+  }
+  const unsigned char tag =
+      element.getTaggedType() == ASN1_IMPLICIT ? static_cast<unsigned char>(ASN1_TAG_NONE)
+                                               : element.getPrimitiveTag();
+  const int numericSite = info.firstMemberSite;
+  ASN1Object* member = nullptr;
+  const char* label = nullptr;
+  int site = 0;
+  unsigned char choice = kNone;
+  if (tag == ASN1_TAG_NUMERICSTRING) {
+    member = &m_numeric, label = info.numericLabel, site = numericSite, choice = kNumeric;
+  } else if (tag == ASN1_TAG_PRINTABLESTRING) {
+    member = &m_printable, label = info.printableLabel, site = numericSite + 1, choice = kPrintable;
+  } else {
+    setError(info.file, info.line, info.cls, "fromASN1Object", "tag", numericSite + 2,
+             veld::textf(kUnknownString, static_cast<int>(element.getPrimitiveTag())).c_str());
+    return numericSite + 2;
+  }
+  if (member->fromASN1Object(der) != 0) {
+    setError(info.file, info.line, info.cls, "fromASN1Object", label, site,
+             member->getErrorMessage().getString());
+    return site;
+  }
+  if (info.recordTagged) {
+    // The tag belongs to the record; the member holds the bare string.
+    Access::takeTagging(*this, element);
+    member->clearTag();
+  }
+  m_ucBitMask = choice;
+  return 0;
 }
 
 ByteString& StringChoice::toASN1Object() {

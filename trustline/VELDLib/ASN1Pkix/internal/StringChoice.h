@@ -39,7 +39,6 @@ class StringChoice : public RObject {
   enum : unsigned char { kNone = 0, kNumeric = 1, kPrintable = 2 };
 
   ByteString& toASN1Object() override;
-  int fromASN1Object(const ByteString& der) override;
   unsigned char getBitMask() const { return m_ucBitMask; }
 
  protected:
@@ -57,6 +56,7 @@ class StringChoice : public RObject {
   ASN1PrintableString m_printable;
 
  private:
+  int readFresh(const ByteString& der) override;
   int choose(const char* method, const char* label, ASN1Object& member, ASN1Object& checked,
              const ByteString& text, unsigned char choice);
 

@@ -50,9 +50,8 @@ class RSample : public RObject {
  public:
   RSample() { m_version.setInteger(5); }
   ByteString& toASN1Object() override { return encode(*this, m_ucBitMask, layout()); }
-  int fromASN1Object(const ByteString& der) override {
-    return decode(*this, &m_ucBitMask, layout(), der);
-  }
+  int fromASN1Object(const ByteString& der) override { return decodeWhole(*this, der); }
+  int readFresh(const ByteString& der) override { return decode(*this, &m_ucBitMask, layout(), der); }
   int setName(RRDNSequence& name) { return setMember(*this, layout(), R_SITE, m_name, name); }
   int setList(RExtensions& list) {
     return setMember(*this, layout(), R_SITE, m_list, list, &m_ucBitMask);
@@ -381,8 +380,9 @@ class MemberChoice : public RObject {
  public:
   ByteString& toASN1Object() override { return encodeChoice(*this, m_ucBitMask, R::choices()); }
   int fromASN1Object(const ByteString& der) override {
-    return decodeChoice(static_cast<R&>(*this), m_ucBitMask, R::choices(), der);
+    return decodeWhole(static_cast<R&>(*this), der, R::choices().keepsPartialState);
   }
+  int readFresh(const ByteString& der) override { return decodeChoice(*this, m_ucBitMask, R::choices(), der); }
   unsigned char m_ucBitMask = 0;
 };
 

@@ -5,6 +5,7 @@
 // list before it fails; the record must encode as after the good one.
 #include "RDistributionPointName.h"
 #include "RGeneralNames.h"
+#include "RTBSCertificate.h"
 #include "RTime.h"
 #include "RValidity.h"
 #include "RX520name.h"
@@ -74,6 +75,24 @@ TEST(RecordRollback, FailedDecodeKeepsTheTagging) {
   EXPECT_NE(v.fromASN1Object(bs(rectest::element("a1", seq(rectest::sample::kTime2 + "0500")))), 0);
   EXPECT_EQ(v.getTaggedType(), ASN1_UNTAGGED);
   EXPECT_EQ(hex(v.toASN1Object()), rectest::sample::kValidity);
+}
+
+// A decode starts from a fresh record whatever the record held: an
+// OPTIONAL member the new input lacks is empty afterwards, not the one an
+// earlier input gave.
+TEST(RecordRollback, ASecondDecodeKeepsNothingOfTheFirst) {
+  using namespace rectest::sample;
+  const std::string basicConstraints = "300c0603551d13040530030101ff";
+  const std::string body = kSerial + kAlg + kName + kValidity + kName + kSpki;
+  const std::string withExtensions = seq("a003020102" + body + rectest::element("a3", seq(basicConstraints)));
+  const std::string without = seq("a003020102" + body);
+  RTBSCertificate tbs;
+  ASSERT_EQ(tbs.fromASN1Object(bs(withExtensions)), 0) << chain(tbs.getErrorMessage());
+  ASSERT_EQ(tbs.getExtensions().getCount(), 1);
+  ASSERT_EQ(tbs.fromASN1Object(bs(without)), 0) << chain(tbs.getErrorMessage());
+  EXPECT_EQ(tbs.getBitMask() & RTBSCertificate::kExtensions, 0);
+  EXPECT_EQ(tbs.getExtensions().getCount(), 0);
+  EXPECT_EQ(hex(tbs.toASN1Object()), without);
 }
 
 }  // namespace
