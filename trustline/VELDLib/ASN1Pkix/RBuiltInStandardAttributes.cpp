@@ -43,7 +43,6 @@ R_RECORD_BASICS(RBuiltInStandardAttributes);
 
 int RBuiltInStandardAttributes::readFresh(const ByteString& der) {
   const Layout& l = layout();
-  m_ulBitMask = 0;
   ASN1Sequence seq;
   if (seq.fromASN1Object(der) != 0) {
     SET_ERROR(kClass, "fromASN1Object", "asnSeq", 1, seq.getErrorMessage().getString());

@@ -32,10 +32,8 @@ ByteString& RContentInfo::toASN1Object() { return encode(*this, m_ucBitMask, lay
 
 // The content is read by hand: a second component that is not [0] is a
 // failure (not an absent content), and the [0] must hold exactly one
-// element. A ContentInfo without content leaves no earlier content behind.
+// element.
 int RContentInfo::readFresh(const ByteString& der) {
-  m_ucBitMask = 0;
-  m_content.clear();
   const Field& type = *layout().first;
   Decoder d(*this, layout(), nullptr);
   if (int code = d.open(der)) return code;

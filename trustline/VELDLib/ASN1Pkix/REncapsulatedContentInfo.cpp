@@ -44,7 +44,6 @@ ByteString& REncapsulatedContentInfo::toASN1Object() { return encode(*this, m_uc
 
 int REncapsulatedContentInfo::readFresh(const ByteString& der) {
   Decoder d(*this, layout(), nullptr);
-  m_ucBitMask = 0;
   const int code = d.run(der);
   if (code == 0 && d.count() >= 2) m_ucBitMask = kEContent;
   return code;

@@ -36,7 +36,6 @@ int REncryptedContentInfo::readFresh(const ByteString& der) {
   const Field* f = layout().first;
   uint32_t bits = 0;
   Decoder d(*this, layout(), &bits);
-  m_ucBitMask = 0;
   int code = d.open(der);
   if (code == 0) code = d.checkCount();
   if (code == 0) code = d.step(f[0]);

@@ -40,7 +40,6 @@ ByteString& RIssuerAndSerialNumber::toASN1Object() {
 
 int RIssuerAndSerialNumber::readFresh(const ByteString& der) {
   const Layout& l = layout();
-  m_ucBitMask = 0;
   Decoder d(*this, l, nullptr);
   if (int code = d.open(der)) return code;
   // The issuer's place holds a Name, or a NULL for an absent issuer.

@@ -56,7 +56,6 @@ ByteString& RKeyAgreeRecipientInfo::toASN1Object() {
 int RKeyAgreeRecipientInfo::readFresh(const ByteString& der) {
   const Field* f = layout().first;
   uint32_t bits = 0;
-  m_ucBitMask = 0;
   Decoder d(*this, layout(), &bits);
   int code = d.open(der);
   if (code == 0) code = d.checkCount();

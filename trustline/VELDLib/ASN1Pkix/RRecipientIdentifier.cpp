@@ -12,13 +12,7 @@ using namespace veld::record;
 const ChoiceLayout& RRecipientIdentifier::choices() {
   static constexpr Alternative kAlternatives[] = {
       R_HELD_NAMED_ALTERNATIVE("issuerAndSerialNumber", ASN1_TAG_SEQUENCE, kIssuerAndSerialNumber)
-          .checkedBy([](RObject& self, const ChoiceLayout& layout, const Alternative& a, int site,
-                        const ByteString& der, ByteString&) {
-            auto& kept = static_cast<RRecipientIdentifier&>(self).m_issuerAndSerial;
-            const int code = probeHeldAlternative(self, layout, a.label, site, kept.fresh(), der);
-            if (code == 0) kept.keep();
-            return code;
-          }),
+          .checkedBy(&readsAndKeeps<RRecipientIdentifier, RIssuerAndSerialNumber, &RRecipientIdentifier::m_issuerAndSerial>),
       R_HELD_TAGGED_ALTERNATIVE("subjectKeyIdentifier", Tagging::kImplicit, 0, kSubjectKeyIdentifier),
   };
   static const ChoiceLayout kLayout = R_CHOICE_LAYOUT(RRecipientIdentifier, kAlternatives, veld::rtext::kNotChosen,

@@ -13,13 +13,7 @@ using namespace veld::record;
 const ChoiceLayout& RRecipientInfo::choices() {
   static constexpr Alternative kAlternatives[] = {
       R_HELD_NAMED_ALTERNATIVE("keyTransRecipientInfo", ASN1_TAG_SEQUENCE, kKeyTrans)
-          .checkedBy([](RObject& self, const ChoiceLayout& layout, const Alternative& a, int site,
-                        const ByteString& der, ByteString&) {
-            auto& kept = static_cast<RRecipientInfo&>(self).m_keyTrans;
-            const int code = probeHeldAlternative(self, layout, a.label, site, kept.fresh(), der);
-            if (code == 0) kept.keep();
-            return code;
-          }),
+          .checkedBy(&readsAndKeeps<RRecipientInfo, RKeyTransRecipientInfo, &RRecipientInfo::m_keyTrans>),
       R_HELD_TAGGED_ALTERNATIVE("keyAgreeRecipientInfo", Tagging::kExplicit, 1, kKeyAgree)
           .checkedBy(&readsAs<RKeyAgreeRecipientInfo>),
       R_HELD_TAGGED_ALTERNATIVE("kEKRecipientInfo", Tagging::kExplicit, 2, kKEK).checkedBy(&readsAs<RKEKRecipientInfo>),

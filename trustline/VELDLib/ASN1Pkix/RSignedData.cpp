@@ -81,7 +81,6 @@ int RSignedData::decodeThird(Decoder& d) {
 
 int RSignedData::readFresh(const ByteString& der) {
   uint32_t bits = 0;
-  m_ucContentForm = 0;
   Decoder d(*this, layout(), &bits);
   const Field* f = layout().first;
   int code = d.open(der);

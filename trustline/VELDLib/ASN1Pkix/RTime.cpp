@@ -57,7 +57,6 @@ ByteString& RTime::toASN1Object() {
 
 int RTime::readFresh(const ByteString& der) {
   static constexpr char kMethod[] = "fromASN1Object";
-  m_ucBitMask = kNone;
   ASN1Object element;
   if (element.fromASN1Object(der) != 0) {
     SET_ERROR(kClass, kMethod, "asnObj", 1, element.getErrorMessage().getString());

@@ -36,6 +36,29 @@ std::string unknownTagText(const ChoiceLayout& layout, const ASN1Object& element
   return veld::textf(layout.unknownText, static_cast<int>(element.getPrimitiveTag()));
 }
 
+// Whether the element's tag picks the alternative under the layout's rule.
+bool picks(Selection rule, const Alternative& a, const ASN1Object& element) {
+  const unsigned char tagging = element.getTaggedType();
+  const bool contextTag = tagging != ASN1_UNTAGGED && element.getTagClass() == kContextClass;
+  switch (rule) {
+    case Selection::kByContextNumber:
+      return a.context < 0 ? tagging == ASN1_UNTAGGED : contextTag && element.getOptionTagNo() == a.context;
+    case Selection::kByTagMode:
+      return a.context < 0 ? tagging == ASN1_UNTAGGED : tagging == ASN1_IMPLICIT;
+    default:
+      return a.context >= 0 ? contextTag && element.getOptionTagNo() == a.context
+                            : tagging != ASN1_IMPLICIT && element.getPrimitiveTag() == a.universal;
+  }
+}
+
+// The first alternative the element's tag picks, or null.
+const Alternative* selectAlternative(const ChoiceLayout& layout, const ASN1Object& element) {
+  for (const Alternative* a = layout.first; a != layout.last; ++a) {
+    if (picks(layout.selection, *a, element)) return a;
+  }
+  return nullptr;
+}
+
 // The first steps of every choice's decoder: take the alternative out of
 // the container's tag when the record reads one (1 "asnSeq"), read the
 // element ("asnObj"), take its tagging when the layout says so, and find
@@ -122,36 +145,6 @@ const Alternative* ChoiceLayout::find(uint8_t choice) const {
 const char* labelOf(const ChoiceLayout& layout, uint8_t alternative) {
   const Alternative* a = layout.find(alternative);
   return a != nullptr ? a->label : "";
-}
-
-const Alternative* selectAlternative(const ChoiceLayout& layout, const ASN1Object& element) {
-  const unsigned char tagging = element.getTaggedType();
-  if (layout.selection != Selection::kByTag) {
-    bool tagged = tagging != ASN1_UNTAGGED;
-    if (layout.selection == Selection::kByContextNumber && tagged && element.getTagClass() != kContextClass) {
-      return nullptr;
-    }
-    if (layout.selection == Selection::kByTagMode && tagging == ASN1_EXPLICIT) return nullptr;
-    for (const Alternative* a = layout.first; a != layout.last; ++a) {
-      if (!tagged && a->context < 0) return a;
-      if (tagged && a->context >= 0 &&
-          (layout.selection == Selection::kByTagMode || element.getOptionTagNo() == a->context)) {
-        return a;
-      }
-    }
-    return nullptr;
-  }
-  for (const Alternative* a = layout.first; a != layout.last; ++a) {
-    if (a->context >= 0) {
-      if (tagging != ASN1_UNTAGGED && element.getTagClass() == kContextClass &&
-          element.getOptionTagNo() == a->context) {
-        return a;
-      }
-    } else if (tagging != ASN1_IMPLICIT && element.getPrimitiveTag() == a->universal) {
-      return a;
-    }
-  }
-  return nullptr;
 }
 
 ByteString& encodeChoice(RObject& self, uint8_t choice, const ChoiceLayout& layout) {
@@ -284,22 +277,19 @@ int setAlternativeCore(RObject& self, const ChoiceLayout& layout, Site site, ROb
   return 0;
 }
 
-int failHeldChoice(RObject& self, const ChoiceLayout& layout, const char* label, int code, const char* text) {
-  failDecode(self, layout, layout.line, label, code, text);
-  return code;
-}
-
 int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* label, int code, RObject& probe,
                          const ByteString& der) {
   // The probe is a fresh record: a failure need not put anything back.
   if (Access::readFresh(probe, der) == 0) return 0;
-  return failHeldChoice(self, layout, label, code, probe.getErrorMessage().getString());
+  failDecode(self, layout, layout.line, label, code, probe.getErrorMessage().getString());
+  return code;
 }
 
 int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* label, int code, ASN1Object& probe,
                          const ByteString& der) {
   if (probe.fromASN1Object(der) == 0) return 0;
-  return failHeldChoice(self, layout, label, code, probe.getErrorMessage().getString());
+  failDecode(self, layout, layout.line, label, code, probe.getErrorMessage().getString());
+  return code;
 }
 
 ByteString& readAlternative(RObject& self, const ChoiceLayout& layout, Site site, uint8_t alternative,

@@ -92,7 +92,7 @@ struct Alternative {
 // How the element's tag picks the alternative.
 enum class Selection : uint8_t {
   // By the universal tag (also inside an EXPLICIT tag) or the context tag
-  // number (see selectAlternative).
+  // number; a universal alternative is not picked under an IMPLICIT tag.
   kByTag,
   // An untagged element of any type picks the alternative without a context
   // tag; a context tag [n] picks the alternative [n].
@@ -161,10 +161,6 @@ struct ChoiceLayout {
         unknownText, unknownLabel, takesTagging                                              \
   }
 
-// The alternative that the element's tag selects by the layout's rule, or
-// null.
-const Alternative* selectAlternative(const ChoiceLayout& layout, const ASN1Object& element);
-
 // The readers of a fresh CHOICE record: with one member per alternative, or
 // holding the chosen alternative's encoding in `held`. Both run the one
 // choice runner.
@@ -226,11 +222,10 @@ int setAlternative(RObject& self, const ChoiceLayout& layout, Site site, M& memb
 
 // Checks of held alternatives (see Check). readsAs<T>: `der` read by a
 // fresh T (a record or a universal value), its trace under the
-// alternative's label when it does not read. failHeldChoice writes a
-// failure of the decode under `label` with `text` and returns `code`;
-// probeHeldAlternative reads `der` into `probe`, a fresh record, and gives
-// 0 or `code` with the probe's trace under `label`.
-int failHeldChoice(RObject& self, const ChoiceLayout& layout, const char* label, int code, const char* text);
+// alternative's label when it does not read; readsAndKeeps (below) also
+// keeps the record it read. probeHeldAlternative reads `der` into `probe`,
+// a fresh record or value, and gives 0 or `code` with the probe's trace
+// under `label`.
 int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* label, int code, RObject& probe,
                          const ByteString& der);
 int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* label, int code, ASN1Object& probe,
@@ -269,6 +264,17 @@ class ReadOnce {
   R m_record;
   bool m_kept = false;
 };
+
+// A check that reads the alternative into the record's ReadOnce member
+// `kept`, which keeps it for the record's getter.
+template <class R, class T, ReadOnce<T> R::*kept>
+int readsAndKeeps(RObject& self, const ChoiceLayout& layout, const Alternative& alternative, int site,
+                  const ByteString& der, ByteString& /*held*/) {
+  ReadOnce<T>& once = static_cast<R&>(self).*kept;
+  const int code = probeHeldAlternative(self, layout, alternative.label, site, once.fresh(), der);
+  if (code == 0) once.keep();
+  return code;
+}
 
 // The held encoding read by `reader` as the alternative (without looking at
 // the choice): see readHeldAs.

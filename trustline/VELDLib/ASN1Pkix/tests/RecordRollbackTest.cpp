@@ -45,7 +45,7 @@ TEST(RecordRollback, FailedDecodeLeavesEveryKindOfRecordAsItWas) {
       // A tag of no alternative once cleared the choice.
       {"CHOICE of held encodings", [] { return std::make_unique<RX520name>(); }, "130161", "160161",
        "RX520name::fromASN1Object-asnObj(2)"},
-      // A decoder written by hand: the choice is cleared before the text is refused.
+      // A decoder written by hand, refusing the text after reading the element.
       {"hand-written decoder", [] { return std::make_unique<RTime>(); }, rectest::sample::kTime1, "1703313233",
        "RTime::fromASN1Object-asnUtcTime(2)"},
   };
