@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +76,19 @@ class Qtsa : public ::testing::Test {
 
 // What the openssl command line says of a PDF's token over the bytes its
 // /ByteRange covers, with the given roots trusted.
+// The size of the DER element at the front of `der` (definite length).
+size_t DerElementSize(const Bytes& der) {
+  if (der.size() < 2) return der.size();
+  size_t at = 2;
+  size_t length = der[1];
+  if ((length & 0x80) != 0) {
+    const size_t octets = length & 0x7F;
+    length = 0;
+    for (size_t i = 0; i < octets && at < der.size(); ++i) length = (length << 8) | der[at++];
+  }
+  return std::min(der.size(), at + length);
+}
+
 bool OpensslVerifies(const std::string& pdf_path, const std::string& ca_file, const std::string& work) {
   const Bytes pdf = ReadFile(pdf_path);
   const std::string text(pdf.begin(), pdf.end());
@@ -87,7 +101,9 @@ bool OpensslVerifies(const std::string& pdf_path, const std::string& ca_file, co
   testing_support::WriteFile(work + "/covered", covered.data(), covered.size());
   const size_t hex_at = text.find('<', r[1]);
   Bytes token = testing_support::FromHex(text.substr(hex_at + 1, text.find('>', hex_at) - hex_at - 1));
-  while (!token.empty() && token.back() == 0) token.pop_back();
+  // Zeros pad the token to the room /Contents keeps; the token's own DER
+  // length says where it ends (its signature may end in a zero byte).
+  token.resize(DerElementSize(token));
   testing_support::WriteFile(work + "/token", token.data(), token.size());
   const auto out = RunCommand("openssl ts -verify -data " + ShellQuote(work + "/covered") + " -in " +
                               ShellQuote(work + "/token") + " -token_in -CAfile " + ShellQuote(ca_file) + " 2>&1");
