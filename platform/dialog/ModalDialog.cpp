@@ -562,109 +562,125 @@ void ModalDialog::CheckRadio(Control* chosen) {
 }
 
 void ModalDialog::Apply(const Action& action) {
-  ModalDialog* owner = this;
   switch (action.kind) {
     case ActionKind::kNone:
       return;
-    case ActionKind::kPress: {
-      const bool close_box = action.label.empty() && action.control == kIdCancel;
-      if (close_box && !Find(kIdCancel)) {
-        RaiseWindow(this, InputEvent::Kind::kSysCommand);
-        OnCommand(kIdCancel);
-        return;
-      }
-      Control* c = Target(action, &owner);
-      if (!c) return;
-      if (!c->Clickable()) return Refuse("control " + std::to_string(c->state.id) + " is not a button");
-      RaiseMouse(this, 0);
-      if (c->state.kind == ControlKind::kRadio) owner->CheckRadio(c);
-      if (c->state.kind == ControlKind::kCheck) c->state.checked = !c->state.checked;
-      owner->focus_ = c->state.id;
-      owner->OnCommand(c->state.id);
-      return;
-    }
+    case ActionKind::kPress:
+      return Press(action);
     case ActionKind::kSelect:
-    case ActionKind::kActivate: {
-      Control* c = Target(action, &owner);
-      if (!c) return;
-      const bool activate = action.kind == ActionKind::kActivate;
-      if (!c->list && (activate || !c->combo)) return Refuse("control " + std::to_string(c->state.id) + " has no rows");
-      int row = action.index;
-      const int count = c->list ? c->list->RowCount() : c->combo->Count();
-      if (!action.label.empty()) {
-        row = -1;
-        for (int r = 0; r < count && row < 0; ++r) {
-          if (c->combo) {
-            if (c->combo->Text(r) == action.label) row = r;
-            continue;
-          }
-          for (size_t col = 0; col < c->list->columns().size() || col == 0; ++col)
-            if (c->list->Cell(r, static_cast<int>(col)) == action.label) row = r;
-        }
-      }
-      if (row < 0 || row >= count)
-        return Refuse("control " + std::to_string(c->state.id) + " has no row " +
-                      (action.label.empty() ? std::to_string(action.index) : "\"" + action.label + "\""));
-      RaiseMouse(this, 0);
-      owner->focus_ = c->state.id;
-      const int id = c->state.id;
-      if (c->combo) {
-        c->combo->SetCurSel(row);
-        owner->Notify({id, Notification::Code::kSelChange, row, true});
-        return;
-      }
-      c->list->Select(row);
-      owner->Notify({id, Notification::Code::kClick, row, true});
-      if (activate && running()) owner->Notify({id, Notification::Code::kDoubleClick, row, true});
-      return;
-    }
-    case ActionKind::kType: {
-      Control* c = Target(action, &owner);
-      if (!c) return;
-      if (!c->IsBox() || c->state.read_only)
-        return Refuse("control " + std::to_string(c->state.id) + " cannot be typed into");
-      if (RaiseKey(this, vk::kCharacter)) return;
-      c->value.Assign(action.text.view());
-      owner->focus_ = c->state.id;
-      owner->Notify({c->state.id, Notification::Code::kEditChange, -1, false});
-      return;
-    }
+    case ActionKind::kActivate:
+      return ChooseRow(action);
+    case ActionKind::kType:
+      return TypeInto(action);
     case ActionKind::kMenu:
       return Refuse("no menu is open");
     case ActionKind::kPage:
       return Refuse("the dialog has no pages");
-    case ActionKind::kKey: {
-      if (RaiseKey(this, action.index)) return;
-      if (action.index == vk::kEscape) {
-        OnCommand(kIdCancel);
-      } else if (action.index == vk::kReturn) {
-        // The default push button, or IDOK when the dialog has none.
-        int id = kIdOk;
-        for (const auto& c : controls_)
-          if (c->state.is_default) id = c->state.id;
-        const Control* c = Find(id);
-        if (!c || (c->state.enabled && c->state.visible)) OnCommand(id);
+    case ActionKind::kKey:
+      return PressKey(action);
+    case ActionKind::kContext:
+      return RightClick(action);
+    case ActionKind::kHeader:
+      return ClickHeader(action);
+  }
+}
+
+void ModalDialog::Press(const Action& action) {
+  ModalDialog* owner = this;
+  const bool close_box = action.label.empty() && action.control == kIdCancel;
+  if (close_box && !Find(kIdCancel)) {
+    RaiseWindow(this, InputEvent::Kind::kSysCommand);
+    OnCommand(kIdCancel);
+    return;
+  }
+  Control* c = Target(action, &owner);
+  if (!c) return;
+  if (!c->Clickable()) return Refuse("control " + std::to_string(c->state.id) + " is not a button");
+  RaiseMouse(this, 0);
+  if (c->state.kind == ControlKind::kRadio) owner->CheckRadio(c);
+  if (c->state.kind == ControlKind::kCheck) c->state.checked = !c->state.checked;
+  owner->focus_ = c->state.id;
+  owner->OnCommand(c->state.id);
+}
+
+void ModalDialog::ChooseRow(const Action& action) {
+  ModalDialog* owner = this;
+  Control* c = Target(action, &owner);
+  if (!c) return;
+  const bool activate = action.kind == ActionKind::kActivate;
+  if (!c->list && (activate || !c->combo)) return Refuse("control " + std::to_string(c->state.id) + " has no rows");
+  int row = action.index;
+  const int count = c->list ? c->list->RowCount() : c->combo->Count();
+  if (!action.label.empty()) {
+    row = -1;
+    for (int r = 0; r < count && row < 0; ++r) {
+      if (c->combo) {
+        if (c->combo->Text(r) == action.label) row = r;
+        continue;
       }
-      return;
-    }
-    case ActionKind::kContext: {
-      // A right click reaches a disabled control's dialog all the same.
-      const Control* c = Locate(action.control, &owner);
-      if (!c || !c->state.visible) return Refuse("no control " + std::to_string(action.control));
-      RaiseMouse(this, 1);
-      owner->OnContextMenu(action.control);
-      return;
-    }
-    case ActionKind::kHeader: {
-      Control* c = Target(action, &owner);
-      if (!c) return;
-      if (!c->list || action.index < 0 || static_cast<size_t>(action.index) >= c->list->columns().size())
-        return Refuse("control " + std::to_string(c->state.id) + " has no heading " + std::to_string(action.index));
-      RaiseMouse(this, 0);
-      owner->Notify({c->state.id, Notification::Code::kHeaderClick, action.index, false});
-      return;
+      for (size_t col = 0; col < c->list->columns().size() || col == 0; ++col)
+        if (c->list->Cell(r, static_cast<int>(col)) == action.label) row = r;
     }
   }
+  if (row < 0 || row >= count)
+    return Refuse("control " + std::to_string(c->state.id) + " has no row " +
+                  (action.label.empty() ? std::to_string(action.index) : "\"" + action.label + "\""));
+  RaiseMouse(this, 0);
+  owner->focus_ = c->state.id;
+  const int id = c->state.id;
+  if (c->combo) {
+    c->combo->SetCurSel(row);
+    owner->Notify({id, Notification::Code::kSelChange, row, true});
+    return;
+  }
+  c->list->Select(row);
+  owner->Notify({id, Notification::Code::kClick, row, true});
+  if (activate && running()) owner->Notify({id, Notification::Code::kDoubleClick, row, true});
+}
+
+void ModalDialog::TypeInto(const Action& action) {
+  ModalDialog* owner = this;
+  Control* c = Target(action, &owner);
+  if (!c) return;
+  if (!c->IsBox() || c->state.read_only)
+    return Refuse("control " + std::to_string(c->state.id) + " cannot be typed into");
+  if (RaiseKey(this, vk::kCharacter)) return;
+  c->value.Assign(action.text.view());
+  owner->focus_ = c->state.id;
+  owner->Notify({c->state.id, Notification::Code::kEditChange, -1, false});
+}
+
+void ModalDialog::PressKey(const Action& action) {
+  if (RaiseKey(this, action.index)) return;
+  if (action.index == vk::kEscape) {
+    OnCommand(kIdCancel);
+  } else if (action.index == vk::kReturn) {
+    // The default push button, or IDOK when the dialog has none.
+    int id = kIdOk;
+    for (const auto& c : controls_)
+      if (c->state.is_default) id = c->state.id;
+    const Control* c = Find(id);
+    if (!c || (c->state.enabled && c->state.visible)) OnCommand(id);
+  }
+}
+
+void ModalDialog::RightClick(const Action& action) {
+  // A right click reaches a disabled control's dialog all the same.
+  ModalDialog* owner = this;
+  const Control* c = Locate(action.control, &owner);
+  if (!c || !c->state.visible) return Refuse("no control " + std::to_string(action.control));
+  RaiseMouse(this, 1);
+  owner->OnContextMenu(action.control);
+}
+
+void ModalDialog::ClickHeader(const Action& action) {
+  ModalDialog* owner = this;
+  Control* c = Target(action, &owner);
+  if (!c) return;
+  if (!c->list || action.index < 0 || static_cast<size_t>(action.index) >= c->list->columns().size())
+    return Refuse("control " + std::to_string(c->state.id) + " has no heading " + std::to_string(action.index));
+  RaiseMouse(this, 0);
+  owner->Notify({c->state.id, Notification::Code::kHeaderClick, action.index, false});
 }
 
 // --- PropertySheet ----------------------------------------------------------

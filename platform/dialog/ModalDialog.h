@@ -279,6 +279,13 @@ class BUNDLE_EXPORT ModalDialog {
   Control* Locate(int id, ModalDialog** owner);
   // Checks a radio button and clears the others of its group.
   void CheckRadio(Control* chosen);
+  // What Apply does for each kind of action.
+  void Press(const Action& action);
+  void ChooseRow(const Action& action);   // select or activate a row
+  void TypeInto(const Action& action);
+  void PressKey(const Action& action);
+  void RightClick(const Action& action);
+  void ClickHeader(const Action& action);
   void Refuse(std::string why);
   void Notify(const Notification& notification);
   void DeliverPosted();
