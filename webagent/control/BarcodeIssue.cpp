@@ -136,45 +136,44 @@ int32_t CWebAgentCtrl::SetBarcodeHeight(int32_t min_height, int32_t max_height) 
   return 0;
 }
 
+namespace {
+
+// The first refusal a barcode request earns before anything is loaded, or 0.
+int32_t BarcodeRequestRefusal(int32_t out_type, const std::string& serial, const std::string& name,
+                              const std::string& pages, const std::string& type, size_t data_size,
+                              const std::string& result_path) {
+  if (serial.empty() || name.empty() || pages.empty() || pages.back() != '$' || type.empty())
+    return ctl_err::kBadArgument;
+  // Names the control's fields cannot hold are refused rather than cut: a
+  // cut name would no longer be the one the library is asked to issue.
+  if (name.size() > kBarcodeNameMax || pages.size() > kBarcodePageListMax) return ctl_err::kBadArgument;
+  for (std::string_view page : SplitPageNames(pages))
+    if (page.size() > kBarcodeNameMax) return ctl_err::kBadArgument;
+  if (data_size == 0) return ctl_err::kNoInput;
+  if (data_size > static_cast<size_t>(INT_MAX) - 7) return ctl_err::kBadArgument;
+  if (out_type == kOutFile) {
+    if (result_path.size() > kResultPathMax) return ctl_err::kBadArgument;
+    if (result_path.empty()) return ctl_err::kNoResultPath;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int32_t CWebAgentCtrl::ExecCreateBarcode(int32_t out_type, BSTR doc_serial, BSTR doc_name, BSTR page_names,
                                          BSTR doc_type) {
   const std::string serial = CText(doc_serial).value_or("");
   const std::string name = CText(doc_name).value_or("");
   const std::string pages = CText(page_names).value_or("");
   const std::string type = CText(doc_type).value_or("");
-  if (serial.empty() || name.empty() || pages.empty() || pages.back() != '$' || type.empty())
-    return Fail(ctl_err::kBadArgument);
-  // Names the control's fields cannot hold are refused rather than cut: a
-  // cut name would no longer be the one the library is asked to issue.
-  if (name.size() > kBarcodeNameMax || pages.size() > kBarcodePageListMax) return Fail(ctl_err::kBadArgument);
-  for (std::string_view page : SplitPageNames(pages))
-    if (page.size() > kBarcodeNameMax) return Fail(ctl_err::kBadArgument);
-  if (barcode_data_.empty()) return Fail(ctl_err::kNoInput);
-  if (barcode_data_.size() > static_cast<size_t>(INT_MAX) - 7) return Fail(ctl_err::kBadArgument);
-  if (out_type == kOutFile) {
-    if (barcode_result_path_.size() > kResultPathMax) return Fail(ctl_err::kBadArgument);
-    if (barcode_result_path_.empty()) return Fail(ctl_err::kNoResultPath);
-  }
+  if (const int32_t refusal =
+          BarcodeRequestRefusal(out_type, serial, name, pages, type, barcode_data_.size(), barcode_result_path_))
+    return Fail(refusal);
   // The output type goes with the result it describes (StoreBarcodeResult):
   // a failed issue leaves an earlier result with its own type.
   doc_name_ = name;
   page_names_ = pages;
-
-  BarcodePageOptions options;
-  options.page_width = page_width_;
-  options.page_height = page_height_;
-  options.matrix_size = matrix_size_;
-  options.vertical = vertical_;
-  options.min_height = min_height_;
-  options.max_height = max_height_;
-  const std::string profile = BuildBarcodeProfile(doc_name_, page_names_, options);
-  const char* loaded = LoadProfileData(profile.c_str());
-  const std::string load_reply = loaded ? loaded : "";
-  if (load_reply != kSuccess) {
-    SetErrCode(ctl_err::kProfileRefused);
-    SetErrText(load_reply);
-    return -1;
-  }
+  if (LoadBarcodeProfile() != 0) return -1;
   if (out_type != kOutBase64 && out_type != kOutBytes && out_type != kOutFile) {
     FreeProfile();
     return 0;
@@ -195,7 +194,30 @@ int32_t CWebAgentCtrl::ExecCreateBarcode(int32_t out_type, BSTR doc_serial, BSTR
   const std::unique_ptr<unsigned char*, void (*)(unsigned char**)> release(
       &out, [](unsigned char** block) { FreeCreateMatrix2Bin(reinterpret_cast<void**>(block)); });
   const size_t out_size = out && out_length > 0 ? static_cast<size_t>(out_length) : 0;
+  return TakeBarcodePages(out_type, reply, out, out_size);
+}
 
+int32_t CWebAgentCtrl::LoadBarcodeProfile() {
+  BarcodePageOptions options;
+  options.page_width = page_width_;
+  options.page_height = page_height_;
+  options.matrix_size = matrix_size_;
+  options.vertical = vertical_;
+  options.min_height = min_height_;
+  options.max_height = max_height_;
+  const std::string profile = BuildBarcodeProfile(doc_name_, page_names_, options);
+  const char* loaded = LoadProfileData(profile.c_str());
+  const std::string load_reply = loaded ? loaded : "";
+  if (load_reply != kSuccess) {
+    SetErrCode(ctl_err::kProfileRefused);
+    SetErrText(load_reply);
+    return -1;
+  }
+  return 0;
+}
+
+int32_t CWebAgentCtrl::TakeBarcodePages(int32_t out_type, const std::string& reply, unsigned char* out,
+                                        size_t out_size) {
   // Success is the reply's prefix, not "OK$" anywhere in a failure's text.
   if (reply.compare(0, 3, kSuccess) != 0) {
     const auto failure = ParseFailureReply(reply);

@@ -232,6 +232,11 @@ class CWebAgentCtrl final : public IDispatch, public IObjectSafety {
                              const char* password);
   int32_t VerifyWithGovernment(int32_t out_type);
   int32_t ParseSignedData();
+  // The barcode issue's parts: the profile built from the options and
+  // loaded (-1 with the library's reply as error when it is refused), and
+  // the library's reply and pages turned into the result.
+  int32_t LoadBarcodeProfile();
+  int32_t TakeBarcodePages(int32_t out_type, const std::string& reply, unsigned char* out, size_t out_size);
   // The enveloping and opening flows' branches, chosen per certificate.
   int32_t EnvelopFor(const std::string& cert_path, int32_t cert_verify, const std::string& org_path,
                      const std::string& enveloped_path);
