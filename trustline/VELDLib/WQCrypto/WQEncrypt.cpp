@@ -97,31 +97,8 @@ int WQEncrypt::oneShot(const Direction& d, int algId, int encMode, const ByteStr
   Opening o;
   const int opened = open(d.oneShot, algId, encMode, paddingType, o);
   if (opened != 0) return opened;
+  if (IsRsa(algId)) return rsaOneShot(d, o, key, iv, input, output);
   char member[128];
-
-  if (IsRsa(algId)) {
-    SecretBytes blob;
-    SecretBytes ivCopy;
-    try {
-      blob.Assign(key.getBytes(), size_t(key.getLength()));
-      ivCopy.Assign(iv.getBytes(), size_t(iv.getLength()));
-    } catch (const std::bad_alloc&) {
-      SET_ERROR(kClass, d.oneShot, "pKey", d.keyAllocCode, "Memory(pKey) allocation is failed.");
-      return d.keyAllocCode;
-    }
-    WipedArray<kRsaOutputSize> out;
-    int length = out.size();
-    const int result = d.cipher(blob.data(), key.getLength(), o.id, o.mode, out.bytes, &length, input.getBytes(),
-                                input.getLength(), ivCopy.data(), iv.getLength(), o.padding);
-    if (result != ECSP_OK) {
-      std::snprintf(member, sizeof member, "[%s] nAlgID = %d, nEncMode = %d, nPaddintType = %d", d.ecspName, o.id,
-                    o.mode, o.padding);
-      SET_ERROR(kClass, d.oneShot, member, d.rsaCode, ECSP_GetErrorMessage(result));
-      return d.rsaCode;
-    }
-    output.setData(out.bytes, length);
-    return 0;
-  }
 
   // The IV work area holds 32 bytes; a longer IV is refused, not cut.
   if (iv.getLength() > IV_MAX_LEN) {
@@ -133,36 +110,10 @@ int WQEncrypt::oneShot(const Direction& d, int algId, int encMode, const ByteStr
   WipedArray<IV_MAX_LEN> chain;
   std::memcpy(chain.bytes, iv.getBytes(), size_t(iv.getLength()));
 
-  // Two-key triple DES runs as three-key triple DES under K1 K2 K1. A key
-  // shorter than K1 K2 goes on as it is and is refused by the expansion.
   int id = o.id;
-  SecretBytes working;
-  try {
-    if (id == kTwoKeyTripleDes) {
-      id = kThreeKeyTripleDes;
-      if (key.getLength() >= 16) {
-        working = SecretBytes(24);
-        std::memcpy(working.data(), key.getBytes(), 16);
-        std::memcpy(working.data() + 16, key.getBytes(), 8);
-      } else {
-        working.Assign(key.getBytes(), size_t(key.getLength()));
-      }
-    } else {
-      working.Assign(key.getBytes(), size_t(key.getLength()));
-    }
-  } catch (const std::bad_alloc&) {
-    SET_ERROR(kClass, d.oneShot, "pKey", d.keyAllocCode, "Memory(pKey) allocation is failed.");
-    return d.keyAllocCode;
-  }
-
   int contextLength = context.size();
-  if (!IsRsaMode(o.mode)) {
-    const int result = ECSP_GenerateKey(context.bytes, &contextLength, id, working.data(), int(working.size()));
-    if (result != ECSP_OK) {
-      SET_ERROR(kClass, d.oneShot, d.expandMember, d.expandCode, ECSP_GetErrorMessage(result));
-      return d.expandCode;
-    }
-  }
+  const int expanded = expandKey(d, o, key, id, context.bytes, contextLength);
+  if (expanded != 0) return expanded;
 
   SecretBytes out;
   try {
@@ -181,6 +132,64 @@ int WQEncrypt::oneShot(const Direction& d, int algId, int encMode, const ByteStr
     return d.cipherCode;
   }
   output.setData(out.data(), length);
+  return 0;
+}
+
+int WQEncrypt::rsaOneShot(const Direction& d, const Opening& o, const ByteString& key, const ByteString& iv,
+                          const ByteString& input, ByteString& output) {
+  SecretBytes blob;
+  SecretBytes ivCopy;
+  try {
+    blob.Assign(key.getBytes(), size_t(key.getLength()));
+    ivCopy.Assign(iv.getBytes(), size_t(iv.getLength()));
+  } catch (const std::bad_alloc&) {
+    SET_ERROR(kClass, d.oneShot, "pKey", d.keyAllocCode, "Memory(pKey) allocation is failed.");
+    return d.keyAllocCode;
+  }
+  WipedArray<kRsaOutputSize> out;
+  int length = out.size();
+  const int result = d.cipher(blob.data(), key.getLength(), o.id, o.mode, out.bytes, &length, input.getBytes(),
+                              input.getLength(), ivCopy.data(), iv.getLength(), o.padding);
+  if (result != ECSP_OK) {
+    char member[128];
+    std::snprintf(member, sizeof member, "[%s] nAlgID = %d, nEncMode = %d, nPaddintType = %d", d.ecspName, o.id,
+                  o.mode, o.padding);
+    SET_ERROR(kClass, d.oneShot, member, d.rsaCode, ECSP_GetErrorMessage(result));
+    return d.rsaCode;
+  }
+  output.setData(out.bytes, length);
+  return 0;
+}
+
+int WQEncrypt::expandKey(const Direction& d, const Opening& o, const ByteString& key, int& id, uint8_t* context,
+                         int& contextLength) {
+  // Two-key triple DES runs as three-key triple DES under K1 K2 K1. A key
+  // shorter than K1 K2 goes on as it is and is refused by the expansion.
+  SecretBytes working;
+  try {
+    if (id == kTwoKeyTripleDes) {
+      id = kThreeKeyTripleDes;
+      if (key.getLength() >= 16) {
+        working = SecretBytes(24);
+        std::memcpy(working.data(), key.getBytes(), 16);
+        std::memcpy(working.data() + 16, key.getBytes(), 8);
+      } else {
+        working.Assign(key.getBytes(), size_t(key.getLength()));
+      }
+    } else {
+      working.Assign(key.getBytes(), size_t(key.getLength()));
+    }
+  } catch (const std::bad_alloc&) {
+    SET_ERROR(kClass, d.oneShot, "pKey", d.keyAllocCode, "Memory(pKey) allocation is failed.");
+    return d.keyAllocCode;
+  }
+  if (!IsRsaMode(o.mode)) {
+    const int result = ECSP_GenerateKey(context, &contextLength, id, working.data(), int(working.size()));
+    if (result != ECSP_OK) {
+      SET_ERROR(kClass, d.oneShot, d.expandMember, d.expandCode, ECSP_GetErrorMessage(result));
+      return d.expandCode;
+    }
+  }
   return 0;
 }
 

@@ -86,6 +86,12 @@ class WQEncrypt : public WQCryptoBase {
   int open(const char* method, int algId, int encMode, int paddingType, Opening& o);
   int oneShot(const Direction& d, int algId, int encMode, const ByteString& key, const ByteString& iv,
               const ByteString& input, ByteString& output, int paddingType);
+  // The one-shot call's parts: RSA on the key blob itself, and a symmetric
+  // key expanded into its context (id becomes the identifier it runs under).
+  int rsaOneShot(const Direction& d, const Opening& o, const ByteString& key, const ByteString& iv,
+                 const ByteString& input, ByteString& output);
+  int expandKey(const Direction& d, const Opening& o, const ByteString& key, int& id, uint8_t* context,
+                int& contextLength);
   int noGenKey(const Direction& d, int algId, int encMode, ByteString& key, ByteString& iv,
                const unsigned char* input, int inputLength, ByteString& output, int paddingType);
   void stagedInit(int algId, int encMode, const ByteString& key, const ByteString& iv);
