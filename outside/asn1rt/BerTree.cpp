@@ -29,12 +29,12 @@ bool AlwaysPrimitive(uint32_t tag) {
 
 bool AlwaysConstructed(uint32_t tag) { return tag == kTagSequence || tag == kTagSet; }
 
-// Reads one element from the start of [base, base + available) into `out`
-// and tells in `used` how many bytes it took.
 DecodeStatus DecodeElement(const uint8_t* base, size_t available, unsigned depth, Element& out,
-                           size_t& used) {
-  if (depth >= kMaxDepth) return DecodeStatus::kTooDeep;
-  size_t pos = 0;
+                           size_t& used);
+
+// The identifier octets at the start of [base, base + available): class,
+// form and number into `out`, `pos` left after them.
+DecodeStatus DecodeIdentifier(const uint8_t* base, size_t available, Element& out, size_t& pos) {
   if (available < 1) return DecodeStatus::kTruncated;
   const uint8_t first = base[pos++];
   out.tagClass = static_cast<TagClass>(first >> 6);
@@ -57,10 +57,15 @@ DecodeStatus DecodeElement(const uint8_t* base, size_t available, unsigned depth
   if (out.tagClass == kUniversal && number == 0) return DecodeStatus::kBadIdentifier;
   out.tagNumber = number;
   out.identifierSize = static_cast<uint8_t>(pos);
+  return DecodeStatus::kOk;
+}
 
+// The length octets from `pos`: the length (or out.indefinite), `pos` left
+// after them.
+DecodeStatus DecodeLength(const uint8_t* base, size_t available, Element& out, size_t& pos, size_t& length) {
   if (pos >= available) return DecodeStatus::kTruncated;
   const uint8_t lengthOctet = base[pos++];
-  size_t length = 0;
+  length = 0;
   out.indefinite = lengthOctet == kIndefiniteLength;
   if (out.indefinite) {
     if (!out.constructed) return DecodeStatus::kBadForm;
@@ -75,13 +80,23 @@ DecodeStatus DecodeElement(const uint8_t* base, size_t available, unsigned depth
   } else {
     length = lengthOctet;
   }
-  out.headerSize = static_cast<uint8_t>(pos);
+  return DecodeStatus::kOk;
+}
 
-  if (out.tagClass == kUniversal) {
-    if (out.constructed && AlwaysPrimitive(number)) return DecodeStatus::kBadForm;
-    if (!out.constructed && AlwaysConstructed(number)) return DecodeStatus::kBadForm;
-  }
+// One child of `out` read from the start of [base, base + available) and
+// added to its children; `used` tells how many bytes it took.
+DecodeStatus DecodeChild(const uint8_t* base, size_t available, unsigned depth, Element& out, size_t& used) {
+  Element child;
+  const DecodeStatus status = DecodeElement(base, available, depth + 1, child, used);
+  if (status == DecodeStatus::kOk) out.children.push_back(std::move(child));
+  return status;
+}
 
+// The contents from `pos`: the children up to the end-of-contents octets of
+// an indefinite length, else `length` bytes (children when constructed);
+// `pos` left after them.
+DecodeStatus DecodeContents(const uint8_t* base, size_t available, unsigned depth, size_t length, Element& out,
+                            size_t& pos) {
   out.children.clear();
   if (out.indefinite) {
     for (;;) {
@@ -90,30 +105,47 @@ DecodeStatus DecodeElement(const uint8_t* base, size_t available, unsigned depth
         pos += 2;
         break;
       }
-      Element child;
       size_t childUsed = 0;
-      const DecodeStatus status = DecodeElement(base + pos, available - pos, depth + 1, child, childUsed);
+      const DecodeStatus status = DecodeChild(base + pos, available - pos, depth, out, childUsed);
       if (status != DecodeStatus::kOk) return status;
-      out.children.push_back(std::move(child));
       pos += childUsed;
     }
-  } else {
-    if (length > available - pos) return DecodeStatus::kTruncated;
-    if (out.constructed) {
-      const uint8_t* contents = base + pos;
-      size_t offset = 0;
-      while (offset < length) {
-        Element child;
-        size_t childUsed = 0;
-        const DecodeStatus status =
-            DecodeElement(contents + offset, length - offset, depth + 1, child, childUsed);
-        if (status != DecodeStatus::kOk) return status;
-        out.children.push_back(std::move(child));
-        offset += childUsed;
-      }
-    }
-    pos += length;
+    return DecodeStatus::kOk;
   }
+  if (length > available - pos) return DecodeStatus::kTruncated;
+  if (out.constructed) {
+    const uint8_t* contents = base + pos;
+    size_t offset = 0;
+    while (offset < length) {
+      size_t childUsed = 0;
+      const DecodeStatus status = DecodeChild(contents + offset, length - offset, depth, out, childUsed);
+      if (status != DecodeStatus::kOk) return status;
+      offset += childUsed;
+    }
+  }
+  pos += length;
+  return DecodeStatus::kOk;
+}
+
+// Reads one element from the start of [base, base + available) into `out`
+// and tells in `used` how many bytes it took.
+DecodeStatus DecodeElement(const uint8_t* base, size_t available, unsigned depth, Element& out,
+                           size_t& used) {
+  if (depth >= kMaxDepth) return DecodeStatus::kTooDeep;
+  size_t pos = 0;
+  DecodeStatus status = DecodeIdentifier(base, available, out, pos);
+  if (status != DecodeStatus::kOk) return status;
+  size_t length = 0;
+  status = DecodeLength(base, available, out, pos, length);
+  if (status != DecodeStatus::kOk) return status;
+  out.headerSize = static_cast<uint8_t>(pos);
+
+  if (out.tagClass == kUniversal) {
+    if (out.constructed && AlwaysPrimitive(out.tagNumber)) return DecodeStatus::kBadForm;
+    if (!out.constructed && AlwaysConstructed(out.tagNumber)) return DecodeStatus::kBadForm;
+  }
+  status = DecodeContents(base, available, depth, length, out, pos);
+  if (status != DecodeStatus::kOk) return status;
   out.whole = {base, pos};
   out.changed = false;
   used = pos;
