@@ -110,69 +110,63 @@ Token UpTo(std::string_view doc, Kind kind, size_t start, size_t from, std::stri
   return t;
 }
 
-Token NextToken(std::string_view doc, size_t pos) {
+// Text up to the next "<": whitespace only, or text.
+Token TextToken(std::string_view doc, size_t pos) {
   Token t;
   t.start = pos;
+  t.kind = Kind::kWhitespace;
+  while (pos < doc.size() && doc[pos] != '<') {
+    if (!IsSpace(doc[pos])) t.kind = Kind::kText;
+    pos += CharSize(doc, pos);
+  }
   t.end = pos;
-  if (pos >= doc.size()) return t;   // end of document
-  if (doc[pos] != '<') {
-    t.kind = Kind::kWhitespace;
-    while (pos < doc.size() && doc[pos] != '<') {
-      if (!IsSpace(doc[pos])) t.kind = Kind::kText;
-      pos += CharSize(doc, pos);
+  return t;
+}
+
+// A start tag from its "<" to the ">" outside quoted attribute values.
+Token StartTagToken(std::string_view doc, size_t start) {
+  Token t;
+  t.start = start;
+  t.end = start;
+  t.kind = Kind::kStartTag;
+  t.name_start = start + 1;
+  t.name_end = ScanName(doc, start + 1);
+  char quote = 0;
+  for (size_t i = t.name_end; i < doc.size(); i += CharSize(doc, i)) {
+    const char ch = doc[i];
+    if (quote) {
+      if (ch == quote) quote = 0;
+    } else if (ch == '"' || ch == '\'') {
+      quote = ch;
+    } else if (ch == '>') {
+      t.end = i + 1;
+      t.empty_element = doc[i - 1] == '/';
+      return t;
     }
-    t.end = pos;
-    return t;
   }
-  const size_t start = pos;
-  if (pos + 1 >= doc.size()) return Unterminated(start, kKindTag);
-  const unsigned char c = static_cast<unsigned char>(doc[pos + 1]);
-  if (c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 0x7F)) {
-    t.kind = Kind::kStartTag;
-    t.name_start = pos + 1;
-    t.name_end = ScanName(doc, pos + 1);
-    char quote = 0;
-    for (size_t i = t.name_end; i < doc.size(); i += CharSize(doc, i)) {
-      const char ch = doc[i];
-      if (quote) {
-        if (ch == quote) quote = 0;
-      } else if (ch == '"' || ch == '\'') {
-        quote = ch;
-      } else if (ch == '>') {
-        t.end = i + 1;
-        t.empty_element = doc[i - 1] == '/';
-        return t;
-      }
-    }
-    return Unterminated(start, kKindElementTag);
-  }
-  if (c == '/') {
-    t.kind = Kind::kEndTag;
-    t.name_start = pos + 2;
-    t.name_end = ScanName(doc, pos + 2);
-    const size_t close = doc.find('>', t.name_end);
-    if (close == std::string_view::npos) return Unterminated(start, kKindEndTag);
-    t.end = close + 1;
-    return t;
-  }
-  if (c == '?') return UpTo(doc, Kind::kPi, start, pos + 2, "?>", kKindPi);
-  if (c != '!') return Incorrect(start, kBadNameChar);
-  // "<!"
-  if (pos + 2 >= doc.size()) return Unterminated(start, kKindTag);
-  const char c2 = doc[pos + 2];
+  return Unterminated(start, kKindElementTag);
+}
+
+// Markup that starts "<!": a comment, a CDATA section or a DOCTYPE.
+Token BangToken(std::string_view doc, size_t start) {
+  if (start + 2 >= doc.size()) return Unterminated(start, kKindTag);
+  const char c2 = doc[start + 2];
   if (c2 == '-') {
-    if (pos + 3 >= doc.size()) return Unterminated(start, kKindComment);
-    if (doc[pos + 3] != '-') return Incorrect(start, kBadComment);
-    return UpTo(doc, Kind::kComment, start, pos + 4, "-->", kKindComment);
+    if (start + 3 >= doc.size()) return Unterminated(start, kKindComment);
+    if (doc[start + 3] != '-') return Incorrect(start, kBadComment);
+    return UpTo(doc, Kind::kComment, start, start + 4, "-->", kKindComment);
   }
   if (c2 == '[') {
-    if (pos + 3 >= doc.size()) return Unterminated(start, kKindTag);
-    if (doc[pos + 3] != 'C') return Incorrect(start, kBadTag);
-    return UpTo(doc, Kind::kCdata, start, pos + 4, "]]>", kKindCdata);
+    if (start + 3 >= doc.size()) return Unterminated(start, kKindTag);
+    if (doc[start + 3] != 'C') return Incorrect(start, kBadTag);
+    return UpTo(doc, Kind::kCdata, start, start + 4, "]]>", kKindCdata);
   }
+  Token t;
+  t.start = start;
+  t.end = start;
   if (c2 == 'D') {
     // Declarations inside are skipped to their own ">".
-    for (size_t i = pos + 3; i < doc.size(); ++i) {
+    for (size_t i = start + 3; i < doc.size(); ++i) {
       if (doc[i] == '<') {
         const size_t close = doc.find('>', i + 1);
         if (close == std::string_view::npos) break;
@@ -191,6 +185,34 @@ Token NextToken(std::string_view doc, size_t pos) {
     return t;
   }
   return Incorrect(start, kBadBang);
+}
+
+Token NextToken(std::string_view doc, size_t pos) {
+  if (pos >= doc.size()) {
+    Token t;   // end of document
+    t.start = pos;
+    t.end = pos;
+    return t;
+  }
+  if (doc[pos] != '<') return TextToken(doc, pos);
+  const size_t start = pos;
+  if (pos + 1 >= doc.size()) return Unterminated(start, kKindTag);
+  const unsigned char c = static_cast<unsigned char>(doc[pos + 1]);
+  if (c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 0x7F)) return StartTagToken(doc, start);
+  if (c == '/') {
+    Token t;
+    t.start = start;
+    t.kind = Kind::kEndTag;
+    t.name_start = pos + 2;
+    t.name_end = ScanName(doc, pos + 2);
+    const size_t close = doc.find('>', t.name_end);
+    if (close == std::string_view::npos) return Unterminated(start, kKindEndTag);
+    t.end = close + 1;
+    return t;
+  }
+  if (c == '?') return UpTo(doc, Kind::kPi, start, pos + 2, "?>", kKindPi);
+  if (c != '!') return Incorrect(start, kBadNameChar);
+  return BangToken(doc, start);
 }
 
 // Appends `text` with the predefined entities and numeric character
@@ -267,6 +289,23 @@ bool CXmlReader::Fail(std::string message) {
   return false;
 }
 
+void CXmlReader::AppendChild(uint32_t parent, Element e) {
+  const uint32_t index = static_cast<uint32_t>(elements_.size());
+  Element& p = elements_[parent];
+  if (p.first_child == 0) {
+    p.first_child = index;
+    e.flags |= kFirstChild;
+    e.prev_sibling = index;
+  } else {
+    Element& first = elements_[p.first_child];
+    const uint32_t last = first.prev_sibling;
+    e.prev_sibling = last;
+    first.prev_sibling = index;
+    elements_[last].next_sibling = index;
+  }
+  elements_.push_back(e);
+}
+
 bool CXmlReader::Parse(const char* text) { return Parse(std::string_view(text ? text : "")); }
 
 bool CXmlReader::Parse(std::string_view text) {
@@ -303,19 +342,7 @@ bool CXmlReader::Parse(std::string_view text) {
         e.tag_lengths = e.length;
         e.flags = static_cast<uint32_t>(open.size());
         e.parent = parent;
-        Element& p = elements_[parent];
-        if (p.first_child == 0) {
-          p.first_child = index;
-          e.flags |= kFirstChild;
-          e.prev_sibling = index;
-        } else {
-          Element& first = elements_[p.first_child];
-          const uint32_t last = first.prev_sibling;
-          e.prev_sibling = last;
-          first.prev_sibling = index;
-          elements_[last].next_sibling = index;
-        }
-        elements_.push_back(e);
+        AppendChild(parent, e);
         if (parent == 0) root = index;
         if (!t.empty_element) open.push_back({index, t.name_start, t.name_end});
         break;

@@ -61,6 +61,8 @@ class CXmlReader {
 
   void ResetTable();
   bool Fail(std::string message);
+  // Adds `e` as the last child of `parent`, linked to its siblings.
+  void AppendChild(uint32_t parent, Element e);
   uint32_t StartTagLength(const Element& e) const { return e.tag_lengths & kMaxStartTagLength; }
   uint32_t EndTagLength(const Element& e) const { return e.tag_lengths >> 22; }
   std::string_view TagName(uint32_t index) const;
