@@ -42,6 +42,54 @@ void CheckRoundTrip(const char* bytes, int length) {
   CMX_Free(text);
 }
 
+// A Base64 key and a Base64 cipher text: a success hands out a text
+// that ends in NUL, a failure hands out nothing.
+void DecryptUnderKey(const uint8_t* data, size_t size) {
+  const int algorithm = size > 0 ? (*data++ & 1 ? 10 : 0) : 10;
+  if (size > 0) --size;
+  const std::string key = TakeText(data, size);
+  char* out = nullptr;
+  int out_length = -1;
+  const int rc = CMX_QXDecryptData(algorithm, 0, key.c_str(), 0, data, static_cast<int>(size), &out, &out_length);
+  if (rc == 0) {
+    if (out_length < 0 || out[out_length] != 0) __builtin_trap();
+    CMX_Free(out);
+  } else if (out != nullptr) {
+    __builtin_trap();
+  }
+}
+
+// Plain data enciphered and deciphered under a caller's key comes back.
+void EncryptAndDecrypt(const uint8_t* data, size_t size) {
+  const std::string key = TakeText(data, size);
+  char* sealed = nullptr;
+  int sealed_length = 0;
+  if (CMX_QXEncryptData(10, 0, key.c_str(), 0, data, static_cast<int>(size), &sealed, &sealed_length) != 0) return;
+  char* plain = nullptr;
+  int plain_length = 0;
+  if (CMX_QXDecryptData(10, 0, key.c_str(), 0, reinterpret_cast<unsigned char*>(sealed), sealed_length, &plain,
+                        &plain_length) != 0)
+    __builtin_trap();
+  if (plain_length != static_cast<int>(size) || (size > 0 && std::memcmp(plain, data, size) != 0))
+    __builtin_trap();
+  CMX_Free(plain);
+  CMX_Free(sealed);
+}
+
+// Error numbers: any number has a text, and the error triple's message
+// stays within its buffer.
+void ErrorNumbers(const uint8_t* data, size_t size) {
+  const int32_t number = TakeInt(data, size);
+  char* text = CMX_GetErrorMsgFromNum(number);
+  if (!text) __builtin_trap();
+  CMX_Free(text);
+  const int32_t operation = TakeInt(data, size);
+  const int32_t cause = TakeInt(data, size);
+  SetErrorNum(operation, cause, TakeInt(data, size));
+  if (std::strlen(CMX_QXGetErrorMsg()) >= 260) __builtin_trap();
+  InitErrorNum();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,49 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CMX_Free(key);
       break;
     }
-    case 3: {  // a Base64 key and a Base64 cipher text
-      const int algorithm = size > 0 ? (*data++ & 1 ? 10 : 0) : 10;
-      if (size > 0) --size;
-      const std::string key = TakeText(data, size);
-      char* out = nullptr;
-      int out_length = -1;
-      const int rc = CMX_QXDecryptData(algorithm, 0, key.c_str(), 0, data, static_cast<int>(size), &out, &out_length);
-      if (rc == 0) {
-        if (out_length < 0 || out[out_length] != 0) __builtin_trap();
-        CMX_Free(out);
-      } else if (out != nullptr) {
-        __builtin_trap();
-      }
+    case 3:  // a Base64 key and a Base64 cipher text
+      DecryptUnderKey(data, size);
       break;
-    }
-    case 4: {  // plain data enciphered and deciphered under a caller's key
-      const std::string key = TakeText(data, size);
-      char* sealed = nullptr;
-      int sealed_length = 0;
-      if (CMX_QXEncryptData(10, 0, key.c_str(), 0, data, static_cast<int>(size), &sealed, &sealed_length) != 0) break;
-      char* plain = nullptr;
-      int plain_length = 0;
-      if (CMX_QXDecryptData(10, 0, key.c_str(), 0, reinterpret_cast<unsigned char*>(sealed), sealed_length, &plain,
-                            &plain_length) != 0)
-        __builtin_trap();
-      if (plain_length != static_cast<int>(size) || (size > 0 && std::memcmp(plain, data, size) != 0))
-        __builtin_trap();
-      CMX_Free(plain);
-      CMX_Free(sealed);
+    case 4:  // plain data enciphered and deciphered under a caller's key
+      EncryptAndDecrypt(data, size);
       break;
-    }
-    case 5: {  // error numbers
-      const int32_t number = TakeInt(data, size);
-      char* text = CMX_GetErrorMsgFromNum(number);
-      if (!text) __builtin_trap();
-      CMX_Free(text);
-      const int32_t operation = TakeInt(data, size);
-      const int32_t cause = TakeInt(data, size);
-      SetErrorNum(operation, cause, TakeInt(data, size));
-      if (std::strlen(CMX_QXGetErrorMsg()) >= 260) __builtin_trap();
-      InitErrorNum();
+    case 5:
+      ErrorNumbers(data, size);
       break;
-    }
     case 6: {  // a text to hash
       const int algorithm = size > 0 ? *data++ % 12 : 4;
       if (size > 0) --size;

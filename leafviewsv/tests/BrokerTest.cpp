@@ -38,6 +38,28 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// Sends `body` ciphered for the pipe in five pieces, 0.4 s apart, from a
+// thread of its own: an honest client whose body takes about 2 s.
+std::thread TrickleBody(ipc::PipeConnection& connection, const std::string& pipe_name, const Bytes& body) {
+  return std::thread([&connection, pipe_name, body] {
+    Bytes ciphered = body;
+    leafviewsv::DecipherPipeData(pipe_name, ciphered.data(), ciphered.size());
+    const size_t piece = (ciphered.size() + 4) / 5;
+    for (size_t at = 0; at < ciphered.size(); at += piece) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      connection.Write(ciphered.data() + at, std::min(piece, ciphered.size() - at));
+    }
+  });
+}
+
+// The trace tells stalling clients apart: the silent ones were dropped, the
+// bodies that stopped coming were cut, and the real request came once.
+void ExpectStallsTraced(const std::string& out, size_t silent, size_t stopped_bodies) {
+  EXPECT_EQ(Count(out, "InstanceThread: client sent nothing in time, dropped.\n"), silent) << out;
+  EXPECT_EQ(Count(out, "InstanceThread: client's body stopped coming, cut.\n"), stopped_bodies) << out;
+  EXPECT_EQ(Count(out, "<PRNSET Nobody 1\n"), 1u) << out;
+}
+
 struct PrinterState {
   std::string datatype;
   DWORD attributes = 0;
@@ -369,15 +391,7 @@ TEST_F(Broker, AClientThatSpokeIsAnsweredBehindStallingOnes) {
     if (slow) {
       const std::string request = "VERIFY 2 " + std::to_string(pdf.size());
       ASSERT_TRUE(slow->Write(request.c_str(), request.size() + 1));
-      trickle = std::thread([&] {
-        Bytes ciphered = pdf;
-        leafviewsv::DecipherPipeData(client_.pipe_name(), ciphered.data(), ciphered.size());
-        const size_t piece = (ciphered.size() + 4) / 5;
-        for (size_t at = 0; at < ciphered.size(); at += piece) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(400));
-          slow->Write(ciphered.data() + at, std::min(piece, ciphered.size() - at));
-        }
-      });
+      trickle = TrickleBody(*slow, client_.pipe_name(), pdf);
     }
     ASSERT_TRUE(real->Write(kReal, sizeof kReal));
     const Bytes reply = BrokerClient::ReadToEnd(*real, std::chrono::seconds(c.most_seconds));
@@ -394,10 +408,7 @@ TEST_F(Broker, AClientThatSpokeIsAnsweredBehindStallingOnes) {
     for (auto& s : stallers) EXPECT_TRUE(BrokerClient::ReadToEnd(*s, std::chrono::seconds(30)).empty());
     const leafviewsv_test::Finished end = Quit();
     EXPECT_EQ(end.exit_code, 0);
-    // The trace tells the cases apart: only the silent ones were dropped.
-    EXPECT_EQ(Count(end.out, "InstanceThread: client sent nothing in time, dropped.\n"), stallers.size()) << end.out;
-    EXPECT_EQ(Count(end.out, "InstanceThread: client's body stopped coming, cut.\n"), bodies.size()) << end.out;
-    EXPECT_EQ(Count(end.out, "<PRNSET Nobody 1\n"), 1u) << end.out;
+    ExpectStallsTraced(end.out, stallers.size(), bodies.size());
   }
 }
 

@@ -76,6 +76,35 @@ TEST(VeldWrapper, TripleDesRoundTripsThroughOpensslAndRandomGivesItsLength) {
   EXPECT_EQ(random.getLength(), 32);
 }
 
+// A token of openssl ts -reply read through the wrapper, against openssl's
+// text of the same token.
+void CheckTimeStampToken(CLVELDWrapper& wrapper, const std::string& name) {
+  const testing_support::Bytes view = testing_support::ReadFile(
+      testing_support::TestSetting("CERT_FACADE_FIXTURES") + "/" + name + ".txt");
+  const std::string tokenText(view.begin(), view.end());
+  ByteString tsaName, tsaSubject, tsPolicy, hashAlgorithm, hashed, tsSerial, genTime, nonce, tsaCert;
+  ASSERT_EQ(wrapper.ParseTimeStampToken(CertFixture(name + ".der"), tsaName, tsaSubject, tsPolicy, hashAlgorithm,
+                                        hashed, tsSerial, genTime, nonce, tsaCert),
+            0)
+      << Str(wrapper.GetErrorTrace());
+  EXPECT_EQ(Str(tsaName), "tsa");
+  EXPECT_EQ(Str(tsaSubject), "cn=tsa");
+  const size_t policyAt = tokenText.find("Policy OID: ") + 12;
+  std::string policyText = tokenText.substr(policyAt, tokenText.find('\n', policyAt) - policyAt);
+  for (char& c : policyText) c = c == '.' ? ' ' : c;
+  EXPECT_EQ(Str(tsPolicy), policyText);
+  EXPECT_EQ(Hex(hashed), Openssl("dgst -sha256 -binary", "a message to stamp"));
+  EXPECT_EQ(Hex(tsaCert), Hex(CertFixture("tsa.der")));
+  ASSERT_GT(tsSerial.getLength(), 0);
+  if (tokenText.find("Nonce: unspecified") != std::string::npos) {
+    EXPECT_EQ(Hex(nonce), "") << "no nonce is made up";
+  } else {
+    ASSERT_GT(nonce.getLength(), 0);
+    EXPECT_NE(tokenText.find("Nonce: 0x" + testing_support::Shell("printf %s " + Hex(nonce) + " | tr a-f A-F")),
+              std::string::npos);
+  }
+}
+
 TEST(VeldWrapper, SuccessfulCallsReadBackByOutsideTools) {
   CLVELDWrapper wrapper;
   const ByteString userCert = Load("user_cert.der");
@@ -137,30 +166,7 @@ TEST(VeldWrapper, SuccessfulCallsReadBackByOutsideTools) {
   // openssl's text of each.
   for (const std::string name : {"token_plain", "token_no_nonce"}) {
     SCOPED_TRACE(name);
-    const testing_support::Bytes view = testing_support::ReadFile(
-        testing_support::TestSetting("CERT_FACADE_FIXTURES") + "/" + name + ".txt");
-    const std::string tokenText(view.begin(), view.end());
-    ByteString tsaName, tsaSubject, tsPolicy, hashAlgorithm, hashed, tsSerial, genTime, nonce, tsaCert;
-    ASSERT_EQ(wrapper.ParseTimeStampToken(CertFixture(name + ".der"), tsaName, tsaSubject, tsPolicy, hashAlgorithm,
-                                          hashed, tsSerial, genTime, nonce, tsaCert),
-              0)
-        << Str(wrapper.GetErrorTrace());
-    EXPECT_EQ(Str(tsaName), "tsa");
-    EXPECT_EQ(Str(tsaSubject), "cn=tsa");
-    const size_t policyAt = tokenText.find("Policy OID: ") + 12;
-    std::string policyText = tokenText.substr(policyAt, tokenText.find('\n', policyAt) - policyAt);
-    for (char& c : policyText) c = c == '.' ? ' ' : c;
-    EXPECT_EQ(Str(tsPolicy), policyText);
-    EXPECT_EQ(Hex(hashed), Openssl("dgst -sha256 -binary", "a message to stamp"));
-    EXPECT_EQ(Hex(tsaCert), Hex(CertFixture("tsa.der")));
-    ASSERT_GT(tsSerial.getLength(), 0);
-    if (tokenText.find("Nonce: unspecified") != std::string::npos) {
-      EXPECT_EQ(Hex(nonce), "") << "no nonce is made up";
-    } else {
-      ASSERT_GT(nonce.getLength(), 0);
-      EXPECT_NE(tokenText.find("Nonce: 0x" + testing_support::Shell("printf %s " + Hex(nonce) + " | tr a-f A-F")),
-                std::string::npos);
-    }
+    ASSERT_NO_FATAL_FAILURE(CheckTimeStampToken(wrapper, name));
   }
   EXPECT_EQ(wrapper.GetErrorTrace().getLength(), 0);
 }

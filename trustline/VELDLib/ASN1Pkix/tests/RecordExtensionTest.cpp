@@ -689,6 +689,49 @@ std::string reasonBits(RObject& record, int (*get)(RObject&, ByteString&, int*))
   return out.empty() ? "-" : out;
 }
 
+// The facts of a CRLDistributionPoints value: each point's name form,
+// reasons and CRL issuers, and each point written back as read.
+std::string distributionPointFacts(const ByteString& value, std::string& written) {
+  RCRLDistPointsSyntax r(value);
+  if (r.getError() != 0) return "unread: " + chain(r.getErrorMessage());
+  std::string list;
+  for (int i = 0; i < r.getCount(); ++i) {
+    RDistributionPoint p(r.get(i));
+    if (p.getError() != 0) return "unread point: " + chain(p.getErrorMessage());
+    list += i ? ";" : "";
+    list += std::to_string(p.getBitMask() & RDistributionPoint::kDistributionPoint ? p.getDistributionPoint().getBitMask() : 0);
+    list += "/" + reasonBits(p, [](RObject& o, ByteString& f, int* u) {
+              return static_cast<RDistributionPoint&>(o).getReasons(f, u);
+            });
+    list += "/" + (p.getBitMask() & RDistributionPoint::kCRLIssuer ? std::to_string(p.getCRLIssuer().getCount()) : "-");
+    if (hex(p.toASN1Object()) != hex(r.get(i))) return "point written otherwise";
+  }
+  written = hex(r.toASN1Object());
+  return list.empty() ? "-" : list;
+}
+
+// The facts of a CertificatePolicies value: each policy's identifier and
+// qualifier count, every qualifier read, each policy written back as read.
+std::string policyFacts(const ByteString& value, std::string& written) {
+  RCertificatePolicies r(value);
+  if (r.getError() != 0) return "unread: " + chain(r.getErrorMessage());
+  std::string list;
+  for (int i = 0; i < r.getCount(); ++i) {
+    RPolicyInformation p(r.getPolicyInformation(i));
+    if (p.getError() != 0) return "unread policy: " + chain(p.getErrorMessage());
+    list += i ? ";" : "";
+    list += dotted(text(p.getPolicyIdentifier())) + "/" +
+            (p.getBitMask() ? std::to_string(p.getPolicyQualifierCount()) : "-");
+    for (int q = 0; q < p.getPolicyQualifierCount(); ++q) {
+      RPolicyQualifierInfo info(p.getPolicyQualifierInfo(q));
+      if (info.getError() != 0) return "unread qualifier: " + chain(info.getErrorMessage());
+    }
+    if (hex(p.toASN1Object()) != hex(r.getPolicyInformation(i))) return "policy written otherwise";
+  }
+  written = hex(r.toASN1Object());
+  return list.empty() ? "-" : list;
+}
+
 std::string facts(const std::string& kind, const ByteString& value, std::string& written) {
   std::ostringstream out;
   if (kind == "bc") {
@@ -725,40 +768,9 @@ std::string facts(const std::string& kind, const ByteString& value, std::string&
     out << (list.empty() ? "-" : list);
     written = hex(r.toASN1Object());
   } else if (kind == "cdp") {
-    RCRLDistPointsSyntax r(value);
-    if (r.getError() != 0) return "unread: " + chain(r.getErrorMessage());
-    std::string list;
-    for (int i = 0; i < r.getCount(); ++i) {
-      RDistributionPoint p(r.get(i));
-      if (p.getError() != 0) return "unread point: " + chain(p.getErrorMessage());
-      list += i ? ";" : "";
-      list += std::to_string(p.getBitMask() & RDistributionPoint::kDistributionPoint ? p.getDistributionPoint().getBitMask() : 0);
-      list += "/" + reasonBits(p, [](RObject& o, ByteString& f, int* u) {
-                return static_cast<RDistributionPoint&>(o).getReasons(f, u);
-              });
-      list += "/" + (p.getBitMask() & RDistributionPoint::kCRLIssuer ? std::to_string(p.getCRLIssuer().getCount()) : "-");
-      if (hex(p.toASN1Object()) != hex(r.get(i))) return "point written otherwise";
-    }
-    out << (list.empty() ? "-" : list);
-    written = hex(r.toASN1Object());
+    return distributionPointFacts(value, written);
   } else if (kind == "cp") {
-    RCertificatePolicies r(value);
-    if (r.getError() != 0) return "unread: " + chain(r.getErrorMessage());
-    std::string list;
-    for (int i = 0; i < r.getCount(); ++i) {
-      RPolicyInformation p(r.getPolicyInformation(i));
-      if (p.getError() != 0) return "unread policy: " + chain(p.getErrorMessage());
-      list += i ? ";" : "";
-      list += dotted(text(p.getPolicyIdentifier())) + "/" +
-              (p.getBitMask() ? std::to_string(p.getPolicyQualifierCount()) : "-");
-      for (int q = 0; q < p.getPolicyQualifierCount(); ++q) {
-        RPolicyQualifierInfo info(p.getPolicyQualifierInfo(q));
-        if (info.getError() != 0) return "unread qualifier: " + chain(info.getErrorMessage());
-      }
-      if (hex(p.toASN1Object()) != hex(r.getPolicyInformation(i))) return "policy written otherwise";
-    }
-    out << (list.empty() ? "-" : list);
-    written = hex(r.toASN1Object());
+    return policyFacts(value, written);
   } else if (kind == "idp") {
     RIssuingDistributionPoint r(value);
     if (r.getError() != 0) return "unread: " + chain(r.getErrorMessage());

@@ -84,6 +84,29 @@ TEST(RecordTimeStamp, OpensslAnswersDecodeAsPyasn1AndOpensslReadThem) {
   EXPECT_EQ(answers, 3);
 }
 
+// Takes the fraction and its point out of the GeneralizedTime in `content`
+// (hex) that has one, and tells how many octets they took. openssl writes as
+// many digits as the fraction needs (".5", ".25", ".125"): the time is the
+// GeneralizedTime with a point after its seconds.
+void dropFraction(std::string& content, size_t& fractionOctets) {
+  size_t at = std::string::npos;
+  for (int length = 0x11; length <= 0x13 && at == std::string::npos; ++length) {
+    char tag[5];
+    std::snprintf(tag, sizeof tag, "18%02x", length);
+    for (size_t from = content.find(tag); from != std::string::npos; from = content.find(tag, from + 2)) {
+      if (from % 2 == 0 && content.compare(from + 4 + 28, 2, "2e") == 0 &&
+          content.compare(from + 4 + 2 * static_cast<size_t>(length) - 2, 2, "5a") == 0) {
+        at = from;
+        fractionOctets = static_cast<size_t>(length) - 15;
+        break;
+      }
+    }
+  }
+  ASSERT_NE(at, std::string::npos) << "no GeneralizedTime with a fraction in " << content;
+  content.replace(at, 4, "180f");
+  content.erase(at + 4 + 28, 2 * fractionOctets);
+}
+
 TEST(RecordTimeStamp, OpensslTokensDecodeAndRebuildInWholeSeconds) {
   int tokens = 0;
   for (const rectest::OracleItem& item : tspFixtures()) {
@@ -150,25 +173,7 @@ TEST(RecordTimeStamp, OpensslTokensDecodeAndRebuildInWholeSeconds) {
     std::string whole = item.der.substr(item.der[2] == '8' ? 6 : 4);  // the content
     size_t fractionOctets = 0;  // the point and the digits openssl wrote
     if (info.getGenTimeFraction() != 0) {
-      // openssl writes as many digits as the fraction needs (".5", ".25",
-      // ".125"): find the GeneralizedTime with a point after its seconds.
-      size_t at = std::string::npos;
-      for (int length = 0x11; length <= 0x13 && at == std::string::npos; ++length) {
-        char tag[5];
-        std::snprintf(tag, sizeof tag, "18%02x", length);
-        for (size_t from = whole.find(tag); from != std::string::npos; from = whole.find(tag, from + 2)) {
-          if (from % 2 == 0 && whole.compare(from + 4 + 28, 2, "2e") == 0 &&
-              whole.compare(from + 4 + 2 * static_cast<size_t>(length) - 2, 2, "5a") == 0) {
-            at = from;
-            fractionOctets = static_cast<size_t>(length) - 15;
-            break;
-          }
-        }
-      }
-      ASSERT_NE(at, std::string::npos) << "no GeneralizedTime with a fraction in " << whole;
-      // The same bytes once the fraction and its point are taken out of the time.
-      whole.replace(at, 4, "180f");
-      whole.erase(at + 4 + 28, 2 * fractionOctets);
+      ASSERT_NO_FATAL_FAILURE(dropFraction(whole, fractionOctets));
     }
     EXPECT_EQ(rebuilt.size(), item.der.size() - 2 * fractionOctets);
     whole = seq(whole);

@@ -174,6 +174,39 @@ BigInt StructuredOperand(std::mt19937& gen, uint32_t maxWords) {
 
 std::string GmpText(const mpz_t v) { return MpzText(v); }
 
+// Division into separate records and over its operands, against GMP's
+// truncating division (b is not zero).
+void CheckDivision(const BigInt& a, const BigInt& b, mpz_srcptr ma, mpz_srcptr mb) {
+  Mpz mq, mr;
+  mpz_tdiv_qr(mq.v, mr.v, ma, mb);
+  BigInt q, rem;
+  ASSERT_EQ(BigInt_Divide(&q, &rem, &a, &b), 1);
+  EXPECT_EQ(ToText(q), GmpText(mq.v)) << "quotient";
+  // GMP has no negative zero; ours keeps the dividend's sign.
+  std::string expectedRem = GmpText(mr.v);
+  if (mpz_sgn(mr.v) == 0 && a.sign) expectedRem = "-0x0";
+  EXPECT_EQ(ToText(rem), expectedRem) << "remainder";
+  BigInt qa = a, rb = b;
+  ASSERT_EQ(BigInt_Divide(&qa, &rb, &qa, &rb), 1);
+  EXPECT_EQ(ToText(qa), GmpText(mq.v)) << "quotient over the dividend";
+  EXPECT_EQ(ToText(rb), expectedRem) << "remainder over the divisor";
+}
+
+// Big-endian bytes both ways, against GMP's export.
+void CheckBytes(const BigInt& a, mpz_srcptr ma) {
+  Bytes bytes(BigInt_ByteLength(&a));
+  EXPECT_EQ(BigInt_ToBytes(bytes.data(), &a), bytes.size());
+  Bytes gmpBytes((mpz_sizeinbase(ma, 2) + 7) / 8);
+  size_t written = 0;
+  mpz_export(gmpBytes.data(), &written, 1, 1, 1, 0, ma);
+  gmpBytes.resize(written);
+  EXPECT_EQ(ToHex(bytes), ToHex(gmpBytes));
+  BigInt back;
+  ASSERT_EQ(BigInt_FromBytes(&back, bytes.data(), bytes.size()), 1);
+  back.sign = a.sign;
+  EXPECT_EQ(ToText(back), ToText(a));
+}
+
 TEST(BigIntArithmetic, MatchesGmpOnStructuredOperands) {
   std::mt19937 gen(2024);
   Mpz ma, mb, mr, mq;
@@ -216,18 +249,7 @@ TEST(BigIntArithmetic, MatchesGmpOnStructuredOperands) {
     EXPECT_EQ(ToText(self), GmpText(mr.v)) << "product of a record with itself";
 
     if (mpz_sgn(mb.v) != 0) {
-      mpz_tdiv_qr(mq.v, mr.v, ma.v, mb.v);
-      BigInt q, rem;
-      ASSERT_EQ(BigInt_Divide(&q, &rem, &a, &b), 1);
-      EXPECT_EQ(ToText(q), GmpText(mq.v)) << "quotient";
-      // GMP has no negative zero; ours keeps the dividend's sign.
-      std::string expectedRem = GmpText(mr.v);
-      if (mpz_sgn(mr.v) == 0 && a.sign) expectedRem = "-0x0";
-      EXPECT_EQ(ToText(rem), expectedRem) << "remainder";
-      BigInt qa = a, rb = b;
-      ASSERT_EQ(BigInt_Divide(&qa, &rb, &qa, &rb), 1);
-      EXPECT_EQ(ToText(qa), GmpText(mq.v)) << "quotient over the dividend";
-      EXPECT_EQ(ToText(rb), expectedRem) << "remainder over the divisor";
+      ASSERT_NO_FATAL_FAILURE(CheckDivision(a, b, ma.v, mb.v));
     }
 
     const unsigned shift = gen() % 200;
@@ -257,18 +279,7 @@ TEST(BigIntArithmetic, MatchesGmpOnStructuredOperands) {
     mpz_abs(mr.v, ma.v);
     EXPECT_EQ(BigInt_ModWord(&a, d), uint32_t(mpz_fdiv_ui(mr.v, d))) << "mod " << d;
 
-    // Big-endian bytes both ways.
-    Bytes bytes(BigInt_ByteLength(&a));
-    EXPECT_EQ(BigInt_ToBytes(bytes.data(), &a), bytes.size());
-    Bytes gmpBytes((mpz_sizeinbase(ma.v, 2) + 7) / 8);
-    size_t written = 0;
-    mpz_export(gmpBytes.data(), &written, 1, 1, 1, 0, ma.v);
-    gmpBytes.resize(written);
-    EXPECT_EQ(ToHex(bytes), ToHex(gmpBytes));
-    BigInt back;
-    ASSERT_EQ(BigInt_FromBytes(&back, bytes.data(), bytes.size()), 1);
-    back.sign = a.sign;
-    EXPECT_EQ(ToText(back), ToText(a));
+    ASSERT_NO_FATAL_FAILURE(CheckBytes(a, ma.v));
   }
 }
 

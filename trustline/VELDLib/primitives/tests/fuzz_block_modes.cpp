@@ -69,6 +69,35 @@ void Exercise(const Key& key, size_t block, const ModeFunctions<Key>& f, Input& 
   if (!whole && iv != iv0) abort();
 }
 
+// An ARIA context of arbitrary bytes, as a caller could hand one back.
+void ArbitraryAriaContext(Input& in) {
+  ARIA_KeyContext key;
+  const std::vector<uint8_t> raw = in.Take(sizeof key);
+  std::memcpy(&key, raw.data(), sizeof key);
+  uint8_t block[16];
+  ARIA_EncryptBlock(&key, in.Take(16).data(), block);
+  ARIA_DecryptBlock(&key, block, block);
+}
+
+// RC4 from a key, or from a state of arbitrary bytes.
+void Rc4(Input& in) {
+  RC4_KeyContext state;
+  if (in.Byte() & 1) {
+    const std::vector<uint8_t> raw = in.Take(sizeof state);
+    std::memcpy(&state, raw.data(), sizeof state);
+  } else {
+    const std::vector<uint8_t> key = in.Take(in.Byte());
+    if (RC4_KeySchedule(&state, key.data(), key.size()) != (key.empty() ? -1 : 1)) abort();
+    if (key.empty()) return;
+  }
+  RC4_KeyContext copy = state;
+  const std::vector<uint8_t> plain = in.Take(in.n);
+  std::vector<uint8_t> cipher(plain.size()), back(plain.size());
+  RC4_Crypt(&state, cipher.data(), plain.data(), plain.size());
+  RC4_Crypt(&copy, back.data(), cipher.data(), cipher.size());
+  if (back != plain) abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -123,35 +152,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 in);
       break;
     }
-    case 5: {
-      // An ARIA context of arbitrary bytes, as a caller could hand one back.
-      ARIA_KeyContext key;
-      const std::vector<uint8_t> raw = in.Take(sizeof key);
-      std::memcpy(&key, raw.data(), sizeof key);
-      uint8_t block[16];
-      ARIA_EncryptBlock(&key, in.Take(16).data(), block);
-      ARIA_DecryptBlock(&key, block, block);
+    case 5:
+      ArbitraryAriaContext(in);
       break;
-    }
-    case 6: {
-      // RC4 from a key, or from a state of arbitrary bytes.
-      RC4_KeyContext state;
-      if (in.Byte() & 1) {
-        const std::vector<uint8_t> raw = in.Take(sizeof state);
-        std::memcpy(&state, raw.data(), sizeof state);
-      } else {
-        const std::vector<uint8_t> key = in.Take(in.Byte());
-        if (RC4_KeySchedule(&state, key.data(), key.size()) != (key.empty() ? -1 : 1)) abort();
-        if (key.empty()) return 0;
-      }
-      RC4_KeyContext copy = state;
-      const std::vector<uint8_t> plain = in.Take(in.n);
-      std::vector<uint8_t> cipher(plain.size()), back(plain.size());
-      RC4_Crypt(&state, cipher.data(), plain.data(), plain.size());
-      RC4_Crypt(&copy, back.data(), cipher.data(), cipher.size());
-      if (back != plain) abort();
+    case 6:
+      Rc4(in);
       break;
-    }
   }
   return 0;
 }
