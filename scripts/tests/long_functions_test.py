@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Plants functions in a scratch tree and runs scripts/long_functions.py
+over it: a function one line over the limit is refused, one at the limit
+passes, and what the script must see through (braces in literals and
+comments, lambdas, class bodies, #if branches, tables) is read right."""
+import os
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "long_functions.py")
+
+
+def body(lines, statement="  x += 1;"):
+    """Function body lines that make the whole function `lines` long (head
+    and closing brace included)."""
+    return "\n".join([statement] * (lines - 2))
+
+
+def function(name, lines, head=None):
+    return f"{head or 'int ' + name + '(int x)'} {{\n{body(lines)}\n}}\n"
+
+
+class LongFunctionsTest(unittest.TestCase):
+    def run_on(self, files, *args):
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in files.items():
+                full = os.path.join(root, path)
+                os.makedirs(os.path.dirname(full), exist_ok=True)
+                with open(full, "w", encoding="utf-8") as f:
+                    f.write(textwrap.dedent(text))
+            run = subprocess.run([sys.executable, SCRIPT, *args, root], capture_output=True, text=True)
+            return run.returncode, run.stdout
+
+    def test_a_function_over_the_limit_is_refused_and_named(self):
+        code, out = self.run_on({"a/Long.cpp": function("Long", 81), "a/Short.cpp": function("Short", 80)})
+        self.assertEqual(code, 1, out)
+        self.assertIn("81  Long  a/Long.cpp:1", out)
+        self.assertNotIn("Short", out)
+
+    def test_a_function_at_the_limit_passes(self):
+        code, out = self.run_on({"a/Short.cpp": function("Short", 80)})
+        self.assertEqual(code, 0, out)
+
+    def test_the_limit_can_be_set(self):
+        code, out = self.run_on({"a/Short.cpp": function("Short", 30)}, "--max", "29")
+        self.assertEqual(code, 1, out)
+
+    def test_braces_in_literals_and_comments_are_no_braces(self):
+        # Were any of these braces counted, Long would end early or never.
+        text = ('int Tricky() {\n'
+                '  const char* a = "}}}{";  // }\n'
+                "  char b = '}'; char c = '\\'';\n"
+                '  /* } } */\n'
+                '  const char* d = R"x(}\n}\n)x";\n'
+                '  long e = 1\'000\'000;\n'
+                '  return a[0] + b + c + d[0] + e;\n'
+                '}\n' + function("Long", 81))
+        code, out = self.run_on({"a/Tricky.cpp": text})
+        self.assertEqual(code, 1, out)
+        self.assertIn("81  Long  a/Tricky.cpp:11", out)
+
+    def test_a_lambda_counts_toward_its_function(self):
+        text = "int Outer(int x) {\n  auto f = [&](int y) {\n" + body(80) + "\n    return y;\n  };\n  return f(x);\n}\n"
+        code, out = self.run_on({"a/Outer.cpp": text})
+        self.assertEqual(code, 1, out)
+        self.assertIn("Outer  a/Outer.cpp:1", out)
+
+    def test_a_member_defined_in_its_class_is_checked(self):
+        text = "namespace n {\nclass Widget {\n public:\n  " + function("Draw", 81).replace("\n", "\n  ") + "};\n}\n"
+        code, out = self.run_on({"a/Widget.h": text})
+        self.assertEqual(code, 1, out)
+        self.assertIn("Widget::Draw  a/Widget.h:4", out)
+
+    def test_alternative_heads_in_an_if_open_one_body_and_both_are_read(self):
+        text = ("#if defined(FAST)\nint Pick(int x) {\n#else\nint Pick(long x) {\n#endif\n" + body(40) + "\n}\n"
+                "#ifdef OTHER\nint Small() { return 1; }\n#else\n" + function("Hidden", 81) + "#endif\n")
+        code, out = self.run_on({"a/Pick.cpp": text})
+        self.assertEqual(code, 1, out)
+        self.assertIn("Hidden", out)
+        self.assertNotIn("  Pick  ", out)
+
+    def test_a_table_of_data_does_not_count(self):
+        table = "  static const int kTable[] = {\n" + "\n".join(["      1, 2, 3,"] * 100) + "\n  };\n"
+        code, out = self.run_on({"a/Table.cpp": "int Sum() {\n" + table + "  return kTable[0];\n}\n"})
+        self.assertEqual(code, 0, out)
+
+    def test_a_table_of_code_counts_outside_tests_only(self):
+        table = ("  const Case cases[] = {\n" + "\n".join(['      {"c", [] { return 1; }},'] * 100) + "\n  };\n"
+                 "  return cases[0].run();\n")
+        text = "int Run() {\n" + table + "}\n"
+        code, out = self.run_on({"a/Run.cpp": text})
+        self.assertEqual(code, 1, out)
+        code, out = self.run_on({"a/tests/RunTest.cpp": text})
+        self.assertEqual(code, 0, out)
+
+    def test_a_test_body_is_checked(self):
+        code, out = self.run_on({"a/tests/ATest.cpp": function("", 81, head="TEST(A, Long)")})
+        self.assertEqual(code, 1, out)
+        self.assertIn("TEST(A, Long)", out)
+
+    def test_generated_files_and_build_folders_are_not_read(self):
+        code, out = self.run_on({"a/Made.cpp": "// Generated by a script; do not edit.\n" + function("Made", 200),
+                                 "build/x/Copy.cpp": function("Copy", 200)})
+        self.assertEqual(code, 0, out)
+
+    def test_the_allowed_dispatch_table_passes_and_nothing_else_of_its_file(self):
+        table = ("const DispatchTable<CWebAgentCtrl>& CWebAgentCtrl::Table() {\n"
+                 + body(100, '  Add([](C& c) { return c.Call(); });') + "\n}\n")
+        code, out = self.run_on({"webagent/control/WebAgentDispatch.cpp": table})
+        self.assertEqual(code, 0, out)
+        code, out = self.run_on({"webagent/control/WebAgentDispatch.cpp": table + function("Other", 81)})
+        self.assertEqual(code, 1, out)
+        self.assertNotIn("Table", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
