@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "CByteBlob.h"
-#include "P11References.h"
+#include "CP11References.h"
 #include "VXTCore.h"
 
 class CVXTCryptSvc;

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <utility>
 
-#include "P11References.h"
+#include "CP11References.h"
 
 class CPKCS11ModuleManager {
  public:

@@ -11,7 +11,7 @@
 
 #include "CCertContext.h"
 #include "CCertStore.h"
-#include "GroupLine.h"
+#include "CGroupLine.h"
 #include "ModalDialog.h"
 #include "SecretText.h"
 

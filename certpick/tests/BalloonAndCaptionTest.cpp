@@ -9,7 +9,7 @@
 #include "Dialog.h"
 #include "ScriptedDialogs.h"
 #include "ExpiryBalloon.h"
-#include "GroupLine.h"
+#include "CGroupLine.h"
 #include "ModalDialog.h"
 #include "Registry.h"
 #include "TestSupport.h"

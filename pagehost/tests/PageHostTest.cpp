@@ -14,7 +14,7 @@
 
 #include "FileTraps.h"
 #include "TestSupport.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 
 namespace {
 

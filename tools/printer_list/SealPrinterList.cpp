@@ -23,7 +23,7 @@
 #include "HexDigits.h"
 #include "HostFile.h"
 #include "SecureWipe.h"
-#include "XmlReader.h"
+#include "CXmlReader.h"
 
 namespace {
 

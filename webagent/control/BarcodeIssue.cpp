@@ -14,7 +14,7 @@
 #include "FreshPages.h"
 #include "ProfileResources.h"
 #include "SecureWipe.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
 #include "internal/Drain.h"

@@ -13,7 +13,7 @@
 #include "Cp949.h"
 #include "QLMCore.h"
 #include "VXTCore.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "internal/CryptoCore.h"
 
 namespace {

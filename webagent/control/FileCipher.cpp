@@ -16,7 +16,7 @@
 #include "SecretText.h"
 #include "SecureWipe.h"
 #include "VXTCore.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "gpkiapi.h"
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"

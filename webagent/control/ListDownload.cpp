@@ -7,8 +7,8 @@
 #include "FileUtil.h"
 #include "ListUpdate.h"
 #include "PrinterList.h"
-#include "WebAgentCtrl.h"
-#include "WebAgentModule.h"
+#include "CWebAgentCtrl.h"
+#include "CWebAgentApp.h"
 #include "internal/ArgText.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "CopyProtector.h"
 #include "Markweave1200.h"
 #include "PrinterList.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "internal/ArgText.h"
 
 namespace {

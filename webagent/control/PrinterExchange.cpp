@@ -7,8 +7,8 @@
 #include "ElevatedServer.h"
 #include "GlobalInterfaceTable.h"
 #include "LocalServer.h"
-#include "WebAgentCtrl.h"
-#include "WebAgentModule.h"
+#include "CWebAgentCtrl.h"
+#include "CWebAgentApp.h"
 #include "internal/ArgText.h"
 
 namespace {

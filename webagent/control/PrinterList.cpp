@@ -12,7 +12,7 @@
 #include "SecureWipe.h"
 #include "SysInfo.h"
 #include "WinPath.h"
-#include "XmlReader.h"
+#include "CXmlReader.h"
 #include "internal/SelectionCache.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "CipherRoutines.h"
 #include "SecureWipe.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "internal/SelectionCache.h"
 
 int PutCacheEntry(const char* text, int length, unsigned char** entry, int* entry_length) {

@@ -22,7 +22,7 @@
 #include "SecretText.h"
 #include "SecureWipe.h"
 #include "VXTCore.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "WinPath.h"
 #include "gpkiapi.h"
 #include "internal/ArgText.h"

@@ -13,7 +13,7 @@
 #include "Cp949.h"
 #include "Registry.h"
 #include "SecureWipe.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "internal/ArgText.h"
 #include "internal/SessionKey.h"
 

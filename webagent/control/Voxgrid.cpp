@@ -5,7 +5,7 @@
 
 #include "ControlErrors.h"
 #include "GoVQMaker.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 
 int32_t CWebAgentCtrl::ExecCreateVoxgrid(const VARIANT&, BSTR, int32_t, int32_t, VARIANT*) {
   // Kept for pages written against the single-image call: it makes nothing.

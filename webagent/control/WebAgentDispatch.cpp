@@ -1,5 +1,5 @@
 // The control's dispatch interface: every method with its fixed DISPID.
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The exports of libWebAgent.so: registration and the class objects.
 #include <new>
 
-#include "WebAgentModule.h"
+#include "CWebAgentApp.h"
 #include "WinPath.h"
 
 namespace {

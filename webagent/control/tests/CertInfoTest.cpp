@@ -15,7 +15,7 @@
 #include "GovernmentCert.h"
 #include "PageDriver.h"
 #include "VXTCore.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "PageDriver.h"
 #include "SignFixtures.h"
 #include "VXTCore.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "WinPath.h"
 #include "gpkiapi.h"
 

@@ -17,7 +17,7 @@
 #include "PageDriver.h"
 #include "SymbolReader.h"
 #include "TestSupport.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "WinPath.h"
 #include "internal/Drain.h"
 

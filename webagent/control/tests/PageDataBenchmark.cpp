@@ -20,7 +20,7 @@
 #include "HexDigits.h"
 #include "VXTCore.h"
 #include "Variant.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "internal/CryptoCore.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "Dispatch.h"
 #include "TestSupport.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 
 namespace page {
 

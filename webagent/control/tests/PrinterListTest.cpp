@@ -20,7 +20,7 @@
 #include "PrinterList.h"
 #include "Registry.h"
 #include "TestSupport.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "WinPath.h"
 
 namespace {

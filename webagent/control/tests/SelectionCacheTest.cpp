@@ -3,7 +3,7 @@
 
 #include "CipherRoutines.h"
 #include "PageDriver.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "internal/SelectionCache.h"
 
 namespace {

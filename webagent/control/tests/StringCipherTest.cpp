@@ -12,7 +12,7 @@
 #include "Cp949.h"
 #include "PageDriver.h"
 #include "Registry.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 
 namespace {
 

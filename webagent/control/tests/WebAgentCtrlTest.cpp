@@ -1,6 +1,6 @@
 // The control's script interface, driven through its dispatch interface as a
 // page drives it.
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "Cp949.h"
 #include "PageDriver.h"
 #include "VXTCore.h"
-#include "WebAgentModule.h"
+#include "CWebAgentApp.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The control module: registration into the machine's registry, creation by
 // ProgID through that registration, unregistration and the elevation flag.
-#include "WebAgentModule.h"
+#include "CWebAgentApp.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "XmlReader.h"
+#include "CXmlReader.h"
 
 #include <algorithm>
 #include <random>

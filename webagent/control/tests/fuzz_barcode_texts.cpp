@@ -17,7 +17,7 @@
 
 #include "BarcodeIssue.h"
 #include "Cp949.h"
-#include "XmlReader.h"
+#include "CXmlReader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "XmlReader.h"
+#include "CXmlReader.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "PageDriver.h"
 #include "Registry.h"
 #include "TestSupport.h"
-#include "WebAgentModule.h"
+#include "CWebAgentApp.h"
 #include "WinPath.h"
 
 namespace elevation_test {

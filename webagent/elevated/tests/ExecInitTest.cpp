@@ -15,7 +15,7 @@
 #include "ControlErrors.h"
 #include "ElevationTestSupport.h"
 #include "LoopbackServer.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ElevationTestSupport.h"
 #include "Spooler.h"
 #include "StoredQuality.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "P11References.h"
+#include "CP11References.h"
 
 #include <atomic>
 

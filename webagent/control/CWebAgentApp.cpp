@@ -1,9 +1,9 @@
-#include "WebAgentModule.h"
+#include "CWebAgentApp.h"
 
 #include "Cfgstage.h"
 #include "ElevatedServer.h"
 #include "SysInfo.h"
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "WinPath.h"
 #include "internal/CryptoCore.h"
 

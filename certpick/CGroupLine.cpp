@@ -1,4 +1,4 @@
-#include "GroupLine.h"
+#include "CGroupLine.h"
 
 #include <algorithm>
 

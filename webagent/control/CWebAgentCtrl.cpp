@@ -1,4 +1,4 @@
-#include "WebAgentCtrl.h"
+#include "CWebAgentCtrl.h"
 #include "HexDigits.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include "FreshPages.h"
 #include "SecureWipe.h"
 #include "VXTCore.h"
-#include "WebAgentModule.h"
+#include "CWebAgentApp.h"
 #include "WinPath.h"
 #include "internal/ArgText.h"
 #include "internal/CryptoCore.h"
