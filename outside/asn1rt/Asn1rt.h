@@ -2,15 +2,15 @@
 // in, a tree of elements that remember the bytes they were read from comes
 // out, and the encoder rewrites only what the caller changed.
 //
-// - decode() takes exactly one BER element (definite or indefinite lengths,
+// - Decode() takes exactly one BER element (definite or indefinite lengths,
 //   constructed strings, any tag) and builds the whole tree. Nesting deeper
 //   than kMaxDepth, lengths past the input and trailing bytes are refused.
 //   The tree points into the input, which must outlive it.
-// - encode() copies an element that is not marked changed byte for byte. A
+// - Encode() copies an element that is not marked changed byte for byte. A
 //   changed element keeps its identifier octets, and its indefinite form if
 //   it had one; otherwise it gets a new minimal definite length. Whoever
 //   changes an element marks it and every element above it.
-// - isDer() tells whether bytes are exactly one element in DER as far as that
+// - IsDer() tells whether bytes are exactly one element in DER as far as that
 //   shows without the type: definite minimal lengths, primitive strings, and
 //   canonical universal BOOLEAN, INTEGER and NULL contents.
 // - SignedDataTree checks that a tree has the shape of a CMS SignedData (RFC

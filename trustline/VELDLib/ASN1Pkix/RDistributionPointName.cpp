@@ -6,15 +6,15 @@
 using namespace veld::record;
 
 namespace {
-// The two texts of the choice, each as callers' logs have always had it.
+// The two texts of the choice, each exactly as callers' logs read it.
 constexpr const char kNothingChosen[] = "Any component does not chosen.";
 constexpr const char kUnknownAlternative[] = "Any component dose not chosen.";
 }  // namespace
 
-// The alternatives as members. Reading the alternative reports 3, the
-// full name's own site, as callers have always seen it. No caller reads the
-// record after a failed decode, so it keeps the runner's rule (as it did
-// before the toolkit carried it) rather than a half-made choice.
+// The alternatives as members. Reading the element reports site 3, the
+// full name's own site, which callers' traces name. No caller reads the
+// record after a failed decode, so it keeps the runner's rule (left as it
+// was) rather than a half-made choice.
 const ChoiceLayout& RDistributionPointName::choices() {
   static constexpr Alternative kAlternatives[] = {
       R_TAGGED_ALTERNATIVE(RDistributionPointName, m_fullName, Tagging::kImplicitSequence, 0, kFullName),

@@ -1,10 +1,16 @@
 // The state the server side of a CMP exchange (RFC 4210) answers from: the
 // PKIStatusInfo to send (status, failure bits, free text), a key-management
-// key pair generated here for the requester, the public key of an old
-// signing certificate, the protection algorithm of a password-based MAC,
-// room for a list of other certificates, and a set of byte strings and flag
-// bytes whose roles the class leaves to its user. It encodes no message of
-// its own; nothing in the library calls it.
+// key pair generated here for the requester (its private key in a wiping
+// byte string), the public key of an old signing certificate, the
+// protection algorithm of a password-based MAC, room for a list of other
+// certificates, and a set of byte strings and flag bytes whose roles the
+// class leaves to its user. It encodes no message of its own; nothing in
+// the library calls it.
+//
+// The failure bits are packed as the time-stamp response reader packs a
+// PKIFailureInfo: bit n of the BIT STRING at bit 31-n
+// (`internal/FailureInfo.h`). A negative count for the room for other
+// certificates is refused (4) and changes nothing.
 //
 // The role-less fields are numbered in declaration order (flag bytes A to
 // F, byte strings 1 to 20) and their accessors carry those numbers, since
@@ -15,14 +21,6 @@
 // Methods with codes return 0 or the failing step's code and write the
 // trace "[file:line]PCMPSvrCodeBase::method-member(code)"; none of them
 // touches the kept error code.
-//
-// `PCMPSvrCodeBase` holds what a CMP server answers with: status, failure
-// bits (both classes pack a PKIFailureInfo the same way, bit n of the BIT
-// STRING at bit 31-n: `internal/FailureInfo.h`), free text, a generated
-// key-management pair (its private key in a wiping byte string), an old
-// signing key, the password-based MAC's algorithm and room for other
-// certificates; a negative count for that room is refused (4) and changes
-// nothing.
 #pragma once
 
 #include <memory>

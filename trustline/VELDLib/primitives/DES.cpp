@@ -97,7 +97,7 @@ constexpr std::array<std::array<uint32_t, 64>, 8> MakeSPTables() {
 // C and D hold bit i (1..28) of the FIPS registers at bit i-1, so the FIPS
 // left rotations become right rotations of 28-bit words. PC-2 drops four bits
 // of each register; the other 24 form four 6-bit groups per register, read
-// by the extraction in RoundKey() below, bit by bit in this order.
+// by the extraction in DES_KeySchedule() below, bit by bit in this order.
 constexpr uint8_t kGroupBits[8][6] = {
     {0, 1, 2, 3, 4, 5},         {6, 7, 9, 10, 11, 12},      // C
     {13, 14, 15, 16, 18, 19},   {20, 22, 23, 25, 26, 27},   // C
@@ -105,9 +105,10 @@ constexpr uint8_t kGroupBits[8][6] = {
     {15, 16, 17, 18, 19, 20},   {21, 22, 23, 24, 26, 27}};  // D
 
 // One table per group: entry x gives the group's contribution through PC-2 to
-// the round key, packed for RoundKey(): for C groups the first word's share in
-// bits 0-15 and the second word's (before its rotation) in bits 16-31; for D
-// groups the first word's share in bits 16-31 and the second's in bits 0-15.
+// the round key, packed for DES_KeySchedule(): for C groups the first word's
+// share in bits 0-15 and the second word's (before its rotation) in bits
+// 16-31; for D groups the first word's share in bits 16-31 and the second's in
+// bits 0-15.
 constexpr std::array<std::array<uint32_t, 64>, 8> MakeKeyTables() {
   std::array<std::array<uint32_t, 64>, 8> t{};
   for (unsigned g = 0; g < 8; ++g) {

@@ -265,8 +265,9 @@ TEST(ASN1Sequence, ComponentThatDoesNotFitIsNotCounted) {
   EXPECT_EQ(decoded.getComponentCount(), count + 1);
 }
 
-// A decode that fails leaves the sequence as it was: its table still fits
-// its content. Before, the content was replaced and the old table kept.
+// A decode that fails leaves the sequence as it was, its table and its
+// content together: a content replaced under the old table would no longer
+// fit it.
 TEST(ASN1Sequence, FailedDecodeKeepsTableAndContent) {
   struct Case {
     const char* name;
