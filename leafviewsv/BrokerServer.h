@@ -3,7 +3,8 @@
 // failed GETDEV reply. Clients that have not yet spoken wait side by side, so
 // that silent ones cost a speaking one at most their short first wait, and a
 // body that stops coming is cut after a short pause, so that a client stuck
-// behind stalled ones is held a second or so per stalled client.
+// behind stalled ones is held a second or so per stalled client; a body that
+// keeps trickling in under the pause holds it up to the whole client time.
 #pragma once
 
 #include <chrono>
