@@ -88,7 +88,6 @@ class CLCertificate : public CLErrorBase {
   ByteString& GetSignAlgName() { return m_bsSignAlgName; }
   ByteString& GetSignAlgOID() { return m_bsSignAlgOID; }
   ByteString& GetIssuerDN() { return m_bsIssuerDN; }
-  ByteString& GetDNValue() { return m_bsDNValue; }
   ByteString& GetSubjectDN() { return m_bsSubjectDN; }
   ByteString& GetStartDate() { return m_bsStartDate; }
   ByteString& GetEndDate() { return m_bsEndDate; }

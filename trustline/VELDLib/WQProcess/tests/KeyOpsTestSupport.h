@@ -45,11 +45,6 @@ inline std::string Openssl(const std::string& args) {
   return run.output;
 }
 
-// Whether an openssl command line ends with 0.
-inline bool OpensslSucceeds(const std::string& args) {
-  return testing_support::RunCommand("openssl " + args + " 2>&1").exit_code == 0;
-}
-
 struct Key {
   std::string name;  // files <name>.der (PKCS#8), <name>.pem, <name>.pub.der, <name>.pub.pem
   ByteString pki, spki;

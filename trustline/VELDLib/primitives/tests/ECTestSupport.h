@@ -65,12 +65,6 @@ inline std::string PointText(const ECPoint& P) {
   return x == "0x0" && y == "0x0" ? "inf" : x + " " + y;
 }
 
-inline ECPoint PointFromText(const std::string& text) {
-  if (text == "inf") return Point(Word(0), Word(0));
-  const size_t blank = text.find(' ');
-  return Point(Num(text.substr(0, blank)), Num(text.substr(blank + 1)));
-}
-
 // Questions to tests/ec_oracle.py, answered in one run.
 class Oracle {
  public:
