@@ -37,7 +37,7 @@ class PBKDF2Probe : public PPKCS8 {
 };
 
 TEST(PasswordKdf, Pbkdf2HmacSha1MatchesRfc6070) {
-  const auto records = testing_support::ReadVectorFile(testing_support::VectorPath("pbkdf2_hmac_sha1_rfc6070.txt"), 5);
+  const auto records = testing_support::ReadVectorFile(testing_support::VectorPath("pbkdf2_hmac_sha1_rfc6070.txt"), 6);
   for (const auto& r : records) {
     SCOPED_TRACE(r.at("P") + " c=" + r.at("c"));
     PBKDF2Probe probe;
