@@ -331,7 +331,8 @@ int PPKCS8::PBKDF2() {
   if (prf.SetKey(ALGID_HMAC_SHA1, m_bsPassword) != 0) {
     return SET_ERROR(kClass, "PBKDF2", "prf.SetKey", 2, prf.getErrorMessage().getString());
   }
-  const int blocks = m_nKeyLen / m_nHashLen + 1;
+  // ceil(length / 20): a length of whole blocks needs no block after them.
+  const int blocks = (m_nKeyLen + m_nHashLen - 1) / m_nHashLen;
   ByteString derived;
   for (int i = 0; i < blocks; ++i) {
     ByteString block;

@@ -86,6 +86,8 @@ class PPKCS8 : public PObject {
   // A non-empty `data` means writing: fresh salt (and PBES2 IV) first.
   int PBE_Initialize(const ByteString& data);
   int PBKDF1();
+  // ceil(m_nKeyLen / 20) blocks of PBKDF2-HMAC-SHA1: the key, then the IV
+  // where the parameters carry none.
   int PBKDF2();
   // Block `block` (from 0) alone.
   int PBKDF2_F(int block, ByteString& out);
