@@ -1,5 +1,7 @@
 #include "WQMac.h"
 
+#include <cstring>
+
 #include "internal/WipedArray.h"
 
 namespace {
@@ -110,3 +112,42 @@ int WQMac::VerifyMAC_Final(const ByteString& mac) {
   m_pECSPCtx.reset();
   return 0;
 }
+
+int WQMac::SetKey(int algId, const ByteString& key) {
+  return WQ_OPEN_STAGED(
+      kClass, "SetKey", m_keyed, algId, "ECSP_SetMACKey",
+      [&](ECSP_CTX* ctx, int id) { return ECSP_SetMACKey(ctx, key.getBytes(), key.getLength(), id); }, nullptr);
+}
+
+int WQMac::GenerateKeyedMAC(const ByteString& data, ByteString& output) {
+  if (!WQ_HAS_STAGED(kClass, "GenerateKeyedMAC", "SetKey", m_keyed)) return 1;
+  MacBuffer<128> mac;
+  int length = sizeof mac.bytes;
+  if (ECSP_GenerateKeyedMAC(m_keyed.get(), mac.bytes, &length, data.getBytes(), data.getLength()) != ECSP_OK) {
+    SET_ERROR(kClass, "GenerateKeyedMAC", "ECSP_GenerateKeyedMAC", 2, ECSP_GetErrorMessage(m_keyed->error));
+    return 2;
+  }
+  output.setData(mac.bytes, length);
+  return 0;
+}
+
+int WQMac::ChainKeyedMAC(ByteString& chain, ByteString& sum, int rounds) {
+  if (!WQ_HAS_STAGED(kClass, "ChainKeyedMAC", "SetKey", m_keyed)) return 1;
+  MacBuffer<128> u, total;
+  // Unequal or oversized strings go to the engine as a length no MAC has.
+  const bool fits = chain.getLength() == sum.getLength() && chain.getLength() <= u.size();
+  const int length = fits ? chain.getLength() : -1;
+  if (fits) {
+    std::memcpy(u.bytes, chain.getBytes(), size_t(length));
+    std::memcpy(total.bytes, sum.getBytes(), size_t(length));
+  }
+  if (ECSP_ChainKeyedMAC(m_keyed.get(), u.bytes, total.bytes, length, rounds) != ECSP_OK) {
+    SET_ERROR(kClass, "ChainKeyedMAC", "ECSP_ChainKeyedMAC", 2, ECSP_GetErrorMessage(m_keyed->error));
+    return 2;
+  }
+  chain.setData(u.bytes, length);
+  sum.setData(total.bytes, length);
+  return 0;
+}
+
+void WQMac::ForgetKey() { m_keyed.reset(); }

@@ -325,11 +325,18 @@ int PPKCS8::PBKDF1() {
 }
 
 int PPKCS8::PBKDF2() {
-  const int blocks = m_nKeyLen / m_nHashLen + 1;
+  // The password keys the PRF once: every block and round of the derivation
+  // starts from the hash states it left.
+  WQMac prf;
+  if (prf.SetKey(ALGID_HMAC_SHA1, m_bsPassword) != 0) {
+    return SET_ERROR(kClass, "PBKDF2", "prf.SetKey", 2, prf.getErrorMessage().getString());
+  }
+  // ceil(length / 20): a length of whole blocks needs no block after them.
+  const int blocks = (m_nKeyLen + m_nHashLen - 1) / m_nHashLen;
   ByteString derived;
   for (int i = 0; i < blocks; ++i) {
     ByteString block;
-    if (PBKDF2_F(i, block) != 0) return SET_ERROR(kClass, "PBKDF2", "this", 1, m_bsErrorMsg.getString());
+    if (PBKDF2_F(prf, i, block) != 0) return SET_ERROR(kClass, "PBKDF2", "this", 1, m_bsErrorMsg.getString());
     derived += block;
   }
   m_bsDerivedKey = derived.subString(0, m_nKeyLen - m_nIVLen);
@@ -338,28 +345,26 @@ int PPKCS8::PBKDF2() {
 }
 
 int PPKCS8::PBKDF2_F(int block, ByteString& out) {
+  WQMac prf;
+  if (prf.SetKey(ALGID_HMAC_SHA1, m_bsPassword) != 0) {
+    return SET_ERROR(kClass, "PBKDF2_F", "mac", 1, prf.getErrorMessage().getString());
+  }
+  return PBKDF2_F(prf, block, out);
+}
+
+int PPKCS8::PBKDF2_F(WQMac& prf, int block, ByteString& out) {
   const unsigned index = unsigned(block) + 1;
   const unsigned char counter[4] = {uint8_t(index >> 24), uint8_t(index >> 16), uint8_t(index >> 8),
                                     uint8_t(index)};
   ByteString message = m_bsSalt;
   message.append(counter, 4);
-  WQMac mac;
   ByteString u;
-  if (mac.GenerateMAC(ALGID_HMAC_SHA1, m_bsPassword, message, u) != 0) {
-    return SET_ERROR(kClass, "PBKDF2_F", "mac", 1, mac.getErrorMessage().getString());
+  if (prf.GenerateKeyedMAC(message, u) != 0) {
+    return SET_ERROR(kClass, "PBKDF2_F", "mac", 1, prf.getErrorMessage().getString());
   }
   ByteString result = u;
-  for (int i = 1; i < m_nIterationCount; ++i) {
-    ByteString next;
-    if (mac.GenerateMAC(ALGID_HMAC_SHA1, m_bsPassword, u, next) != 0) {
-      return SET_ERROR(kClass, "PBKDF2_F", "mac", 2, mac.getErrorMessage().getString());
-    }
-    for (int k = 0; k < result.getLength() && k < next.getLength(); ++k) {
-      unsigned char r = 0;
-      result.getAt(k, r);
-      result.setAt(k, static_cast<unsigned char>(r ^ next.getBytes()[k]));
-    }
-    u = next;
+  if (m_nIterationCount > 1 && prf.ChainKeyedMAC(u, result, m_nIterationCount - 1) != 0) {
+    return SET_ERROR(kClass, "PBKDF2_F", "mac", 2, prf.getErrorMessage().getString());
   }
   out = result;
   return 0;

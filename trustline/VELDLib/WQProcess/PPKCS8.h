@@ -20,7 +20,8 @@
 // parseKeyDerivationFunc 5 a PBKDF2 iteration count out of range;
 // PBE_Initialize 1 PBKDF2, 2 no random salt or IV, 3 PBKDF1 (MD2, a digest
 // too short for key and IV, a digest failure), 4 the fixed SEED IV is not
-// set; PBKDF1 1 MD2, 2 digest failure, 3 digest too short.
+// set; PBKDF1 1 MD2, 2 digest failure, 3 digest too short; PBKDF2 1 a
+// block failed, 2 the password could not key the PRF.
 //
 // `PPKCS8` turns a PrivateKeyInfo (or any bytes) into an
 // EncryptedPrivateKeyInfo under a password and back: PBES1 with MD5 or
@@ -53,6 +54,8 @@
 #include "PObject.h"
 #include "RAlgorithmIdentifier.h"
 
+class WQMac;
+
 class PPKCS8 : public PObject {
  public:
   // Bits of m_ucFlags.
@@ -83,7 +86,10 @@ class PPKCS8 : public PObject {
   // A non-empty `data` means writing: fresh salt (and PBES2 IV) first.
   int PBE_Initialize(const ByteString& data);
   int PBKDF1();
+  // ceil(m_nKeyLen / 20) blocks of PBKDF2-HMAC-SHA1: the key, then the IV
+  // where the parameters carry none.
   int PBKDF2();
+  // Block `block` (from 0) alone.
   int PBKDF2_F(int block, ByteString& out);
   int Encrypt(const ByteString& input, ByteString& output);
   int Decrypt(const ByteString& input, ByteString& output);
@@ -107,6 +113,8 @@ class PPKCS8 : public PObject {
   // the first failure's trace.
   int handOutPlaintext(const ByteString* chosen, bool sawEmpty, const char* member, const ByteString& failure,
                        ByteString& out);
+  // PBKDF2_F under a PRF already keyed with the password.
+  int PBKDF2_F(WQMac& prf, int block, ByteString& out);
   // Wipes the derived key and drops the IV: nothing of one operation's
   // secrets outlives it.
   void forgetSecrets();

@@ -622,6 +622,36 @@ int ECSP_VerifyMAC(const uint8_t* key, int keyLength, int algorithm, const uint8
   return ECSP_OK;
 }
 
+int ECSP_SetMACKey(ECSP_CTX* ctx, const uint8_t* key, int keyLength, int algorithm) {
+  if (ctx == nullptr) return ECSP_FAIL;
+  if (ECSP_SetupMAC(ctx, algorithm) != 0) return ECSP_FAIL;
+  if (key == nullptr) return Fail(ctx, ECSP_INVALID_KEY_POINTER);
+  if (keyLength < ctx->keyLength) return Fail(ctx, ECSP_INVALID_KEY);
+  if (ctx->macSetKey == nullptr) return Fail(ctx, ECSP_INVALID_ALGORITHM);
+  if (ctx->macSetKey(ctx, key, keyLength) != 0) return Fail(ctx, ECSP_STAGED_OPERATION_FAILED);
+  return ECSP_OK;
+}
+
+int ECSP_GenerateKeyedMAC(ECSP_CTX* ctx, uint8_t* output, int* outputLength, const uint8_t* data, int dataLength) {
+  if (ctx == nullptr) return ECSP_FAIL;
+  if (output == nullptr || outputLength == nullptr || data == nullptr) return Fail(ctx, ECSP_INVALID_DATA_POINTER);
+  if (dataLength < 0) return Fail(ctx, ECSP_INVALID_DATA);
+  if (ctx->keyedMac == nullptr) return Fail(ctx, ECSP_INVALID_ALGORITHM);
+  if (*outputLength < ctx->outputBlockSize) return Fail(ctx, ECSP_NOT_ENOUGH_BUFFER);
+  if (ctx->keyedMac(ctx, output, data, dataLength) != 0) return Fail(ctx, ECSP_STAGED_OPERATION_FAILED);
+  *outputLength = ctx->outputBlockSize;
+  return ECSP_OK;
+}
+
+int ECSP_ChainKeyedMAC(ECSP_CTX* ctx, uint8_t* chain, uint8_t* sum, int length, int rounds) {
+  if (ctx == nullptr) return ECSP_FAIL;
+  if (chain == nullptr || sum == nullptr) return Fail(ctx, ECSP_INVALID_DATA_POINTER);
+  if (ctx->chainMac == nullptr) return Fail(ctx, ECSP_INVALID_ALGORITHM);
+  if (length != ctx->outputBlockSize || rounds < 0) return Fail(ctx, ECSP_INVALID_DATA);
+  if (ctx->chainMac(ctx, chain, sum, rounds) != 0) return Fail(ctx, ECSP_STAGED_OPERATION_FAILED);
+  return ECSP_OK;
+}
+
 // ---- Random numbers ----
 
 int ECSP_GenerateRandom(int algorithm, uint8_t* output, int length, const uint8_t* seed, int seedLength) {

@@ -141,6 +141,9 @@ using ECSP_InitFn = int (*)(ECSP_CTX* ctx);
 using ECSP_UpdateFn = int (*)(ECSP_CTX* ctx, const uint8_t* data, int length);
 using ECSP_FinalFn = int (*)(ECSP_CTX* ctx, uint8_t* output, int* outputLength);
 using ECSP_MacInitFn = int (*)(ECSP_CTX* ctx, const uint8_t* key, int keyLength, int unused);
+using ECSP_MacSetKeyFn = int (*)(ECSP_CTX* ctx, const uint8_t* key, int keyLength);
+using ECSP_KeyedMacFn = int (*)(ECSP_CTX* ctx, uint8_t* output, const uint8_t* data, int length);
+using ECSP_ChainMacFn = int (*)(ECSP_CTX* ctx, uint8_t* chain, uint8_t* sum, int rounds);
 
 // The record of one operation. Always value-initialised (ECSP_NewContext):
 // every field starts at zero and every function field empty. Every function
@@ -183,6 +186,8 @@ struct ECSP_CTX {
     HMAC_SHA1_CTX hmacSha1;
     HMAC_MD5_CTX hmacMd5;
     DESMAC_CTX desMac;
+    HMAC_SHA1_KEY hmacSha1Key;
+    HMAC_MD5_KEY hmacMd5Key;
   } macState;
   alignas(16) uint8_t curve[ECSP_CURVE_AREA_SIZE];
 
@@ -203,6 +208,12 @@ struct ECSP_CTX {
   ECSP_MacInitFn macInit;
   ECSP_UpdateFn macUpdate;
   ECSP_FinalFn macFinal;
+  // A MAC's keyed form: the setup binds macSetKey where the MAC has one,
+  // and macSetKey binds the two others once the record holds a key (and
+  // unbinds the staged steps, which the record no longer serves).
+  ECSP_MacSetKeyFn macSetKey;
+  ECSP_KeyedMacFn keyedMac;
+  ECSP_ChainMacFn chainMac;
 
   uint8_t iv[ECSP_IV_SIZE];      // IV and chaining state of the cipher modes
   uint8_t data[ECSP_DATA_SIZE];  // staged cipher input, a public-key message, or a signature's digest
@@ -305,6 +316,21 @@ int ECSP_VerifyMACUpdate(ECSP_CTX* ctx, const uint8_t* data, int length);
 int ECSP_VerifyMACFinal(ECSP_CTX* ctx, const uint8_t* mac, int macLength);
 int ECSP_VerifyMAC(const uint8_t* key, int keyLength, int algorithm, const uint8_t* mac, int macLength,
                    const uint8_t* data, int dataLength);
+
+// A MAC key set once for many messages, for the HMACs (the DES CBC-MAC has
+// no keyed form: 105). The record keeps the hash states after the key's
+// inner and outer blocks and each MAC starts from copies of them, so the
+// key is hashed once, not once per message. The record then serves the two
+// keyed steps, and no staged MAC, until it is set up again or released
+// (which wipes the states). Each returns 0 or ECSP_FAIL with the code in
+// the record, as the staged steps do; SetMACKey fails as the MAC's Init.
+int ECSP_SetMACKey(ECSP_CTX* ctx, const uint8_t* key, int keyLength, int algorithm);
+// The MAC of the data under the record's key: 105 without one.
+int ECSP_GenerateKeyedMAC(ECSP_CTX* ctx, uint8_t* output, int* outputLength, const uint8_t* data, int dataLength);
+// `rounds` MACs in a row, each of the one before: chain = MAC(chain), then
+// sum ^= chain, both of `length` bytes, the MAC's size (else 101; a
+// negative count 101). PBKDF2's rounds after the first, in one call.
+int ECSP_ChainKeyedMAC(ECSP_CTX* ctx, uint8_t* chain, uint8_t* sum, int length, int rounds);
 
 // A seed of non-zero length fills the output cyclically before the pool
 // generators (3410, 3420) mix it in; without one they mix in whatever the

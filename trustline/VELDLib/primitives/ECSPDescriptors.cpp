@@ -298,6 +298,35 @@ int HmacMd5Final(ECSP_CTX* ctx, uint8_t* output, int* outputLength) {
   return 0;
 }
 
+// The keyed forms of the HMACs: the key's states stay in the record.
+HMAC_SHA1_KEY* Sha1Key(ECSP_CTX* ctx) { return &ctx->macState.hmacSha1Key; }
+HMAC_MD5_KEY* Md5Key(ECSP_CTX* ctx) { return &ctx->macState.hmacMd5Key; }
+
+template <class Key, Key* (*State)(ECSP_CTX*), void (*SetKey)(Key*, const uint8_t*, int),
+          void (*Keyed)(const Key*, uint8_t*, const uint8_t*, uint32_t),
+          void (*Chain)(const Key*, uint8_t*, uint8_t*, uint32_t)>
+struct KeyedHmac {
+  static int Mac(ECSP_CTX* ctx, uint8_t* output, const uint8_t* data, int length) {
+    Keyed(State(ctx), output, data, uint32_t(length));
+    return 0;
+  }
+  static int ChainRounds(ECSP_CTX* ctx, uint8_t* chain, uint8_t* sum, int rounds) {
+    Chain(State(ctx), chain, sum, uint32_t(rounds));
+    return 0;
+  }
+  static int Set(ECSP_CTX* ctx, const uint8_t* key, int keyLength) {
+    SetKey(State(ctx), key, keyLength);
+    ctx->macUpdate = nullptr;
+    ctx->macFinal = nullptr;
+    ctx->keyedMac = Mac;
+    ctx->chainMac = ChainRounds;
+    return 0;
+  }
+};
+
+using KeyedHmacSha1 = KeyedHmac<HMAC_SHA1_KEY, Sha1Key, hmac_sha1_set_key, hmac_sha1_keyed, hmac_sha1_keyed_chain>;
+using KeyedHmacMd5 = KeyedHmac<HMAC_MD5_KEY, Md5Key, hmac_md5_set_key, hmac_md5_keyed, hmac_md5_keyed_chain>;
+
 // A weak or semi-weak key leaves the DES schedule unwritten, so the MAC
 // would run under no key at all: the init fails instead.
 int DesMacInit(ECSP_CTX* ctx, const uint8_t* key, int, int) {
@@ -314,22 +343,28 @@ int DesMacFinal(ECSP_CTX* ctx, uint8_t* output, int* outputLength) {
   return 0;
 }
 
+// The keyed steps are bound only once a key is set (ECSP_SetMACKey).
 int SetupMac(ECSP_CTX* ctx, int keyLength, int size, ECSP_MacInitFn init, ECSP_UpdateFn update,
-             ECSP_FinalFn final) {
+             ECSP_FinalFn final, ECSP_MacSetKeyFn setKey) {
   ctx->keyLength = keyLength;
   ctx->outputBlockSize = size;
   ctx->macInit = init;
   ctx->macUpdate = update;
   ctx->macFinal = final;
+  ctx->macSetKey = setKey;
+  ctx->keyedMac = nullptr;
+  ctx->chainMac = nullptr;
   return ECSP_OK;
 }
 
-int SetupDesMac(ECSP_CTX* ctx, int, int) { return SetupMac(ctx, 8, 8, DesMacInit, DesMacUpdate, DesMacFinal); }
+int SetupDesMac(ECSP_CTX* ctx, int, int) {
+  return SetupMac(ctx, 8, 8, DesMacInit, DesMacUpdate, DesMacFinal, nullptr);
+}
 int SetupHmacMd5(ECSP_CTX* ctx, int, int) {
-  return SetupMac(ctx, 0, 16, HmacMd5Init, HmacMd5Update, HmacMd5Final);
+  return SetupMac(ctx, 0, 16, HmacMd5Init, HmacMd5Update, HmacMd5Final, KeyedHmacMd5::Set);
 }
 int SetupHmacSha1(ECSP_CTX* ctx, int, int) {
-  return SetupMac(ctx, 0, 20, HmacSha1Init, HmacSha1Update, HmacSha1Final);
+  return SetupMac(ctx, 0, 20, HmacSha1Init, HmacSha1Update, HmacSha1Final, KeyedHmacSha1::Set);
 }
 
 // ---- Random generators ----

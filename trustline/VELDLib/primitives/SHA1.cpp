@@ -74,21 +74,24 @@ PRIMITIVES_CPU_CLONES void PortableBlocks(uint32_t state[5], const uint8_t* data
   }
 }
 
-// Whole blocks on the engine in use.
-void sha1_compress(uint32_t state[5], const uint8_t* data, size_t blocks) {
+}  // namespace
+
+void primitives_internal::Sha1Compress(uint32_t state[5], const uint8_t* data, size_t blocks) {
 #if PRIMITIVES_SHA_EXTENSIONS
   if (ShaExtensionsInUse()) return Sha1BlocksWithExtensions(state, data, blocks);
 #endif
   PortableBlocks(state, data, blocks);
 }
 
+namespace {
+
 struct SHA1Traits {
   using Context = SHA1_CTX;
   static constexpr bool kBigEndianLength = true;
   static uint8_t* Buffer(SHA1_CTX* ctx) { return reinterpret_cast<uint8_t*>(ctx->buffer); }
-  static void CompressBuffer(SHA1_CTX* ctx) { sha1_compress(ctx->state, Buffer(ctx), 1); }
+  static void CompressBuffer(SHA1_CTX* ctx) { Sha1Compress(ctx->state, Buffer(ctx), 1); }
   static void CompressBlocks(SHA1_CTX* ctx, const uint8_t* data, size_t blocks) {
-    sha1_compress(ctx->state, data, blocks);
+    Sha1Compress(ctx->state, data, blocks);
   }
 };
 using Frame = DigestFrame<SHA1Traits>;
@@ -120,7 +123,7 @@ void sha1_digest(uint8_t digest[20], const uint8_t* data, uint32_t length) {
 void sha1_g_function(uint8_t output[20], const uint8_t block[64]) {
   SHA1_CTX ctx;
   sha1_init(&ctx);
-  sha1_compress(ctx.state, block, 1);
+  Sha1Compress(ctx.state, block, 1);
   for (int i = 0; i < 5; ++i) StoreBE32(output + 4 * i, ctx.state[i]);
   Wipe(&ctx, sizeof ctx);  // the block is secret generator state
 }

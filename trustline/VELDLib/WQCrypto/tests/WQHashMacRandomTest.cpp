@@ -1,7 +1,7 @@
 // WQHash, WQMac and WQRandom: digests against `openssl dgst` and `rhash`,
-// HMACs against `openssl mac`, the DES CBC-MAC against `openssl enc`, the
-// staged forms against the one-shot ones, and the codes and traces of
-// their failures.
+// HMACs (one-shot, staged and keyed) against `openssl mac`, the DES CBC-MAC
+// against `openssl enc`, the staged forms against the one-shot ones, and
+// the codes and traces of their failures.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -223,6 +223,71 @@ TEST(WQMac, OneShotsInARowMatchTheOracles) {
     const Bytes expected = c.algId == ALGID_DES_MAC ? OracleDesMac(key, B(message)) : OracleHmac(c.algId, key, data);
     EXPECT_EQ(ToHex(B(out)), ToHex(expected));
   }
+}
+
+// A key set once serves MAC after MAC, and the chained rounds give the MAC
+// of the MAC as openssl computes it, each XORed into the sum; a new key
+// replaces the old one.
+TEST(WQMac, KeyedMacsMatchOpensslMac) {
+  struct Case {
+    int algId;
+    size_t keyLength;
+    int rounds;
+  };
+  const Case cases[] = {{ALGID_HMAC_SHA1, 8, 3}, {ALGID_HMAC_SHA1, 100, 1}, {ALGID_HMAC_MD5, 16, 2},
+                        {ALGID_HMAC_SHA1, 0, 0}};
+  WQMac mac;
+  uint32_t seed = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.algId) + "/" + std::to_string(c.keyLength) + "/" + std::to_string(c.rounds));
+    const Bytes key = PseudoRandomBytes(c.keyLength, seed++);
+    ASSERT_EQ(mac.SetKey(c.algId, BS(key)), 0);
+    for (size_t length : {12, 0, 64}) {
+      const Bytes data = PseudoRandomBytes(length, seed++);
+      ByteString out("old");
+      ASSERT_EQ(mac.GenerateKeyedMAC(BS(data), out), 0);
+      EXPECT_EQ(ToHex(B(out)), ToHex(OracleHmac(c.algId, key, data)));
+    }
+    Bytes chain = PseudoRandomBytes(c.algId == ALGID_HMAC_SHA1 ? 20 : 16, seed++);
+    Bytes sum = PseudoRandomBytes(chain.size(), seed++);
+    ByteString u = BS(chain), total = BS(sum);
+    ASSERT_EQ(mac.ChainKeyedMAC(u, total, c.rounds), 0);
+    for (int round = 0; round < c.rounds; ++round) {
+      chain = OracleHmac(c.algId, key, chain);
+      for (size_t i = 0; i < sum.size(); ++i) sum[i] ^= chain[i];
+    }
+    EXPECT_EQ(ToHex(B(u)), ToHex(chain));
+    EXPECT_EQ(ToHex(B(total)), ToHex(sum));
+  }
+}
+
+TEST(WQMac, KeyedFailuresAndTheirTraces) {
+  const Bytes key(20, 0x0b);
+  WQMac mac;
+  ByteString out("kept"), u(Bytes(20, 1).data(), 20), sum(Bytes(20, 2).data(), 20);
+  EXPECT_EQ(mac.GenerateKeyedMAC(ByteString("data"), out), 1);
+  EXPECT_EQ(Trace(mac), "[WQMac.cpp]WQMac::GenerateKeyedMAC-m_pECSPCtx(1),At first, You must init(SetKey).");
+  EXPECT_EQ(mac.ChainKeyedMAC(u, sum, 1), 1);
+  EXPECT_EQ(Trace(mac), "[WQMac.cpp]WQMac::ChainKeyedMAC-m_pECSPCtx(1),At first, You must init(SetKey).");
+  EXPECT_EQ(mac.SetKey(9999, BS(key)), 2);
+  EXPECT_EQ(Trace(mac), "[WQMac.cpp]WQMac::SetKey-The AlgID(9999) is not supported.(2)");
+  EXPECT_EQ(mac.SetKey(ALGID_DES_MAC, BS(FromHex("0123456789abcdef"))), 4);
+  EXPECT_EQ(Trace(mac), "[WQMac.cpp]WQMac::SetKey-ECSP_SetMACKey(4), Incompletely terminated.(1)");
+  EXPECT_EQ(mac.GenerateKeyedMAC(ByteString("data"), out), 1) << "a refused key leaves none";
+
+  ASSERT_EQ(mac.SetKey(ALGID_HMAC_SHA1, BS(key)), 0);
+  ByteString shortChain(Bytes(19, 1).data(), 19);
+  EXPECT_EQ(mac.ChainKeyedMAC(shortChain, sum, 1), 2);
+  EXPECT_EQ(Trace(mac), "[WQMac.cpp]WQMac::ChainKeyedMAC-ECSP_ChainKeyedMAC(2), Invalid input or output data.(101)");
+  EXPECT_EQ(mac.ChainKeyedMAC(u, sum, -1), 2);
+  EXPECT_EQ(B(u), Bytes(20, 1)) << "a refused chain leaves both strings alone";
+  EXPECT_EQ(B(sum), Bytes(20, 2));
+  EXPECT_EQ(mac.SetKey(ALGID_DES_MAC, BS(FromHex("0123456789abcdef"))), 4);
+  EXPECT_EQ(mac.ChainKeyedMAC(u, sum, 1), 1) << "a refused key drops the one before";
+  ASSERT_EQ(mac.SetKey(ALGID_HMAC_SHA1, BS(key)), 0);
+  mac.ForgetKey();
+  EXPECT_EQ(mac.GenerateKeyedMAC(ByteString("data"), out), 1);
+  EXPECT_EQ(Text(out), "kept");
 }
 
 // Data of whole blocks gets a block of zeros in the caller's own string

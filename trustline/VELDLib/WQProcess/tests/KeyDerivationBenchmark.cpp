@@ -2,8 +2,10 @@
 // default (2,048): opening a PKCS#8 EncryptedPrivateKeyInfo (PBES2, PBKDF2
 // over HMAC-SHA1, Triple-DES CBC) and deriving 24 octets the PKCS#12 way
 // (SHA-1), ours beside OpenSSL's PKCS8_decrypt and PKCS12_key_gen_asc over
-// the same inputs. OpenSSL is linked into this program only, as the
-// yardstick.
+// the same inputs; and PBKDF2-HMAC-SHA1 alone (PPKCS8::PBKDF2 beside
+// PKCS5_PBKDF2_HMAC) at 2,048 and 1,000,000 iterations for 16, 20, 32 and
+// 40 octets (20 and 40 are whole SHA-1 blocks). OpenSSL is linked into this
+// program only, as the yardstick.
 #include "PPKCS12.h"
 #include "PPKCS8.h"
 
@@ -63,6 +65,41 @@ void BM_Pkcs8Pbes2Open_OpenSSL(benchmark::State& state) {
   X509_SIG_free(sig);
 }
 
+// PPKCS8's PBKDF2 alone, for a key of the asked length and no IV.
+class Pbkdf2Alone : public PPKCS8 {
+ public:
+  Pbkdf2Alone(int iterations, int octets) {
+    setPassword(kPassword);
+    m_bsSalt = ByteString(kSalt, sizeof kSalt);
+    m_nIterationCount = iterations;
+    m_nKeyLen = octets;
+    m_nIVLen = 0;
+    m_nHashLen = 20;
+  }
+  bool derive() {
+    m_bsIV.clear();
+    return PBKDF2() == 0 && m_bsDerivedKey.getLength() == m_nKeyLen;
+  }
+};
+
+void BM_Pbkdf2HmacSha1(benchmark::State& state) {
+  Pbkdf2Alone pbkdf2(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    if (!pbkdf2.derive()) state.SkipWithError("PBKDF2 failed");
+  }
+}
+
+void BM_Pbkdf2HmacSha1_OpenSSL(benchmark::State& state) {
+  unsigned char key[64];
+  const int iterations = static_cast<int>(state.range(0));
+  const int octets = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    if (!PKCS5_PBKDF2_HMAC(kPassword, -1, kSalt, sizeof kSalt, iterations, EVP_sha1(), octets, key))
+      state.SkipWithError("PKCS5_PBKDF2_HMAC failed");
+    benchmark::DoNotOptimize(key);
+  }
+}
+
 void BM_Pkcs12KeyGen(benchmark::State& state) {
   const ByteString password(kPassword);
   const ByteString salt(kSalt, sizeof kSalt);
@@ -86,6 +123,23 @@ void BM_Pkcs12KeyGen_OpenSSL(benchmark::State& state) {
 
 BENCHMARK(BM_Pkcs8Pbes2Open)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pkcs8Pbes2Open_OpenSSL)->Unit(benchmark::kMicrosecond);
+// Each size beside OpenSSL's, so that both run in the same stretch of a
+// run on a loaded machine.
+const bool kPbkdf2Rows = [] {
+  for (int iterations : {kIterations, 1000000}) {
+    for (int octets : {16, 20, 32, 40}) {
+      benchmark::RegisterBenchmark("BM_Pbkdf2HmacSha1", BM_Pbkdf2HmacSha1)
+          ->ArgNames({"iterations", "octets"})
+          ->Args({iterations, octets})
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark("BM_Pbkdf2HmacSha1_OpenSSL", BM_Pbkdf2HmacSha1_OpenSSL)
+          ->ArgNames({"iterations", "octets"})
+          ->Args({iterations, octets})
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+  return true;
+}();
 BENCHMARK(BM_Pkcs12KeyGen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pkcs12KeyGen_OpenSSL)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

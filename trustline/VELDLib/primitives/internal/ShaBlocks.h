@@ -37,6 +37,10 @@ void Sha1BlocksWithExtensions(uint32_t state[5], const uint8_t* data, size_t blo
 void Sha256BlocksWithExtensions(uint32_t state[8], const uint8_t* data, size_t blocks);
 #endif
 
+// Whole SHA-1 blocks on the engine in use (SHA1.cpp): the digest's own
+// compression, for code that runs it on states of its own (HMAC's rounds).
+void Sha1Compress(uint32_t state[5], const uint8_t* data, size_t blocks);
+
 // Whether this processor has the SHA extensions and the SSSE3/SSE4.1
 // shuffles they are used with.
 bool ShaExtensionsSupported();

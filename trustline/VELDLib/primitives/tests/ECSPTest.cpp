@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -612,6 +613,110 @@ TEST(ECSPDigestMac, StageCodes) {
   EXPECT_EQ(ECSP_GenerateMAC(weak.data(), 7, 31001, mac.data(), &length, data.data(), 16), 1107);
   EXPECT_EQ(ECSP_GenerateMAC(weak.data(), 8, 31001, mac.data(), &length, data.data(), 16), 1110);
   EXPECT_EQ(ECSP_GenerateMAC(key.data(), 20, 31999, mac.data(), &length, data.data(), 16), 1105);
+}
+
+// A key set in a record gives, for every message and chained round, what
+// the one-shot MAC gives under that key.
+TEST(ECSPDigestMac, KeyedMacAgreesWithTheOneShot) {
+  for (int algorithm : {31400, 31200}) {
+    SCOPED_TRACE(algorithm);
+    const int size = algorithm == 31400 ? 20 : 16;
+    const Bytes key = PseudoRandomBytes(70, 1), first = PseudoRandomBytes(13, 2), second = PseudoRandomBytes(64, 3);
+    const auto oneShot = [&](const Bytes& data) {
+      Bytes mac(32);
+      int length = int(mac.size());
+      EXPECT_EQ(ECSP_GenerateMAC(key.data(), int(key.size()), algorithm, mac.data(), &length, data.data(),
+                                 int(data.size())),
+                0);
+      mac.resize(size_t(length));
+      return mac;
+    };
+    Context ctx = NewContext();
+    ASSERT_EQ(ECSP_SetMACKey(ctx.get(), key.data(), int(key.size()), algorithm), 0);
+    for (const Bytes& data : {first, second, first}) {
+      Bytes mac(32);
+      int length = int(mac.size());
+      ASSERT_EQ(ECSP_GenerateKeyedMAC(ctx.get(), mac.data(), &length, data.data(), int(data.size())), 0);
+      ASSERT_EQ(length, size);
+      mac.resize(size_t(length));
+      EXPECT_EQ(ToHex(mac), ToHex(oneShot(data)));
+    }
+    Bytes chain = oneShot(first), sum(size_t(size), 0x5A);
+    Bytes expectedChain = chain, expectedSum = sum;
+    for (int round = 0; round < 3; ++round) {
+      expectedChain = oneShot(expectedChain);
+      for (int i = 0; i < size; ++i) expectedSum[size_t(i)] ^= expectedChain[size_t(i)];
+    }
+    ASSERT_EQ(ECSP_ChainKeyedMAC(ctx.get(), chain.data(), sum.data(), size, 3), 0);
+    EXPECT_EQ(ToHex(chain), ToHex(expectedChain));
+    EXPECT_EQ(ToHex(sum), ToHex(expectedSum));
+  }
+}
+
+// The keyed steps' codes: a MAC without a keyed form, keyed steps on a
+// record that holds no key (fresh, or set up again for a staged MAC), the
+// staged steps on a keyed record, and the lengths.
+TEST(ECSPDigestMac, KeyedMacCodes) {
+  const Bytes key(20, 0x0b);
+  Bytes data(16, 0x61), out(32), sum(20);
+  struct Case {
+    const char* name;
+    int setUp;  // 0 none, 1 ECSP_SetMACKey for HMAC-SHA1, 2 that and then a staged Init
+    std::function<int(ECSP_CTX*)> step;
+    int error;
+  };
+  int room = 32;
+  const auto keyed = [&](int length, int dataLength, const uint8_t* bytes) {
+    return [&, length, dataLength, bytes](ECSP_CTX* c) {
+      room = length;
+      return ECSP_GenerateKeyedMAC(c, out.data(), &room, bytes, dataLength);
+    };
+  };
+  const auto chain = [&](uint8_t* u, int length, int rounds) {
+    return [&, u, length, rounds](ECSP_CTX* c) { return ECSP_ChainKeyedMAC(c, u, sum.data(), length, rounds); };
+  };
+  const Case cases[] = {
+      {"the DES CBC-MAC has no keyed form", 0,
+       [&](ECSP_CTX* c) { return ECSP_SetMACKey(c, key.data(), 8, 31001); }, ECSP_INVALID_ALGORITHM},
+      {"unknown MAC", 0, [&](ECSP_CTX* c) { return ECSP_SetMACKey(c, key.data(), 20, 31999); },
+       ECSP_INVALID_ALGORITHM},
+      {"no key pointer", 0, [&](ECSP_CTX* c) { return ECSP_SetMACKey(c, nullptr, 20, 31400); },
+       ECSP_INVALID_KEY_POINTER},
+      {"keyed MAC, fresh record", 0, keyed(32, 16, data.data()), ECSP_INVALID_ALGORITHM},
+      {"chain, fresh record", 0, chain(out.data(), 20, 1), ECSP_INVALID_ALGORITHM},
+      {"keyed MAC after a staged Init", 2, keyed(32, 16, data.data()), ECSP_INVALID_ALGORITHM},
+      {"chain after a staged Init", 2, chain(out.data(), 20, 1), ECSP_INVALID_ALGORITHM},
+      {"staged Update on a keyed record", 1, [&](ECSP_CTX* c) { return ECSP_GenerateMACUpdate(c, data.data(), 4); },
+       ECSP_INVALID_ALGORITHM},
+      {"staged Final on a keyed record", 1,
+       [&](ECSP_CTX* c) {
+         room = 32;
+         return ECSP_GenerateMACFinal(c, out.data(), &room);
+       },
+       ECSP_INVALID_ALGORITHM},
+      {"room for 19 bytes", 1, keyed(19, 16, data.data()), ECSP_NOT_ENOUGH_BUFFER},
+      {"no data pointer", 1, keyed(32, 16, nullptr), ECSP_INVALID_DATA_POINTER},
+      {"negative data length", 1, keyed(32, -1, data.data()), ECSP_INVALID_DATA},
+      {"chain of 19 bytes", 1, chain(out.data(), 19, 1), ECSP_INVALID_DATA},
+      {"chain of 21 bytes", 1, chain(out.data(), 21, 1), ECSP_INVALID_DATA},
+      {"negative round count", 1, chain(out.data(), 20, -1), ECSP_INVALID_DATA},
+      {"no chain pointer", 1, chain(nullptr, 20, 1), ECSP_INVALID_DATA_POINTER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Context ctx = NewContext();
+    if (c.setUp >= 1) {
+      ASSERT_EQ(ECSP_SetMACKey(ctx.get(), key.data(), 20, 31400), 0);
+    }
+    if (c.setUp == 2) {
+      ASSERT_EQ(ECSP_GenerateMACInit(ctx.get(), key.data(), 20, 31400, 0), 0);
+    }
+    EXPECT_EQ(c.step(ctx.get()), ECSP_FAIL);
+    EXPECT_EQ(ctx->error, c.error);
+  }
+  EXPECT_EQ(ECSP_SetMACKey(nullptr, key.data(), 20, 31400), ECSP_FAIL);
+  EXPECT_EQ(ECSP_GenerateKeyedMAC(nullptr, out.data(), &room, data.data(), 16), ECSP_FAIL);
+  EXPECT_EQ(ECSP_ChainKeyedMAC(nullptr, out.data(), sum.data(), 20, 1), ECSP_FAIL);
 }
 
 // A released record keeps nothing of the data or keys it held.

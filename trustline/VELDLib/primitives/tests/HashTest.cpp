@@ -15,29 +15,11 @@
 #include "OracleCommands.h"
 #include "SHA1.h"
 #include "SHA256.h"
-#include "ShaEngine.h"
-#include "internal/ShaBlocks.h"
+#include "ShaEngineScope.h"
 
 namespace {
 
 using namespace primitives_tests;
-
-constexpr int kNoEngine = -1;  // digests with one code path
-
-// Runs the hashing with the given SHA engine chosen, and puts back the one
-// that was in use.
-class EngineScope {
- public:
-  explicit EngineScope(int engine) : previous_(sha_engine_active()) {
-    if (engine != kNoEngine) {
-      EXPECT_EQ(sha_engine_select(engine), 1) << "engine " << engine;
-    }
-  }
-  ~EngineScope() { sha_engine_select(previous_); }
-
- private:
-  int previous_;
-};
 
 struct Algorithm {
   const char* name;
@@ -73,13 +55,6 @@ Algorithm MakeAlgorithm(const char* name, int engine, const char* oracle) {
                      OneShot(out.data(), data.data(), uint32_t(data.size()));
                      return out;
                    }};
-}
-
-// The SHA engines this processor can run: the portable one always.
-std::vector<int> ShaEngines() {
-  std::vector<int> engines = {SHA_ENGINE_PORTABLE};
-  if (primitives_internal::ShaExtensionsSupported()) engines.push_back(SHA_ENGINE_EXTENSIONS);
-  return engines;
 }
 
 const std::vector<Algorithm>& Algorithms() {

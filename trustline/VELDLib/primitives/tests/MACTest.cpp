@@ -1,13 +1,17 @@
 // HMAC-SHA1, HMAC-MD5 and the DES CBC-MAC against RFC 2202, `openssl mac`
-// and `openssl enc -des-cbc`, staged and one-shot.
+// and `openssl enc -des-cbc`, staged and one-shot; the keyed HMACs and
+// their chained rounds against the one-shot MAC and Python's hmac module.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <string>
 
 #include "DESMAC.h"
 #include "HMAC.h"
 #include "OracleCommands.h"
+#include "ShaEngineScope.h"
 
 namespace {
 
@@ -89,6 +93,104 @@ TEST(HMAC, MatchesOpensslMac) {
         EXPECT_EQ(ToHex(a->oneShot(key, data)), expected);
         EXPECT_EQ(ToHex(a->staged(key, Split(data, 33))), expected);
       }
+    }
+  }
+}
+
+// A keyed HMAC algorithm, bound to one SHA engine for the time of a call.
+struct KeyedAlgorithm {
+  const char* name;
+  const char* pythonDigest;
+  int engine;
+  Bytes (*oneShot)(const Bytes& key, const Bytes& data);
+  // The MAC of the data, then `rounds` chained rounds from that MAC as the
+  // chain and `sum` as the sum: {the last MAC, the sum}. The key must come
+  // out of every use as it went in.
+  std::pair<Bytes, Bytes> (*run)(const Bytes& key, const Bytes& data, Bytes sum, uint32_t rounds);
+};
+
+template <typename Key, size_t kSize, void (*SetKey)(Key*, const uint8_t*, int),
+          void (*Keyed)(const Key*, uint8_t*, const uint8_t*, uint32_t),
+          void (*Chain)(const Key*, uint8_t*, uint8_t*, uint32_t), void (*WipeKey)(Key*)>
+std::pair<Bytes, Bytes> RunKeyed(const Bytes& key, const Bytes& data, Bytes sum, uint32_t rounds) {
+  Key k;
+  SetKey(&k, key.data(), int(key.size()));
+  const Key before = k;
+  Bytes chain(kSize);
+  Keyed(&k, chain.data(), data.data(), uint32_t(data.size()));
+  Chain(&k, chain.data(), sum.data(), rounds);
+  EXPECT_EQ(std::memcmp(&before, &k, sizeof k), 0) << "the key changed";
+  WipeKey(&k);
+  EXPECT_TRUE(std::all_of(reinterpret_cast<const uint8_t*>(&k), reinterpret_cast<const uint8_t*>(&k) + sizeof k,
+                          [](uint8_t b) { return b == 0; }))
+      << "the key was not wiped";
+  return {chain, sum};
+}
+
+// What the chain must give, computed by Python's hmac module.
+std::pair<std::string, std::string> PythonChain(const char* digest, const Bytes& key, const Bytes& first,
+                                                const Bytes& sum, uint32_t rounds) {
+  const std::string out = testing_support::Python(
+      "import hashlib, hmac, sys\n"
+      "key, u, s = (bytes.fromhex(a) for a in sys.argv[2:5])\n"
+      "s = int.from_bytes(s, 'big')\n"
+      "for _ in range(int(sys.argv[5])):\n"
+      "    u = hmac.new(key, u, getattr(hashlib, sys.argv[1])).digest()\n"
+      "    s ^= int.from_bytes(u, 'big')\n"
+      "print(u.hex(), s.to_bytes(len(u), 'big').hex())\n",
+      {digest, ToHex(key), ToHex(first), ToHex(sum), std::to_string(rounds)});
+  return {out.substr(0, out.find(' ')), out.substr(out.find(' ') + 1)};
+}
+
+std::vector<KeyedAlgorithm> KeyedAlgorithms() {
+  std::vector<KeyedAlgorithm> list;
+  for (int engine : ShaEngines()) {
+    list.push_back({"HMAC-SHA1", "sha1", engine, OneShotMac<hmac_sha1, 20>,
+                    RunKeyed<HMAC_SHA1_KEY, 20, hmac_sha1_set_key, hmac_sha1_keyed, hmac_sha1_keyed_chain,
+                             hmac_sha1_key_wipe>});
+  }
+  list.push_back({"HMAC-MD5", "md5", kNoEngine, OneShotMac<hmac_md5, 16>,
+                  RunKeyed<HMAC_MD5_KEY, 16, hmac_md5_set_key, hmac_md5_keyed, hmac_md5_keyed_chain,
+                           hmac_md5_key_wipe>});
+  return list;
+}
+
+// A key set once gives the one-shot MAC for every message, and its chained
+// rounds (SHA-1's straight on the compression, on each engine) give what
+// Python's hmac module gives, round after round; a sum that does not start
+// at the chain shows that each MAC is XORed into it.
+TEST(HMAC, KeyedFormsMatchTheOneShotAndPython) {
+  struct Case {
+    const char* name;
+    size_t keyLength;
+    size_t dataLength;
+    uint32_t rounds;
+  };
+  const Case cases[] = {
+      {"empty key, empty data, no round", 0, 0, 0},
+      {"20-byte key, PBKDF2 first message, one round", 20, 12, 1},
+      {"64-byte key used as is, two rounds", 64, 64, 2},
+      {"65-byte key hashed first, 1000 rounds", 65, 55, 1000},
+      {"200-byte key, 300 bytes of data, 3 rounds", 200, 300, 3},
+  };
+  for (const KeyedAlgorithm& a : KeyedAlgorithms()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(a.name) + " " + EngineName(a.engine) + ": " + c.name);
+      const Bytes key = PseudoRandomBytes(c.keyLength, uint32_t(c.keyLength) + 70);
+      const Bytes data = PseudoRandomBytes(c.dataLength, uint32_t(c.dataLength) + 80);
+      const Bytes mac = a.oneShot(key, data);
+      const Bytes sum = PseudoRandomBytes(mac.size(), 90);
+      std::pair<Bytes, Bytes> got;
+      {
+        EngineScope scope(a.engine);
+        got = a.run(key, data, sum, 0);
+        EXPECT_EQ(ToHex(got.first), ToHex(mac));
+        EXPECT_EQ(ToHex(got.second), ToHex(sum)) << "no round leaves the sum alone";
+        got = a.run(key, data, sum, c.rounds);
+      }
+      const auto expected = PythonChain(a.pythonDigest, key, mac, sum, c.rounds);
+      EXPECT_EQ(ToHex(got.first), expected.first);
+      EXPECT_EQ(ToHex(got.second), expected.second);
     }
   }
 }
