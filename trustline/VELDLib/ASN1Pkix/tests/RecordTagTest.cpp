@@ -301,12 +301,8 @@ bool componentAt(const std::string& derHex, const std::vector<int>& path, size_t
   return true;
 }
 
-// Whether the records read a certificate whole: the certificate and each of
-// its extensions.
-bool certificateRead(const std::string& derHex) {
-  RCertificate cert;
-  if (cert.fromASN1Object(bs(derHex)) != 0) return false;
-  RExtensions& list = cert.getTBSCertificate().getExtensions();
+// Whether every extension of a list reads.
+bool extensionsRead(RExtensions& list) {
   for (int i = 0; i < list.getCount(); ++i) {
     RExtension e;
     if (e.fromASN1Object(list.get(i)) != 0) return false;
@@ -314,16 +310,19 @@ bool certificateRead(const std::string& derHex) {
   return true;
 }
 
+// Whether the records read a certificate whole: the certificate and each of
+// its extensions.
+bool certificateRead(const std::string& derHex) {
+  RCertificate cert;
+  return cert.fromASN1Object(bs(derHex)) == 0 && extensionsRead(cert.getTBSCertificate().getExtensions());
+}
+
 // The same for a CRL: the list, its extensions and its entries.
 bool crlRead(const std::string& derHex) {
   RCertificateList crl;
   if (crl.fromASN1Object(bs(derHex)) != 0) return false;
   RTBSCertList& tbs = crl.getTBSCertList();
-  RExtensions& list = tbs.getCrlExtensions();
-  for (int i = 0; i < list.getCount(); ++i) {
-    RExtension e;
-    if (e.fromASN1Object(list.get(i)) != 0) return false;
-  }
+  if (!extensionsRead(tbs.getCrlExtensions())) return false;
   for (int i = 0; i < tbs.getRevokedCertificateCount(); ++i) {
     RRevokedCertificate entry;
     if (entry.fromASN1Object(tbs.getRevokedCertificate(i)) != 0) return false;
