@@ -98,7 +98,13 @@ int ASN1Sequence::ExtractComponentInfo() {
       in.skip(static_cast<size_t>(n));
       explicitTag = first == 0xBF;
     } else {
-      entry.tagCode = tagged == ASN1_UNTAGGED ? -static_cast<int>(prim) : option;
+      // Universal tag 0 keeps a code of its own: as minus its number it
+      // would read as the context tag [0].
+      if (tagged != ASN1_UNTAGGED) {
+        entry.tagCode = option;
+      } else {
+        entry.tagCode = prim == 0 ? kUniversalZero : -static_cast<int>(prim);
+      }
       in.skip(1);
     }
     BerLength length;
@@ -194,6 +200,7 @@ int ASN1Sequence::getOptionNo(int index) const {
 int ASN1Sequence::getComponentType(int index) const {
   if (!inRange(index)) return -1;
   const int code = m_components[static_cast<size_t>(index)].tagCode;
+  if (code == kUniversalZero) return 0;
   return code >= -31 && code <= -1 ? -code : -2;
 }
 

@@ -31,12 +31,15 @@ class ASN1Sequence : public ASN1Object {
   // The tag code of a component read in a tagged class but not the
   // context-specific one (APPLICATION or PRIVATE).
   static constexpr int kForeignClass = -100;
-  // The tag code: minus the universal tag of an untagged component, the tag
-  // number of a context-tagged one, kForeignClass for another class; -1 for
-  // an index out of range.
+  // The tag code of a component under universal tag 0, whose "minus the
+  // universal tag" would be 0 and so pass for the context tag [0].
+  static constexpr int kUniversalZero = -101;
+  // The tag code: minus the universal tag of an untagged component
+  // (kUniversalZero for universal tag 0), the tag number of a context-tagged
+  // one, kForeignClass for another class; -1 for an index out of range.
   int getOptionNo(int index) const;
-  // The universal tag of an untagged component, -2 for a tagged one, -1 for
-  // an index out of range.
+  // The universal tag of an untagged component (0 for universal tag 0), -2
+  // for a tagged one, -1 for an index out of range.
   int getComponentType(int index) const;
   // Empties the content and the table and drops the tagging.
   void clear();

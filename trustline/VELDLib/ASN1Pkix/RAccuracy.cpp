@@ -33,6 +33,7 @@ int RAccuracy::readFresh(const ByteString& der) {
   int code = d.open(der);
   d.skipSites(1);
   for (const Field* f = l.first; code == 0 && f != l.last; ++f) code = d.step(*f);
+  if (code == 0) code = d.finish();
   m_ucBitMask = static_cast<unsigned char>(bits);
   return code;
 }

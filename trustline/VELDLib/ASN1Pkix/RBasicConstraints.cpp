@@ -36,6 +36,7 @@ int RBasicConstraints::readFresh(const ByteString& der) {
   if (int code = d.step(layout().first[0])) return code;
   d.skipSites(1);
   if (int code = d.step(layout().first[1])) return code;
+  if (int code = d.finish()) return code;
   m_ucBitMask = static_cast<unsigned char>(bits);
   return 0;
 }

@@ -39,6 +39,7 @@ int RContentInfo::readFresh(const ByteString& der) {
   if (int code = d.open(der)) return code;
   if (int code = d.checkCount()) return code;
   if (int code = d.step(type)) return code;
+  d.skipSites(5);  // the content's: 6 taking it, 7 to 9 its wrapper, 10 its tag
   if (d.count() < 2) return 0;
   const int line = type.line;
   ASN1Sequence& sequence = d.sequence();
@@ -58,7 +59,8 @@ int RContentInfo::readFresh(const ByteString& der) {
   m_content = inside.getComponent(0);
   if (inside.getError() != 0) return d.fail(9, line, kContentLabel, inside.getErrorMessage().getString());
   m_ucBitMask = kContent;
-  return 0;
+  d.skipComponent();
+  return d.finish();
 }
 
 int RContentInfo::setContentType(const ByteString& oid) {

@@ -35,6 +35,7 @@ int RDeltaInformation::readFresh(const ByteString& der) {
   if (int code = d.step(l.first[0])) return code;
   d.skipSites(1);
   if (int code = d.step(l.first[1])) return code;
+  if (int code = d.finish()) return code;
   m_ucBitMask = static_cast<unsigned char>(bits);
   return 0;
 }

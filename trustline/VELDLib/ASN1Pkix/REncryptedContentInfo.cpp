@@ -40,8 +40,13 @@ int REncryptedContentInfo::readFresh(const ByteString& der) {
   if (code == 0) code = d.checkCount();
   if (code == 0) code = d.step(f[0]);
   if (code == 0) code = d.step(f[1]);
-  if (code != 0 || !d.matches(f[2].type)) return code;
+  if (code != 0) return code;
   const int site = d.site();
+  d.skipSites(decodeSites(f[2]));
+  if (!d.matches(f[2].type)) {
+    d.passOver(f[2]);
+    return d.finish();
+  }
   ByteString component(d.sequence().getComponent(d.index()));
   if (d.sequence().getError() != 0) {
     return d.fail(site, f[2].line, "asnSeq", d.sequence().getErrorMessage().getString());
@@ -69,7 +74,8 @@ int REncryptedContentInfo::readFresh(const ByteString& der) {
     if (setEncryptedContent(joined) != 0) return site + 1;
   }
   m_ucBitMask = kEncryptedContent;
-  return 0;
+  d.skipComponent();
+  return d.finish();
 }
 
 int REncryptedContentInfo::setContentType(const ByteString& oid) {

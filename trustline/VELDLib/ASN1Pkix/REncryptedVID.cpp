@@ -66,6 +66,7 @@ int REncryptedVID::readFresh(const ByteString& der) {
   code = d.step(l.first[1]);
   d.skipSites(1);
   for (const Field* f = l.first + 2; code == 0 && f != l.last; ++f) code = d.step(*f);
+  if (code == 0) code = d.finish();
   m_ucBitMask = static_cast<unsigned char>(bits);
   return code;
 }

@@ -50,7 +50,8 @@ int RIssuerAndSerialNumber::readFresh(const ByteString& der) {
     if (int code = d.step(l.first[0])) return code;
     m_ucBitMask |= kIssuer;
   }
-  return d.step(l.first[1]);
+  if (int code = d.step(l.first[1])) return code;
+  return d.finish();
 }
 
 int RIssuerAndSerialNumber::setIssuer(RRDNSequence& issuer) {

@@ -75,6 +75,7 @@ int RKeyAgreeRecipientInfo::readFresh(const ByteString& der) {
   d.skipComponent();
   d.skipSites(decodeSites(f[1]) + 1);  // the originator's two sites
   for (int i = 2; code == 0 && i < 5; ++i) code = d.step(f[i]);
+  if (code == 0) code = d.finish();
   m_ucBitMask = static_cast<unsigned char>(bits);
   return code;
 }

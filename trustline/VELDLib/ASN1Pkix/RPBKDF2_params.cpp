@@ -66,6 +66,7 @@ int RPBKDF2_params::readFresh(const ByteString& der) {
     if ((bits & kSalt) == 0) code = d.fail(site, l.line, "asnSeq", veld::rtext::kSaltNotChosen);
   }
   for (int i = 2; code == 0 && f + i != l.last; ++i) code = d.step(f[i]);
+  if (code == 0) code = d.finish();
   m_ucBitMask = static_cast<unsigned char>(bits);
   return code;
 }

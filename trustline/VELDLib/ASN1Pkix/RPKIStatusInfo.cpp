@@ -43,6 +43,8 @@ int RPKIStatusInfo::readFresh(const ByteString& der) {
     code = d.fail(9, l.first[0].line, "asnSeq", veld::rtext::kStatusNotInteger);
   }
   for (const Field* f = l.first; code == 0 && f != l.last; ++f) code = d.step(*f);
+  d.skipSites(1);  // the status's type test, above
+  if (code == 0) code = d.finish();
   m_ucBitMask = static_cast<unsigned char>(bits);
   return code;
 }

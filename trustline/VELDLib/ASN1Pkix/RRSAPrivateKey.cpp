@@ -41,23 +41,9 @@ RRSAPrivateKey::~RRSAPrivateKey() {
 
 ByteString& RRSAPrivateKey::toASN1Object() { return encode(*this, m_ucBitMask, layout()); }
 
-// The pattern's walk would pass over a tenth component of another type; this
-// record refuses it with the site the other primes' type test would have.
-int RRSAPrivateKey::readFresh(const ByteString& der) {
-  const Layout& l = layout();
-  uint32_t bits = 0;
-  Decoder d(*this, l, &bits);
-  int code = d.open(der);
-  if (code == 0) code = d.checkCount();
-  for (const Field* f = l.first; code == 0 && f != l.first + kIntegers; ++f) code = d.step(*f);
-  if (code == 0 && d.index() < d.count() && !d.matches(Universal(ASN1_TAG_SEQUENCE))) {
-    const Field& others = l.first[kIntegers];
-    code = d.fail(d.site() + 2, others.line, "asnSeq", veld::rtext::kOtherPrimeInfosNotSequence);
-  }
-  if (code == 0) code = d.step(l.first[kIntegers]);
-  m_ucBitMask = static_cast<unsigned char>(bits);
-  return code;
-}
+// A tenth component that is not the other primes' SEQUENCE is refused by the
+// runner at the site that member's type test would have.
+int RRSAPrivateKey::readFresh(const ByteString& der) { return decode(*this, &m_ucBitMask, layout(), der); }
 
 // Setters: the old values are wiped by their buffers as they are replaced.
 int RRSAPrivateKey::setVersion(const ByteString& octets) { return m_version.setBigInteger(octets, 0); }

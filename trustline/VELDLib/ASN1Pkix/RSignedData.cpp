@@ -89,6 +89,7 @@ int RSignedData::readFresh(const ByteString& der) {
   if (code == 0) code = d.step(f[1]);
   if (code == 0) code = decodeThird(d);
   for (int i = 4; code == 0 && f + i != layout().last; ++i) code = d.step(f[i]);
+  if (code == 0) code = d.finish();
   m_ucBitMask = static_cast<unsigned char>(bits);
   if (code == 0) keepSignedBytes(d.sequence(), m_bsEncodedSignedData);
   return code;

@@ -84,6 +84,7 @@ int RTSTInfo::readFresh(const ByteString& der) {
     }
   }
   if (code == 0) code = d.step(l.first[8]);
+  if (code == 0) code = d.finish();
   m_ucBitMask = static_cast<unsigned char>(bits);
   return code;
 }

@@ -38,7 +38,10 @@ TEST(ASN1Sequence, SplitsComponents) {
        {{"800100", -2, 0}, {"A1020500", -2, 1}, {"9F2A0100", -2, 42}}},
       {"explicit indefinite component", "3008" "A2800500" "0000" "0500",
        {{"A28005000000", -2, 2}, {"0500", 5, -5}}},
-      {"universal tag 0 component", "30020000", {{"0000", -2, 0}}},
+      // Universal tag 0, primitive or constructed, is no context [0].
+      {"universal tag 0 component", "30020000", {{"0000", 0, ASN1Sequence::kUniversalZero}}},
+      {"constructed universal tag 0 beside [0]", "3008" "20020500" "A0020500",
+       {{"20020500", 0, ASN1Sequence::kUniversalZero}, {"A0020500", -2, 0}}},
       // No tag number of another class passes for a context one.
       {"application and private tags", "3007" "400100" "DF2A0100",
        {{"400100", -2, ASN1Sequence::kForeignClass}, {"DF2A0100", -2, ASN1Sequence::kForeignClass}}},

@@ -42,6 +42,7 @@ int decodeBag(RObject& self, uint32_t* bits, const Layout& layout, const BagValu
   if (code == 0) code = d.step(layout.first[0]);
   if (code == 0) code = readBagValue(d, texts, value);
   for (const Field* f = layout.first + 1; code == 0 && f != layout.last; ++f) code = d.step(*f);
+  if (code == 0) code = d.finish();
   return code;
 }
 

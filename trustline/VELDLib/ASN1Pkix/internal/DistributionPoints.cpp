@@ -40,6 +40,7 @@ int decodePointRecord(RObject& self, const Layout& layout, RDistributionPointNam
   for (const Field* f = layout.first + 1; f != layout.last; ++f) {
     if (int code = d.step(*f)) return code;
   }
+  if (int code = d.finish()) return code;
   mask = static_cast<unsigned char>(bits);
   return 0;
 }

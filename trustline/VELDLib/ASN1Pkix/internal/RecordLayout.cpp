@@ -253,7 +253,22 @@ int Decoder::run(const ByteString& der) {
   for (const Field* f = m_layout.first; f != m_layout.last; ++f) {
     if (int code = step(*f)) return code;
   }
-  return 0;
+  return finish();
+}
+
+void Decoder::passOver(const Field& f) {
+  m_passedOver = &f;
+  m_passedOverIndex = m_index;
+}
+
+int Decoder::finish() {
+  const int site = m_site++;
+  if (m_index >= count()) return 0;
+  if (m_passedOver != nullptr && m_passedOverIndex == m_index) {
+    const Field& f = *m_passedOver;
+    return fail(site, f.line, f.typeLabel != nullptr ? f.typeLabel : kSequenceLabel, typeText(f).c_str());
+  }
+  return fail(site, m_layout.line, kSequenceLabel, veld::textf(rtext::kReadByNoMember, m_index).c_str());
 }
 
 int Decoder::open(const ByteString& der) {
@@ -346,6 +361,7 @@ int Decoder::step(const Field& f) {
     case Presence::kOptional:
     case Presence::kRawOptional:
       present = remaining > requiredAfter(f) && matches(f.type);
+      if (!present && remaining > requiredAfter(f)) passOver(f);
       break;
   }
   if (!present) {

@@ -8,8 +8,10 @@
 //              then per member in table order: a required or count-decided
 //              member takes three sites (taking it out, decoding it, its
 //              type test), or two when it has no type test; an OPTIONAL
-//              member two (taking out, decoding; a wrong type only means it
-//              is absent); a member held as raw bytes one (taking it out);
+//              member two (taking out, decoding; a component of another
+//              type is left to the members after it); a member held as raw
+//              bytes one (taking it out); then one site for a component
+//              that no member took (see Decoder::finish);
 //   encoding   one site per member that is not held as raw bytes, whether
 //              or not it is written this time, then the SEQUENCE.
 //
@@ -294,7 +296,8 @@ class Decoder {
  public:
   Decoder(RObject& self, const Layout& layout, uint32_t* bitMask);
 
-  // The whole pattern: clear the bits, open, test the count, every member.
+  // The whole pattern: clear the bits, open, test the count, every member,
+  // then finish.
   int run(const ByteString& der);
 
   // Site 1: decodes the SEQUENCE and takes over its tagging.
@@ -303,6 +306,16 @@ class Decoder {
   int checkCount();
   // One member at the running index and site.
   int step(const Field& f);
+  // After the last member: every component must have been taken. One that
+  // no member took is refused at the running site (for a trailing OPTIONAL
+  // member, the site its type test would have), under the type-test label
+  // and text of the last member that passed it over, or with the
+  // component's index when every member had its own. A member under a tag
+  // its entry does not declare is so refused, never read as absent.
+  int finish();
+  // An OPTIONAL member a record reads by hand passed over the component at
+  // the running index (it is not of the member's type): finish names it.
+  void passOver(const Field& f);
   // Passes over sites without using them (a member a record reads by hand).
   void skipSites(int n) { m_site += n; }
   void skipComponent() { ++m_index; }
@@ -326,6 +339,9 @@ class Decoder {
   ASN1Sequence m_sequence;
   int m_index = 0;
   int m_site = 1;
+  // The last OPTIONAL member that passed over a component, and its index.
+  const Field* m_passedOver = nullptr;
+  int m_passedOverIndex = -1;
 };
 
 // One encoding in progress.

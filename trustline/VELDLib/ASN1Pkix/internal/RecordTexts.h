@@ -34,6 +34,8 @@ constexpr const char kTypeTest[] = "%s component is not %s%s";
 constexpr const char kTagWord[] = "ASN1_TAG_%s";
 constexpr const char kContextWord[] = "[%d]";
 constexpr const char kOr[] = " or ";
+// A component that none of the record's members took.
+constexpr const char kReadByNoMember[] = "Component No(%d) is read by no member.";
 
 // Reading a constructed [n] wrapper.
 constexpr const char kEmptyWrapper[] = "The tagged wrapper holds no component.";
@@ -44,7 +46,6 @@ constexpr const char kDataVersionIncorrect[] = "Data version is incorrect.";
 constexpr const char kSaltNotChosen[] = "Any component does not choesen(salt component).";
 constexpr const char kIvLength8[] = "iv's length must be 8.";
 constexpr const char kFirstNotOid[] = "First component is not ASN1_TAG_OID.";
-constexpr const char kOtherPrimeInfosNotSequence[] = "otherPrimeInfos component is not ASN1_TAG_SEQUENCE.";
 
 // Signed-data, signer-info and content-info records.
 constexpr const char kContentNotTagged0[] = "content option number is not 0.";

@@ -189,6 +189,8 @@ TEST(RecordCertificate, BodyLeniencies) {
     unsigned char bits;
     int version;
     std::string encoded;  // empty: the input
+    int code = 0;         // not 0: the decode refuses the input so
+    std::string refusal = "";
   };
   const std::string six = kSerial + kAlg + kName + kValidity + kName + kSpki;
   const Case cases[] = {
@@ -196,15 +198,23 @@ TEST(RecordCertificate, BodyLeniencies) {
       {"explicit version 1 is kept", seq("a003020100" + six), 0x01, 0, ""},
       {"any version", seq("a003020107" + six), 0x01, 7, ""},
       {"empty extensions", seq("a003020102" + six + "a3023000"), 0x09, 2, ""},
-      {"after the extensions", seq("a003020102" + six + "a3023000" + kSerial), 0x09, 2,
-       seq("a003020102" + six + "a3023000")},
-      {"[3] then [2]", seq(six + "a3023000" + "820100"), 0x08, 0, seq(six + "a3023000")},
+      // A component no member takes is refused, never passed over.
+      {"after the extensions", seq("a003020102" + six + "a3023000" + kSerial), 0, 0, "", 29,
+       "RTBSCertificate::fromASN1Object-asnSeq(29),Component No(8) is read by no member."},
+      {"[3] then [2]", seq(six + "a3023000" + "820100"), 0, 0, "", 29,
+       "RTBSCertificate::fromASN1Object-asnSeq(29),Component No(7) is read by no member."},
+      {"extensions under APPLICATION [3]", seq(six + element("63", "3000")), 0, 0, "", 29,
+       "RTBSCertificate::fromASN1Object-asnSeq(29),extensions component is not [3]."},
       {"unique ids", seq("a003020101" + six + "8102000a" + "82020005"), 0x07, 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RTBSCertificate body(bs(c.input));
-    ASSERT_EQ(body.getError(), 0) << chain(body.getErrorMessage());
+    ASSERT_EQ(body.getError(), c.code) << chain(body.getErrorMessage());
+    if (c.code != 0) {
+      EXPECT_EQ(chain(body.getErrorMessage()), c.refusal);
+      continue;
+    }
     EXPECT_EQ(body.getBitMask(), c.bits);
     EXPECT_EQ(body.getVersion(), c.version);
     EXPECT_EQ(hex(body.toASN1Object()), c.encoded.empty() ? c.input : c.encoded);
@@ -279,11 +289,15 @@ TEST(RecordCertificate, AlgorithmIdentifierParameters) {
   EXPECT_EQ(chain(withNull.getErrorMessage()).rfind("RAlgorithmIdentifier::setAlgorithm-m_algorithm(1),ASN1ObjectIdentifier::setOID", 0), 0u)
       << chain(withNull.getErrorMessage());
   EXPECT_EQ(hex(withNull.toASN1Object()), "300d06092a864886f70d01010b0500");
-  // Parameters of any type, and components after them, are read as they are.
-  RAlgorithmIdentifier anyParams(bs("300f" "06032b6570" "3003020101" "0101ff" "0500"));
+  // Parameters of any type are read as they are; a component after them is
+  // refused.
+  RAlgorithmIdentifier anyParams(bs("300a" "06032b6570" "3003020101"));
   ASSERT_EQ(anyParams.getError(), 0);
   EXPECT_EQ(hex(anyParams.getParameters()), "3003020101");
   EXPECT_EQ(hex(anyParams.toASN1Object()), "300a06032b65703003020101");
+  RAlgorithmIdentifier after(bs("300f" "06032b6570" "3003020101" "0101ff" "0500"));
+  EXPECT_EQ(after.getError(), 6);
+  EXPECT_EQ(chain(after.getErrorMessage()), "RAlgorithmIdentifier::fromASN1Object-asnSeq(6),Component No(2) is read by no member.");
 }
 
 TEST(RecordCertificate, Extension) {

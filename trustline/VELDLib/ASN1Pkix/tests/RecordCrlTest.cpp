@@ -36,6 +36,8 @@ TEST(RecordCrl, OptionalPartsOfTheBody) {
     int version;
     int entries;
     std::string encoded;  // empty: the input
+    int code = 0;         // not 0: the decode refuses the input so
+    std::string refusal = "";
   };
   const Case cases[] = {
       {"version 1", seq(kAlg + kName + kThis), 0x00, 0, 0, ""},
@@ -44,15 +46,24 @@ TEST(RecordCrl, OptionalPartsOfTheBody) {
        0x0B, 1, 0, ""},
       {"everything", seq("020101" + kAlg + kName + kThis + kNext + kEntries + kCrlExtensions), 0x0F, 1, 2, ""},
       {"empty lists", seq("020101" + kAlg + kName + kThis + "3000" + element("a0", "3000")), 0x0D, 1, 0, ""},
-      // Out of order or unknown components are passed over and left out.
-      {"extensions before entries", seq(kAlg + kName + kThis + kCrlExtensions + kEntries), 0x08, 0, 0,
-       seq(kAlg + kName + kThis + kCrlExtensions)},
-      {"trailing", seq(kAlg + kName + kThis + kNext + "0500"), 0x02, 0, 0, seq(kAlg + kName + kThis + kNext)},
+      // Out of order or unknown components are taken by no member and refused.
+      {"extensions before entries", seq(kAlg + kName + kThis + kCrlExtensions + kEntries), 0, 0, 0, "", 20,
+       "RTBSCertList::fromASN1Object-asnSeq(20),Component No(4) is read by no member."},
+      {"trailing", seq(kAlg + kName + kThis + kNext + "0500"), 0, 0, 0, "", 20,
+       "RTBSCertList::fromASN1Object-asnSeq(20),crlExtensions component is not [0]."},
+      {"extensions under PRIVATE [0]", seq(kAlg + kName + kThis + kNext + kEntries + "e0023000"), 0, 0, 0, "", 20,
+       "RTBSCertList::fromASN1Object-asnSeq(20),crlExtensions component is not [0]."},
+      {"extensions under universal tag 0", seq(kAlg + kName + kThis + kNext + kEntries + "20023000"), 0, 0, 0, "",
+       20, "RTBSCertList::fromASN1Object-asnSeq(20),crlExtensions component is not [0]."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RTBSCertList body(bs(c.input));
-    ASSERT_EQ(body.getError(), 0) << chain(body.getErrorMessage());
+    ASSERT_EQ(body.getError(), c.code) << chain(body.getErrorMessage());
+    if (c.code != 0) {
+      EXPECT_EQ(chain(body.getErrorMessage()), c.refusal);
+      continue;
+    }
     EXPECT_EQ(body.getBitMask(), c.bits);
     EXPECT_EQ(body.getVersion(), c.version);
     EXPECT_EQ(body.getRevokedCertificateCount(), c.entries);
@@ -80,11 +91,11 @@ TEST(RecordCrl, EntriesAreReadOneAtATime) {
   EXPECT_EQ(entry.getCrlEntryExtensions().getCount(), 1);
   EXPECT_EQ(hex(entry.toASN1Object()), kEntry2);
 
-  // A third component that is no SEQUENCE is passed over.
+  // A third component that is no SEQUENCE is refused.
   RRevokedCertificate odd(bs(seq("020103" + kThis + "0500")));
-  ASSERT_EQ(odd.getError(), 0);
-  EXPECT_EQ(odd.getBitMask(), 0);
-  EXPECT_EQ(hex(odd.toASN1Object()), kEntry1);
+  EXPECT_EQ(odd.getError(), 10);
+  EXPECT_EQ(chain(odd.getErrorMessage()).rfind("RRevokedCertificate::fromASN1Object-asnSeq(10),", 0), 0u)
+      << chain(odd.getErrorMessage());
   // A long serial number: its octets, and a clear error from the int getter.
   RRevokedCertificate wide(bs(seq("021400aabbccddeeff00112233445566778899aabbcc" + kThis)));
   ASSERT_EQ(wide.getError(), 0);

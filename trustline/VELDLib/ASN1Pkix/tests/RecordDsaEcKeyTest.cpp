@@ -63,8 +63,9 @@ TEST(RecordDsaKey, PrivateKeyOptionalY) {
   const Case cases[] = {
       {"p q g x", seq(kPqg + kX), 0, 0x00, ""},
       {"p q g x y", seq(kPqg + kX + kY), 0, 0x01, ""},
-      {"a NULL in y's place is passed over", seq(kPqg + kX + kNull), 0, 0x00, seq(kPqg + kX)},
-      {"after y", seq(kPqg + kX + kY + kNull), 0, 0x01, seq(kPqg + kX + kY)},
+      // A component no member takes is refused, never passed over.
+      {"a NULL in y's place", seq(kPqg + kX + kNull), 17, 0x00, ""},
+      {"after y", seq(kPqg + kX + kY + kNull), 17, 0x00, ""},
       {"three INTEGERs", seq(kPqg), 2, 0x00, ""},
   };
   for (const Case& c : cases) {
@@ -157,19 +158,27 @@ TEST(RecordKcdsa, OptionalMembersByPositionAndType) {
     int j;
     int count;
     std::string encoded;  // empty: the input
+    int code = 0;         // not 0: the decode refuses the input so
+    std::string refusal = "";
   };
   const Case cases[] = {
       {"j, seed, count", seq(kPqg + j + kSeedOctets + count), 0x07, 7, 9, ""},
       {"seed, count", seq(kPqg + kSeedOctets + count), 0x06, 0, 9, ""},
       {"one INTEGER is j", seq(kPqg + count), 0x01, 9, 0, ""},
       {"j, count", seq(kPqg + j + count), 0x05, 7, 9, ""},
-      {"a NULL ends the walk", seq(kPqg + kNull + kSeedOctets), 0x00, 0, 0, seq(kPqg)},
+      // A component that fits none of the remaining members is refused.
+      {"a NULL after g", seq(kPqg + kNull + kSeedOctets), 0x00, 0, 0, "", 18,
+       "RKCDSAParameters::fromASN1Object-asnSeq(18),count component is not ASN1_TAG_INTEGER."},
       {"p, q, g only", seq(kPqg), 0x00, 0, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RKCDSAParameters params(bs(c.input));
-    ASSERT_EQ(params.getError(), 0) << chain(params.getErrorMessage());
+    ASSERT_EQ(params.getError(), c.code) << chain(params.getErrorMessage());
+    if (c.code != 0) {
+      EXPECT_EQ(chain(params.getErrorMessage()), c.refusal);
+      continue;
+    }
     EXPECT_EQ(params.getBitMask(), c.bits);
     EXPECT_EQ(params.getJInt(), c.j);
     EXPECT_EQ(params.getCountInt(), c.count);
@@ -409,18 +418,28 @@ TEST(RecordEcKey, PrivateKeyOptionalMembersByContextTag) {
     unsigned char bits;
     int version;
     std::string encoded;  // empty: the input
+    int code = 0;         // not 0: the decode refuses the input so
+    std::string refusal = "";
   };
   const Case cases[] = {
       {"version and key", seq(version + priv), 0x00, 1, ""},
       {"public key only", seq(version + priv + pub), 0x02, 1, ""},
       {"both", seq(version + priv + params + pub), 0x03, 1, ""},
-      {"an unknown [2] is passed over", seq(version + priv + element("a2", kNull)), 0x00, 1, seq(version + priv)},
+      // A component no member takes is refused, never passed over.
+      {"an unknown [2]", seq(version + priv + element("a2", kNull)), 0x00, 0, "", 13,
+       "RECPrivateKey::fromASN1Object-asnSeq(13),publicKey component is not [1]."},
+      {"the parameters under universal tag 0", seq(version + priv + element("20", "06082a8648ce3d030107")), 0x00, 0,
+       "", 13, "RECPrivateKey::fromASN1Object-asnSeq(13),publicKey component is not [1]."},
       {"any version is read", seq("020100" + priv + params), 0x01, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RECPrivateKey key(bs(c.input));
-    ASSERT_EQ(key.getError(), 0) << chain(key.getErrorMessage());
+    ASSERT_EQ(key.getError(), c.code) << chain(key.getErrorMessage());
+    if (c.code != 0) {
+      EXPECT_EQ(chain(key.getErrorMessage()), c.refusal);
+      continue;
+    }
     EXPECT_EQ(key.getBitMask(), c.bits);
     EXPECT_EQ(key.getVersion(), c.version);
     EXPECT_EQ(hex(key.getPrivateKey()), "abcd");
@@ -541,16 +560,23 @@ TEST(RecordEcKey, CurveParametersAndTheirParts) {
     std::string input;
     unsigned char bits;
     std::string encoded;
+    int code = 0;  // not 0: the decode refuses the input so
+    std::string refusal = "";
   };
   const CurveCase curves[] = {
       {"a, b", curve, 0x00, curve},
       {"a, b, seed", seq("040101" "040102" "030200ff"), 0x01, seq("040101" "040102" "030200ff")},
-      {"an OCTET STRING third is passed over", seq("040101" "040102" "0401ff"), 0x00, curve},
+      {"an OCTET STRING third", seq("040101" "040102" "0401ff"), 0x00, "", 11,
+       "RCurve::fromASN1Object-asnSeq(11),seed component is not ASN1_TAG_BITSTRING."},
   };
   for (const CurveCase& c : curves) {
     SCOPED_TRACE(c.name);
     RCurve rc(bs(c.input));
-    ASSERT_EQ(rc.getError(), 0) << chain(rc.getErrorMessage());
+    ASSERT_EQ(rc.getError(), c.code) << chain(rc.getErrorMessage());
+    if (c.code != 0) {
+      EXPECT_EQ(chain(rc.getErrorMessage()), c.refusal);
+      continue;
+    }
     EXPECT_EQ(rc.getBitMask(), c.bits);
     EXPECT_EQ(hex(rc.toASN1Object()), c.encoded);
   }

@@ -130,17 +130,24 @@ TEST(RecordOtherInfo, OptionalMemberByPositionAndTag) {
     unsigned char bits;
     std::string suppPub;
     std::string written;  // hex; the input when empty
+    int code = 0;         // not 0: the decode refuses the input so
+    std::string refusal = "";
   };
   const Case cases[] = {
       {"two components", seq(kKeyInfo + kSuppPub), 0, "000000c0", ""},
-      {"[2] then [2]: the first is the suppPubInfo", seq(kKeyInfo + kSuppPub + "a2060404000000ff"), 0, "000000c0",
-       seq(kKeyInfo + kSuppPub)},
+      // The first [2] is the suppPubInfo; no member takes the second.
+      {"[2] then [2]", seq(kKeyInfo + kSuppPub + "a2060404000000ff"), 0, "", "", 11,
+       "ROtherInfo::fromASN1Object-asnSeq(11),Component No(2) is read by no member."},
       {"a counter of any length", seq(seq(kWrap3des + "0401ff") + kSuppPub), 0, "000000c0", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ROtherInfo info(bs(c.input));
-    ASSERT_EQ(info.getError(), 0) << chain(info.getErrorMessage());
+    ASSERT_EQ(info.getError(), c.code) << chain(info.getErrorMessage());
+    if (c.code != 0) {
+      EXPECT_EQ(chain(info.getErrorMessage()), c.refusal);
+      continue;
+    }
     EXPECT_EQ(info.getBitMask(), c.bits);
     EXPECT_EQ(hex(info.getSuppPubInfo()), c.suppPub);
     EXPECT_EQ(hex(info.toASN1Object()), c.written.empty() ? c.input : c.written);
@@ -353,6 +360,8 @@ TEST(RecordEnvelopedData, DecodedOptionalMembersRetagged) {
     unsigned char bits;
     unsigned char originatorBits;
     std::string written;
+    int code = 0;  // not 0: the decode refuses the input so
+    std::string refusal = "";
   };
   const std::string recipients = element("31", kKtri);
   const std::string crls = element("a1", "");
@@ -364,13 +373,18 @@ TEST(RecordEnvelopedData, DecodedOptionalMembersRetagged) {
        ROriginatorInfo::kCerts | ROriginatorInfo::kCrls, ""},
       {"originator with crls only", seq("020102" + element("a0", crls) + recipients + kEci),
        REnvelopedData::kOriginatorInfo, ROriginatorInfo::kCrls, ""},
-      {"trailing component of another tag ignored", seq("020100" + recipients + kEci + "a2020500"), 0, 0,
-       seq("020100" + recipients + kEci)},
+      // A component no member takes is refused, never passed over.
+      {"trailing component of another tag", seq("020100" + recipients + kEci + "a2020500"), 0, 0, "", 16,
+       "REnvelopedData::fromASN1Object-asnSeq(16),unprotectedAttrs component is not [1]."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     REnvelopedData data(bs(c.input));
-    ASSERT_EQ(data.getError(), 0) << chain(data.getErrorMessage());
+    ASSERT_EQ(data.getError(), c.code) << chain(data.getErrorMessage());
+    if (c.code != 0) {
+      EXPECT_EQ(chain(data.getErrorMessage()), c.refusal);
+      continue;
+    }
     EXPECT_EQ(data.getBitMask(), c.bits);
     EXPECT_EQ(data.getOriginatorInfo().getBitMask(), c.originatorBits);
     const std::string written = hex(data.toASN1Object());

@@ -251,11 +251,12 @@ TEST(RecordExtension, IssuingDistributionPointFlags) {
   EXPECT_TRUE(lenient.getOnlyContainsCACerts());
   EXPECT_EQ(hex(lenient.toASN1Object()), "3003820101");
 
-  // Each member is tried once, in order: [1] after [2] is passed over.
+  // Each member is tried once, in order: [1] after [2] is taken by none and
+  // refused.
   RIssuingDistributionPoint order(bs(seq("8201ff" "8101ff")));
-  ASSERT_EQ(order.getError(), 0);
-  EXPECT_EQ(order.getBitMask(), RIssuingDistributionPoint::kOnlyContainsCACerts);
-  EXPECT_FALSE(order.getOnlyContainsUserCerts());
+  EXPECT_EQ(order.getError(), 15);
+  EXPECT_EQ(chain(order.getErrorMessage()).rfind("RIssuingDistributionPoint::fromASN1Object-asnSeq(15),", 0), 0u)
+      << chain(order.getErrorMessage());
 
   RIssuingDistributionPoint broken;
   EXPECT_EQ(broken.fromASN1Object(bs(seq("a1020500"))), 6);
@@ -421,7 +422,7 @@ TEST(RecordExtension, PolicyQualifierIdentifiersAndQualifiers) {
       {"a policy of one identifier", [] { return std::make_unique<RPolicyInformation>(); }, seq("06022a03"), 0, "",
        seq("06022a03")},
       {"a policy whose second part is no list", [] { return std::make_unique<RPolicyInformation>(); },
-       seq("06022a03" "0500"), 0, "", seq("06022a03")},
+       seq("06022a03" "0500"), 8, "RPolicyInformation::fromASN1Object-asnSeq(8),", ""},
       {"a policy led by an INTEGER", [] { return std::make_unique<RPolicyInformation>(); }, seq("020101"), 5,
        "RPolicyInformation::fromASN1Object-asnSeq(5),policyIdentifier component is not ASN1_TAG_SEQUENCE.", ""},
       {"an empty policy", [] { return std::make_unique<RPolicyInformation>(); }, "3000", 2,

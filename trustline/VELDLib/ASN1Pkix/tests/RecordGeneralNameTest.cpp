@@ -279,9 +279,9 @@ TEST(RecordGeneralName, OtherName) {
   };
   const Case cases[] = {
       {"both parts", der, 0, "1 2 410 200004 10 1 1", der},
-      // Whatever tag the value has and whatever follows it.
-      {"a value under [1] and a third part", rectest::seq("06022a03" "a1020500" "0500"), 0, "1 2 3",
-       rectest::seq("06022a03" "a1020500")},
+      // Whatever tag the value has; a third part is refused.
+      {"a value under [1]", rectest::seq("06022a03" "a1020500"), 0, "1 2 3", rectest::seq("06022a03" "a1020500")},
+      {"a third part", rectest::seq("06022a03" "a1020500" "0500"), 5, "", ""},
       {"no value", rectest::seq("06022a03"), 4, "", ""},
       {"no type", "3000", 2, "", ""},
       {"a type that is no identifier", rectest::seq("020101" "a0020500"), 3, "", ""},

@@ -44,6 +44,7 @@ using rectest::hex;
 //   list     [1] IMPLICIT SEQUENCE OF Extension OPTIONAL, 14, 15
 //   wrapped  [2] EXPLICIT ANY OPTIONAL, held,            16, 17
 //   tail     ANY OPTIONAL, held,                         18 }
+// and 19 for a component that no member takes.
 // Encoding sites: version 1, number 2, flag 3, name 4, list 5, wrapped 6,
 // the SEQUENCE 7.
 class RSample : public RObject {
@@ -126,6 +127,8 @@ TEST(RecordRunner, OptionalMembersFollowTheirTypeAndTheCount) {
     bool flag;
     int version;
     std::string encoded;  // empty: the input
+    int code = 0;         // not 0: the decode refuses the input so
+    std::string refusal = "";
   };
   const Case cases[] = {
       // Only what is required: the flag is absent because no component
@@ -136,13 +139,14 @@ TEST(RecordRunner, OptionalMembersFollowTheirTypeAndTheCount) {
       // tested as the number and refused (see the failure table).
       {"version", seq(kVersion + kNumber + kName + kAny), 0x01, false, 1, ""},
       // Optional members are tested once, in order, against the next
-      // component; out-of-order and trailing components are passed over and
-      // left out when encoding.
-      {"list after wrapped", seq(kNumber + kFlag + kName + kAny + kWrapped + kList + kTail), 0x0C,
-       true, 5, seq(kNumber + kFlag + kName + kAny + kWrapped + kList)},
+      // component; a component that no member takes, out of order or after
+      // the last, is refused at the site after the last member's, with the
+      // type test of the last member that passed it over.
+      {"list after wrapped", seq(kNumber + kFlag + kName + kAny + kWrapped + kList + kTail), 0, false, 0, "", 19,
+       "RSample::fromASN1Object-asnSeq(19),Component No(6) is read by no member."},
       {"tail takes anything", seq(kNumber + kFlag + kName + kAny + kNumber), 0x08, true, 5, ""},
-      {"after the tail", seq(kNumber + kFlag + kName + kAny + kTail + kTail), 0x08, true, 5,
-       seq(kNumber + kFlag + kName + kAny + kTail)},
+      {"after the tail", seq(kNumber + kFlag + kName + kAny + kTail + kTail), 0, false, 0, "", 19,
+       "RSample::fromASN1Object-asnSeq(19),Component No(5) is read by no member."},
       // An explicit FALSE is read and left out when written.
       {"false flag", seq(kNumber + "010100" + kName + kAny), 0x00, false, 5, seq(kNumber + kName + kAny)},
   };
@@ -150,7 +154,11 @@ TEST(RecordRunner, OptionalMembersFollowTheirTypeAndTheCount) {
     SCOPED_TRACE(c.name);
     RSample r;
     r.m_flag.setBoolean(false);
-    ASSERT_EQ(r.fromASN1Object(bs(c.input)), 0) << chain(r.getErrorMessage());
+    ASSERT_EQ(r.fromASN1Object(bs(c.input)), c.code) << chain(r.getErrorMessage());
+    if (c.code != 0) {
+      EXPECT_EQ(chain(r.getErrorMessage()), c.refusal);
+      continue;
+    }
     EXPECT_EQ(r.m_ucBitMask, c.bits);
     EXPECT_EQ(r.m_flag.getBoolean(), c.flag);
     EXPECT_EQ(r.getVersion(), c.version);

@@ -178,12 +178,15 @@ TEST(RecordPfx, MalformedInputGivesCodesAndTexts) {
   for (const MalformedCase& c : cases) rectest::runMalformed(c);
 }
 
-// Accepted shapes: the bits found and what is written again.
+// Shapes: the bits found and what is written again, or the refusal of one
+// with a component that no member takes.
 struct Shape {
   const char* name;
   std::string input;
   unsigned char bits;
   std::string written;
+  int code = 0;  // not 0: the decode refuses the input so
+  std::string refusal = "";
 };
 
 TEST(RecordPfx, OptionalTrailersTakenOnlyWithTheirType) {
@@ -192,24 +195,34 @@ TEST(RecordPfx, OptionalTrailersTakenOnlyWithTheirType) {
   const Shape pfx[] = {
       {"two", seq(head), 0x00, seq(head)},
       {"mac data", seq(head + mac), 0x01, seq(head + mac)},
-      {"an INTEGER third", seq(head + kInt), 0x00, seq(head)},
+      {"an INTEGER third", seq(head + kInt), 0x00, "", 11,
+       "RPFX::fromASN1Object-asnSeq(11),macData component is not ASN1_TAG_SEQUENCE."},
   };
   for (const Shape& s : pfx) {
     SCOPED_TRACE(s.name);
     RPFX r(bs(s.input));
-    ASSERT_EQ(r.getError(), 0) << chain(r.getErrorMessage());
+    ASSERT_EQ(r.getError(), s.code) << chain(r.getErrorMessage());
+    if (s.code != 0) {
+      EXPECT_EQ(chain(r.getErrorMessage()), s.refusal);
+      continue;
+    }
     EXPECT_EQ(r.getBitMask(), s.bits);
     EXPECT_EQ(hex(r.toASN1Object()), s.written);
   }
   const std::string attrs = element("31", seq("06092a864886f70d010914" + element("31", "1e00")));
   const Shape bags[] = {
-      {"a SEQUENCE third", seq(kBagId + element("a0", kInt) + seq(kInt)), 0x00, seq(kBagId + element("a0", kInt))},
+      {"a SEQUENCE third", seq(kBagId + element("a0", kInt) + seq(kInt)), 0x00, "", 12,
+       "RSafeBag::fromASN1Object-asnSeq(12),bagAttributes component is not ASN1_TAG_SET."},
       {"a SET third", seq(kBagId + element("a0", kInt) + attrs), 0x01, seq(kBagId + element("a0", kInt) + attrs)},
   };
   for (const Shape& s : bags) {
     SCOPED_TRACE(s.name);
     RSafeBag r(bs(s.input));
-    ASSERT_EQ(r.getError(), 0) << chain(r.getErrorMessage());
+    ASSERT_EQ(r.getError(), s.code) << chain(r.getErrorMessage());
+    if (s.code != 0) {
+      EXPECT_EQ(chain(r.getErrorMessage()), s.refusal);
+      continue;
+    }
     EXPECT_EQ(r.getBitMask(), s.bits);
     EXPECT_EQ(hex(r.toASN1Object()), s.written);
     EXPECT_EQ(hex(r.getBagValue()), kInt);

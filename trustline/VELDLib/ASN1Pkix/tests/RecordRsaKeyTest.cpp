@@ -284,13 +284,15 @@ TEST(RecordRsaKey, MalformedInputGivesTheSiteAndText) {
   for (const MalformedCase& c : cases) rectest::runMalformed(c);
 }
 
-// Accepted shapes: the bits found, what the getters give and what is
-// written again.
+// Shapes: the bits found, what the getters give and what is written again,
+// or the refusal of one with a component that no member takes.
 struct Shape {
   const char* name;
   std::string input;
   unsigned char bits;
   std::string written;  // the re-encoding
+  int code = 0;         // not 0: the decode refuses the input so
+  std::string refusal = "";
 };
 
 TEST(RecordRsaKey, PrivateKeyInfoAttributesOnlyUnderA0) {
@@ -298,13 +300,20 @@ TEST(RecordRsaKey, PrivateKeyInfoAttributesOnlyUnderA0) {
   const std::string attrs = seq("0603550403" + element("31", "0c0161"));
   const Shape shapes[] = {
       {"[0] attributes", seq(head + element("a0", attrs)), 0x01, seq(head + element("a0", attrs))},
-      {"[1] passed over", seq(head + element("a1", attrs)), 0x00, seq(head)},
-      {"an extra INTEGER passed over", seq(head + kInt), 0x00, seq(head)},
+      // A component no member takes is refused, never passed over.
+      {"[1] in place of [0]", seq(head + element("a1", attrs)), 0x00, "", 14,
+       "RPrivateKeyInfo::fromASN1Object-asnSeq(14),attributes component is not [0]."},
+      {"an extra INTEGER", seq(head + kInt), 0x00, "", 14,
+       "RPrivateKeyInfo::fromASN1Object-asnSeq(14),attributes component is not [0]."},
   };
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);
     RPrivateKeyInfo info(bs(s.input));
-    ASSERT_EQ(info.getError(), 0) << chain(info.getErrorMessage());
+    ASSERT_EQ(info.getError(), s.code) << chain(info.getErrorMessage());
+    if (s.code != 0) {
+      EXPECT_EQ(chain(info.getErrorMessage()), s.refusal);
+      continue;
+    }
     EXPECT_EQ(info.getBitMask(), s.bits);
     EXPECT_EQ(hex(info.toASN1Object()), s.written);
     EXPECT_EQ(info.getAttributes().getCount(), s.bits != 0 ? 1 : 0);
@@ -427,12 +436,17 @@ TEST(RecordRsaKey, PrivateKeyComponentsAndOtherPrimes) {
       {"nine integers", seq(ints(9)), 0x00, seq(ints(9))},
       {"version 1 without other primes", seq("020101" + ints(8)), 0x00, seq("020101" + ints(8))},
       {"version 0 with other primes", seq("020100" + ints(8) + others), 0x01, seq("020100" + ints(8) + others)},
-      {"after the other primes passed over", seq(ints(9) + others + kInt), 0x01, seq(ints(9) + others)},
+      {"a component after the other primes", seq(ints(9) + others + kInt), 0x01, "", 32,
+       "RRSAPrivateKey::fromASN1Object-asnSeq(32),Component No(10) is read by no member."},
   };
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);
     RRSAPrivateKey key(bs(s.input));
-    ASSERT_EQ(key.getError(), 0) << chain(key.getErrorMessage());
+    ASSERT_EQ(key.getError(), s.code) << chain(key.getErrorMessage());
+    if (s.code != 0) {
+      EXPECT_EQ(chain(key.getErrorMessage()), s.refusal);
+      continue;
+    }
     EXPECT_EQ(key.getBitMask(), s.bits);
     EXPECT_EQ(hex(key.toASN1Object()), s.written);
   }
@@ -569,22 +583,22 @@ TEST(RecordRsaKey, OaepSettersStoreOnlyWhatIsNotDefault) {
 }
 
 TEST(RecordRsaKey, ParametersDecodeByTagInTableOrder) {
-  const struct {
-    const char* name;
-    std::string input;
-    unsigned char bits;
-    std::string written;
-  } shapes[] = {
+  const Shape shapes[] = {
       {"empty", "3000", 0x00, "3000"},
       {"only [2]", seq(element("a2", seq("06092a864886f70d010109" "0400"))), 0x04,
        seq(element("a2", seq("06092a864886f70d010109" "0400")))},
+      // Out of order: the [0] after [1] is taken by no member.
       {"[1] then [0]", seq(element("a1", seq("06092a864886f70d010108" + kSha256)) + element("a0", kSha256)), 0x02,
-       seq(element("a1", seq("06092a864886f70d010108" + kSha256)))},
+       "", 8, "RRSAES_OAEP_params::fromASN1Object-asnSeq(8),pSourceAlgorithm component is not [2]."},
   };
-  for (const auto& s : shapes) {
+  for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);
     RRSAES_OAEP_params p(bs(s.input));
-    ASSERT_EQ(p.getError(), 0) << chain(p.getErrorMessage());
+    ASSERT_EQ(p.getError(), s.code) << chain(p.getErrorMessage());
+    if (s.code != 0) {
+      EXPECT_EQ(chain(p.getErrorMessage()), s.refusal);
+      continue;
+    }
     EXPECT_EQ(p.getBitMask(), s.bits);
     EXPECT_EQ(hex(p.toASN1Object()), s.written);
   }

@@ -57,19 +57,26 @@ TEST(RecordContentInfo, ContentOptionalAndPassedOver) {
     unsigned char bits;
     std::string content;  // hex
     std::string written;  // hex; the input when empty
+    int code = 0;         // not 0: the decode refuses the input so
+    std::string refusal = "";
   };
   const std::string inner = seq(kInt + kOctets);
   const Case cases[] = {
       {"type alone", seq(kSignedOid), 0, "", ""},
       {"with content", seq(kSignedOid + element("a0", inner)), RContentInfo::kContent, inner, ""},
       {"a primitive content", seq(kDataOid + element("a0", kOctets)), RContentInfo::kContent, kOctets, ""},
-      {"third component passed over", seq(kDataOid + element("a0", kOctets) + kInt), RContentInfo::kContent,
-       kOctets, seq(kDataOid + element("a0", kOctets))},
+      // A component no member takes is refused, never passed over.
+      {"a third component", seq(kDataOid + element("a0", kOctets) + kInt), 0, "", "", 11,
+       "RContentInfo::fromASN1Object-asnSeq(11),Component No(2) is read by no member."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RContentInfo info(bs(c.input));
-    ASSERT_EQ(info.getError(), 0) << chain(info.getErrorMessage());
+    ASSERT_EQ(info.getError(), c.code) << chain(info.getErrorMessage());
+    if (c.code != 0) {
+      EXPECT_EQ(chain(info.getErrorMessage()), c.refusal);
+      continue;
+    }
     EXPECT_EQ(info.getBitMask(), c.bits);
     EXPECT_EQ(hex(info.getContent()), c.content);
     EXPECT_EQ(text(info.getContentType()), c.input.find(kSignedOid) != std::string::npos
@@ -302,6 +309,8 @@ TEST(RecordSignedData, FormsOptionalSetsAndRetagging) {
     unsigned char bits;
     unsigned char form;
     std::string written;  // hex; the input when empty
+    int code = 0;         // not 0: the decode refuses the input so
+    std::string refusal = "";
   };
   const std::string signers = element("31", kSignerInfo);
   const std::string head = kInt + "3100";
@@ -313,13 +322,17 @@ TEST(RecordSignedData, FormsOptionalSetsAndRetagging) {
       {"content an OCTET STRING inside [0]", seq(head + seq(kDataOid + element("a0", kOctets)) + signers), 0, 0, ""},
       {"primitive [0] content kept primitive", seq(head + seq(kDataOid + "8003616263") + signers), 0, 0, ""},
       {"PKCS#7 content of another type", seq(head + seq(kDataOid + element("a0", seq(kInt))) + signers), 0, 1, ""},
-      {"after the signer infos passed over", seq(head + kEncap + signers + kInt), 0, 0,
-       seq(head + kEncap + signers)},
+      {"a component after the signer infos", seq(head + kEncap + signers + kInt), 0, 0, "", 19,
+       "RSignedData::fromASN1Object-asnSeq(19),Component No(4) is read by no member."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RSignedData data(bs(c.input));
-    ASSERT_EQ(data.getError(), 0) << chain(data.getErrorMessage());
+    ASSERT_EQ(data.getError(), c.code) << chain(data.getErrorMessage());
+    if (c.code != 0) {
+      EXPECT_EQ(chain(data.getErrorMessage()), c.refusal);
+      continue;
+    }
     EXPECT_EQ(data.getBitMask(), c.bits);
     EXPECT_EQ(data.isContentInfo(), c.form);
     EXPECT_EQ(hex(data.toASN1Object()), c.written.empty() ? c.input : c.written);
@@ -585,6 +598,8 @@ TEST(RecordSignerInfo, OptionalAttributeSetsAndTheirTags) {
     std::string input;
     unsigned char bits;
     std::string written;  // hex; the input when empty
+    int code = 0;         // not 0: the decode refuses the input so
+    std::string refusal = "";
   };
   const std::string attr = seq("06092a864886f70d010903" + element("31", kDataOid));
   const std::string head = kInt + kSid + kAlg;
@@ -594,13 +609,18 @@ TEST(RecordSignerInfo, OptionalAttributeSetsAndTheirTags) {
       {"both sets, written A0 and A1 again", seq(head + element("a0", attr) + tail + element("a1", attr)),
        RSignerInfo::kSignedAttrs | RSignerInfo::kUnsignedAttrs, ""},
       {"only unsigned", seq(head + tail + element("a1", attr)), RSignerInfo::kUnsignedAttrs, ""},
-      {"another component after the signature passed over", seq(head + tail + kInt), 0, seq(head + tail)},
+      {"another component after the signature", seq(head + tail + kInt), 0, "", 21,
+       "RSignerInfo::fromASN1Object-asnSeq(21),unsignedAttrs component is not [1]."},
       {"primitive [0] key identifier kept primitive", seq(kInt + "800401020304" + kAlg + tail), 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RSignerInfo info(bs(c.input));
-    ASSERT_EQ(info.getError(), 0) << chain(info.getErrorMessage());
+    ASSERT_EQ(info.getError(), c.code) << chain(info.getErrorMessage());
+    if (c.code != 0) {
+      EXPECT_EQ(chain(info.getErrorMessage()), c.refusal);
+      continue;
+    }
     EXPECT_EQ(info.getBitMask(), c.bits);
     EXPECT_EQ(hex(info.toASN1Object()), c.written.empty() ? c.input : c.written);
   }
@@ -683,21 +703,28 @@ TEST(RecordSigningCertificate, ListsHashesAndSerials) {
   EXPECT_EQ(hex(signing.getESSCertID(0)), idDer);
   EXPECT_EQ(signing.getError(), 0);
 
-  // Decoding: a second component that is not a SEQUENCE is passed over.
+  // Decoding: a second component that is not a SEQUENCE is refused.
   struct Case {
     const char* name;
     std::string input;
     unsigned char bits;
+    int code = 0;
+    std::string refusal = "";
   };
   const Case cases[] = {
       {"certs alone", seq(seq(idDer)), 0},
-      {"an OCTET STRING after the certs", seq(seq(idDer) + kOctets), 0},
+      {"an OCTET STRING after the certs", seq(seq(idDer) + kOctets), 0, 8,
+       "RSigningCertificate::fromASN1Object-asnSeq(8),policies component is not ASN1_TAG_SEQUENCE."},
       {"policies", seq(seq(idDer) + seq(seq("06032a0304"))), RSigningCertificate::kPolicies},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RSigningCertificate back(bs(c.input));
-    ASSERT_EQ(back.getError(), 0) << chain(back.getErrorMessage());
+    ASSERT_EQ(back.getError(), c.code) << chain(back.getErrorMessage());
+    if (c.code != 0) {
+      EXPECT_EQ(chain(back.getErrorMessage()), c.refusal);
+      continue;
+    }
     EXPECT_EQ(back.getBitMask(), c.bits);
     EXPECT_EQ(back.getESSCertIDCount(), 1);
   }

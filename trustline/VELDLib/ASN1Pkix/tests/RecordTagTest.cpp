@@ -3,13 +3,20 @@
 // own SEQUENCE under an APPLICATION, context or PRIVATE primitive tag, a
 // context [0] written in another class, an RDN SET under an APPLICATION
 // tag, a key's algorithm identifier under a tag in place of its OBJECT
-// IDENTIFIER. Two parsers must not read the same bytes two ways.
+// IDENTIFIER; and every first octet in place of an OPTIONAL member's tag
+// (a certificate's extensions, a CRL's, the parts of a signed message),
+// which is refused, not read as an absent member. Two parsers must not read
+// the same bytes two ways.
+#include "RAttribute.h"
 #include "RCertificate.h"
+#include "RCertificateChoices.h"
 #include "RCertificateList.h"
 #include "RContentInfo.h"
+#include "RExtension.h"
 #include "REncryptedPrivateKeyInfo.h"
 #include "RPFX.h"
 #include "RRDNSequence.h"
+#include "RRevokedCertificate.h"
 #include "RSignedData.h"
 #include "RSignerInfo.h"
 #include "RSubjectPublicKeyInfo.h"
@@ -21,7 +28,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <sstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +55,29 @@ bool opensslReads(const std::string& command, const std::string& derHex) {
   std::string line = command;
   line.replace(line.find("%s"), 2, testing_support::ShellQuote(file));
   return testing_support::RunCommand(line + " > /dev/null 2>&1").exit_code == 0;
+}
+
+// Which of the inputs the openssl command reads, the commands run a few at
+// a time.
+std::vector<bool> opensslReadsEach(const std::string& command, const std::vector<std::string>& inputs) {
+  const std::string dir = testing_support::ScratchDir("record-tag-octets");
+  testing_support::RunCommand("rm -f " + testing_support::ShellQuote(dir) + "/*.der");
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const testing_support::Bytes b = testing_support::FromHex(inputs[i]);
+    testing_support::WriteFile(dir + "/" + std::to_string(i) + ".der", b.data(), b.size());
+  }
+  std::string line = command;
+  line.replace(line.find("%s"), 2, "\"$0\"");
+  const auto run = testing_support::RunCommand(
+      "cd " + testing_support::ShellQuote(dir) + " && ls *.der | xargs -P 8 -n 1 sh -c " +
+      testing_support::ShellQuote(line + " > /dev/null 2>&1 && echo \"$0\""));
+  std::vector<bool> read(inputs.size(), false);
+  std::istringstream names(run.output);
+  for (std::string name; std::getline(names, name);) {
+    const size_t i = std::stoul(name.substr(0, name.find('.')));
+    if (i < read.size()) read[i] = true;
+  }
+  return read;
 }
 
 // The hex with the octet at `at` (an octet index) replaced.
@@ -229,5 +261,186 @@ TEST(RecordTags, WrongIdentifiersFailWithTheMembersWrongTagCode) {
   };
   for (const MalformedCase& c : cases) rectest::runMalformed(c);
 }
+
+// The octet index of the identifier of a component, found by its path of
+// component indexes from the outermost element down (each a constructed
+// element of the well-formed fixture; a negative index counts from the
+// last); false when there is no such component.
+bool componentAt(const std::string& derHex, const std::vector<int>& path, size_t& at) {
+  const testing_support::Bytes der = testing_support::FromHex(derHex);
+  // The content start and end of the element whose identifier is at `at`.
+  const auto content = [&der](size_t at, size_t& begin, size_t& end) {
+    size_t i = at + 1;
+    size_t length = der[i++];
+    if ((length & 0x80) != 0) {
+      const size_t n = length & 0x7F;
+      length = 0;
+      for (size_t k = 0; k < n; ++k) length = (length << 8) | der[i++];
+    }
+    begin = i;
+    end = i + length;
+  };
+  at = 0;
+  for (int index : path) {
+    size_t begin = 0;
+    size_t end = 0;
+    content(at, begin, end);
+    std::vector<size_t> children;
+    for (size_t child = begin; child < end;) {
+      children.push_back(child);
+      size_t childBegin = 0;
+      size_t childEnd = 0;
+      content(child, childBegin, childEnd);
+      child = childEnd;
+    }
+    const int n = static_cast<int>(children.size());
+    const int k = index < 0 ? n + index : index;
+    if (k < 0 || k >= n) return false;
+    at = children[static_cast<size_t>(k)];
+  }
+  return true;
+}
+
+// Whether every extension of a list reads.
+bool extensionsRead(RExtensions& list) {
+  for (int i = 0; i < list.getCount(); ++i) {
+    RExtension e;
+    if (e.fromASN1Object(list.get(i)) != 0) return false;
+  }
+  return true;
+}
+
+// Whether the records read a certificate whole: the certificate and each of
+// its extensions.
+bool certificateRead(const std::string& derHex) {
+  RCertificate cert;
+  return cert.fromASN1Object(bs(derHex)) == 0 && extensionsRead(cert.getTBSCertificate().getExtensions());
+}
+
+// The same for a CRL: the list, its extensions and its entries.
+bool crlRead(const std::string& derHex) {
+  RCertificateList crl;
+  if (crl.fromASN1Object(bs(derHex)) != 0) return false;
+  RTBSCertList& tbs = crl.getTBSCertList();
+  if (!extensionsRead(tbs.getCrlExtensions())) return false;
+  for (int i = 0; i < tbs.getRevokedCertificateCount(); ++i) {
+    RRevokedCertificate entry;
+    if (entry.fromASN1Object(tbs.getRevokedCertificate(i)) != 0) return false;
+  }
+  return true;
+}
+
+// The same for a signed message: the ContentInfo, its SignedData, the
+// content, every certificate, every signer and every signed attribute.
+bool signedMessageRead(const std::string& derHex) {
+  RContentInfo info;
+  RSignedData data;
+  if (info.fromASN1Object(bs(derHex)) != 0 || data.fromASN1Object(info.getContent()) != 0) return false;
+  data.getEncapContentInfo().getContent();
+  if (data.getEncapContentInfo().getError() != 0) return false;
+  RCertificateSet& certificates = data.getCertificates();
+  for (int i = 0; i < certificates.getCount(); ++i) {
+    RCertificateChoices choice;
+    if (choice.fromASN1Object(certificates.getCertificateChoices(i)) != 0) return false;
+    if (choice.getBitMask() == RCertificateChoices::kCertificate && !certificateRead(hex(choice.getCertificate()))) {
+      return false;
+    }
+  }
+  RCertificateRevocationLists& crls = data.getCrls();
+  for (int i = 0; i < crls.getCount(); ++i) {
+    if (!crlRead(hex(crls.getCertificateRevocationList(i)))) return false;
+  }
+  RSignerInfos& signers = data.getSignerInfos();
+  for (int i = 0; i < signers.getCount(); ++i) {
+    RSignerInfo signer;
+    if (signer.fromASN1Object(signers.getSignerInfo(i)) != 0) return false;
+    RAttributes& attributes = signer.getSignedAttrs();
+    for (int j = 0; j < attributes.getCount(); ++j) {
+      RAttribute attribute;
+      if (attribute.fromASN1Object(attributes.get(j)) != 0) return false;
+    }
+  }
+  return true;
+}
+
+// Every first octet at one place of a file, against the openssl command
+// line: what openssl refuses the records refuse, save where a reading the
+// records define takes it (each such place names its octets and why). The
+// octets read by both, and those read by openssl only, are counted.
+struct OctetPlace {
+  const char* name;  // the test's name
+  const char* file;
+  std::vector<int> path;  // see componentAt
+  bool (*read)(const std::string&);
+  const char* openssl;
+  // The octets read here and refused by openssl, and why that is right.
+  bool (*departs)(unsigned octet);
+  const char* why;
+};
+
+void PrintTo(const OctetPlace& place, std::ostream* os) { *os << place.name; }
+
+bool noOctet(unsigned) { return false; }
+bool primitiveZero(unsigned octet) { return octet == 0x80; }
+// Every one-octet identifier the codec reads as an element, but the OCTET
+// STRING's own (04, 24).
+bool anyElementButOctets(unsigned octet) {
+  const unsigned number = octet & 0x1F;
+  const bool reservedUniversal = octet < 0x40 && (number == 13 || number == 14 || number == 15 || number == 29);
+  return number != 0x1F && !reservedUniversal && (octet & 0xDF) != 0x04;
+}
+
+#define CMS_READS "openssl cms -cmsout -inform DER -in %s -outform DER"
+const OctetPlace kOctetPlaces[] = {
+    {"CertificateExtensions", "v3_ec_many.der", {0, -1}, &certificateRead, "openssl x509 -inform DER -in %s -noout",
+     &noOctet, ""},
+    {"CrlExtensions", "crl_v2_entries_ext.der", {0, -1}, &crlRead, "openssl crl -inform DER -in %s -noout", &noOctet,
+     ""},
+    {"ContentInfoContent", "signed/cms_attrs.der", {1}, &signedMessageRead, CMS_READS, &primitiveZero,
+     "the content is read by turning its [0] into a SEQUENCE's 0x30, a primitive [0] too"},
+    {"SignedDataCertificates", "signed/cms_attrs.der", {1, 0, 3}, &signedMessageRead, CMS_READS, &noOctet, ""},
+    {"SignedAttributes", "signed/cms_attrs.der", {1, 0, -1, 0, 3}, &signedMessageRead, CMS_READS, &noOctet, ""},
+    {"EContent", "signed/cms_attrs.der", {1, 0, 2, 1}, &signedMessageRead, CMS_READS, &primitiveZero,
+     "the eContent is [0] EXPLICIT around an OCTET STRING, or a primitive [0] holding the octets"},
+    {"EContentOctetString", "signed/cms_attrs.der", {1, 0, 2, 1, 0}, &signedMessageRead, CMS_READS,
+     &anyElementButOctets,
+     "a content of another type than OCTET STRING makes the third component a PKCS#7 ContentInfo, whose [0] "
+     "EXPLICIT content is any element"},
+};
+#undef CMS_READS
+
+class EveryFirstOctet : public ::testing::TestWithParam<OctetPlace> {};
+
+TEST_P(EveryFirstOctet, RefusedWhereOpensslRefusesIt) {
+  const OctetPlace& c = GetParam();
+  const std::string der = fixtureHex(c.file);
+  size_t at = 0;
+  ASSERT_TRUE(componentAt(der, c.path, at));
+  const unsigned original = static_cast<unsigned>(testing_support::FromHex(der.substr(2 * at, 2))[0]);
+  ASSERT_TRUE(c.read(der));
+  std::vector<std::string> inputs;
+  for (unsigned octet = 0; octet < 256; ++octet) inputs.push_back(withOctet(der, at, octet));
+  const std::vector<bool> openssl = opensslReadsEach(c.openssl, inputs);
+  ASSERT_TRUE(openssl[original]) << "openssl must read the file as it came";
+  int both = 0;
+  int opensslOnly = 0;
+  int here = 0;
+  for (unsigned octet = 0; octet < 256; ++octet) {
+    if (octet == original) continue;
+    SCOPED_TRACE(octet);
+    const bool ours = c.read(inputs[octet]);
+    const bool theirs = openssl[octet];
+    EXPECT_EQ(ours && !theirs, c.departs(octet))
+        << (ours ? "read here" : "refused here") << ", " << (theirs ? "read" : "refused") << " by openssl; " << c.why;
+    both += ours && theirs ? 1 : 0;
+    opensslOnly += !ours && theirs ? 1 : 0;
+    here += ours && !theirs ? 1 : 0;
+  }
+  std::printf("%s: of 255 octets %d read by both, %d by openssl only, %d here only\n", c.name, both, opensslOnly,
+              here);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordTags, EveryFirstOctet, ::testing::ValuesIn(kOctetPlaces),
+                         [](const ::testing::TestParamInfo<OctetPlace>& info) { return std::string(info.param.name); });
 
 }  // namespace

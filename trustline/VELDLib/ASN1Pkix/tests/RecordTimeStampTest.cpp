@@ -218,16 +218,24 @@ TEST(RecordTimeStamp, StatusIsRequiredAndTheRestTakenByType) {
     std::string input;
     int status;
     unsigned char bits;
+    int code;  // not 0: the decode refuses the input so
+    std::string refusal;
   } shapes[] = {
-      {"status only", seq("020102"), 2, 0x00},
-      {"texts and failInfo", seq("020102" + texts + "03020780"), 2, 0x03},
-      {"failInfo only", seq("020102" "03020780"), 2, 0x02},
-      {"an OCTET STRING after", seq("020100" "0400"), 0, 0x00},
+      {"status only", seq("020102"), 2, 0x00, 0, ""},
+      {"texts and failInfo", seq("020102" + texts + "03020780"), 2, 0x03, 0, ""},
+      {"failInfo only", seq("020102" "03020780"), 2, 0x02, 0, ""},
+      // A component no member takes is refused, never passed over.
+      {"an OCTET STRING after", seq("020100" "0400"), 0, 0x00, 10,
+       "RPKIStatusInfo::fromASN1Object-asnSeq(10),failInfo component is not ASN1_TAG_BITSTRING."},
   };
   for (const auto& s : shapes) {
     SCOPED_TRACE(s.name);
     RPKIStatusInfo info(bs(s.input));
-    ASSERT_EQ(info.getError(), 0) << chain(info.getErrorMessage());
+    ASSERT_EQ(info.getError(), s.code) << chain(info.getErrorMessage());
+    if (s.code != 0) {
+      EXPECT_EQ(chain(info.getErrorMessage()), s.refusal);
+      continue;
+    }
     EXPECT_EQ(info.getPKIStatus(), s.status);
     EXPECT_EQ(info.getBitMask(), s.bits);
   }
@@ -247,10 +255,11 @@ TEST(RecordTimeStamp, StatusIsRequiredAndTheRestTakenByType) {
   EXPECT_EQ(held.getPKIStatus(), 2) << "a failed decode leaves the record as it was";
   RTimeStampResp resp(bs(seq(seq("03020780"))));
   EXPECT_EQ(resp.getError(), 4);
-  // The token only as a SEQUENCE.
+  // The token only as a SEQUENCE: anything else in its place is refused.
   RTimeStampResp octets(bs(seq(seq("020100") + "0400")));
-  ASSERT_EQ(octets.getError(), 0);
-  EXPECT_EQ(octets.getBitMask(), 0);
+  EXPECT_EQ(octets.getError(), 8);
+  EXPECT_EQ(chain(octets.getErrorMessage()),
+            "RTimeStampResp::fromASN1Object-asnSeq(8),timeStampToken component is not ASN1_TAG_SEQUENCE.");
 }
 
 TEST(RecordTimeStamp, MalformedInputGivesCodesAndTexts) {
@@ -304,19 +313,28 @@ TEST(RecordTimeStamp, OptionalMembersTakenInOrderByTheirForm) {
     std::string input;
     unsigned char bits;
     std::string written;
+    int code;  // not 0: the decode refuses the input so
+    std::string refusal;
   } shapes[] = {
       {"everything", seq(kTstHead + kAccuracy + "0101ff" + "020107" + kTsa + kExtensions), 0x1F,
-       seq(kTstHead + kAccuracy + "0101ff" + "020107" + kTsa + kExtensions)},
-      {"no ordering", seq(kTstHead + kAccuracy + "020107"), 0x05, seq(kTstHead + kAccuracy + "020107")},
-      {"an INTEGER where the accuracy goes is the nonce", seq(kTstHead + "020107"), 0x04, seq(kTstHead + "020107")},
-      {"a sixth tagged 2 passed over", seq(kTstHead + element("a2", kInt)), 0x00, seq(kTstHead)},
+       seq(kTstHead + kAccuracy + "0101ff" + "020107" + kTsa + kExtensions), 0, ""},
+      {"no ordering", seq(kTstHead + kAccuracy + "020107"), 0x05, seq(kTstHead + kAccuracy + "020107"), 0, ""},
+      {"an INTEGER where the accuracy goes is the nonce", seq(kTstHead + "020107"), 0x04, seq(kTstHead + "020107"), 0,
+       ""},
+      // A component no member takes is refused, never passed over.
+      {"a sixth tagged 2", seq(kTstHead + element("a2", kInt)), 0x00, "", 29,
+       "RTSTInfo::fromASN1Object-asnSeq(29),extensions component is not [1]."},
       {"after 2038", seq(kInt + kPolicy + kImprint + kSerial + "180f32313030303130313030303030305a"), 0x00,
-       seq(kInt + kPolicy + kImprint + kSerial + "180f32313030303130313030303030305a")},
+       seq(kInt + kPolicy + kImprint + kSerial + "180f32313030303130313030303030305a"), 0, ""},
   };
   for (const auto& s : shapes) {
     SCOPED_TRACE(s.name);
     RTSTInfo info(bs(s.input));
-    ASSERT_EQ(info.getError(), 0) << chain(info.getErrorMessage());
+    ASSERT_EQ(info.getError(), s.code) << chain(info.getErrorMessage());
+    if (s.code != 0) {
+      EXPECT_EQ(chain(info.getErrorMessage()), s.refusal);
+      continue;
+    }
     EXPECT_EQ(info.getBitMask(), s.bits);
     EXPECT_EQ(hex(info.toASN1Object()), s.written);
     EXPECT_EQ(info.getOrdering(), (s.bits & RTSTInfo::kOrdering) != 0);

@@ -274,11 +274,18 @@ TEST(RecordVid, ShapesAndTheSetterEdges) {
   RIdentifyData nameOnly(bs(seq("0c0161")));
   ASSERT_EQ(nameOnly.getError(), 0);
   EXPECT_EQ(nameOnly.getBitMask(), 0);
-  RIdentifyData withInfo(bs(seq("0c0161" "3000" "020101")));
+  RIdentifyData withInfo(bs(seq("0c0161" "3000")));
   ASSERT_EQ(withInfo.getError(), 0);
   EXPECT_EQ(withInfo.getBitMask(), RIdentifyData::kUserInfo);
   EXPECT_EQ(hex(withInfo.toASN1Object()), seq("0c0161" "3000"));
+  // A component no member takes is refused, never passed over.
+  RIdentifyData after(bs(seq("0c0161" "3000" "020101")));
+  EXPECT_EQ(after.getError(), 8);
+  EXPECT_EQ(chain(after.getErrorMessage()), "RIdentifyData::fromASN1Object-asnSeq(8),Component No(2) is read by no member.");
   RIdentifyData notASequence(bs(seq("0c0161" "020101")));
+  EXPECT_EQ(notASequence.getError(), 8);
+  EXPECT_EQ(chain(notASequence.getErrorMessage()),
+            "RIdentifyData::fromASN1Object-asnSeq(8),userInfo component is not ASN1_TAG_SEQUENCE.");
   EXPECT_EQ(notASequence.getBitMask(), 0);
   EXPECT_EQ(nameOnly.setRealName(bs("5cd500")), 1);
   EXPECT_EQ(text(nameOnly.getErrorMessage()).find("m_realName(1)") != std::string::npos, true);

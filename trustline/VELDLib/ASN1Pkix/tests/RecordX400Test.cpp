@@ -209,7 +209,8 @@ TEST(RecordX400, AddressListsAreKnownByTheirTypes) {
   const Case cases[] = {
       {"extension attributes second", seq(standard + "3100"), 0, RORAddress::kExtensionAttributes, ""},
       {"domain-defined attributes only", seq(standard + "3000"), 0, RORAddress::kBuiltInDomainDefinedAttributes, ""},
-      {"something else second", seq(standard + "0500"), 0, 0, ""},
+      // A component no member takes is refused, never passed over.
+      {"something else second", seq(standard + "0500"), 10, 0, "RORAddress::fromASN1Object-asnSeq(10),"},
       {"nothing", "3000", 2, 0, "RORAddress::fromASN1Object-asnSeq(2),At least 1 component is required."},
       {"standard attributes as a SET", seq("3100"), 5, 0,
        "RORAddress::fromASN1Object-asnSeq(5),built_in_standard_attributes component's tab is not ASN1_TAG_SEQUENCE."},
