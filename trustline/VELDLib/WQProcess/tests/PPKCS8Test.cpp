@@ -360,34 +360,54 @@ TEST(PPKCS8, WritingDecisionsAndFailureCodes) {
   }
 }
 
-// decryptData never succeeds without a plaintext: empty encryptedData under
-// a PKCS#12 identifier (the fuzz target's find, an input that the PKCS#12
-// cipher deciphered to nothing) or a PBES1 one.
+// decryptData never succeeds without a plaintext. Empty encryptedData under
+// a PKCS#12 identifier (the fuzz target's find) or a PBES1 one is refused as
+// a bad pad is, by the cipher: no padded encryption ends empty. Data that
+// was empty when enciphered opens to nothing, which is refused too.
 TEST(PPKCS8, EmptyPlaintextsAreRefused) {
   const ByteString& key = PrivateKeyInfo();
   const auto emptied = [&](const char* oid) {
     return EditAlgorithm(Protect(5, "", 16, key), [&](RAlgorithmIdentifier& a) { a.setAlgorithm(oid, false); });
   };
-  const auto withoutData = [](const ByteString& der) {
+  const auto withData = [](const ByteString& der, const ByteString& data) {
     REncryptedPrivateKeyInfo info;
     EXPECT_EQ(info.fromASN1Object(der), 0);
-    info.setEncryptedData(ByteString());
+    info.setEncryptedData(data);
     return info.toASN1Object();
   };
+  // Empty data under the empty password, enciphered by our writer.
+  const auto sealedEmpty = [](int type) {
+    PPKCS8 writer;
+    writer.setPBEAlgorithm(type);
+    writer.setIterationCount(16);
+    writer.setPassword("");
+    writer.setData(ByteString());
+    ByteString out;
+    EXPECT_EQ(writer.getPKCS8Data(out), 0) << chain(writer.getErrorMessage());
+    return out;
+  };
+  const char* kEmptyCiphertext = "Final stage; Invalid encrypted data.(3114)";
+  const char* kEmptyPlaintext = "Decrypted data length zero.";
   struct Case {
     const char* name;
-    ByteString input;  // under the empty password
-    int code;          // -1: any refusal (the record reader decides where)
+    ByteString input;      // under the empty password
+    int code;              // -1: any refusal (the record reader decides where)
+    const char* traceHas;  // part of the trace, when the code is given
   } cases[] = {
       // fuzz_pkcs8_password's input after its first octet (80: the empty
       // password): an EncryptedPrivateKeyInfo under another outer tag with
       // a PKCS#12 identifier and empty encryptedData.
       {"the fuzz target's input",
-       FromHex("8080301b060a2a864886f70d010c0104300d04089f8a698f7ac006fc02012604000000a9"), -1},
-      {"PKCS#12 two-key triple DES", withoutData(emptied("1 2 840 113549 1 12 1 4")), 12},
-      {"PKCS#12 three-key triple DES", withoutData(emptied("1 2 840 113549 1 12 1 3")), 12},
-      {"PBES1 SHA-1 DES", withoutData(Protect(5, "", 16, key)), 12},
-      {"PBES1 SHA-1 RC2", withoutData(Protect(6, "", 16, key)), 12},
+       FromHex("8080301b060a2a864886f70d010c0104300d04089f8a698f7ac006fc02012604000000a9"), -1, ""},
+      {"PKCS#12 two-key triple DES", withData(emptied("1 2 840 113549 1 12 1 4"), ByteString()),
+       POBJECT_PKCS8_DECRYPT, kEmptyCiphertext},
+      {"PKCS#12 three-key triple DES", withData(emptied("1 2 840 113549 1 12 1 3"), ByteString()),
+       POBJECT_PKCS8_DECRYPT, kEmptyCiphertext},
+      {"PBES1 SHA-1 DES", withData(Protect(5, "", 16, key), ByteString()), POBJECT_PKCS8_DECRYPT,
+       kEmptyCiphertext},
+      {"PBES1 SHA-1 RC2", withData(Protect(6, "", 16, key), ByteString()), POBJECT_PKCS8_DECRYPT,
+       kEmptyCiphertext},
+      {"PBES1 SHA-1 DES, empty data", sealedEmpty(5), 12, kEmptyPlaintext},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -399,7 +419,7 @@ TEST(PPKCS8, EmptyPlaintextsAreRefused) {
       EXPECT_NE(code, 0);
     } else {
       EXPECT_EQ(code, c.code) << chain(raw.getErrorMessage());
-      EXPECT_NE(chain(raw.getErrorMessage()).find("Decrypted data length zero."), std::string::npos);
+      EXPECT_NE(chain(raw.getErrorMessage()).find(c.traceHas), std::string::npos);
     }
     EXPECT_EQ(text(out), "kept");
   }
