@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CLApplicationData.h"
 #include "CLHandshake.h"
 #include "CLSecureManager.h"
 #include "CLVELDWrapper.h"
@@ -236,6 +237,15 @@ TEST(SecureChannel, ManagersRefuseShortSecretsAndRecordsAfterTheirTurn) {
                                              "CLSecureManager::ParseServerKeyExchange - session secret too short(147)"),
             std::string::npos);
 
+  // An empty secret: no padded encryption ends empty, so it is refused as
+  // a bad pad is, by the decryption.
+  CLHandshake emptySecret;
+  ASSERT_EQ(emptySecret.MakeHandshake(1, 4, ByteString()), 0);
+  EXPECT_EQ(client.ProcessHandshake(emptySecret.GetRecord(), &send), 25);
+  EXPECT_EQ(client.GetSessionKey().getLength(), 0);
+  EXPECT_NE(Str(client.GetErrorTrace()).find("Final stage; Invalid encrypted data.(3114)"), std::string::npos)
+      << Str(client.GetErrorTrace());
+
   // The right one completes; a ServerHello after it is out of turn.
   ASSERT_EQ(client.ProcessHandshake(server.GetOutput(), &send), 0);
   EXPECT_EQ(send, 0);
@@ -254,6 +264,14 @@ TEST(SecureChannel, ManagersRefuseShortSecretsAndRecordsAfterTheirTurn) {
   EXPECT_EQ(Str(client.GetOutput()), "ping");
   ASSERT_EQ(client.MakeApplicationData("pong"), 0);
   ASSERT_EQ(server.ParseApplicationData(client.GetOutput()), 0);
+  EXPECT_EQ(Str(server.GetOutput()), "pong");
+  // A record with no ciphertext at all is refused as a bad pad is, and
+  // leaves the last payload in place.
+  CLApplicationData emptyBody;
+  ASSERT_EQ(emptyBody.MakeApplicationData(1, ByteString()), 0);
+  EXPECT_EQ(server.ParseApplicationData(emptyBody.GetRecord()), 25);
+  EXPECT_NE(Str(server.GetErrorTrace()).find("Final stage; Invalid encrypted data.(3114)"), std::string::npos)
+      << Str(server.GetErrorTrace());
   EXPECT_EQ(Str(server.GetOutput()), "pong");
 
   client.ClearAll();

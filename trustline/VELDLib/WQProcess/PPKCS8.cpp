@@ -118,10 +118,30 @@ int DecodePrivateKeyInfo(RPrivateKeyInfo& record, const ByteString& der) {
   return wqprocess_internal::DecodePrivateKeyInfo(kClass, record, der);
 }
 
+// The PrivateKeyInfo a plaintext holds, in the DER that getPrivateKeyInfo
+// hands out; non-zero with the record's trace when it holds none. The one
+// test of "gives a PrivateKeyInfo" for every reading and for the result.
+int ReadPrivateKeyInfo(const ByteString& plain, ByteString& der, ByteString& trace) {
+  RPrivateKeyInfo record;
+  if (DecodePrivateKeyInfo(record, plain) != 0) {
+    trace = record.getErrorMessage();
+    return 1;
+  }
+  const ByteString& encoded = record.toASN1Object();
+  if (record.getError() != 0) {
+    trace = record.getErrorMessage();
+    return 1;
+  }
+  der = encoded;
+  return 0;
+}
+
 // The PBES1 identifiers with RC2. Their derivation as stored files and
 // peers have it (a 40-bit key DK[0..5), IV DK[5..13)) is read first; where
 // that gives no PrivateKeyInfo, the one of RFC 8018 and other tools (64
-// effective bits, key DK[0..8), IV DK[8..16)).
+// effective bits, key DK[0..8), IV DK[8..16)), taken only when it gives one:
+// a second reading that stood on its pad alone would let twice as many wrong
+// passwords through with garbage.
 bool IsPbes1Rc2(int type) { return type == 2 || type == 4 || type == 6; }
 
 // Picks among the readings of one ciphertext: the first plaintext that is a
@@ -135,8 +155,8 @@ class PlaintextChoice {
       return;
     }
     if (m_settled) return;
-    RPrivateKeyInfo check;
-    if (DecodePrivateKeyInfo(check, plain) == 0) {
+    ByteString der, trace;
+    if (ReadPrivateKeyInfo(plain, der, trace) == 0) {
       m_plain = plain;
       m_settled = true;
     } else if (!needPrivateKeyInfo && m_plain.getLength() == 0) {
@@ -662,7 +682,7 @@ int PPKCS8::decryptData(const ByteString& encrypted, ByteString& out) {
   if (!choice.settled() && IsPbes1Rc2(m_nPBEType)) {
     m_nEncAlgID = ALGID_RC2_64;
     m_nKeyLen = 8;
-    if (PBE_Initialize(ByteString()) == 0 && Decrypt(encryptedData, plain) == 0) choice.offer(plain, false);
+    if (PBE_Initialize(ByteString()) == 0 && Decrypt(encryptedData, plain) == 0) choice.offer(plain, true);
     setPBEAlgorithm(m_nPBEType);  // writing keeps the stored form
   }
   return handOutPlaintext(choice.chosen(), choice.sawEmpty(), "Decrypt", choice.failure(), out);
@@ -673,15 +693,10 @@ int PPKCS8::getPrivateKeyInfo(const ByteString& encrypted, ByteString& out) {
   ByteString plain;
   const int result = decryptData(encrypted, plain);
   if (result != 0) return SET_ERROR(kClass, "getPrivateKeyInfo", "this", result, m_bsErrorMsg.getString());
-  RPrivateKeyInfo privateKeyInfo;
-  if (DecodePrivateKeyInfo(privateKeyInfo, plain) != 0) {
+  ByteString der, trace;
+  if (ReadPrivateKeyInfo(plain, der, trace) != 0) {
     out = plain;
-    return SET_ERROR(kClass, "getPrivateKeyInfo", "privateKeyInfo", POBJECT_PKCS8_DECRYPT, TraceOf(privateKeyInfo));
-  }
-  ByteString& der = privateKeyInfo.toASN1Object();
-  if (privateKeyInfo.getError() != 0) {
-    out = plain;
-    return SET_ERROR(kClass, "getPrivateKeyInfo", "privateKeyInfo", POBJECT_PKCS8_DECRYPT, TraceOf(privateKeyInfo));
+    return SET_ERROR(kClass, "getPrivateKeyInfo", "privateKeyInfo", POBJECT_PKCS8_DECRYPT, trace.getString());
   }
   out = der;
   return 0;

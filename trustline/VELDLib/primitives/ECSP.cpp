@@ -219,7 +219,13 @@ int CipherFinal(ECSP_CTX* ctx, int mode, uint8_t* output, int* outputLength, int
   }
 
   if (ctx->dataLength == 0) {
+    // Nothing held is an empty plaintext only without a pad: every padding
+    // adds at least one byte, so no encryption under one ends empty, and an
+    // empty ciphertext is refused as a bad pad is.
     *outputLength = 0;
+    if (ECSP_RemovePadding(output, outputLength, ctx->blockSize, padding) < 0) {
+      return Fail(ctx, ECSP_INVALID_ENCRYPTED_DATA);
+    }
     return ECSP_OK;
   }
   if (*outputLength < ctx->dataLength) return Fail(ctx, ECSP_NOT_ENOUGH_BUFFER);
@@ -708,7 +714,8 @@ int ECSP_RemovePadding(uint8_t* output, int* outputLength, int blockSize, int pa
   if (output == nullptr || outputLength == nullptr || *outputLength < 0) return -1;
   const int length = *outputLength;
   if (!IsPadding(padding)) return -1;
-  if (length == 0) return 0;
+  // A pad is at least one byte: an empty output holds none.
+  if (length == 0) return padding == ECSP_PAD_NONE ? 0 : -1;
   const int last = output[length - 1];
   int drop = 0;
   if (padding == ECSP_PAD_ONE_ZEROS) {

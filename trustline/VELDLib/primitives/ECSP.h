@@ -251,7 +251,9 @@ const char* ECSP_GetErrorMessage(unsigned code);
 // One-shot. For a symmetric algorithm the key is an expanded key context
 // (ECSP_GenerateKey) and, on success, the key buffer receives the final key
 // context and the IV buffer (at most ECSP_IV_SIZE of its bytes) the
-// chaining state; for RSA the key is a DER key blob.
+// chaining state; for RSA the key is a DER key blob. Symmetric decryption
+// under a padding refuses an empty ciphertext at the Final step (3114), as
+// it refuses a bad pad; without one, empty stays empty.
 int ECSP_EncryptData(uint8_t* key, int keyLength, int algorithm, int mode, uint8_t* output, int* outputLength,
                      const uint8_t* input, int inputLength, uint8_t* iv, int ivLength, int padding);
 int ECSP_DecryptData(uint8_t* key, int keyLength, int algorithm, int mode, uint8_t* output, int* outputLength,
@@ -357,8 +359,9 @@ int ECSP_SetupRandom(ECSP_CTX* ctx, int algorithm);
 int ECSP_AddPadding(ECSP_CTX* ctx, int padding);
 // Strips the pad from the end of a deciphered output, zeroing the removed
 // bytes and shortening *outputLength. Returns the last byte's value (0 for
-// an empty output) on success, -1 for a pad length out of range (or an
-// unknown padding), -2 for pad bytes that do not match.
+// an empty output without padding) on success, -1 for a pad length out of
+// range, an empty output under a padding (which always adds a byte) or an
+// unknown padding, -2 for pad bytes that do not match.
 int ECSP_RemovePadding(uint8_t* output, int* outputLength, int blockSize, int padding);
 
 // ---- Codec ----

@@ -112,6 +112,8 @@ TEST(CipherFacade, CodesAndTraceLines) {
     const char* location;
     std::string step;
     bool engineDetail;
+    const char* iv = "0001020304050607";
+    const char* engineText = "";  // part of the engine's detail
   };
   const std::string badAlgorithm = Cp949("지원하지 않는 암호화 알고리즘입니다.");
   const std::string badMode = Cp949("지원하지 않는 암호화 알고리즘 모드입니다.");
@@ -131,10 +133,17 @@ TEST(CipherFacade, CodesAndTraceLines) {
        "CLCrypto::Decrypt", badMode, false},
       {"decrypt, ciphertext of a partial block", kDecrypt, kTripleDes, kCbc, kTdesKey, "0011223344", 25,
        "CLCrypto::Decrypt", "encrypt.DecryptData_NoGenKey", true},
+      // No padded encryption ends empty: an empty ciphertext fails as a bad
+      // pad does.
+      {"decrypt, empty ciphertext", kDecrypt, kTripleDes, kCbc, kTdesKey, "", 25, "CLCrypto::Decrypt",
+       "encrypt.DecryptData_NoGenKey", true, "0001020304050607", "Final stage; Invalid encrypted data.(3114)"},
+      {"decrypt pointers, empty SEED ciphertext", kDecryptPointers, kSeed, kCbc, kSeedCountKey, "", 25,
+       "CLCrypto::Decrypt", "encrypt.DecryptData_NoGenKey", true, "000102030405060708090a0b0c0d0e0f",
+       "Final stage; Invalid encrypted data.(3114)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ByteString key = FromHex(c.key), iv = FromHex("0001020304050607"), input = FromHex(c.ciphertext);
+    const ByteString key = FromHex(c.key), iv = FromHex(c.iv), input = FromHex(c.ciphertext);
     CLCrypto mine;
     int code = -1;
     switch (c.op) {
@@ -161,6 +170,7 @@ TEST(CipherFacade, CodesAndTraceLines) {
       EXPECT_EQ(mine.GetResultCode(), engineCode);
       detail = Str(engine.getErrorMessage());
       EXPECT_NE(detail.find("WQEncrypt::"), std::string::npos) << detail;
+      EXPECT_NE(detail.find(c.engineText), std::string::npos) << detail;
     } else {
       EXPECT_EQ(mine.GetResultCode(), 0);
     }

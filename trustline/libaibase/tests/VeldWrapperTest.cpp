@@ -227,6 +227,12 @@ TEST(VeldWrapper, FailuresKeepTheOutputsAndTraceTheFacadeClass) {
       {"decrypt under a short key",
        [](CLVELDWrapper& w, ByteString& out) { return w.Decrypt("short", "12345678", "0123456789abcdef", out); }, 25,
        Line("CLVELDWrapper::Decrypt", "cLCrypto.Decrypt", 25, ""), "CLCrypto::Decrypt"},
+      // No padded encryption ends empty: refused as a bad pad is.
+      {"decrypt an empty ciphertext",
+       [](CLVELDWrapper& w, ByteString& out) {
+         return w.Decrypt("0123456789abcdef01234567", "12345678", ByteString(), out);
+       },
+       25, Line("CLVELDWrapper::Decrypt", "cLCrypto.Decrypt", 25, ""), "CLCrypto::Decrypt"},
       {"a certificate as a time-stamp token",
        [](CLVELDWrapper& w, ByteString& out) {
          ByteString a, b, c, d, e, f, g, h;

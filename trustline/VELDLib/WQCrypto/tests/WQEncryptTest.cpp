@@ -431,15 +431,112 @@ TEST(WQEncrypt, FinalRightAfterInit) {
   ASSERT_EQ(e.EncryptData_Final(staged, 2), 0);
   EXPECT_EQ(B(staged), B(once));
 
+  // Nothing held opens to nothing without a pad (under one it is refused:
+  // EmptyCiphertextFailsAsABadPad).
   ASSERT_EQ(e.DecryptData_Init(ALGID_SEED, ENCMODE_CBC, BS(FromHex(k16)), BS(FromHex(kIv16))), 0);
   ByteString empty;
-  ASSERT_EQ(e.DecryptData_Final(empty, 2), 0);
+  ASSERT_EQ(e.DecryptData_Final(empty, PADDING_NONE), 0);
   EXPECT_EQ(empty.getLength(), 0);
   ASSERT_EQ(e.DecryptData_Init(ALGID_SEED, ENCMODE_CBC, BS(FromHex(k16)), BS(FromHex(kIv16))), 0);
   ASSERT_EQ(e.DecryptData_Update(once, nullptr), 0);
   ByteString back;
   ASSERT_EQ(e.DecryptData_Final(back, 2), 0);
   EXPECT_EQ(B(back), plain);
+}
+
+// An empty ciphertext under a padding is refused exactly as a bad pad is,
+// with the same code and trace, one-shot, through the expanded-key call and
+// staged: every padding adds at least one byte, so no encryption under one
+// ends empty. Without padding, empty opens to empty.
+TEST(WQEncrypt, EmptyCiphertextFailsAsABadPad) {
+  struct Cipher {
+    const char* name;
+    int algId;
+    const char* key;
+    size_t block;
+  };
+  const Cipher ciphers[] = {
+      {"DES", ALGID_DES, kDes, 8},
+      {"2-key triple DES", ALGID_DES_EDE2, kTdes2, 8},
+      {"3-key triple DES", ALGID_DES_EDE3, kTdes3, 8},
+      {"SEED", ALGID_SEED, k16, 16},
+      {"ARIA-128", ALGID_ARIA128, k16, 16},
+      // A longer key gives ARIA its first 16 bytes, as in the table above.
+      {"ARIA, 24-byte key", ALGID_ARIA, k24, 16},
+      {"ARIA, 32-byte key", ALGID_ARIA, k32, 16},
+  };
+  const int paddings[] = {PADDING_NONE, PADDING_ZERO, PADDING_PKCS5, PADDING_COUNT_MINUS_ONE, 4};
+  enum Way { kOneShot, kExpandedKey, kStaged, kStagedWithoutUpdate };
+  // One call of `way` over `input`: its code, output and trace.
+  struct Result {
+    int code;
+    Bytes output;
+    std::string trace;
+  };
+  const auto open = [](const Cipher& c, int mode, const Bytes& iv, Way way, const ByteString& input, int padding) {
+    WQEncrypt e;
+    ByteString out("kept");
+    int code = -1;
+    switch (way) {
+      case kOneShot:
+        code = e.DecryptData(c.algId, mode, BS(FromHex(c.key)), BS(iv), input, out, padding);
+        break;
+      case kExpandedKey: {
+        ByteString key;
+        EXPECT_EQ(e.GenerateKey(c.algId, BS(FromHex(c.key)), key), 0);
+        ByteString chain = BS(iv);
+        code = e.DecryptData_NoGenKey(c.algId, mode, key, chain, input, out, padding);
+        break;
+      }
+      case kStaged:
+      case kStagedWithoutUpdate:
+        EXPECT_EQ(e.DecryptData_Init(c.algId, mode, BS(FromHex(c.key)), BS(iv)), 0);
+        if (way == kStaged) EXPECT_EQ(e.DecryptData_Update(input, &out), 0);
+        code = e.DecryptData_Final(out, padding);
+        break;
+    }
+    return Result{code, B(out), Trace(e)};
+  };
+  for (const Cipher& c : ciphers) {
+    for (int mode : {ENCMODE_ECB, ENCMODE_CBC}) {
+      const Bytes iv = mode == ENCMODE_CBC ? PseudoRandomBytes(c.block, 77) : Bytes();
+      // A block whose last byte is no count pad of either kind.
+      WQEncrypt sealer;
+      ByteString badPad;
+      ASSERT_EQ(sealer.EncryptData(c.algId, mode, BS(FromHex(c.key)), BS(iv), BS(Bytes(c.block, 0xFF)), badPad,
+                                   PADDING_NONE),
+                0);
+      for (int padding : paddings) {
+        ByteString sealed;
+        ASSERT_EQ(sealer.EncryptData(c.algId, mode, BS(FromHex(c.key)), BS(iv), ByteString(), sealed, padding), 0);
+        EXPECT_EQ(size_t(sealed.getLength()), padding == PADDING_NONE ? 0 : c.block) << "padding " << padding;
+        for (Way way : {kOneShot, kExpandedKey, kStaged, kStagedWithoutUpdate}) {
+          // Only the raw-key calls know two-key triple DES.
+          if (c.algId == ALGID_DES_EDE2 && way != kOneShot) continue;
+          SCOPED_TRACE(std::string(c.name) + (mode == ENCMODE_ECB ? " ECB" : " CBC") + ", padding " +
+                       std::to_string(padding) + ", way " + std::to_string(way));
+          const Result empty = open(c, mode, iv, way, ByteString(), padding);
+          if (padding == PADDING_NONE) {
+            EXPECT_EQ(empty.code, 0) << empty.trace;
+            EXPECT_TRUE(empty.output.empty());
+            continue;
+          }
+          const int expected = way == kOneShot ? 27 : way == kExpandedKey ? 10 : 2;
+          EXPECT_EQ(empty.code, expected) << empty.trace;
+          EXPECT_NE(empty.trace.find("),Final stage; Invalid encrypted data.(3114)"), std::string::npos)
+              << empty.trace;
+          if (way == kOneShot || way == kExpandedKey) {
+            EXPECT_EQ(Text(BS(empty.output)), "kept") << "a refused call leaves the output alone";
+          }
+          if (padding != PADDING_ZERO) {  // zeros stay, so any block passes
+            const Result bad = open(c, mode, iv, way, badPad, padding);
+            EXPECT_EQ(bad.code, empty.code);
+            EXPECT_EQ(bad.trace, empty.trace);
+          }
+        }
+      }
+    }
+  }
 }
 
 // Failures inside the staged steps chain the inner trace.

@@ -17,6 +17,10 @@ namespace {
 constexpr const char kRsaEncryption[] = "1 2 840 113549 1 1 1";
 constexpr const char kRsassaPss[] = "1 2 840 113549 1 1 10";
 constexpr int kSha1Length = 20;
+// The codes of verifySignature that refuse the key or its pairing with the
+// hash (the key selection, RSA-PSS and RSA hash checks) before any
+// signature is looked at.
+constexpr int kSelectionFailed = 4, kLastHashCheck = 9;
 
 // An RSA key record that is wiped however the operation ends.
 struct KeyRecord {
@@ -45,7 +49,20 @@ int VerifyPss(const ByteString& publicKeyInfo, const ByteString& data, const Byt
   }
   const ByteString bits = info.getSubjectPublicKey();
   KeyRecord record;
-  if (RSA_DecodePublicKey(record.key.get(), bits.getBytes(), bits.getLength()) != 1) {
+  const int decoded = RSA_DecodePublicKey(record.key.get(), bits.getBytes(), bits.getLength());
+  if (decoded == RSA_KEY_TOO_LONG) {
+    // A modulus longer than the engine takes: no verdict on the signature.
+    // The key selection of the other schemes refuses it as well, and its
+    // refusal says why, as it does for those schemes.
+    PPublicKey selection;
+    int algId = 0;
+    ByteString blob;
+    if (selection.GetPublicKeyAlgorithm(algId, kRsaEncryption, bits, ByteString(), blob, ALGID_SHA1) != 0) {
+      detail = selection.getErrorMessage();
+      return kSelectionFailed;
+    }
+  }
+  if (decoded != 1) {
     detail = "The RSA public key does not decode.";
     return 1;
   }
@@ -108,10 +125,6 @@ int Verify(const ByteString& publicKeyInfo, const ByteString& data, const ByteSt
 }
 
 Failure Classify(const ByteString& publicKeyInfo, int code) {
-  // The codes of verifySignature that refuse the key or its pairing with the
-  // hash (the key selection, RSA-PSS and RSA hash checks) before any
-  // signature is looked at.
-  constexpr int kSelectionFailed = 4, kLastHashCheck = 9;
   if (code < kSelectionFailed || code > kLastHashCheck) return Failure::kBadSignature;
   RSubjectPublicKeyInfo info;
   if (info.fromASN1Object(publicKeyInfo) != 0) return Failure::kBadSignature;

@@ -18,7 +18,9 @@ constexpr int kDefaultPssSaltLength = 20;
 
 // 0 when `signature` over `data` holds under the SubjectPublicKeyInfo; pss
 // selects RSASSA-PSS with SHA-1 and the default salt (hashAlg must then be
-// SHA-1). Otherwise non-zero with the reason in `detail`.
+// SHA-1). Otherwise non-zero with the reason in `detail`; under pss an RSA
+// key longer than the engine takes gives the key selection's refusal, as
+// the other schemes do, which Classify reads as an unsupported key.
 int Verify(const ByteString& publicKeyInfo, const ByteString& data, const ByteString& signature, int hashAlg,
            bool pss, ByteString& detail);
 

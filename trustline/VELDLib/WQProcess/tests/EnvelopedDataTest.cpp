@@ -489,6 +489,21 @@ TEST(EnvelopedData, ParserFailures) {
   EXPECT_EQ(algId, ALGID_SEED);
   EXPECT_EQ(mode, ENCMODE_OFB);
   EXPECT_EQ(hex(iv), "000102030405060708090a0b0c0d0e0f");
+
+  // An encryptedContent that is there but empty is refused as an absent
+  // one, before the cipher (which would refuse it as a bad pad) runs.
+  PEnvelopedDataProcess emptied;
+  ASSERT_EQ(emptied.setRecipientIdentifier(fixture("rsa.der"), fixture("rsa.key.der")), 0);
+  ASSERT_EQ(emptied.parseEnvelopedData(fromHex(withContentInfo(
+                bare, seq(kDataOid + seq(kDesCbcOid + iv8) + element("80", ""))))),
+            0)
+      << chain(emptied.getErrorMessage());
+  ByteString out("kept");
+  EXPECT_EQ(emptied.getContent(out), 1);
+  EXPECT_NE(chain(emptied.getErrorMessage()).find("getContent-encrypt(1),The encrypted content does not exist."),
+            std::string::npos)
+      << chain(emptied.getErrorMessage());
+  EXPECT_EQ(rectest::text(out), "kept");
 }
 
 // A foreign or malformed recipient before the caller's is passed over; the

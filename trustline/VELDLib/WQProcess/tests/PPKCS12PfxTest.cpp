@@ -114,6 +114,11 @@ TEST(PPKCS12Pfx, RefusesWithACodePerCause) {
        "There is a cert and key pair which is not match."},
       {"eleven localKeyIDs", FixtureBytes("crafted_eleven_keys.p12"), "fixture", false, 21,
        "PPKCS12::ProcessData-m_nKeyCount(15),There are more than 10 certificates and keys."},
+      // No padded encryption ends empty: refused as a bad pad is.
+      {"encrypted safe without ciphertext", FixtureBytes("crafted_empty_encrypted_safe.p12"), "fixture", false, 4104,
+       "Final stage; Invalid encrypted data.(3114)"},
+      {"shrouded key without ciphertext", FixtureBytes("crafted_empty_shrouded_key.p12"), "fixture", false, 4104,
+       "Final stage; Invalid encrypted data.(3114)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -360,34 +362,55 @@ TEST(PPKCS8, WritingDecisionsAndFailureCodes) {
   }
 }
 
-// decryptData never succeeds without a plaintext: empty encryptedData under
-// a PKCS#12 identifier (the fuzz target's find, an input that the PKCS#12
-// cipher deciphered to nothing) or a PBES1 one.
+// decryptData never succeeds without a plaintext. Empty encryptedData under
+// a PKCS#12 identifier (the fuzz target's find) or a PBES1 one is refused as
+// a bad pad is, by the cipher: no padded encryption ends empty. Data that
+// was empty when enciphered opens to nothing, which is refused too.
 TEST(PPKCS8, EmptyPlaintextsAreRefused) {
   const ByteString& key = PrivateKeyInfo();
   const auto emptied = [&](const char* oid) {
     return EditAlgorithm(Protect(5, "", 16, key), [&](RAlgorithmIdentifier& a) { a.setAlgorithm(oid, false); });
   };
-  const auto withoutData = [](const ByteString& der) {
+  const auto withData = [](const ByteString& der, const ByteString& data) {
     REncryptedPrivateKeyInfo info;
     EXPECT_EQ(info.fromASN1Object(der), 0);
-    info.setEncryptedData(ByteString());
+    info.setEncryptedData(data);
     return info.toASN1Object();
   };
+  // Empty data under the empty password, enciphered by our writer.
+  const auto sealedEmpty = [](int type) {
+    PPKCS8 writer;
+    writer.setPBEAlgorithm(type);
+    writer.setIterationCount(16);
+    writer.setPassword("");
+    writer.setData(ByteString());
+    ByteString out;
+    EXPECT_EQ(writer.getPKCS8Data(out), 0) << chain(writer.getErrorMessage());
+    return out;
+  };
+  const char* kEmptyCiphertext = "Final stage; Invalid encrypted data.(3114)";
+  const char* kEmptyPlaintext = "Decrypted data length zero.";
   struct Case {
     const char* name;
-    ByteString input;  // under the empty password
-    int code;          // -1: any refusal (the record reader decides where)
+    ByteString input;      // under the empty password
+    int code;              // -1: any refusal (the record reader decides where)
+    const char* traceHas;  // part of the trace, when the code is given
   } cases[] = {
       // fuzz_pkcs8_password's input after its first octet (80: the empty
       // password): an EncryptedPrivateKeyInfo under another outer tag with
       // a PKCS#12 identifier and empty encryptedData.
       {"the fuzz target's input",
-       FromHex("8080301b060a2a864886f70d010c0104300d04089f8a698f7ac006fc02012604000000a9"), -1},
-      {"PKCS#12 two-key triple DES", withoutData(emptied("1 2 840 113549 1 12 1 4")), 12},
-      {"PKCS#12 three-key triple DES", withoutData(emptied("1 2 840 113549 1 12 1 3")), 12},
-      {"PBES1 SHA-1 DES", withoutData(Protect(5, "", 16, key)), 12},
-      {"PBES1 SHA-1 RC2", withoutData(Protect(6, "", 16, key)), 12},
+       FromHex("8080301b060a2a864886f70d010c0104300d04089f8a698f7ac006fc02012604000000a9"), -1, ""},
+      {"PKCS#12 two-key triple DES", withData(emptied("1 2 840 113549 1 12 1 4"), ByteString()),
+       POBJECT_PKCS8_DECRYPT, kEmptyCiphertext},
+      {"PKCS#12 three-key triple DES", withData(emptied("1 2 840 113549 1 12 1 3"), ByteString()),
+       POBJECT_PKCS8_DECRYPT, kEmptyCiphertext},
+      {"PBES1 SHA-1 DES", withData(Protect(5, "", 16, key), ByteString()), POBJECT_PKCS8_DECRYPT,
+       kEmptyCiphertext},
+      {"PBES1 SHA-1 RC2", withData(Protect(6, "", 16, key), ByteString()), POBJECT_PKCS8_DECRYPT,
+       kEmptyCiphertext},
+      {"PBES1 SHA-1 DES, empty data", sealedEmpty(5), 12, kEmptyPlaintext},
+      {"PBES1 SHA-1 RC2, empty data", sealedEmpty(6), 12, kEmptyPlaintext},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -399,10 +422,79 @@ TEST(PPKCS8, EmptyPlaintextsAreRefused) {
       EXPECT_NE(code, 0);
     } else {
       EXPECT_EQ(code, c.code) << chain(raw.getErrorMessage());
-      EXPECT_NE(chain(raw.getErrorMessage()).find("Decrypted data length zero."), std::string::npos);
+      EXPECT_NE(chain(raw.getErrorMessage()).find(c.traceHas), std::string::npos);
     }
     EXPECT_EQ(text(out), "kept");
   }
+}
+
+// Wrong passwords against PBES1 RC2 files. The second (RFC 8018) reading is
+// taken only when it gives a PrivateKeyInfo, so garbage passes no more often
+// than under a scheme with one reading, where a wrong password passes exactly
+// when the last block it deciphers happens to end in a valid pad: with 8-byte
+// blocks p = 256^-1 + ... + 256^-8, about 1/255. Over 30,000 tries (10,000
+// per identifier) such a scheme's passes have mean 117.6 and standard
+// deviation 10.8; two readings that each stand on their pad pass about twice
+// as often (mean 235, deviation 15.3). The bound lies six deviations above
+// the one-reading mean: one reading crosses it with a chance below 1e-8, two
+// readings stay under it with a chance of about 3e-4. The floor, six
+// deviations below, shows the tries reach the pad check at all.
+TEST(PPKCS8, WrongPasswordsPassRc2NoMoreOftenThanOneReading) {
+  const ByteString& key = PrivateKeyInfo();
+  // One iteration keeps 60,000 derivations quick; the count plays no part.
+  const auto openssl = [&](const std::string& scheme) {
+    return Openssl("pkcs8 -topk8 -inform DER -outform DER -passout pass:secret -iter 1 " + scheme, key);
+  };
+  struct File {
+    const char* name;
+    ByteString der;
+  };
+  const File rc2[] = {
+      {"openssl SHA1-RC2-64", openssl("-v1 PBE-SHA1-RC2-64")},
+      {"openssl MD5-RC2-64", openssl("-v1 PBE-MD5-RC2-64")},
+      {"our type 6, SHA-1 with 40-bit RC2", Protect(6, "secret", 1, key)},
+  };
+  const File oneReading[] = {
+      {"openssl SHA1-DES", openssl("-v1 PBE-SHA1-DES")},
+      {"openssl MD5-DES", openssl("-v1 PBE-MD5-DES")},
+      {"our type 3, MD5 with DES", Protect(3, "secret", 1, key)},
+  };
+  constexpr int kTries = 10000;
+  const auto passes = [](const File* files, size_t count) {
+    int total = 0;
+    for (size_t f = 0; f < count; ++f) {
+      SCOPED_TRACE(files[f].name);
+      PPKCS8 right;
+      right.setPassword("secret");
+      ByteString opened;
+      EXPECT_EQ(right.getPrivateKeyInfo(files[f].der, opened), 0) << chain(right.getErrorMessage());
+      EXPECT_EQ(hex(opened), hex(PrivateKeyInfo()));
+      for (int i = 0; i < kTries; ++i) {
+        char password[16];
+        std::snprintf(password, sizeof password, "wrong %05d", i);
+        PPKCS8 p8;
+        p8.setPassword(password);
+        ByteString out;
+        if (p8.decryptData(files[f].der, out) == 0) ++total;
+      }
+    }
+    return total;
+  };
+  double p = 0;
+  for (int k = 1; k <= 8; ++k) p += std::pow(256.0, -k);
+  const double n = 3.0 * kTries;
+  const double mean = n * p;
+  const double deviation = std::sqrt(n * p * (1 - p));
+  const int bound = int(mean + 6 * deviation);
+  const int floor = int(mean - 6 * deviation);
+  const int single = passes(oneReading, 3);
+  EXPECT_LE(single, bound);
+  EXPECT_GE(single, floor);
+  const int rc2Passes = passes(rc2, 3);
+  EXPECT_LE(rc2Passes, bound) << "one-reading schemes: " << single;
+  EXPECT_GE(rc2Passes, floor);
+  RecordProperty("one_reading_passes", single);
+  RecordProperty("rc2_passes", rc2Passes);
 }
 
 TEST(PPKCS8, DataThatIsNoPrivateKeyInfo) {

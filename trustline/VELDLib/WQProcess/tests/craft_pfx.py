@@ -18,6 +18,7 @@ DATA = "1.2.840.113549.1.7.1"
 ENCRYPTED_DATA = "1.2.840.113549.1.7.6"
 ENVELOPED_DATA = "1.2.840.113549.1.7.3"
 KEY_BAG = "1.2.840.113549.1.12.10.1.1"
+SHROUDED_KEY_BAG = "1.2.840.113549.1.12.10.1.2"
 CERT_BAG = "1.2.840.113549.1.12.10.1.3"
 CRL_BAG = "1.2.840.113549.1.12.10.1.4"
 X509_CERT = "1.2.840.113549.1.9.22.1"
@@ -88,12 +89,18 @@ def kdf(salt, ident, iterations, n):
     return bytes.fromhex(out.strip().replace(":", ""))
 
 
-def encrypted_safe(safe_contents, iterations=2048):
+def pbe_3des(salt, iterations=2048):
+    return seq(oid(PBE_3DES), seq(octets(salt), integer(iterations)))
+
+
+def encrypted_safe(safe_contents, iterations=2048, cipher=None):
+    """The safe enciphered under the password, or `cipher` in its place."""
     salt = os.urandom(8)
-    key, iv = kdf(salt, 1, iterations, 24), kdf(salt, 2, iterations, 8)
-    cipher = subprocess.run([OPENSSL, "enc", "-des-ede3-cbc", "-K", key.hex(), "-iv", iv.hex()],
-                            input=safe_contents, check=True, capture_output=True).stdout
-    algorithm = seq(oid(PBE_3DES), seq(octets(salt), integer(iterations)))
+    if cipher is None:
+        key, iv = kdf(salt, 1, iterations, 24), kdf(salt, 2, iterations, 8)
+        cipher = subprocess.run([OPENSSL, "enc", "-des-ede3-cbc", "-K", key.hex(), "-iv", iv.hex()],
+                                input=safe_contents, check=True, capture_output=True).stdout
+    algorithm = pbe_3des(salt, iterations)
     encrypted = seq(integer(0), seq(oid(DATA), algorithm, tlv(0x80, cipher)))
     return content_info(ENCRYPTED_DATA, encrypted)
 
@@ -163,6 +170,12 @@ def main(folder):
     write("crafted_enveloped_safe.p12", pfx(seq(content_info(ENVELOPED_DATA, seq(integer(0))))))
     write("crafted_version2.p12", pfx(seq(plain_safe(shrouded, cert_with_id)), version=2))
     write("crafted_damaged_mac.p12", pfx(seq(plain_safe(shrouded, cert_with_id)), damage_mac=True))
+    # Empty ciphertexts under the padded cipher, which no encryption gives:
+    # an encrypted safe's content, and a shrouded key's encryptedData.
+    write("crafted_empty_encrypted_safe.p12", pfx(seq(encrypted_safe(b"", cipher=b""))))
+    empty_key = seq(pbe_3des(os.urandom(8)), octets(b""))
+    write("crafted_empty_shrouded_key.p12",
+          pfx(seq(plain_safe(bag(SHROUDED_KEY_BAG, empty_key, b"\x07"), cert_bag(cert, b"\x07")))))
 
 
 if __name__ == "__main__":

@@ -96,9 +96,14 @@ cms rsa1k_pss_detached -md sha1 -signer rsa1k.pem -inkey rsa1k.key \
   -keyopt rsa_padding_mode:pss -keyopt rsa_pss_saltlen:20
 cms ec_sha1 -nodetach -md sha1 -signer ec.pem -inkey ec.key
 # Signatures openssl verifies and our key classes cannot check: the
-# unsupported keys above, and ECDSA with SHA-256 on secp160r1 and P-256.
+# unsupported keys above (with v1.5 and with PSS), and ECDSA with SHA-256
+# on secp160r1 and P-256.
 cms rsa3072_sha256 -nodetach -md sha256 -signer rsa3k.pem -inkey rsa3k.key
 cms rsa4096_sha256 -nodetach -md sha256 -signer rsa4k.pem -inkey rsa4k.key
+cms rsa3072_pss -nodetach -md sha1 -signer rsa3k.pem -inkey rsa3k.key \
+  -keyopt rsa_padding_mode:pss -keyopt rsa_pss_saltlen:20
+cms rsa4096_pss -nodetach -md sha1 -signer rsa4k.pem -inkey rsa4k.key \
+  -keyopt rsa_padding_mode:pss -keyopt rsa_pss_saltlen:20
 cms p256_sha1 -nodetach -md sha1 -signer p256.pem -inkey p256.key
 cms p256_sha256 -nodetach -md sha256 -signer p256.pem -inkey p256.key
 cms ec_sha256 -nodetach -md sha256 -signer ec.pem -inkey ec.key

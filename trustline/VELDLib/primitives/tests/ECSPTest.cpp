@@ -301,7 +301,12 @@ TEST(ECSPPadding, RemovalChecksEveryPadByte) {
       {"random pad stays", "41424344459a3c11", 8, ECSP_PAD_RANDOM, 0x11, "41424344459a3c11"},
       {"none", "4142434445464748", 8, ECSP_PAD_NONE, 0x48, "4142434445464748"},
       {"no such padding", "4142434445030303", 8, 7, -1, "4142434445030303"},
-      {"empty output", "", 8, ECSP_PAD_COUNT, 0, ""},
+      // A pad is never empty: an empty output holds none to remove.
+      {"empty output", "", 8, ECSP_PAD_COUNT, -1, ""},
+      {"empty output, count minus one", "", 8, ECSP_PAD_COUNT_MINUS_ONE_ALT, -1, ""},
+      {"empty output, one and zeros", "", 16, ECSP_PAD_ONE_ZEROS, -1, ""},
+      {"empty output, zeros", "", 8, ECSP_PAD_ZERO, -1, ""},
+      {"empty output, no padding", "", 8, ECSP_PAD_NONE, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,6 +372,71 @@ TEST(ECSPCipher, StageCodesOfTheOneShotCalls) {
       EXPECT_EQ(out.output.size(), c.outputLength);
     } else if (c.code != 3114) {  // a pad is checked after its block was deciphered
       EXPECT_EQ(out.output, Bytes(c.input.size() + 64, 0)) << "a failed call writes nothing";
+    }
+  }
+}
+
+// An empty ciphertext under any padding is refused in the Final step, as a
+// bad pad is: every padding adds at least one byte, so what an encryption
+// under it gives is never empty. Without padding, empty stays empty.
+TEST(ECSPCipher, EmptyCiphertextIsRefusedUnderEveryPadding) {
+  struct Algorithm {
+    const char* name;
+    int algorithm;
+    const char* key;
+    size_t block;
+    const char* openssl;  // the cipher's name in `openssl enc`, without the mode
+  };
+  const Algorithm ciphers[] = {
+      {"DES", 11001, "0123456789abcdef", 8, "des"},
+      {"triple DES", 11003, "0123456789abcdef23456789abcdef01456789abcdef0123", 8, "des-ede3"},
+      {"SEED", 11110, "000102030405060708090a0b0c0d0e0f", 16, "seed"},
+      {"ARIA-128", 11828, "000102030405060708090a0b0c0d0e0f", 16, "aria-128"},
+      {"ARIA-192", 11892, "000102030405060708090a0b0c0d0e0f1011121314151617", 16, "aria-192"},
+      {"ARIA-256", 11856, "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", 16, "aria-256"},
+  };
+  // openssl pads PKCS#5 only; it refuses an empty ciphertext under it
+  // ("bad decrypt") and deciphers one to nothing with -nopad.
+  const auto openssl = [](const Algorithm& c, int mode, const Bytes& iv, bool pad) {
+    const std::string cipher = std::string(c.openssl) + (mode == ECSP_MODE_ECB ? "-ecb" : "-cbc");
+    return testing_support::RunCommand("openssl enc -d -" + cipher +
+                                       (pad ? "" : " -nopad") + " -provider legacy -provider default -K " + c.key +
+                                       (iv.empty() ? "" : " -iv " + ToHex(iv)) + " 2>&1");
+  };
+  const int paddings[] = {ECSP_PAD_NONE,  ECSP_PAD_RANDOM, ECSP_PAD_ZERO,  ECSP_PAD_ONE_ZEROS,
+                          ECSP_PAD_55,    ECSP_PAD_FF,     ECSP_PAD_COUNT, ECSP_PAD_COUNT_ALT,
+                          ECSP_PAD_COUNT_MINUS_ONE,        ECSP_PAD_COUNT_MINUS_ONE_ALT};
+  for (const Algorithm& c : ciphers) {
+    for (int mode : {ECSP_MODE_ECB, ECSP_MODE_CBC}) {
+      for (int padding : paddings) {
+        SCOPED_TRACE(std::string(c.name) + (mode == ECSP_MODE_ECB ? " ECB" : " CBC") + ", padding " +
+                     std::to_string(padding));
+        const Bytes iv = mode == ECSP_MODE_ECB ? Bytes() : Bytes(c.block, 0x24);
+        const Cipher empty = RunCipher(true, c.algorithm, mode, FromHex(c.key), iv, Bytes(), padding);
+        const Cipher sealed = RunCipher(false, c.algorithm, mode, FromHex(c.key), iv, Bytes(), padding);
+        ASSERT_EQ(sealed.code, 0);
+        if (padding == ECSP_PAD_NONE) {
+          EXPECT_EQ(empty.code, 0);
+          EXPECT_TRUE(empty.output.empty());
+          EXPECT_TRUE(sealed.output.empty());
+          const auto theirs = openssl(c, mode, iv, false);
+          EXPECT_EQ(theirs.exit_code, 0) << theirs.output;
+          EXPECT_EQ(theirs.output, "");
+          continue;
+        }
+        if (padding == ECSP_PAD_COUNT) {
+          const auto theirs = openssl(c, mode, iv, true);
+          EXPECT_EQ(theirs.exit_code, 1) << theirs.output;
+          EXPECT_NE(theirs.output.find("bad decrypt"), std::string::npos) << theirs.output;
+        }
+        EXPECT_EQ(empty.code, 3114);
+        EXPECT_STREQ(ECSP_GetErrorMessage(empty.code), "Final stage; Invalid encrypted data.(3114)");
+        EXPECT_EQ(empty.output, Bytes(64, 0)) << "nothing is written";
+        // What this padding makes of empty data is a whole block, which
+        // opens again.
+        EXPECT_EQ(sealed.output.size(), c.block);
+        EXPECT_EQ(RunCipher(true, c.algorithm, mode, FromHex(c.key), iv, sealed.output, padding).code, 0);
+      }
     }
   }
 }
