@@ -27,7 +27,7 @@ using primitives_tests::ToHex;
 
 using wq_tests::B;
 using wq_tests::BS;
-using wq_tests::Text;
+using wq_tests::Str;
 using wq_tests::Trace;
 
 Bytes OracleDigest(int algId, const Bytes& data) {
@@ -129,7 +129,7 @@ TEST(WQHash, FailuresAndTheirTraces) {
     EXPECT_EQ(Trace(hash),
               "[WQHash.cpp]WQHash::DigestData-ECSP_DigestData(4),Init stage; Invalid algorithm identifier.(1105)");
   }
-  EXPECT_EQ(Text(out), "kept");
+  EXPECT_EQ(Str(out), "kept");
   EXPECT_EQ(hash.getError(), 0);
 
   WQHash fresh;
@@ -150,7 +150,7 @@ TEST(WQHash, FailuresAndTheirTraces) {
   EXPECT_EQ(fresh.DigestData_Update(nullptr, 3), 2);
   EXPECT_EQ(Trace(fresh),
             "[WQHash.cpp]WQHash::DigestData_Update-ECSP_DigestDataUpdate(2), Incompletely terminated.(1)");
-  EXPECT_EQ(Text(out), "kept");
+  EXPECT_EQ(Str(out), "kept");
 }
 
 // ---- WQMac ----
@@ -216,7 +216,7 @@ TEST(WQMac, OneShotsInARowMatchTheOracles) {
     ByteString out("kept");
     if (c.keyLength == 0) {
       EXPECT_EQ(mac.GenerateMAC(c.algId, BS(key), message, out), 3);
-      EXPECT_EQ(Text(out), "kept");
+      EXPECT_EQ(Str(out), "kept");
       continue;
     }
     ASSERT_EQ(mac.GenerateMAC(c.algId, BS(key), message, out), 0);
@@ -280,7 +280,7 @@ TEST(WQMac, FailuresAndTheirTraces) {
             "[WQMac.cpp]WQMac::GenerateMAC-ECSP_GenerateMAC(3),Init stage; Invalid algorithm identifier.(1105)");
   EXPECT_EQ(mac.GenerateMAC(ALGID_DES_MAC, ByteString("short"), data, kept), 3);
   EXPECT_EQ(Trace(mac), "[WQMac.cpp]WQMac::GenerateMAC-ECSP_GenerateMAC(3),Init stage; Invalid key value.(1107)");
-  EXPECT_EQ(Text(kept), "kept");
+  EXPECT_EQ(Str(kept), "kept");
 
   // Staged: a successful Final releases the record.
   ASSERT_EQ(mac.GenerateMAC_Init(ALGID_HMAC_SHA1, BS(key), 0), 0);
@@ -324,7 +324,7 @@ TEST_F(WQRandomTest, LengthsAndFailures) {
   ByteString out("old");
   EXPECT_EQ(random.GenerateRandom(9999, 8, out), 1);
   EXPECT_EQ(Trace(random), "[WQRandom.cpp]WQRandom::GenerateRandom-The AlgID(9999) is not supported.(1)");
-  EXPECT_EQ(Text(out), "old");
+  EXPECT_EQ(Str(out), "old");
   EXPECT_EQ(random.GenerateRandom(ALGID_SHA1, 8, out), 4);
   EXPECT_EQ(Trace(random),
             "[WQRandom.cpp]WQRandom::GenerateRandom-ECSP_GenerateRandom(4), Invalid algorithm identifier.(105)");
