@@ -116,7 +116,8 @@ TEST(WQHash, IterationsAndTheFips180Example) {
   // Signature identifiers hash with their own digest.
   ByteString sha256;
   ASSERT_EQ(hash.DigestData(ALGID_RSA2048_SHA256, ByteString("abc"), sha256, 1), 0);
-  EXPECT_EQ(ToHex(B(sha256)), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  const auto sha256File = testing_support::ReadVectorFile(testing_support::SharedVectorPath("sha256-fips180-2.txt"), 4);
+  EXPECT_EQ(ToHex(B(sha256)), testing_support::VectorNamed(sha256File, "\"abc\"").at("MD"));
 }
 
 TEST(WQHash, FailuresAndTheirTraces) {
