@@ -3,10 +3,14 @@
 
 A folder is one that holds a library's sources: the nearest folder above a
 file with a CMakeLists.txt of its own, a tests/ folder counting with the one
-that holds it. Each quoted #include is resolved to the file it names (beside
-the including file first, else the file whose path ends with the name and
-lies closest to the includer); a test including a test helper
-(platform/testing or another tests/ folder) makes no link between folders.
+that holds it. Each #include is resolved to the file it names:
+  - "name": beside the including file first, else the file whose path ends
+    with the name and lies closest to the includer;
+  - <name>: in the include folders the build gives its targets, as the
+    compiler looks it up; a name found in none of them inside the source
+    tree is a system header and is left alone.
+A test including a test helper (platform/testing or another tests/ folder)
+makes no link between folders.
 The check fails, naming the files, when
   - folders include one another in a cycle,
   - anything under platform/ includes a header from outside platform/,
@@ -15,34 +19,28 @@ The check fails, naming the files, when
   - a file includes a header from another folder's internal/ (those are the
     helpers of one folder; what other folders need is a public header).
 The build runs it before compiling anything, so an include written with
-"../" that reaches the wrong way fails the build as well as the test.
+"../" or <...> that reaches the wrong way fails the build as well as the
+test.
 
-usage: check_layers.py [source root] [stamp file written when it passes]
+The layer order and the include folders come from the layout file the
+build writes (build/<preset>/include_layout.txt), one fact a line:
+  layer RANK FOLDER   a Trustline layer (folders of one rank stand side by
+                      side), as trustline/CMakeLists.txt declares them
+  include FOLDER      an include folder of some target (absolute)
+
+usage: check_layers.py SOURCE_ROOT LAYOUT_FILE [stamp file written when it passes]
 """
 import os
 import re
 import sys
 from collections import defaultdict
 
-# Trustline's layers from the bottom; folders on one line see neither the
-# other. trustline/CMakeLists.txt says the same.
-TRUSTLINE_LAYERS = [
-    ["trustline/base"],
-    ["trustline/VELDLib/ASN1"],
-    ["trustline/VELDLib/ASN1Pkix", "trustline/VELDLib/primitives"],
-    ["trustline/VELDLib/WQCrypto"],
-    ["trustline/VELDLib/WQProcess"],
-    ["trustline/libaibase"],
-    ["trustline"],
-]
-RANK = {folder: rank for rank, line in enumerate(TRUSTLINE_LAYERS) for folder in line}
-
 # The library of test helpers that the tests of every folder link.
 TEST_SUPPORT = {"platform/testing"}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc")
 SKIPPED = {".git", "build"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
 
 
 def source_files(root):
@@ -61,7 +59,11 @@ def folder_of(root, path):
     return folder
 
 
-def resolve(path, name, by_basename):
+def closest(path, candidates):
+    return max(candidates, key=lambda f: (len(os.path.commonpath([f, path])), f))
+
+
+def resolve_quoted(path, name, by_basename):
     beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
     candidates = [f for f in by_basename.get(os.path.basename(name), [])
                   if f == beside or f == name or f.endswith("/" + name)]
@@ -69,7 +71,37 @@ def resolve(path, name, by_basename):
         return None  # a system or generated header
     if beside in candidates:
         return beside
-    return max(candidates, key=lambda f: (len(os.path.commonpath([f, path])), f))
+    return closest(path, candidates)
+
+
+def resolve_angled(path, name, include_dirs, known):
+    candidates = {os.path.normpath(os.path.join(folder, name)) for folder in include_dirs}
+    candidates = sorted(c for c in candidates if c in known)
+    if not candidates:
+        return None  # a system or generated header
+    return closest(path, candidates)
+
+
+def read_layout(root, layout):
+    """The rank of each Trustline layer folder and the include folders
+    inside the source tree (relative to it), as the build wrote them."""
+    rank, include_dirs = {}, set()
+    with open(layout, encoding="utf-8") as text:
+        for number, line in enumerate(text, 1):
+            words = line.split()
+            if not words or words[0].startswith("#"):
+                continue
+            if words[0] == "layer" and len(words) == 3 and words[1].isdigit():
+                rank[words[2]] = int(words[1])
+            elif words[0] == "include" and len(words) == 2:
+                folder = os.path.relpath(os.path.normpath(words[1]), root)
+                if folder != ".." and not folder.startswith("../"):
+                    include_dirs.add(folder)
+            else:
+                sys.exit(f"{layout}:{number}: cannot read {line.strip()!r}")
+    if not rank:
+        sys.exit(f"{layout}: names no layer")
+    return rank, include_dirs
 
 
 def is_internal(path):
@@ -116,9 +148,12 @@ def find_cycles(edges):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1
-                           else os.path.join(os.path.dirname(__file__), ".."))
+    if len(sys.argv) not in (3, 4):
+        sys.exit(__doc__.strip().splitlines()[-1])
+    root = os.path.abspath(sys.argv[1])
+    rank, include_dirs = read_layout(root, sys.argv[2])
     files = list(source_files(root))
+    known = set(files)
     by_basename = defaultdict(list)
     for f in files:
         by_basename[os.path.basename(f)].append(f)
@@ -130,8 +165,11 @@ def main():
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as text:
             names = INCLUDE.findall(text.read())
         here = folder_of(root, path)
-        for name in names:
-            target = resolve(path, name, by_basename)
+        for quoted, angled in names:
+            if quoted:
+                target = resolve_quoted(path, quoted, by_basename)
+            else:
+                target = resolve_angled(path, angled, include_dirs, known)
             if target is None:
                 continue
             there = folder_of(root, target)
@@ -144,9 +182,9 @@ def main():
                 problems.append(f"{here} reaches into the internal/ of {there}: {line}")
             if here.startswith("platform/") and not there.startswith("platform/"):
                 problems.append(f"platform reaches outside: {line}")
-            if here in RANK and there in RANK:
-                lower = RANK[there] < RANK[here]
-                helper = is_test(path) and is_test_helper(target, there) and RANK[there] <= RANK[here]
+            if here in rank and there in rank:
+                lower = rank[there] < rank[here]
+                helper = is_test(path) and is_test_helper(target, there) and rank[there] <= rank[here]
                 if not (lower or helper):
                     problems.append(f"Trustline layer {here} includes {there}, not below it: {line}")
 
@@ -166,8 +204,8 @@ def main():
           f"{len(problems)} problem lines")
     if problems:
         return 1
-    if len(sys.argv) > 2:
-        with open(sys.argv[2], "w", encoding="utf-8") as stamp:
+    if len(sys.argv) > 3:
+        with open(sys.argv[3], "w", encoding="utf-8") as stamp:
             stamp.write(f"{len(files)} files\n")
     return 0
 

@@ -113,13 +113,24 @@ std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string
   if (!f) throw std::runtime_error("cannot read " + path);
   std::vector<std::map<std::string, std::string>> records(1);
   std::string line;
-  while (std::getline(f, line)) {
+  for (size_t number = 1; std::getline(f, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t eq = line.find(" = ");
     if (line.empty()) {
       if (!records.back().empty()) records.emplace_back();
-    } else if (line[0] != '#' && line[0] != '[' && eq != std::string::npos) {
-      records.back()[line.substr(0, eq)] = line.substr(eq + 3);
+      continue;
+    }
+    if (line[0] == '#' || line[0] == '[') continue;
+    // A value taken silently from a line of another form, or a key whose
+    // first value a second one overwrites, would test something other
+    // than the file says.
+    const std::string where = path + ":" + std::to_string(number) + ": ";
+    const size_t eq = line.find(" = ");
+    if (eq == std::string::npos || eq == 0) {
+      throw std::runtime_error(where + "not a \"key = value\" line: " + line);
+    }
+    const std::string key = line.substr(0, eq);
+    if (!records.back().emplace(key, line.substr(eq + 3)).second) {
+      throw std::runtime_error(where + "repeats " + key + " within one record");
     }
   }
   if (records.back().empty()) records.pop_back();

@@ -74,7 +74,9 @@ inline std::string ToHex(const Bytes& b, bool upper = false) { return ToHex(b.da
 
 // Known-answer files in the NIST layout ("NAME = value" lines, records
 // apart by blank lines; "#" comments and "[SECTION]" lines skipped): one map
-// per record. Throws std::runtime_error when the file cannot be read.
+// per record. Throws std::runtime_error when the file cannot be read, and,
+// naming file and line, at a line of any other form or a NAME given twice
+// in one record.
 std::vector<std::map<std::string, std::string>> ReadVectorFile(const std::string& path);
 // The same, for a file that must hold exactly `count` records: a cut or
 // merged file throws rather than letting the test pass on fewer cases.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteStringTestSupport.h"
 #include "CLApplicationData.h"
 #include "CLHandshake.h"
 #include "CLSecureManager.h"
@@ -31,7 +32,7 @@ ByteString Load(const std::string& name) {
   return ByteString(b.data(), static_cast<int>(b.size()));
 }
 
-std::string Str(const ByteString& b) { return std::string(b.getString(), static_cast<size_t>(b.getLength())); }
+using bytestring_tests::Str;
 
 std::string Be32(size_t n) {
   char out[17];

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ByteStringTestSupport.h"
 #include "CSecureTunnel.h"
 #include "CSocketClient.h"
 #include "PeerProcess.h"
@@ -17,7 +18,7 @@ using testing_support::ToHex;
 
 ByteString Text(const char* s) { return ByteString(s); }
 
-std::string Str(ByteString& b) { return std::string(b.getString(), static_cast<size_t>(b.getLength())); }
+using bytestring_tests::Str;
 
 TEST(SocketClient, EmptyRequestAndEmptyAnswerFrames) {
   PeerProcess peer({"read frame:"});

@@ -6,17 +6,14 @@
 #include <thread>
 
 #include "AllocationProbe.h"
+#include "ByteStringTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
 
+using bytestring_tests::BS;
+using bytestring_tests::Str;
 using testing_support::RunCommand;
-
-std::string Str(const ByteString& s) {
-  return std::string(reinterpret_cast<const char*>(s.getBytes()), static_cast<size_t>(s.getLength()));
-}
-
-ByteString FromStd(const std::string& s) { return ByteString(s.data(), static_cast<int>(s.size())); }
 
 // Every state the string can be in: its length, whether a buffer is held,
 // that the accessors never return null and that a zero follows the bytes.
@@ -241,7 +238,7 @@ TEST(ByteStringSearch, FindAndSubString) {
 TEST(ByteStringHex, AllByteValuesAgreeWithOdAndPython) {
   std::string all;
   for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
-  const ByteString bytes = FromStd(all);
+  const ByteString bytes = BS(all);
   auto od = RunCommand("od -An -v -tx1 | tr -d ' \\n'", all);
   ASSERT_EQ(od.exit_code, 0);
   const ByteString hex = bytes.toHex();
@@ -257,8 +254,8 @@ TEST(ByteStringHex, AllByteValuesAgreeWithOdAndPython) {
                        mixed);
   ASSERT_EQ(py.exit_code, 0);
   ASSERT_EQ(py.output, all);
-  EXPECT_EQ(Str(FromStd(mixed).fromHex()), py.output);
-  ByteString inPlace = FromStd(mixed);
+  EXPECT_EQ(Str(BS(mixed).fromHex()), py.output);
+  ByteString inPlace = BS(mixed);
   EXPECT_EQ(inPlace.decodeHex(), 0);
   EXPECT_EQ(Str(inPlace), all);
 }
@@ -284,7 +281,7 @@ TEST(ByteStringHex, HexStringLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Str(FromStd(c.bytes).toHexString(c.blank, c.line)), c.text);
+    EXPECT_EQ(Str(BS(c.bytes).toHexString(c.blank, c.line)), c.text);
   }
   ExpectState(ByteString().toHexString(2, 32), "", true);
   ExpectState(ByteString().toHex(), "", true);
@@ -444,8 +441,8 @@ TEST(ByteStringSecrets, ReusedBuffersHoldNoEarlierBytes) {
 TEST(ByteStringAppend, GrowthUnderMemoryPressure) {
   const std::string big(600000, 'b');
   std::string expected = big + "c";
-  ByteString s = FromStd(big);
-  const ByteString more = FromStd(big);
+  ByteString s = BS(big);
+  const ByteString more = BS(big);
   {
     allocation_probe::FailFrom fail(1000000);
     s += 'c';  // doubling needs 1.2 MB: refused; 600,002 bytes are not

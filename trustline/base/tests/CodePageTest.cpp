@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ByteStringTestSupport.h"
 #include "Cp949.h"
 #include "TestSupport.h"
 #include "UUTF8.h"
@@ -9,12 +10,9 @@
 
 namespace {
 
+using bytestring_tests::BS;
+using bytestring_tests::Str;
 using testing_support::RunCommand;
-
-std::string Str(const ByteString& s) {
-  return std::string(reinterpret_cast<const char*>(s.getBytes()), static_cast<size_t>(s.getLength()));
-}
-ByteString Bs(const std::string& s) { return ByteString(s.data(), static_cast<int>(s.size())); }
 
 std::string operator""_b(const char* s, size_t n) { return std::string(s, n); }
 
@@ -47,15 +45,15 @@ TEST(CodePage, WholeTableAgreesWithIconv) {
   const std::string utf8 = Iconv("CP949", "UTF-8", table);
 
   ByteString out;
-  EXPECT_EQ(UUniCode::KSC2Unicode(Bs(table), out), 0);
+  EXPECT_EQ(UUniCode::KSC2Unicode(BS(table), out), 0);
   EXPECT_EQ(Str(out), ucs2);
-  EXPECT_EQ(UUniCode::Unicode2KSC(Bs(ucs2), out), 0);
+  EXPECT_EQ(UUniCode::Unicode2KSC(BS(ucs2), out), 0);
   EXPECT_EQ(Str(out), table);
-  EXPECT_EQ(UUTF8::KSC2UTF8(Bs(table), out), 0);
+  EXPECT_EQ(UUTF8::KSC2UTF8(BS(table), out), 0);
   EXPECT_EQ(Str(out), utf8);
-  EXPECT_EQ(UUTF8::UTF82KSC(Bs(utf8), out), 0);
+  EXPECT_EQ(UUTF8::UTF82KSC(BS(utf8), out), 0);
   EXPECT_EQ(Str(out), table);
-  EXPECT_EQ(UUTF8::UTF82Unicode(Bs(utf8), out), 0);
+  EXPECT_EQ(UUTF8::UTF82Unicode(BS(utf8), out), 0);
   EXPECT_EQ(Str(out), ucs2);
 }
 
@@ -69,13 +67,13 @@ TEST(CodePage, WholeBmpAgreesWithIconv) {
   }
   const std::string utf8 = Iconv("UCS-2LE", "UTF-8", ucs2);
   ByteString out;
-  EXPECT_EQ(UUTF8::Unicode2UTF8(Bs(ucs2), out), 0);
+  EXPECT_EQ(UUTF8::Unicode2UTF8(BS(ucs2), out), 0);
   EXPECT_EQ(Str(out), utf8);
-  EXPECT_EQ(UUTF8::UTF82Unicode(Bs(utf8), out), 0);
+  EXPECT_EQ(UUTF8::UTF82Unicode(BS(utf8), out), 0);
   EXPECT_EQ(Str(out), ucs2);
   // What code page 949 cannot hold becomes "?", one per character.
   const std::string held = RunCommand("iconv -c -f UCS-2LE -t CP949", ucs2).output;
-  EXPECT_EQ(UUniCode::Unicode2KSC(Bs(ucs2), out), 0);
+  EXPECT_EQ(UUniCode::Unicode2KSC(BS(ucs2), out), 0);
   std::string mine = Str(out);
   std::string kept;
   for (size_t i = 0; i < mine.size(); ++i) {
@@ -110,7 +108,7 @@ TEST(CodePage, Cp949ToUcs2Cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ByteString out("stale");
-    EXPECT_EQ(UUniCode::KSC2Unicode(Bs(c.cp949), out), 0);
+    EXPECT_EQ(UUniCode::KSC2Unicode(BS(c.cp949), out), 0);
     EXPECT_EQ(Str(out), c.ucs2);
   }
 }
@@ -135,7 +133,7 @@ TEST(CodePage, Ucs2ToCp949Cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ByteString out("stale");
-    EXPECT_EQ(UUniCode::Unicode2KSC(Bs(c.ucs2), out), 0);
+    EXPECT_EQ(UUniCode::Unicode2KSC(BS(c.ucs2), out), 0);
     EXPECT_EQ(Str(out), c.cp949);
   }
 }
@@ -159,7 +157,7 @@ TEST(CodePage, Utf8Cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ByteString out("stale");
-    EXPECT_EQ(UUTF8::UTF82Unicode(Bs(c.utf8), out), 0);
+    EXPECT_EQ(UUTF8::UTF82Unicode(BS(c.utf8), out), 0);
     EXPECT_EQ(Str(out), c.ucs2);
   }
   struct EncodeCase {
@@ -178,7 +176,7 @@ TEST(CodePage, Utf8Cases) {
   for (const EncodeCase& c : encodes) {
     SCOPED_TRACE(c.name);
     ByteString out("stale");
-    EXPECT_EQ(UUTF8::Unicode2UTF8(Bs(c.ucs2), out), c.code);
+    EXPECT_EQ(UUTF8::Unicode2UTF8(BS(c.ucs2), out), c.code);
     EXPECT_EQ(Str(out), c.utf8);
   }
 }

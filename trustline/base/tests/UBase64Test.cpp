@@ -4,16 +4,14 @@
 
 #include <string>
 
+#include "ByteStringTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
 
+using bytestring_tests::BS;
+using bytestring_tests::Str;
 using testing_support::RunCommand;
-
-std::string Str(const ByteString& s) {
-  return std::string(reinterpret_cast<const char*>(s.getBytes()), static_cast<size_t>(s.getLength()));
-}
-ByteString Bs(const std::string& s) { return ByteString(s.data(), static_cast<int>(s.size())); }
 
 // RFC 4648, section 10 (test vectors), from the shared vector file.
 TEST(UBase64, Rfc4648Vectors) {
@@ -22,9 +20,9 @@ TEST(UBase64, Rfc4648Vectors) {
     SCOPED_TRACE(r.at("Name"));
     const std::string plain = unquote(r.at("DATA")), encoded = unquote(r.at("TEXT"));
     ByteString text("stale"), data("stale");
-    EXPECT_EQ(UBase64::encode(Bs(plain), text), 0);
+    EXPECT_EQ(UBase64::encode(BS(plain), text), 0);
     EXPECT_EQ(Str(text), encoded);
-    EXPECT_EQ(UBase64::decode(Bs(encoded), data), 0);
+    EXPECT_EQ(UBase64::decode(BS(encoded), data), 0);
     EXPECT_EQ(Str(data), plain);
   }
 }
@@ -38,10 +36,10 @@ TEST(UBase64, AgreesWithCoreutils) {
     auto enc = RunCommand("base64 -w0", data);
     ASSERT_EQ(enc.exit_code, 0);
     ByteString text;
-    EXPECT_EQ(UBase64::encode(Bs(data), text), 0);
+    EXPECT_EQ(UBase64::encode(BS(data), text), 0);
     EXPECT_EQ(Str(text), enc.output);
     ByteString back;
-    EXPECT_EQ(UBase64::decode(Bs(enc.output), back), 0);
+    EXPECT_EQ(UBase64::decode(BS(enc.output), back), 0);
     EXPECT_EQ(Str(back), data);
     len += len < 20 ? 0 : 6;  // every length while short, then a spread
   }
@@ -68,7 +66,7 @@ TEST(UBase64, DecodeFailures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ByteString out("kept");
-    EXPECT_EQ(UBase64::decode(Bs(c.text), out), 1);
+    EXPECT_EQ(UBase64::decode(BS(c.text), out), 1);
     EXPECT_EQ(Str(out), "kept");
     // coreutils refuses them too (it skips nothing without -i).
     if (c.coreutilsRefuses) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteStringTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -44,7 +45,7 @@ class ZoneScope {
   bool had_ = false;
 };
 
-std::string Str(const ByteString& s) { return std::string(s.getString(), static_cast<size_t>(s.getLength())); }
+using bytestring_tests::Str;
 
 std::string Fields(const UDateTime& t) {
   char buf[64];

@@ -10,16 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "ByteStringTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bytestring_tests::Str;
 using testing_support::ScratchDir;
-
-std::string Str(const ByteString& s) {
-  return std::string(reinterpret_cast<const char*>(s.getBytes()), static_cast<size_t>(s.getLength()));
-}
 
 std::string Contents(const std::string& path) {
   const auto bytes = testing_support::ReadFile(path);

@@ -4,16 +4,14 @@
 
 #include <string>
 
+#include "ByteStringTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
 
+using bytestring_tests::BS;
+using bytestring_tests::Str;
 using testing_support::RunCommand;
-
-std::string Str(const ByteString& s) {
-  return std::string(reinterpret_cast<const char*>(s.getBytes()), static_cast<size_t>(s.getLength()));
-}
-ByteString Bs(const std::string& s) { return ByteString(s.data(), static_cast<int>(s.size())); }
 
 std::string Bytes(size_t n) {
   std::string s;
@@ -52,7 +50,7 @@ TEST(UPemEncode, Layout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ByteString out("stale");
-    EXPECT_EQ(UPem::PemEncode(c.type, Bs(Bytes(c.size)), out), 0);
+    EXPECT_EQ(UPem::PemEncode(c.type, BS(Bytes(c.size)), out), 0);
     EXPECT_EQ(Str(out), c.text);
     ByteString back("stale");
     EXPECT_EQ(UPem::PemDecode(c.type, out, back), 0);
@@ -95,7 +93,7 @@ TEST(UPemOpenssl, ArmourBothWays) {
     ASSERT_GT(made.output.size(), 64u);
 
     ByteString pem;
-    ASSERT_EQ(UPem::PemEncode(c.type, Bs(made.output), pem), 0);
+    ASSERT_EQ(UPem::PemEncode(c.type, BS(made.output), pem), 0);
     const auto read = RunCommand(c.read + " 2>/dev/null", Str(pem));
     EXPECT_EQ(read.exit_code, 0);
     EXPECT_EQ(read.output, made.output);
@@ -105,10 +103,10 @@ TEST(UPemOpenssl, ArmourBothWays) {
     // Text before the armour, as in the bag attributes of a PKCS#12 dump.
     const std::string withPreamble = "Bag Attributes\n    localKeyID: 01 02 03\n" + written.output;
     ByteString der("stale");
-    EXPECT_EQ(UPem::PemDecode(c.type, Bs(withPreamble), der), c.sameLabel ? 0 : 3);
+    EXPECT_EQ(UPem::PemDecode(c.type, BS(withPreamble), der), c.sameLabel ? 0 : 3);
     EXPECT_EQ(Str(der), c.sameLabel ? made.output : "stale");
     ByteString stripped;
-    EXPECT_EQ(UPem::PemStrip(Bs(withPreamble), stripped), 0);
+    EXPECT_EQ(UPem::PemStrip(BS(withPreamble), stripped), 0);
     EXPECT_EQ(Str(stripped), made.output);
   }
 }
@@ -143,14 +141,14 @@ TEST(UPemDecode, Failures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ByteString out("stale");
-    EXPECT_EQ(UPem::PemDecode(c.type, Bs(c.text), out), c.code);
+    EXPECT_EQ(UPem::PemDecode(c.type, BS(c.text), out), c.code);
     if (c.code == 0) {
       EXPECT_EQ(Str(out), c.der);
     } else {
       EXPECT_EQ(Str(out), "stale");
     }
     ByteString stripped("stale");
-    EXPECT_EQ(UPem::PemStrip(Bs(c.text), stripped), c.stripCode);
+    EXPECT_EQ(UPem::PemStrip(BS(c.text), stripped), c.stripCode);
     if (c.stripCode == 0) {
       EXPECT_EQ(Str(stripped), c.der);
     }

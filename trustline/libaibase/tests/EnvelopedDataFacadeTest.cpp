@@ -20,17 +20,16 @@ using facadetest::Line;
 using facadetest::Load;
 using facadetest::Save;
 using testing_support::ShellQuote;
+using wiretest::BS;
 using wiretest::FromHex;
 using wiretest::Hex;
 using wiretest::Str;
-
-ByteString Bytes(const std::string& s) { return ByteString(s.data(), static_cast<int>(s.size())); }
 
 // The content encrypted by openssl to the recipients' certificates.
 ByteString OpensslEnvelope(const std::string& data, const std::string& recipients) {
   const auto run = testing_support::RunCommand("openssl cms -encrypt -binary -des3 -outform DER " + recipients, data);
   EXPECT_EQ(run.exit_code, 0) << recipients;
-  return Bytes(run.output);
+  return BS(run.output);
 }
 
 std::string Recip(const char* name) { return " -recip " + ShellQuote(Fixture(std::string(name) + ".pem")); }
@@ -40,7 +39,7 @@ TEST(EnvelopedDataFacade, RoundTripsWithOpenssl) {
   for (const std::string& data : {std::string("sixteen bytes!!!"), std::string(""), std::string(1000, 'q')}) {
     SCOPED_TRACE(data.size());
     CLEnvelopedData mine;
-    ASSERT_EQ(mine.Envelop(CLEnvelopedData::kOptionContentInfo, userCert, Bytes(data)), 0)
+    ASSERT_EQ(mine.Envelop(CLEnvelopedData::kOptionContentInfo, userCert, BS(data)), 0)
         << Str(mine.GetErrorTrace());
     const std::string path = ShellQuote(Save("ours.cms", mine.GetOutput()));
     const auto opened = testing_support::RunCommand("openssl cms -decrypt -binary -inform DER -in " + path +
@@ -73,7 +72,7 @@ TEST(EnvelopedDataFacade, RoundTripsWithOpenssl) {
   // Any option but 2 gives the bare EnvelopedData: a SEQUENCE that starts
   // with its version, not with a content type.
   CLEnvelopedData bare;
-  ASSERT_EQ(bare.Envelop(0, userCert, Bytes("bare")), 0);
+  ASSERT_EQ(bare.Envelop(0, userCert, BS("bare")), 0);
   const std::string parsed = testing_support::Shell("openssl asn1parse -inform DER -in " +
                                                     ShellQuote(Save("bare.der", bare.GetOutput())) + " | sed -n 2p");
   EXPECT_NE(parsed.find("prim: INTEGER"), std::string::npos) << parsed;
@@ -100,7 +99,7 @@ TEST(EnvelopedDataFacade, CodesAndTraceLines) {
   const std::string open = "CLEnvelopedData::OpenEnvelop";
   const Case cases[] = {
       {"envelop to no certificate",
-       [&](CLEnvelopedData& e) { return e.Envelop(CLEnvelopedData::kOptionContentInfo, junk, Bytes("x")); },
+       [&](CLEnvelopedData& e) { return e.Envelop(CLEnvelopedData::kOptionContentInfo, junk, BS("x")); },
        {30, Expected::kFailed, Line("CLEnvelopedData::Envelop", "envData.addRecipientByCert", 30, ""),
         "PEnvelopedData::"}},
       {"open with no certificate", [&](CLEnvelopedData& e) { return e.OpenEnvelop(toUser, junk, userKey); },

@@ -56,10 +56,7 @@ inline std::string Fixture(const std::string& name) {
   return testing_support::TestSetting("CRYPTO_FACADE_FIXTURES") + "/" + name;
 }
 
-inline ByteString Load(const std::string& name) {
-  const testing_support::Bytes b = testing_support::ReadFile(Fixture(name));
-  return ByteString(b.data(), static_cast<int>(b.size()));
-}
+inline ByteString Load(const std::string& name) { return wiretest::BS(testing_support::ReadFile(Fixture(name))); }
 
 // The bytes written to a fresh scratch file; its path.
 inline std::string Save(const std::string& name, const ByteString& data) {

@@ -8,22 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "ByteStringTestSupport.h"
 #include "CLVELDWrapper.h"
 #include "FacadeTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
 
+using bytestring_tests::BS;
+using bytestring_tests::Hex;
+using bytestring_tests::Str;
 using facadetest::Line;
 using facadetest::Load;
 using facadetest::Openssl;
 using testing_support::ToHex;
-
-std::string Str(const ByteString& b) { return std::string(b.getString(), static_cast<size_t>(b.getLength())); }
-
-std::string Hex(const ByteString& b) { return ToHex(b.getBytes(), static_cast<size_t>(b.getLength())); }
-
-ByteString Bytes(const std::string& s) { return ByteString(s.data(), static_cast<int>(s.size())); }
 
 ByteString CertFixture(const std::string& name) {
   const testing_support::Bytes b =
@@ -62,7 +60,7 @@ TEST(VeldWrapper, TripleDesRoundTripsThroughOpensslAndRandomGivesItsLength) {
     SCOPED_TRACE(data.size());
     CLVELDWrapper wrapper;
     ByteString sealed, opened;
-    ASSERT_EQ(wrapper.Encrypt(key, iv, Bytes(data), sealed), 0);
+    ASSERT_EQ(wrapper.Encrypt(key, iv, BS(data), sealed), 0);
     EXPECT_EQ(sealed.getLength(), static_cast<int>(8 * (data.size() / 8 + 1)));
     EXPECT_EQ(Openssl("enc -d -des-ede3-cbc -K " + keyHex + " -iv " + ivHex, sealed), ToHex(
         reinterpret_cast<const uint8_t*>(data.data()), data.size()));
@@ -150,7 +148,7 @@ TEST(VeldWrapper, SuccessfulCallsReadBackByOutsideTools) {
   ASSERT_EQ(wrapper.GetIssuerDNOrganization(good, organization), 0);
   EXPECT_EQ(Str(organization), "Facade Org");
   // The inverted answer: 90 when the certificate has the policy.
-  EXPECT_EQ(wrapper.CheckCertPolicyOID(Bytes(FirstPolicy("good")), good), 90);
+  EXPECT_EQ(wrapper.CheckCertPolicyOID(BS(FirstPolicy("good")), good), 90);
   EXPECT_EQ(wrapper.CheckCertPolicyOID("1 2 3", good), 0);
   // The identity number and random number the fixture script hashed into
   // vid.der's identity data.
@@ -159,7 +157,7 @@ TEST(VeldWrapper, SuccessfulCallsReadBackByOutsideTools) {
     const size_t at = values.find("\n" + key + "=") + key.size() + 2;
     return values.substr(at, values.find('\n', at) - at);
   };
-  EXPECT_EQ(wrapper.VerifyVID(CertFixture("vid.der"), Bytes(field("r")).fromHex(), Bytes(field("idn"))), 0)
+  EXPECT_EQ(wrapper.VerifyVID(CertFixture("vid.der"), BS(field("r")).fromHex(), BS(field("idn"))), 0)
       << Str(wrapper.GetErrorTrace());
 
   // Tokens of openssl ts -reply, with a nonce and without one, against

@@ -5,22 +5,15 @@
 #include <string>
 
 #include "ByteString.h"
+#include "ByteStringTestSupport.h"
 #include "TestSupport.h"
 
 namespace wiretest {
 
-inline ByteString FromHex(const std::string& hex) {
-  const testing_support::Bytes b = testing_support::FromHex(hex);
-  return ByteString(b.data(), static_cast<int>(b.size()));
-}
-
-inline std::string Hex(const ByteString& bs) {
-  return testing_support::ToHex(bs.getBytes(), static_cast<size_t>(bs.getLength()));
-}
-
-inline std::string Str(const ByteString& bs) {
-  return std::string(bs.getString(), static_cast<size_t>(bs.getLength()));
-}
+using bytestring_tests::BS;
+using bytestring_tests::FromHex;
+using bytestring_tests::Hex;
+using bytestring_tests::Str;
 
 // The oracle runners every component's tests share: a Python 3 program's
 // output, and a UTF-8 text in code page 949 by iconv.

@@ -40,7 +40,8 @@ TEST(Sha1, AgreesWithSha1sum) {
   }
   unsigned char d[kSha1DigestSize];
   Sha1Digest(d, nullptr, 5);   // nothing to read: the empty message
-  EXPECT_EQ(ToHex(d, sizeof d), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+  const auto published = testing_support::ReadVectorFile(testing_support::SharedVectorPath("sha1-fips180-2.txt"), 4);
+  EXPECT_EQ(ToHex(d, sizeof d), testing_support::VectorNamed(published, "\"\"").at("MD"));
 }
 
 }  // namespace

@@ -1,21 +1,17 @@
-// Small conversions between the test tables' hex texts and ByteString.
+// The codec tests' short names for the shared conversions between the test
+// tables' hex texts and ByteString, and their pyasn1 runner.
 #pragma once
 
-#include "ByteString.h"
+#include "ByteStringTestSupport.h"
 #include "TestSupport.h"
 
 #include <string>
 
 namespace asn1test {
 
-inline ByteString bs(const std::string& hex) {
-  testing_support::Bytes b = testing_support::FromHex(hex);
-  return ByteString(b.data(), static_cast<int>(b.size()));
-}
-
-inline std::string hex(const ByteString& s) {
-  return testing_support::ToHex(s.getBytes(), static_cast<size_t>(s.getLength()), true);
-}
+// bs(hex text): the bytes; hex(bytes): upper-case hex.
+inline constexpr auto& bs = bytestring_tests::FromHex;
+inline constexpr auto& hex = bytestring_tests::UpperHex;
 
 // Runs a script under the oracles' python3 (which has pyasn1) and returns what
 // it prints; a failing run fails the calling test through the exit code.

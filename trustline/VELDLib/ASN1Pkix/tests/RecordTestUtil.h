@@ -21,13 +21,9 @@ namespace rectest {
 using asn1test::bs;
 using asn1test::python;
 
-inline std::string hex(const ByteString& s) {
-  return testing_support::ToHex(s.getBytes(), static_cast<size_t>(s.getLength()), false);
-}
-
-inline std::string text(const ByteString& s) {
-  return std::string(reinterpret_cast<const char*>(s.getBytes()), static_cast<size_t>(s.getLength()));
-}
+// hex(bytes): lower-case hex; text(bytes): the bytes as a text.
+inline constexpr auto& hex = bytestring_tests::Hex;
+inline constexpr auto& text = bytestring_tests::Str;
 
 // One element in hex: the tag octet(s), the DER length of the hex content,
 // the content.
@@ -97,14 +93,12 @@ inline std::string fixtures() {
 inline ByteString nameFixture(const std::string& relative) {
   const char* v = std::getenv("NAME_FIXTURES");
   const std::string dir = v != nullptr ? v : "name_fixtures";
-  const testing_support::Bytes b = testing_support::ReadFile(dir + "/" + relative);
-  return ByteString(b.data(), static_cast<int>(b.size()));
+  return bytestring_tests::BS(testing_support::ReadFile(dir + "/" + relative));
 }
 
 // A UTF-8 text in code page 949 (iconv), as the library's texts are held.
 inline ByteString cp949(const std::string& utf8) {
-  const std::string t = testing_support::Cp949(utf8);
-  return ByteString(t.data(), static_cast<int>(t.size()));
+  return bytestring_tests::BS(testing_support::Cp949(utf8));
 }
 
 // Signs bytes (in hex) with the fixture CA's key, SHA-256 with RSA, through

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ByteStringTestSupport.h"
 #include "ECSP.h"
 #include "TestSupport.h"
 #include "WQAlgID.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-std::string Text(const ByteString& s) { return std::string(s.getString(), size_t(s.getLength())); }
+using bytestring_tests::Str;
 
 TEST(WQCryptoBase, AlgIDMap) {
   struct Case {
@@ -138,7 +139,7 @@ TEST(WQCryptoBase, TraceLines) {
     Traced t;
     t.setError(c.file, 41, "Old", "old", "old", 9, "earlier text");
     t.setError(c.file, 42, "WQHash", "DigestData", "ECSP_DigestData", 4, c.message);
-    EXPECT_EQ(Text(t.getErrorMessage()), c.trace);
+    EXPECT_EQ(Str(t.getErrorMessage()), c.trace);
     EXPECT_EQ(t.getError(), 0) << "the trace leaves the code alone";
   }
 
@@ -146,13 +147,13 @@ TEST(WQCryptoBase, TraceLines) {
   Traced t;
   t.setError("a/WQEncrypt.cpp", 7, "WQEncrypt", "GenerateKey", "ECSP_GenerateKey", 3, " Invalid key value.(107)");
   t.setError("a/WQEncrypt.cpp", 9, "WQEncrypt", "EncryptData_Update", "this", 1, t.getErrorMessage().getString());
-  EXPECT_EQ(Text(t.getErrorMessage()),
+  EXPECT_EQ(Str(t.getErrorMessage()),
             "[WQEncrypt.cpp:9]WQEncrypt::EncryptData_Update-this(1),"
             "[WQEncrypt.cpp:7]WQEncrypt::GenerateKey-ECSP_GenerateKey(3), Invalid key value.(107)");
 
   t.setErrorCode(2110);
   EXPECT_EQ(t.getError(), 2110);
-  EXPECT_EQ(Text(t.getErrorMessage()), "Update stage; Staged operation failed.(2110)");
+  EXPECT_EQ(Str(t.getErrorMessage()), "Update stage; Staged operation failed.(2110)");
 }
 
 TEST(WQBase, Base64AgainstPython) {
@@ -162,19 +163,19 @@ TEST(WQBase, Base64AgainstPython) {
       "import base64, sys; print(base64.b64encode(bytes(range(256)) + b'\\x00\\xff').decode())");
   ByteString text;
   ASSERT_EQ(WQBase::base64Encode(ByteString(bytes.data(), int(bytes.size())), text), 0);
-  EXPECT_EQ(Text(text), expected);
+  EXPECT_EQ(Str(text), expected);
   ByteString legacy;
   WQBase::base64EncodeLegacy(ByteString(bytes.data(), int(bytes.size())), legacy);
-  EXPECT_EQ(Text(legacy), expected);
+  EXPECT_EQ(Str(legacy), expected);
   ByteString back;
   ASSERT_EQ(WQBase::base64Decode(text, back), 0);
-  EXPECT_EQ(Text(back), bytes);
+  EXPECT_EQ(Str(back), bytes);
 
   ByteString kept("kept");
   EXPECT_EQ(WQBase::base64Decode(ByteString("YWJjZ"), kept), 1);
-  EXPECT_EQ(Text(kept), "kept");
+  EXPECT_EQ(Str(kept), "kept");
   EXPECT_NE(WQBase::base64Decode(ByteString("YW=j"), kept), 0);
-  EXPECT_EQ(Text(kept), "kept");
+  EXPECT_EQ(Str(kept), "kept");
 }
 
 }  // namespace

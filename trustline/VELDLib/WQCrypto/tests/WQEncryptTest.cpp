@@ -29,7 +29,7 @@ using primitives_tests::ToHex;
 
 using wq_tests::B;
 using wq_tests::BS;
-using wq_tests::Text;
+using wq_tests::Str;
 using wq_tests::Trace;
 
 enum class Oracle {
@@ -199,7 +199,7 @@ size_t SplitPoint(size_t length, size_t unit) {
 
 Bytes Chain(WQEncrypt& e, const Row& r, bool decrypt, const Bytes& input) {
   ByteString key;
-  EXPECT_EQ(e.GenerateKey(r.algId, BS(FromHex(r.key)), key), 0) << Text(e.getErrorMessage());
+  EXPECT_EQ(e.GenerateKey(r.algId, BS(FromHex(r.key)), key), 0) << Str(e.getErrorMessage());
   ByteString iv = BS(FromHex(r.iv));
   const size_t at = SplitPoint(input.size(), size_t(BlockOf(r.algId)));
   Bytes out;
@@ -207,7 +207,7 @@ Bytes Chain(WQEncrypt& e, const Row& r, bool decrypt, const Bytes& input) {
   auto call = [&](const uint8_t* p, size_t n, int padding) {
     const int code = decrypt ? e.DecryptData_NoGenKey(r.algId, r.encMode, key, iv, p, int(n), piece, padding)
                              : e.EncryptData_NoGenKey(r.algId, r.encMode, key, iv, p, int(n), piece, padding);
-    EXPECT_EQ(code, 0) << Text(e.getErrorMessage());
+    EXPECT_EQ(code, 0) << Str(e.getErrorMessage());
     const Bytes b = B(piece);
     out.insert(out.end(), b.begin(), b.end());
   };
@@ -217,7 +217,7 @@ Bytes Chain(WQEncrypt& e, const Row& r, bool decrypt, const Bytes& input) {
   ByteString rest = BS(Bytes(input.begin() + long(at), input.end()));
   const int code = decrypt ? e.DecryptData_NoGenKey(r.algId, r.encMode, key, iv, rest, piece, r.padding)
                            : e.EncryptData_NoGenKey(r.algId, r.encMode, key, iv, rest, piece, r.padding);
-  EXPECT_EQ(code, 0) << Text(e.getErrorMessage());
+  EXPECT_EQ(code, 0) << Str(e.getErrorMessage());
   const Bytes b = B(piece);
   out.insert(out.end(), b.begin(), b.end());
   return out;
@@ -236,14 +236,14 @@ Bytes Staged(WQEncrypt& e, const Row& r, bool decrypt, const Bytes& input) {
     ByteString got("stale");
     const ByteString in = BS(Bytes(input.begin() + long(at), input.begin() + long(at + n)));
     EXPECT_EQ(decrypt ? e.DecryptData_Update(in, &got) : e.EncryptData_Update(in, &got), 0)
-        << Text(e.getErrorMessage());
+        << Str(e.getErrorMessage());
     const Bytes b = B(got);
     out.insert(out.end(), b.begin(), b.end());
     at += n;
   }
   ByteString last;
   EXPECT_EQ(decrypt ? e.DecryptData_Final(last, r.padding) : e.EncryptData_Final(last, r.padding), 0)
-      << Text(e.getErrorMessage());
+      << Str(e.getErrorMessage());
   const Bytes b = B(last);
   out.insert(out.end(), b.begin(), b.end());
   return out;
@@ -262,12 +262,12 @@ TEST(WQEncrypt, TableAgainstTheOraclesThreeWays) {
     WQEncrypt e;
     ByteString out;
     ASSERT_EQ(e.EncryptData(r.algId, r.encMode, BS(FromHex(r.key)), BS(FromHex(r.iv)), BS(plain), out, r.padding), 0)
-        << Text(e.getErrorMessage());
+        << Str(e.getErrorMessage());
     EXPECT_EQ(ToHex(B(out)), ToHex(cipher)) << "one-shot";
     ByteString back;
     ASSERT_EQ(e.DecryptData(r.algId, r.encMode, BS(FromHex(r.key)), BS(FromHex(r.iv)), BS(cipher), back, r.padding),
               0)
-        << Text(e.getErrorMessage());
+        << Str(e.getErrorMessage());
     EXPECT_EQ(B(back), opened) << "one-shot";
 
     if (r.algId == ALGID_DES_EDE2) {
@@ -327,7 +327,7 @@ TEST(WQEncrypt, OpeningCodes) {
     const ByteString k = std::string(c.name) == "weak key" ? BS(FromHex("e0e0e0e0f1f1f1f1")) : key;
     EXPECT_EQ(e.EncryptData(c.algId, c.encMode, k, iv, ByteString("twelve bytes"), out, c.padding), c.encryptCode);
     EXPECT_EQ(Trace(e), c.trace);
-    EXPECT_EQ(Text(out), "kept");
+    EXPECT_EQ(Str(out), "kept");
   }
   // Decryption numbers its own sites.
   WQEncrypt e;
@@ -340,7 +340,7 @@ TEST(WQEncrypt, OpeningCodes) {
   EXPECT_EQ(e.DecryptData(ALGID_DES, ENCMODE_CBC, key, iv, ByteString("1234567"), out, PADDING_NONE), 27);
   EXPECT_EQ(Trace(e), "[WQEncrypt.cpp]WQEncrypt::DecryptData-[ECSP_DecryptData] nAlgID = 11001, nEncMode = 3, "
                       "nPaddintType = 0(27),Update stage; Invalid encrypted data.(2114)");
-  EXPECT_EQ(Text(out), "kept");
+  EXPECT_EQ(Str(out), "kept");
 }
 
 TEST(WQEncrypt, RefusedKeysAndIvs) {
@@ -354,7 +354,7 @@ TEST(WQEncrypt, RefusedKeysAndIvs) {
   ByteString key = BS(FromHex(kDes));
   ByteString iv = BS(Bytes(40, 1));
   EXPECT_EQ(e.EncryptData_NoGenKey(ALGID_DES, ENCMODE_CBC, key, iv, BS(plain), out, 0), 10);
-  EXPECT_EQ(Text(out), "kept");
+  EXPECT_EQ(Str(out), "kept");
   // Of a 32-byte IV the mode takes what it needs.
   ByteString full;
   ASSERT_EQ(e.EncryptData(ALGID_DES, ENCMODE_CBC, BS(FromHex(kDes)), BS(Bytes(32, 1)), BS(plain), full, 0), 0);
@@ -386,7 +386,7 @@ TEST(WQEncrypt, RefusedKeysAndIvs) {
   EXPECT_EQ(Trace(e), "[WQEncrypt.cpp]WQEncrypt::GenerateKey-ECSP_GenerateKey(3), Invalid algorithm "
                       "identifier.(105)");
   EXPECT_EQ(e.GenerateKey(5, BS(FromHex(kDes)), expanded), 1);
-  EXPECT_EQ(Text(expanded), "kept");
+  EXPECT_EQ(Str(expanded), "kept");
 }
 
 TEST(WQEncrypt, Rc4IgnoresThePadding) {

@@ -27,7 +27,7 @@ using primitives_tests::ToHex;
 
 using wq_tests::B;
 using wq_tests::BS;
-using wq_tests::Text;
+using wq_tests::Str;
 using wq_tests::Trace;
 
 Bytes OracleDigest(int algId, const Bytes& data) {
@@ -116,7 +116,8 @@ TEST(WQHash, IterationsAndTheFips180Example) {
   // Signature identifiers hash with their own digest.
   ByteString sha256;
   ASSERT_EQ(hash.DigestData(ALGID_RSA2048_SHA256, ByteString("abc"), sha256, 1), 0);
-  EXPECT_EQ(ToHex(B(sha256)), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  const auto sha256File = testing_support::ReadVectorFile(testing_support::SharedVectorPath("sha256-fips180-2.txt"), 4);
+  EXPECT_EQ(ToHex(B(sha256)), testing_support::VectorNamed(sha256File, "\"abc\"").at("MD"));
 }
 
 TEST(WQHash, FailuresAndTheirTraces) {
@@ -129,7 +130,7 @@ TEST(WQHash, FailuresAndTheirTraces) {
     EXPECT_EQ(Trace(hash),
               "[WQHash.cpp]WQHash::DigestData-ECSP_DigestData(4),Init stage; Invalid algorithm identifier.(1105)");
   }
-  EXPECT_EQ(Text(out), "kept");
+  EXPECT_EQ(Str(out), "kept");
   EXPECT_EQ(hash.getError(), 0);
 
   WQHash fresh;
@@ -150,7 +151,7 @@ TEST(WQHash, FailuresAndTheirTraces) {
   EXPECT_EQ(fresh.DigestData_Update(nullptr, 3), 2);
   EXPECT_EQ(Trace(fresh),
             "[WQHash.cpp]WQHash::DigestData_Update-ECSP_DigestDataUpdate(2), Incompletely terminated.(1)");
-  EXPECT_EQ(Text(out), "kept");
+  EXPECT_EQ(Str(out), "kept");
 }
 
 // ---- WQMac ----
@@ -216,7 +217,7 @@ TEST(WQMac, OneShotsInARowMatchTheOracles) {
     ByteString out("kept");
     if (c.keyLength == 0) {
       EXPECT_EQ(mac.GenerateMAC(c.algId, BS(key), message, out), 3);
-      EXPECT_EQ(Text(out), "kept");
+      EXPECT_EQ(Str(out), "kept");
       continue;
     }
     ASSERT_EQ(mac.GenerateMAC(c.algId, BS(key), message, out), 0);
@@ -345,7 +346,7 @@ TEST(WQMac, FailuresAndTheirTraces) {
             "[WQMac.cpp]WQMac::GenerateMAC-ECSP_GenerateMAC(3),Init stage; Invalid algorithm identifier.(1105)");
   EXPECT_EQ(mac.GenerateMAC(ALGID_DES_MAC, ByteString("short"), data, kept), 3);
   EXPECT_EQ(Trace(mac), "[WQMac.cpp]WQMac::GenerateMAC-ECSP_GenerateMAC(3),Init stage; Invalid key value.(1107)");
-  EXPECT_EQ(Text(kept), "kept");
+  EXPECT_EQ(Str(kept), "kept");
 
   // Staged: a successful Final releases the record.
   ASSERT_EQ(mac.GenerateMAC_Init(ALGID_HMAC_SHA1, BS(key), 0), 0);
@@ -389,7 +390,7 @@ TEST_F(WQRandomTest, LengthsAndFailures) {
   ByteString out("old");
   EXPECT_EQ(random.GenerateRandom(9999, 8, out), 1);
   EXPECT_EQ(Trace(random), "[WQRandom.cpp]WQRandom::GenerateRandom-The AlgID(9999) is not supported.(1)");
-  EXPECT_EQ(Text(out), "old");
+  EXPECT_EQ(Str(out), "old");
   EXPECT_EQ(random.GenerateRandom(ALGID_SHA1, 8, out), 4);
   EXPECT_EQ(Trace(random),
             "[WQRandom.cpp]WQRandom::GenerateRandom-ECSP_GenerateRandom(4), Invalid algorithm identifier.(105)");

@@ -18,7 +18,7 @@ using primitives_tests::ToHex;
 using wq_tests::B;
 using wq_tests::BS;
 using wq_tests::Bytes;
-using wq_tests::Text;
+using wq_tests::Str;
 using wq_tests::Trace;
 
 // openssl, with the same RSA key, both ways: the blobs read as PKCS#1 keys,
@@ -41,10 +41,10 @@ void AgreeWithOpenssl(const std::string& dir, const char* digest, int algId, con
   ASSERT_FALSE(theirs.empty());
   for (const ByteString& sig : ours) EXPECT_EQ(ToHex(B(sig)), ToHex(theirs));
   WQSign sign;
-  EXPECT_EQ(sign.VerifyData(algId, pub, data, BS(theirs)), 0) << Text(sign.getErrorMessage());
+  EXPECT_EQ(sign.VerifyData(algId, pub, data, BS(theirs)), 0) << Str(sign.getErrorMessage());
   ASSERT_EQ(sign.VerifyData_Init(algId, pub), 0);
   ASSERT_EQ(sign.VerifyData_Update(data), 0);
-  EXPECT_EQ(sign.VerifyData_Final(BS(theirs)), 0) << Text(sign.getErrorMessage());
+  EXPECT_EQ(sign.VerifyData_Final(BS(theirs)), 0) << Str(sign.getErrorMessage());
 
   for (const ByteString& sig : ours) {
     write("sig.bin", B(sig));
@@ -74,7 +74,7 @@ TEST(WQSign, OneShotAndStagedAgree) {
     SCOPED_TRACE(algId);
     WQSign sign;
     ByteString priv, pub;
-    ASSERT_EQ(sign.GenerateKeyPair(algId, priv, pub, nullptr), 0) << Text(sign.getErrorMessage());
+    ASSERT_EQ(sign.GenerateKeyPair(algId, priv, pub, nullptr), 0) << Str(sign.getErrorMessage());
     ByteString sig;
     ASSERT_EQ(sign.SignData(algId, priv, data, sig), 0);
     EXPECT_EQ(sign.VerifyData(algId, pub, data, sig), 0);
@@ -125,9 +125,9 @@ TEST(WQSign, FailuresAndTheirTraces) {
             "[WQSign.cpp]WQSign::GenerateKeyPair-ECSP_GenerateKeyPair(9), ASN.1 parsing error.(113)");
   ByteString empty;
   EXPECT_EQ(sign.GenerateKeyPair(ALGID_KCDSA, priv, pub, &empty), 9);
-  EXPECT_EQ(Text(priv), "kept");
-  EXPECT_EQ(Text(pub), "kept");
-  EXPECT_EQ(Text(out), "kept");
+  EXPECT_EQ(Str(priv), "kept");
+  EXPECT_EQ(Str(pub), "kept");
+  EXPECT_EQ(Str(out), "kept");
 
   // Without a record, and after an Init that failed, Update and Final ask
   // for the Init first.
@@ -192,7 +192,7 @@ TEST(WQKey, FailuresAndTheirTraces) {
   primitives_tests::Bytes big(4097, 1);
   pub = BS(big);
   EXPECT_EQ(key.GenerateKeyPair(ALGID_ECDH_SECP160R1, priv, pub), 3) << "more room than the buffer has";
-  EXPECT_EQ(Text(priv), "kept");
+  EXPECT_EQ(Str(priv), "kept");
   big.resize(44);
   pub = BS(big);
   ASSERT_EQ(key.GenerateKeyPair(ALGID_ECDH_SECP160R1, priv, pub), 0) << "exactly the room it needs";
@@ -207,7 +207,7 @@ TEST(WQKey, FailuresAndTheirTraces) {
   }
   EXPECT_EQ(key.GenerateSharedKey(ALGID_ECDH_SECP160R1, priv, ByteString("0302"), secret), 3);
   EXPECT_EQ(Trace(key), "[WQKey.cpp]WQKey::GenerateSharedKey-ECSP_GenerateSharedKey(3), ASN.1 parsing error.(113)");
-  EXPECT_EQ(Text(secret), "kept");
+  EXPECT_EQ(Str(secret), "kept");
 }
 
 }  // namespace

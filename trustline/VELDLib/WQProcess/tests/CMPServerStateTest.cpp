@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteStringTestSupport.h"
 #include "PCMPSvrCodeBase.h"
 #include "RAlgorithmIdentifier.h"
 #include "RPKIStatusInfo.h"
@@ -18,12 +19,11 @@
 
 namespace {
 
+using bytestring_tests::BS;
 using rectest::chain;
 using rectest::hex;
 using rectest::text;
 using testing_support::ShellQuote;
-
-ByteString fromBytes(const testing_support::Bytes& b) { return ByteString(b.data(), static_cast<int>(b.size())); }
 
 void writeDer(const std::string& path, const ByteString& der) {
   testing_support::WriteFile(path, der.getBytes(), static_cast<size_t>(der.getLength()));
@@ -32,7 +32,7 @@ void writeDer(const std::string& path, const ByteString& der) {
 // The DER openssl makes of `command`'s output file.
 ByteString opensslDer(const std::string& command, const std::string& out) {
   testing_support::Shell(command + " 2>/dev/null");
-  return fromBytes(testing_support::ReadFile(out));
+  return BS(testing_support::ReadFile(out));
 }
 
 struct FailureCase {

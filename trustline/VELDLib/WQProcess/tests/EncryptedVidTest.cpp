@@ -33,7 +33,7 @@ std::string OpensslCipher(bool decrypt, const std::string& inHex) {
   testing_support::Shell("openssl pkeyutl " + std::string(decrypt ? "-decrypt" : "-encrypt") + " -inkey " +
                          ShellQuote(Path("holder.key")) + " -pkeyopt rsa_padding_mode:pkcs1 -in " + ShellQuote(in) +
                          " -out " + ShellQuote(out));
-  return Hex(Bytes(testing_support::ReadFile(out)));
+  return Hex(BS(testing_support::ReadFile(out)));
 }
 
 // What python3-cryptography reads in the holder's certificate: the issuer

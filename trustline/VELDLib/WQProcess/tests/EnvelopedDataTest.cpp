@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ASN1Sequence.h"
+#include "ByteStringTestSupport.h"
 #include "PGenKeyPair.h"
 #include "PPublicKey.h"
 #include "RCertificate.h"
@@ -24,6 +25,8 @@
 
 namespace {
 
+using bytestring_tests::BS;
+using bytestring_tests::FromHex;
 using rectest::chain;
 using rectest::element;
 using rectest::hex;
@@ -32,9 +35,7 @@ using testing_support::ShellQuote;
 
 std::string dir() { return testing_support::TestSetting("ENVELOPED_DATA_FIXTURES"); }
 
-ByteString bytes(const testing_support::Bytes& b) { return ByteString(b.data(), static_cast<int>(b.size())); }
-ByteString fixture(const std::string& name) { return bytes(testing_support::ReadFile(dir() + "/" + name)); }
-ByteString fromHex(const std::string& h) { return bytes(testing_support::FromHex(h)); }
+ByteString fixture(const std::string& name) { return BS(testing_support::ReadFile(dir() + "/" + name)); }
 const ByteString& content() {
   static const ByteString c = fixture("content.bin");
   return c;
@@ -74,7 +75,7 @@ ByteString opensslOpens(const ByteString& message, const std::string& who, bool 
                                                ShellQuote(out) + " 2>&1");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   if (run.exit_code != 0) return ByteString();
-  return bytes(testing_support::ReadFile(out));
+  return BS(testing_support::ReadFile(out));
 }
 
 std::string opensslPrint(const ByteString& message) {
@@ -252,7 +253,7 @@ TEST(EnvelopedData, StructureAsOpensslReadsIt) {
 // key: each opens the message, openssl too, and openssl's key wrap opens
 // the kekri's key.
 TEST(EnvelopedData, RecipientsShareTheKey) {
-  const ByteString kek = fromHex("0123456789abcdeffedcba987654321000112233445566778899aabbccddeeff"), kekId("kek-1");
+  const ByteString kek = FromHex("0123456789abcdeffedcba987654321000112233445566778899aabbccddeeff"), kekId("kek-1");
   const ByteString kek24 = kek.subString(0, 24);
   PEnvelopedData builder;
   builder.setSymmetricAlgorithm(ALGID_DES_EDE3, 0);
@@ -275,7 +276,7 @@ TEST(EnvelopedData, RecipientsShareTheKey) {
 
   const std::string wrappedKey = tagsTool("kekri-keys " + write("kekri.der", message));
   ASSERT_EQ(wrappedKey.size(), 80u);
-  const std::string wrapFile = write("wrapped.bin", fromHex(wrappedKey));
+  const std::string wrapFile = write("wrapped.bin", FromHex(wrappedKey));
   const auto opened =
       testing_support::RunCommand("openssl enc -d -des3-wrap -K " + hex(kek24) + " -in " + wrapFile + " | xxd -p");
   ASSERT_EQ(opened.exit_code, 0) << opened.output;
@@ -285,7 +286,7 @@ TEST(EnvelopedData, RecipientsShareTheKey) {
     for (int i = 0; i < k.getLength(); ++i) out += static_cast<char>(k.getBytes()[i] & 0xFE);
     return out;
   };
-  EXPECT_EQ(parityFree(fromHex(opened.output.substr(0, 48))), parityFree(key));
+  EXPECT_EQ(parityFree(FromHex(opened.output.substr(0, 48))), parityFree(key));
 
   PEnvelopedDataProcess opener;
   opener.setKeyEncryptionKey(kekId, kek24);
@@ -328,7 +329,7 @@ TEST(EnvelopedData, EveryNamedCipherRoundTrips) {
   // RC2 with a 256-bit key works with a key supplied.
   PEnvelopedData builder;
   builder.setSymmetricAlgorithm(ALGID_RC2_256, ENCMODE_CBC);
-  builder.setSymmetricKey(fromHex(std::string(64, 'a')), fromHex("0102030405060708"));
+  builder.setSymmetricKey(FromHex(std::string(64, 'a')), FromHex("0102030405060708"));
   builder.setTobeEnvelopedData(content());
   ASSERT_EQ(builder.addRecipientByCert(fixture("rsa.der")), 0);
   ByteString message;
@@ -337,7 +338,7 @@ TEST(EnvelopedData, EveryNamedCipherRoundTrips) {
 }
 
 TEST(EnvelopedData, BuilderFailures) {
-  const ByteString kek = fromHex(std::string(48, '1'));
+  const ByteString kek = FromHex(std::string(48, '1'));
   struct Case {
     const char* name;
     int algId, mode, type;
@@ -378,7 +379,7 @@ TEST(EnvelopedData, BuilderFailures) {
     builder.setSymmetricAlgorithm(c.algId, c.mode);
     builder.setTobeEnvelopedData(content());
     ASSERT_EQ(builder.choiceRecipientType(c.type), 0);
-    const ByteString cert = *c.cert != 0 ? fixture(c.cert) : fromHex("300100");
+    const ByteString cert = *c.cert != 0 ? fixture(c.cert) : FromHex("300100");
     const int added = c.type == KEY_TRANS_RECIPIENT_INFO || !c.withKek ? builder.addRecipientByCert(cert, nullptr)
                                                                        : builder.addRecipientByCert(cert, &kek);
     ASSERT_EQ(added, c.addCode) << chain(builder.getErrorMessage());
@@ -470,7 +471,7 @@ TEST(EnvelopedData, ParserFailures) {
     SCOPED_TRACE(c.name);
     PEnvelopedDataProcess opener;
     ASSERT_EQ(opener.setRecipientIdentifier(fixture("rsa.der"), fixture("rsa.key.der")), 0);
-    EXPECT_EQ(opener.parseEnvelopedData(fromHex(c.message)), c.code) << chain(opener.getErrorMessage());
+    EXPECT_EQ(opener.parseEnvelopedData(FromHex(c.message)), c.code) << chain(opener.getErrorMessage());
     EXPECT_NE(chain(opener.getErrorMessage()).find(c.trace), std::string::npos) << chain(opener.getErrorMessage());
     ByteString out("kept");
     EXPECT_EQ(opener.getContent(out), 1);
@@ -479,7 +480,7 @@ TEST(EnvelopedData, ParserFailures) {
   // SEED-OFB, which the builder names, reads back as SEED in OFB.
   PEnvelopedDataProcess opener;
   ASSERT_EQ(opener.setRecipientIdentifier(fixture("rsa.der"), fixture("rsa.key.der")), 0);
-  ASSERT_EQ(opener.parseEnvelopedData(fromHex(withContentInfo(
+  ASSERT_EQ(opener.parseEnvelopedData(FromHex(withContentInfo(
                 bare, eci(seq("06082a831a8c9a440105" + element("04", "000102030405060708090a0b0c0d0e0f")))))),
             0)
       << chain(opener.getErrorMessage());
@@ -516,7 +517,7 @@ TEST(EnvelopedData, TheWalkToTheCallersRecipient) {
   ASSERT_EQ(recipients.fromASN1Object(parts.getComponent(1)), 0);
   const std::string ourRecipient = hex(recipients.getRecipientInfo(0));
   const std::string eci = hex(parts.getComponent(2));
-  const auto envelope = [&](const std::string& infos) { return fromHex(seq("020102" + element("31", infos) + eci)); };
+  const auto envelope = [&](const std::string& infos) { return FromHex(seq("020102" + element("31", infos) + eci)); };
 
   PEnvelopedDataProcess opener;
   ASSERT_EQ(opener.setRecipientIdentifier(fixture("rsa.der"), fixture("rsa.key.der")), 0);
@@ -584,13 +585,13 @@ TEST(EnvelopedData, ContentKeyDecryptedByTheCaller) {
   const auto run = testing_support::RunCommand("openssl pkeyutl -decrypt -inkey " + fixturePath("rsa.key.pem") +
                                                " -in " + write("cek.bin", encryptedKey) + " | xxd -p");
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  opener.setContentEncryptionKey(fromHex(run.output));
+  opener.setContentEncryptionKey(FromHex(run.output));
   ASSERT_EQ(opener.getContent(out), 0) << chain(opener.getErrorMessage());
   EXPECT_EQ(out, content());
 
   // By issuer text and serial octets, as a caller without the certificate names itself.
   PEnvelopedDataProcess byName;
-  ASSERT_EQ(byName.setRecipientIdentifier(ByteString("cn=envelope ca,o=Example,c=KR"), fromHex("80a1b2c3d4"),
+  ASSERT_EQ(byName.setRecipientIdentifier(ByteString("cn=envelope ca,o=Example,c=KR"), FromHex("80a1b2c3d4"),
                                           fixture("rsa.key.der")),
             0);
   ASSERT_EQ(byName.parseEnvelopedData(fixture("ktri_seed_ias_oaep.der")), 0) << chain(byName.getErrorMessage());
@@ -599,7 +600,7 @@ TEST(EnvelopedData, ContentKeyDecryptedByTheCaller) {
 }
 
 TEST(EnvelopedData, ListsTheRecipients) {
-  const ByteString kek = fromHex(std::string(48, '2'));
+  const ByteString kek = FromHex(std::string(48, '2'));
   PEnvelopedData builder;
   builder.setSymmetricAlgorithm(ALGID_DES_EDE3, ENCMODE_CBC);
   builder.setTobeEnvelopedData(content());
@@ -773,10 +774,10 @@ TEST(EnvelopedData, KeyAgreementFailures) {
   PEnvelopedDataProcess opener;
   ASSERT_EQ(opener.setRecipientIdentifier(fixture("rsa.der"), fixture("rsa.key.der")), 0);
   ASSERT_EQ(opener.parseEnvelopedData(
-                fromHex(seq("020102" + element("31", kari("021001") + hex(recipients.getRecipientInfo(0))) + eci))),
+                FromHex(seq("020102" + element("31", kari("021001") + hex(recipients.getRecipientInfo(0))) + eci))),
             0)
       << chain(opener.getErrorMessage());
-  EXPECT_EQ(opener.parseEnvelopedData(fromHex(seq("020102" + element("31", kari("02060080a1b2c3d4")) + eci))), 4);
+  EXPECT_EQ(opener.parseEnvelopedData(FromHex(seq("020102" + element("31", kari("02060080a1b2c3d4")) + eci))), 4);
   EXPECT_NE(chain(opener.getErrorMessage())
                 .find("findMyRecipientInfo-this(4),PEnvelopedDataProcess::findInKeyAgreeRecipientInfo-this(4),"
                       "PEnvelopedDataProcess::findOriginaterPubKey-m_pCertSet(1),You need Originaotr certificate."),
@@ -789,15 +790,15 @@ TEST(EnvelopedData, KeyAgreementFailures) {
 // 5652's) and found among the originator certificates. No tool writes one:
 // the originator here is the recipient's own secp160r1 certificate and key.
 TEST(EnvelopedData, OriginatorFoundAmongTheCertificates) {
-  const ByteString cek = fromHex("0123456789abcdef0123456789abcdef0123456789abcdef");
-  const ByteString kek = fromHex(std::string(48, '3'));
+  const ByteString cek = FromHex("0123456789abcdef0123456789abcdef0123456789abcdef");
+  const ByteString kek = FromHex(std::string(48, '3'));
   // The content, the IV and the originator certificates as the builder
   // writes them; its kekri gives way to the hand-made kari below.
   PEnvelopedData builder;
   builder.setSymmetricAlgorithm(ALGID_DES_EDE3, ENCMODE_CBC);
-  builder.setSymmetricKey(cek, fromHex("0001020304050607"));
+  builder.setSymmetricKey(cek, FromHex("0001020304050607"));
   builder.setTobeEnvelopedData(content());
-  ASSERT_EQ(builder.setOriginatorCertset(fromHex(element("31", hex(fixture("ec_secp160r1.der"))))), 0)
+  ASSERT_EQ(builder.setOriginatorCertset(FromHex(element("31", hex(fixture("ec_secp160r1.der"))))), 0)
       << chain(builder.getErrorMessage());
   ASSERT_EQ(builder.choiceRecipientType(KEK_RECIPIENT_INFO), 0);
   ASSERT_EQ(builder.addRecipientByCert(ByteString("id"), &kek), 0);
@@ -833,7 +834,7 @@ TEST(EnvelopedData, OriginatorFoundAmongTheCertificates) {
         element("a1", "020103" + element("a0", c.originator) +
                           seq("06092b81051086483f0002" + seq("060b2a864886f70d01091003060500")) +
                           seq(seq(issuerAndSerial + element("04", hex(wrapped)))));
-    const ByteString message = fromHex(seq(hex(parts.getComponent(0)) + hex(parts.getComponent(1)) +
+    const ByteString message = FromHex(seq(hex(parts.getComponent(0)) + hex(parts.getComponent(1)) +
                                            element("31", kari) + hex(parts.getComponent(3))));
     EXPECT_EQ(weOpen(message, "ec_secp160r1"), content());
   }
@@ -850,15 +851,15 @@ TEST(EnvelopedData, OriginatorInformationAndAttributes) {
   builder.setTobeEnvelopedData(content());
   builder.setMakeOption(ENVELOP_OPTION_CONTENT_INFO);
   ASSERT_EQ(builder.addRecipientByCert(fixture("rsa.der")), 0);
-  ASSERT_EQ(builder.setOriginatorCertset(fromHex(element("31", hex(fixture("other.der"))))), 0)
+  ASSERT_EQ(builder.setOriginatorCertset(FromHex(element("31", hex(fixture("other.der"))))), 0)
       << chain(builder.getErrorMessage());
-  ASSERT_EQ(builder.setOriginatorCrls(fromHex(element("31", crl))), 0) << chain(builder.getErrorMessage());
-  ASSERT_EQ(builder.addUnProtectedAttr(ByteString("1 2 3 4"), fromHex("0c026869")), 0)
+  ASSERT_EQ(builder.setOriginatorCrls(FromHex(element("31", crl))), 0) << chain(builder.getErrorMessage());
+  ASSERT_EQ(builder.addUnProtectedAttr(ByteString("1 2 3 4"), FromHex("0c026869")), 0)
       << chain(builder.getErrorMessage());
-  ASSERT_EQ(builder.addUnProtectedAttr(fromHex(seq("06032a0305" + element("31", "020107")))), 0)
+  ASSERT_EQ(builder.addUnProtectedAttr(FromHex(seq("06032a0305" + element("31", "020107")))), 0)
       << chain(builder.getErrorMessage());
-  EXPECT_EQ(builder.addUnProtectedAttr(fromHex("0400")), 1);
-  EXPECT_EQ(builder.setOriginatorCrls(fromHex("0400")), 1);
+  EXPECT_EQ(builder.addUnProtectedAttr(FromHex("0400")), 1);
+  EXPECT_EQ(builder.setOriginatorCrls(FromHex("0400")), 1);
   ByteString message;
   ASSERT_EQ(builder.makeEnvelopedData(message), 0) << chain(builder.getErrorMessage());
   const std::string printed = opensslPrint(message);

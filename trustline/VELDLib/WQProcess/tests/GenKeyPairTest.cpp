@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteStringTestSupport.h"
 #include "OracleCommands.h"
 #include "PGenKeyPair.h"
 #include "RecordTestUtil.h"
@@ -20,13 +21,12 @@
 
 namespace {
 
+using bytestring_tests::B;
+using bytestring_tests::BS;
+using bytestring_tests::FromHex;
 using testing_support::Bytes;
-using testing_support::FromHex;
 using testing_support::ShellQuote;
 
-ByteString Bs(const Bytes& b) { return ByteString(b.data(), static_cast<int>(b.size())); }
-ByteString BsHex(const std::string& hex) { return Bs(FromHex(hex)); }
-Bytes ToBytes(const ByteString& s) { return Bytes(s.getBytes(), s.getBytes() + s.getLength()); }
 std::string Hex(const Bytes& b) { return testing_support::ToHex(b); }
 
 // ---- A small DER reader: definite lengths, what our outputs use ----
@@ -259,7 +259,7 @@ void CheckKcdsa(const Generated& g, const Bytes& x, const Bytes& y) {
   // when the top bit is set.
   Bytes magnitude = yInt.content;
   while (!magnitude.empty() && magnitude[0] == 0) magnitude.erase(magnitude.begin());
-  Bytes oracleY = FromHex(lines[1].size() % 2 ? "0" + lines[1] : lines[1]);
+  Bytes oracleY = testing_support::FromHex(lines[1].size() % 2 ? "0" + lines[1] : lines[1]);
   while (!oracleY.empty() && oracleY[0] == 0) oracleY.erase(oracleY.begin());
   EXPECT_EQ(Hex(magnitude), Hex(oracleY));
 }
@@ -273,7 +273,7 @@ TEST(GenKeyPairGenerate, EveryCodeGivesAKeyOrItsRefusal) {
     const Code& c = *FindCode(code);
     PGenKeyPair gen;
     ByteString pki, spki;
-    const int result = gen.genKeyPair(code, code == 13 ? Bs(pqg) : ByteString(), pki, spki);
+    const int result = gen.genKeyPair(code, code == 13 ? BS(pqg) : ByteString(), pki, spki);
     if (c.algId == 0) {
       EXPECT_EQ(result, 2) << "wrapping only";
       continue;
@@ -286,7 +286,7 @@ TEST(GenKeyPairGenerate, EveryCodeGivesAKeyOrItsRefusal) {
       continue;
     }
     ASSERT_EQ(result, 0) << rectest::text(gen.getErrorMessage());
-    const Generated g{ToBytes(pki), ToBytes(spki)};
+    const Generated g{B(pki), B(spki)};
     Bytes privateOctets, publicOctets;
     CheckShape(c, g, &privateOctets, &publicOctets);
     switch (c.kind) {
@@ -384,19 +384,19 @@ TEST(GenKeyPairWrap, RawHalvesBecomeTheExactDer) {
     SCOPED_TRACE(c.name);
     PGenKeyPair gen;
     ByteString out;
-    const int r = c.privateHalf ? gen.makePrivateKeyInfoWithGeneratedKey(c.code, BsHex(c.raw), out)
-                                : gen.makePublicKeyInfoWithGeneratedKey(c.code, BsHex(c.raw), out);
+    const int r = c.privateHalf ? gen.makePrivateKeyInfoWithGeneratedKey(c.code, FromHex(c.raw), out)
+                                : gen.makePublicKeyInfoWithGeneratedKey(c.code, FromHex(c.raw), out);
     ASSERT_EQ(r, 0) << rectest::text(gen.getErrorMessage());
     EXPECT_EQ(rectest::hex(out), c.want);
-    ExpectAsn1Parses(WriteDer(testing_support::ScratchDir("genkeypair_wrap"), "out.der", ToBytes(out)));
+    ExpectAsn1Parses(WriteDer(testing_support::ScratchDir("genkeypair_wrap"), "out.der", B(out)));
   }
 
   // Both halves at once, and the same through the two wrappers.
   PGenKeyPair gen;
   ByteString pki, spki, pkiAlone, spkiAlone;
-  ASSERT_EQ(gen.makeKeyPairWithGeneratedKey(13, BsHex(kKcdsaPrivateWithY), BsHex(kKcdsaPublic), pki, spki), 0);
-  ASSERT_EQ(gen.PrivateKeyInfo(13, BsHex(kKcdsaPrivateNoY), pkiAlone), 0);
-  ASSERT_EQ(gen.PublicKeyInfo(13, BsHex(kKcdsaPublic), spkiAlone), 0);
+  ASSERT_EQ(gen.makeKeyPairWithGeneratedKey(13, FromHex(kKcdsaPrivateWithY), FromHex(kKcdsaPublic), pki, spki), 0);
+  ASSERT_EQ(gen.PrivateKeyInfo(13, FromHex(kKcdsaPrivateNoY), pkiAlone), 0);
+  ASSERT_EQ(gen.PublicKeyInfo(13, FromHex(kKcdsaPublic), spkiAlone), 0);
   EXPECT_EQ(rectest::hex(pki), rectest::hex(pkiAlone));
   EXPECT_EQ(rectest::hex(spki), rectest::hex(spkiAlone));
 }
@@ -428,8 +428,8 @@ TEST(GenKeyPairAttributes, FlagsSelectTheAttributes) {
     PGenKeyPair gen;
     for (int f : c.flags) gen.setAttributeFlags(f);
     ByteString out;
-    ASSERT_EQ(gen.PrivateKeyInfo(20, BsHex(kEcPrivate), out), 0) << rectest::text(gen.getErrorMessage());
-    const std::vector<Tlv> parts = Children(ToBytes(out));
+    ASSERT_EQ(gen.PrivateKeyInfo(20, FromHex(kEcPrivate), out), 0) << rectest::text(gen.getErrorMessage());
+    const std::vector<Tlv> parts = Children(B(out));
     if (c.attributes.empty()) {
       EXPECT_EQ(rectest::hex(out), PrivateKeyInfoHex(kSecp160r1Alg, ecKey));
       continue;
@@ -450,7 +450,7 @@ TEST(GenKeyPairAttributes, FlagsSelectTheAttributes) {
     // openssl takes the key with its attributes.
     const std::string dir = testing_support::ScratchDir("genkeypair_attributes");
     const auto run = testing_support::RunCommand("openssl pkey -inform DER -in " +
-                                                 WriteDer(dir, "pki.der", ToBytes(out)) + " -noout 2>&1");
+                                                 WriteDer(dir, "pki.der", B(out)) + " -noout 2>&1");
     EXPECT_EQ(run.exit_code, 0) << run.output;
   }
 }
@@ -459,10 +459,10 @@ TEST(GenKeyPairAttributes, EveryRandomNumIsFresh) {
   PGenKeyPair gen;
   gen.setAttributeFlags(PGenKeyPair::kRandomNum);
   ByteString a, b;
-  ASSERT_EQ(gen.PrivateKeyInfo(20, BsHex(kEcPrivate), a), 0);
-  ASSERT_EQ(gen.PrivateKeyInfo(20, BsHex(kEcPrivate), b), 0);
+  ASSERT_EQ(gen.PrivateKeyInfo(20, FromHex(kEcPrivate), a), 0);
+  ASSERT_EQ(gen.PrivateKeyInfo(20, FromHex(kEcPrivate), b), 0);
   ASSERT_EQ(a.getLength(), b.getLength());
-  const Bytes x = ToBytes(a), y = ToBytes(b);
+  const Bytes x = B(a), y = B(b);
   const size_t randomStart = x.size() - 20;
   EXPECT_EQ(Bytes(x.begin(), x.begin() + static_cast<long>(randomStart)),
             Bytes(y.begin(), y.begin() + static_cast<long>(randomStart)));
@@ -484,7 +484,7 @@ TEST_F(GenKeyPairRandomFails, AttributesFailInsteadOfWritingStaleBytes) {
   EXPECT_EQ(rectest::chain(gen.getErrorMessage()).rfind("PGenKeyPair::makeAttributes-random(6),WQRandom::", 0), 0u)
       << rectest::text(gen.getErrorMessage());
   EXPECT_EQ(rectest::text(attributes), "unchanged");
-  EXPECT_EQ(gen.PrivateKeyInfo(20, BsHex(kEcPrivate), out), 31);
+  EXPECT_EQ(gen.PrivateKeyInfo(20, FromHex(kEcPrivate), out), 31);
   EXPECT_EQ(rectest::chain(gen.getErrorMessage())
                 .rfind("PGenKeyPair::PrivateKeyInfo-this(31),PGenKeyPair::makeAttributes-random(6),", 0),
             0u)
@@ -505,13 +505,13 @@ TEST(GenKeyPairErrors, EachFailureHasItsCodeAndTrace) {
     bool privateWritten = false;  // the private half was done before the failure
   };
   auto gen = [](int code, std::string pqg) {
-    return [code, pqg](PGenKeyPair& g, ByteString& a, ByteString& b) { return g.genKeyPair(code, BsHex(pqg), a, b); };
+    return [code, pqg](PGenKeyPair& g, ByteString& a, ByteString& b) { return g.genKeyPair(code, FromHex(pqg), a, b); };
   };
   auto priv = [](int code, std::string raw) {
-    return [code, raw](PGenKeyPair& g, ByteString& a, ByteString&) { return g.PrivateKeyInfo(code, BsHex(raw), a); };
+    return [code, raw](PGenKeyPair& g, ByteString& a, ByteString&) { return g.PrivateKeyInfo(code, FromHex(raw), a); };
   };
   auto pub = [](int code, std::string raw) {
-    return [code, raw](PGenKeyPair& g, ByteString&, ByteString& b) { return g.PublicKeyInfo(code, BsHex(raw), b); };
+    return [code, raw](PGenKeyPair& g, ByteString&, ByteString& b) { return g.PublicKeyInfo(code, FromHex(raw), b); };
   };
   const std::vector<Case> cases = {
       {"KCDSA on given parameters without them", gen(13, ""), 1,
@@ -540,24 +540,24 @@ TEST(GenKeyPairErrors, EachFailureHasItsCodeAndTrace) {
        "PGenKeyPair::PublicKeyInfo-kcdsaPublicKey(25),"},
       {"pair: private half",
        [](PGenKeyPair& g, ByteString& a, ByteString& b) {
-         return g.makeKeyPairWithGeneratedKey(1, BsHex("3000"), BsHex("00"), a, b);
+         return g.makeKeyPairWithGeneratedKey(1, FromHex("3000"), FromHex("00"), a, b);
        },
        1, "PGenKeyPair::makeKeyPairWithGeneratedKey-this(1),PGenKeyPair::PrivateKeyInfo-rsaPrivateKey(4),"},
       {"pair: public half",
        [](PGenKeyPair& g, ByteString& a, ByteString& b) {
-         return g.makeKeyPairWithGeneratedKey(17, BsHex(kEcPrivate), BsHex("0400"), a, b);
+         return g.makeKeyPairWithGeneratedKey(17, FromHex(kEcPrivate), FromHex("0400"), a, b);
        },
        2, "PGenKeyPair::makeKeyPairWithGeneratedKey-this(2),PGenKeyPair::PublicKeyInfo-asnBitStr(19),", true},
       {"one private half",
        [](PGenKeyPair& g, ByteString& a, ByteString&) {
-         return g.makePrivateKeyInfoWithGeneratedKey(9, BsHex(kEcPrivate), a);
+         return g.makePrivateKeyInfoWithGeneratedKey(9, FromHex(kEcPrivate), a);
        },
        1,
        "PGenKeyPair::makePrivateKeyInfoWithGeneratedKey-this(1),PGenKeyPair::PrivateKeyInfo-this->GetOIDbyAlgorithm(1)"
        ","},
       {"one public half",
        [](PGenKeyPair& g, ByteString&, ByteString& b) {
-         return g.makePublicKeyInfoWithGeneratedKey(12, BsHex("3000"), b);
+         return g.makePublicKeyInfoWithGeneratedKey(12, FromHex("3000"), b);
        },
        1, "PGenKeyPair::makePublicKeyInfoWithGeneratedKey-this(1),PGenKeyPair::PublicKeyInfo-kcdsaPublicKey(25),"},
   };

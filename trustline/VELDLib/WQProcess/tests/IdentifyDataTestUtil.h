@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ByteString.h"
+#include "ByteStringTestSupport.h"
 #include "RecordTestUtil.h"
 #include "TestSupport.h"
 
@@ -16,10 +17,11 @@ namespace idtest {
 inline std::string Folder() { return testing_support::TestSetting("IDENTIFY_DATA_FIXTURES"); }
 inline std::string Path(const std::string& name) { return Folder() + "/" + name; }
 
-inline ByteString Bytes(const testing_support::Bytes& b) { return ByteString(b.data(), static_cast<int>(b.size())); }
-inline ByteString FromHex(const std::string& hex) { return Bytes(testing_support::FromHex(hex)); }
-inline std::string Hex(const ByteString& s) { return rectest::hex(s); }
-inline ByteString Fixture(const std::string& name) { return Bytes(testing_support::ReadFile(Path(name))); }
+using bytestring_tests::BS;
+using bytestring_tests::FromHex;
+using bytestring_tests::Hex;
+
+inline ByteString Fixture(const std::string& name) { return BS(testing_support::ReadFile(Path(name))); }
 
 // The key=value lines of values.txt.
 inline std::string Value(const std::string& key) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ByteString.h"
+#include "ByteStringTestSupport.h"
 #include "OracleCommands.h"
 #include "PGenKeyPair.h"
 #include "RecordTestUtil.h"
@@ -16,13 +17,12 @@
 
 namespace keyops_tests {
 
+using bytestring_tests::B;
+using bytestring_tests::BS;
+using bytestring_tests::FromHex;
+using bytestring_tests::Hex;
 using testing_support::Bytes;
 using testing_support::ShellQuote;
-
-inline ByteString B(const Bytes& b) { return ByteString(b.data(), static_cast<int>(b.size())); }
-inline Bytes V(const ByteString& s) { return Bytes(s.getBytes(), s.getBytes() + s.getLength()); }
-inline std::string Hex(const ByteString& s) { return rectest::hex(s); }
-inline ByteString FromHex(const std::string& hex) { return B(testing_support::FromHex(hex)); }
 
 inline std::string Dir() {
   static const std::string dir = testing_support::ScratchDir("keyops");
@@ -35,7 +35,7 @@ inline std::string Write(const std::string& name, const ByteString& data) {
   return ShellQuote(path);
 }
 
-inline ByteString Read(const std::string& name) { return B(testing_support::ReadFile(Dir() + "/" + name)); }
+inline ByteString Read(const std::string& name) { return BS(testing_support::ReadFile(Dir() + "/" + name)); }
 
 // Runs an openssl command line (after "openssl "); records a failure when
 // it does not end with 0. The output with standard error.

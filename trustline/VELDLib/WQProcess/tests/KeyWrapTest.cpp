@@ -3,6 +3,7 @@
 // open; each RC2 pass is run by `openssl enc -rc2-40-cbc|-rc2-64-cbc|-rc2-cbc
 // -nopad` (legacy provider) and the checksum by sha1sum, both ways. Then the
 // round trips of every RC2 code and CEK length, and each refusal.
+#include "ByteStringTestSupport.h"
 #include "PKEKAlgorithm.h"
 #include "RecordTestUtil.h"
 #include "SeededRandomTest.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+using bytestring_tests::BS;
 using rectest::bs;
 using rectest::chain;
 using rectest::hex;
@@ -27,13 +29,11 @@ using testing_support::ShellQuote;
 const char kSecondIv[] = "4adda22c79e82105";
 const char kTripleDesKek[] = "0123456789abcdeffedcba98765432100123456789abcdef";
 
-ByteString fromOutput(const std::string& s) { return ByteString(s.data(), static_cast<int>(s.size())); }
-
 ByteString runOracle(const std::string& command, const ByteString& input) {
   const std::string in(reinterpret_cast<const char*>(input.getBytes()), static_cast<size_t>(input.getLength()));
   const testing_support::CommandResult run = RunCommand(command + " 2>/dev/null", in);
   EXPECT_EQ(run.exit_code, 0) << command;
-  return fromOutput(run.output);
+  return BS(run.output);
 }
 
 // One CBC pass of openssl without padding.
@@ -60,7 +60,7 @@ std::string octetHex(int octet) {
 ByteString reversed(const ByteString& in) {
   std::string s(reinterpret_cast<const char*>(in.getBytes()), static_cast<size_t>(in.getLength()));
   std::reverse(s.begin(), s.end());
-  return fromOutput(s);
+  return BS(s);
 }
 
 // The wrap made by the oracles alone, of a payload (length octet, key and

@@ -2,6 +2,7 @@
 // PBKDF2-HMAC-SHA1 (RFC 6070, and `openssl kdf` for whole derivations) and
 // the PKCS#12 derivation over SHA-1 (cases produced by openssl's PKCS12KDF,
 // the RFC 7292 appendix B example first).
+#include "ByteStringTestSupport.h"
 #include "PPKCS12.h"
 #include "PPKCS8.h"
 #include "RecordTestUtil.h"
@@ -13,12 +14,8 @@
 
 namespace {
 
+using bytestring_tests::FromHex;
 using rectest::hex;
-
-ByteString Bytes(const std::string& hexText) {
-  const testing_support::Bytes b = testing_support::FromHex(hexText);
-  return ByteString(b.data(), int(b.size()));
-}
 
 // Drives PBKDF2 with a salt of our choosing.
 class PBKDF2Probe : public PPKCS8 {
@@ -55,7 +52,7 @@ TEST(PasswordKdf, Pbkdf2HmacSha1MatchesRfc6070) {
   for (const auto& r : records) {
     SCOPED_TRACE(r.at("P") + " c=" + r.at("c"));
     PBKDF2Probe probe;
-    EXPECT_EQ(probe.derive(Bytes(r.at("P")), Bytes(r.at("S")), std::stoi(r.at("c")), std::stoi(r.at("dkLen"))),
+    EXPECT_EQ(probe.derive(FromHex(r.at("P")), FromHex(r.at("S")), std::stoi(r.at("c")), std::stoi(r.at("dkLen"))),
               r.at("DK"));
   }
 }
@@ -97,7 +94,7 @@ TEST(PasswordKdf, Pkcs12DerivationMatchesOpenssl) {
     SCOPED_TRACE(r.at("Password") + " id=" + r.at("ID") + " n=" + r.at("Iterations"));
     PPKCS12 pkcs12;
     ByteString out("stale");
-    ASSERT_EQ(pkcs12.keyGenAsc(Bytes(r.at("Password")), Bytes(r.at("Salt")), std::stoi(r.at("ID")),
+    ASSERT_EQ(pkcs12.keyGenAsc(FromHex(r.at("Password")), FromHex(r.at("Salt")), std::stoi(r.at("ID")),
                                std::stoi(r.at("Iterations")), std::stoi(r.at("Length")), out),
               0);
     EXPECT_EQ(hex(out), r.at("Output"));
@@ -118,7 +115,7 @@ TEST(PasswordKdf, PasswordAsBmpStringKeepsEveryByte) {
     SCOPED_TRACE(c.name);
     PPKCS12 pkcs12;
     ByteString out;
-    ASSERT_EQ(pkcs12.asc2uniWithByteString(Bytes(c.password), out), 0);
+    ASSERT_EQ(pkcs12.asc2uniWithByteString(FromHex(c.password), out), 0);
     EXPECT_EQ(hex(out), c.bmp);
   }
 }

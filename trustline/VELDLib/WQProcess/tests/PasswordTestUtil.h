@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ByteString.h"
+#include "ByteStringTestSupport.h"
 #include "RecordTestUtil.h"
 #include "ScopedSetting.h"
 #include "TestSupport.h"
@@ -14,18 +15,11 @@
 
 namespace pbetest {
 
+using bytestring_tests::FromHex;
 using rectest::hex;
 using testing_support::ShellQuote;
 
-inline ByteString FromHex(const std::string& hexText) {
-  const testing_support::Bytes b = testing_support::FromHex(hexText);
-  return ByteString(b.data(), int(b.size()));
-}
-
-inline ByteString Load(const std::string& path) {
-  const testing_support::Bytes b = testing_support::ReadFile(path);
-  return ByteString(b.data(), int(b.size()));
-}
+inline ByteString Load(const std::string& path) { return bytestring_tests::BS(testing_support::ReadFile(path)); }
 
 inline void Save(const std::string& path, const ByteString& bytes) {
   testing_support::WriteFile(path, bytes.getBytes(), size_t(bytes.getLength()));
