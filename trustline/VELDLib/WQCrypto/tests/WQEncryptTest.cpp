@@ -491,7 +491,9 @@ TEST(WQEncrypt, EmptyCiphertextFailsAsABadPad) {
       case kStaged:
       case kStagedWithoutUpdate:
         EXPECT_EQ(e.DecryptData_Init(c.algId, mode, BS(FromHex(c.key)), BS(iv)), 0);
-        if (way == kStaged) EXPECT_EQ(e.DecryptData_Update(input, &out), 0);
+        if (way == kStaged) {
+          EXPECT_EQ(e.DecryptData_Update(input, &out), 0);
+        }
         code = e.DecryptData_Final(out, padding);
         break;
     }
@@ -526,7 +528,7 @@ TEST(WQEncrypt, EmptyCiphertextFailsAsABadPad) {
           EXPECT_NE(empty.trace.find("),Final stage; Invalid encrypted data.(3114)"), std::string::npos)
               << empty.trace;
           if (way == kOneShot || way == kExpandedKey) {
-            EXPECT_EQ(Text(BS(empty.output)), "kept") << "a refused call leaves the output alone";
+            EXPECT_EQ(Str(BS(empty.output)), "kept") << "a refused call leaves the output alone";
           }
           if (padding != PADDING_ZERO) {  // zeros stay, so any block passes
             const Result bad = open(c, mode, iv, way, badPad, padding);

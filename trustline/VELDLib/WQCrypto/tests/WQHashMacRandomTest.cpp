@@ -288,7 +288,7 @@ TEST(WQMac, KeyedFailuresAndTheirTraces) {
   ASSERT_EQ(mac.SetKey(ALGID_HMAC_SHA1, BS(key)), 0);
   mac.ForgetKey();
   EXPECT_EQ(mac.GenerateKeyedMAC(ByteString("data"), out), 1);
-  EXPECT_EQ(Text(out), "kept");
+  EXPECT_EQ(Str(out), "kept");
 }
 
 // Data of whole blocks gets a block of zeros in the caller's own string

@@ -495,7 +495,7 @@ TEST(EnvelopedData, ParserFailures) {
   // one, before the cipher (which would refuse it as a bad pad) runs.
   PEnvelopedDataProcess emptied;
   ASSERT_EQ(emptied.setRecipientIdentifier(fixture("rsa.der"), fixture("rsa.key.der")), 0);
-  ASSERT_EQ(emptied.parseEnvelopedData(fromHex(withContentInfo(
+  ASSERT_EQ(emptied.parseEnvelopedData(FromHex(withContentInfo(
                 bare, seq(kDataOid + seq(kDesCbcOid + iv8) + element("80", ""))))),
             0)
       << chain(emptied.getErrorMessage());

@@ -84,7 +84,7 @@ TEST(PasswordKdf, Pbkdf2HmacSha1MatchesOpensslKdf) {
         " PBKDF2 | tr -d ':' | tr A-F a-f");
     ASSERT_EQ(expected.size(), size_t(2 * c.length));
     PBKDF2Probe probe;
-    EXPECT_EQ(probe.deriveKey(Bytes(c.password), Bytes(c.salt), c.iterations, c.length), expected);
+    EXPECT_EQ(probe.deriveKey(FromHex(c.password), FromHex(c.salt), c.iterations, c.length), expected);
   }
 }
 
