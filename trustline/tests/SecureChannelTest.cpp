@@ -187,9 +187,26 @@ TEST(SecureChannel, TrustAnchorFromTheSetting) {
   ::unsetenv("TRUSTLINE_CVA_TRUST_ANCHOR");
 }
 
-// The record layer's two roles handed records directly: a secret under 32
-// bytes is refused, each role refuses the other's records after its turn,
-// and a cleared manager keeps no key.
+// Key material under 32 bytes, enveloped to the server, is refused and
+// leaves the server without any.
+TEST(SecureChannel, ServerRefusesKeyMaterialUnder32Bytes) {
+  const ByteString cert = Load("server_cert.der");
+  const ByteString key = Load("server_key.der");
+  int send = -1;
+  CLSecureManager fresh(&cert, &key);
+  ASSERT_EQ(fresh.ProcessHandshake(ByteString(testing_support::FromHex(HandshakeHex(1, "")).data(), 11), &send), 0);
+  CLVELDWrapper envelopes;
+  ByteString envelope;
+  ASSERT_EQ(envelopes.EnvelopData(cert, ByteString(std::string(16, 'k').c_str()), envelope), 0);
+  CLHandshake shortMaterial;
+  ASSERT_EQ(shortMaterial.MakeHandshake(1, 3, envelope), 0);
+  EXPECT_EQ(fresh.ProcessHandshake(shortMaterial.GetRecord(), &send), 147);
+  EXPECT_EQ(fresh.GetKeyMaterial().getLength(), 0);
+}
+
+// The record layer's two roles handed records directly: a session secret
+// that is short or empty is refused, each role refuses the other's records
+// after its turn, and a cleared manager keeps no key.
 TEST(SecureChannel, ManagersRefuseShortSecretsAndRecordsAfterTheirTurn) {
   const ByteString cert = Load("server_cert.der");
   const ByteString key = Load("server_key.der");
@@ -205,19 +222,6 @@ TEST(SecureChannel, ManagersRefuseShortSecretsAndRecordsAfterTheirTurn) {
   ASSERT_EQ(server.ProcessHandshake(client.GetOutput(), &send), 0);
   EXPECT_EQ(send, 0);
   EXPECT_EQ(Str(server.GetKeyMaterial()), Str(client.GetKeyMaterial()));
-
-  // Key material under 32 bytes, enveloped to the server, is refused.
-  {
-    CLSecureManager fresh(&cert, &key);
-    ASSERT_EQ(fresh.ProcessHandshake(ByteString(testing_support::FromHex(HandshakeHex(1, "")).data(), 11), &send), 0);
-    CLVELDWrapper envelopes;
-    ByteString envelope;
-    ASSERT_EQ(envelopes.EnvelopData(cert, ByteString(std::string(16, 'k').c_str()), envelope), 0);
-    CLHandshake shortMaterial;
-    ASSERT_EQ(shortMaterial.MakeHandshake(1, 3, envelope), 0);
-    EXPECT_EQ(fresh.ProcessHandshake(shortMaterial.GetRecord(), &send), 147);
-    EXPECT_EQ(fresh.GetKeyMaterial().getLength(), 0);
-  }
 
   // A second ClientKeyExchange or ClientHello to a server past its turn.
   send = 7;
