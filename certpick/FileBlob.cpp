@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <random>
 
+#include "AsciiText.h"
 #include "CByteBlob.h"
 #include "CertpickPaths.h"
 #include "HostFile.h"
@@ -97,8 +98,7 @@ std::string MakeTempFileName() {
 
 std::string GetDriveDisplayName(std::string_view root) {
   if (root.size() < 2 || root[1] != ':') return {};
-  char letter = root[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  const char letter = ascii::Upper(root[0]);
   for (const winpath::Drive& drive : winpath::Drives()) {
     if (drive.letter == letter && winpath::DriveTypeOf(root) != winpath::DriveType::kNoRootDir)
       return winpath::DriveDisplayName(drive);

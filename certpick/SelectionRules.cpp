@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "AsciiText.h"
 #include "CertpickPaths.h"
 #include "Cp949.h"
 #include "LocaleDate.h"
@@ -70,15 +71,13 @@ bool DateKey(std::string_view t, long* key) {
   return true;
 }
 
-char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
 int Sign(long long v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 int LocaleCompare(std::string_view a, std::string_view b) {
   const std::u16string wa = cp949::ToUtf16(a), wb = cp949::ToUtf16(b);
   const size_t n = std::min(wa.size(), wb.size());
   for (size_t i = 0; i < n; ++i)
-    if (Fold(wa[i]) != Fold(wb[i])) return Fold(wa[i]) < Fold(wb[i]) ? -1 : 1;
+    if (ascii::Lower(wa[i]) != ascii::Lower(wb[i])) return ascii::Lower(wa[i]) < ascii::Lower(wb[i]) ? -1 : 1;
   if (wa.size() != wb.size()) return wa.size() < wb.size() ? -1 : 1;
   // Equal but for case: lower case first, as the locale orders them.
   for (size_t i = 0; i < n; ++i)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "AsciiText.h"
 #include "CByteBlob.h"
 #include "CSecurityTokenProvider.h"
 #include "CVXTCryptSvc.h"
@@ -29,13 +30,6 @@ std::optional<std::string> Setting(const char* name) {
   return v;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerText(std::string s) {
-  for (char& c : s) c = Lower(c);
-  return s;
-}
-
 // A host name or address with an optional port, nothing that would start a
 // path, a query or credentials.
 bool IsServerName(const std::string& s) {
@@ -49,7 +43,7 @@ bool IsServerName(const std::string& s) {
 }
 
 std::string PinnedDigest() {
-  if (const auto pin = Setting("RootCertSHA1")) return LowerText(*pin);
+  if (const auto pin = Setting("RootCertSHA1")) return ascii::LowerText(*pin);
   return std::string(kRootCertFileName, 2 * kSha1Size);
 }
 
@@ -85,7 +79,7 @@ bool ObtainRoot(const CVXTCryptSvc* service, CByteBlob* root) {
 std::string RootCertificatePath() { return JoinPath(JoinPath(GetNpkiFolder(), "KISA"), kRootCertFileName); }
 
 std::string RootCaAddress(const char* path) {
-  const std::string scheme = LowerText(Setting("RootCAScheme").value_or("http"));
+  const std::string scheme = ascii::LowerText(Setting("RootCAScheme").value_or("http"));
   const std::string server = Setting("RootCAServer").value_or(kDefaultServer);
   if ((scheme != "http" && scheme != "https") || !IsServerName(server) || !path) return {};
   return scheme + "://" + server + path;

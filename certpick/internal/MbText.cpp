@@ -12,13 +12,7 @@ size_t CharLength(std::string_view text, size_t i) {
 
 }  // namespace
 
-std::string LowerMb(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); i += CharLength(out, i)) {
-    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
-  }
-  return out;
-}
+std::string LowerMb(std::string_view text) { return cp949::MakeLower(text); }
 
 size_t FindMb(std::string_view text, std::string_view needle, size_t from) {
   for (size_t i = 0; i < text.size(); i += CharLength(text, i)) {

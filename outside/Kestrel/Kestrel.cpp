@@ -1,6 +1,7 @@
 // The Windows certificate-store library over folders of the machine.
 #include "Kestrel.h"
 
+#include "AsciiText.h"
 #include "Certificate.h"
 #include "Cms.h"
 #include "Cp949.h"
@@ -163,13 +164,6 @@ void PutText(unsigned char* record, int offset, size_t width, const std::string&
   record[offset + n] = 0;
 }
 
-// Lower-cased ASCII for the filters.
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
-
 }  // namespace
 
 extern "C" {
@@ -193,14 +187,14 @@ BUNDLE_EXPORT int QXMGetDNFiltering(const char16_t* store, const char* filter, i
     Store s;
     if (!OpenStore(StoreName(store), s) || !filter || !count || (indexes && *count < 0))
       return False(KESTREL_ERR_ARGUMENT, "bad argument");
-    const std::string wanted = Lower(filter);
+    const std::string wanted = ascii::LowerText(filter);
     std::vector<int> found;
     const std::vector<std::string> files = CertFiles(s);
     for (size_t i = 0; i < files.size(); ++i) {
       pki::X509Ptr cert;
       if (!CertAt(s, static_cast<int>(i), cert)) continue;
-      const std::string names = Lower(pki::NameText(X509_get_subject_name(cert.get()))) + "\n" +
-                                Lower(pki::NameText(X509_get_issuer_name(cert.get())));
+      const std::string names = ascii::LowerText(pki::NameText(X509_get_subject_name(cert.get()))) + "\n" +
+                                ascii::LowerText(pki::NameText(X509_get_issuer_name(cert.get())));
       if (names.find(wanted) != std::string::npos) found.push_back(static_cast<int>(i));
     }
     g_code = 0;
@@ -250,8 +244,8 @@ BUNDLE_EXPORT int QXMDNParsing(const char* dn, const char* key, char* value, int
   return Guard(0, [&] {
     if (!dn || !key || !*key || !value || size <= 0) return False(KESTREL_ERR_ARGUMENT, "bad argument");
     const std::string text = dn;
-    const std::string lowered = Lower(text);
-    const std::string wanted = Lower(key) + "=";
+    const std::string lowered = ascii::LowerText(text);
+    const std::string wanted = ascii::LowerText(key) + "=";
     size_t at = 0;
     // An attribute starts the DN or follows a ",".
     for (;;) {
@@ -279,12 +273,12 @@ BUNDLE_EXPORT int QXMFindIndexToRDN(const char16_t* store, const char* rdn) {
       Fail(KESTREL_ERR_ARGUMENT, "bad argument");
       return -1;
     }
-    const std::string wanted = Lower(rdn);
+    const std::string wanted = ascii::LowerText(rdn);
     const size_t count = CertFiles(s).size();
     for (size_t i = 0; i < count; ++i) {
       pki::X509Ptr cert;
       if (CertAt(s, static_cast<int>(i), cert) &&
-          Lower(pki::NameText(X509_get_subject_name(cert.get()))).find(wanted) != std::string::npos)
+          ascii::LowerText(pki::NameText(X509_get_subject_name(cert.get()))).find(wanted) != std::string::npos)
         return static_cast<int>(i);
     }
     Fail(KESTREL_ERR_NOT_FOUND, "no such certificate");

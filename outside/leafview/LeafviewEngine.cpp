@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AsciiText.h"
 #include "Cp949.h"
 #include "HexDigits.h"
 #include "HostFile.h"
@@ -212,9 +213,7 @@ std::string DecodePathEscapes(const std::string& s) {
 bool FileUrlToPath(const std::string& url, std::string& path) {
   const std::string scheme = "file://";
   if (url.size() < scheme.size()) return false;
-  std::string head = url.substr(0, scheme.size());
-  std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (head != scheme) return false;
+  if (ascii::LowerText(std::string_view(url).substr(0, scheme.size())) != scheme) return false;
   std::string rest = url.substr(scheme.size());
   if (rest.rfind("localhost/", 0) == 0) rest = rest.substr(9);
   if (rest.empty() || rest[0] != '/') return false;

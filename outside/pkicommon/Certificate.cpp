@@ -1,5 +1,6 @@
 #include "Certificate.h"
 
+#include "AsciiText.h"
 #include "Cp949.h"
 #include "Files.h"
 #include "HexDigits.h"
@@ -8,17 +9,11 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
-#include <cctype>
 #include <cstring>
 #include <ctime>
 
 namespace pki {
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string OidText(const ASN1_OBJECT* obj) {
   char buf[128];
@@ -185,7 +180,7 @@ std::string NameText(const X509_NAME* name) {
     if (nid == NID_pkcs9_emailAddress) {
       key = "email";
     } else if (nid != NID_undef && OBJ_nid2sn(nid)) {
-      key = Lower(OBJ_nid2sn(nid));
+      key = ascii::LowerText(OBJ_nid2sn(nid));
     } else {
       key = OidText(obj);
     }

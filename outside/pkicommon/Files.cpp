@@ -1,22 +1,12 @@
 #include "Files.h"
 
+#include "AsciiText.h"
 #include "HostFile.h"
 #include "WinPath.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace pki {
-namespace {
-
-bool EndsWithNoCase(const std::string& name, const std::string& suffix) {
-  if (name.size() < suffix.size()) return false;
-  return std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
-}
-
-}  // namespace
 
 std::string HostPath(std::string_view path) {
   if (path.empty()) return {};
@@ -50,7 +40,7 @@ std::vector<std::string> FilesInFolder(std::string_view folder,
   for (const winpath::DirEntry& e : winpath::ListDirectory(folder, "*.*")) {
     if (e.directory) continue;
     const bool wanted = std::any_of(suffixes.begin(), suffixes.end(),
-                                    [&](const std::string& s) { return EndsWithNoCase(e.name, s); });
+                                    [&](const std::string& s) { return ascii::EndsWithNoCase(e.name, s); });
     if (wanted) found.push_back(base + "\\" + e.name);
   }
   std::sort(found.begin(), found.end());

@@ -1,5 +1,7 @@
 #include "Dispatch.h"
 
+#include "AsciiText.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,15 +9,12 @@
 
 namespace {
 
-char Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char>(c - u'A' + 'a') : static_cast<char>(c); }
-
-bool SameName(const char* ascii, const OLECHAR* name) {
+bool SameName(const char* wanted, const OLECHAR* name) {
   size_t i = 0;
-  for (; ascii[i]; ++i) {
+  for (; wanted[i]; ++i) {
     const char16_t c = name[i];
     if (c == 0 || c > 0x7F) return false;
-    const char a = ascii[i] >= 'A' && ascii[i] <= 'Z' ? static_cast<char>(ascii[i] - 'A' + 'a') : ascii[i];
-    if (Lower(c) != a) return false;
+    if (static_cast<char>(ascii::Lower(c)) != ascii::Lower(wanted[i])) return false;
   }
   return name[i] == 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AsciiText.h"
 #include "FreshPages.h"
 
 namespace cp949 {
@@ -210,13 +211,14 @@ size_t CutOnCharBoundary(std::string_view text, size_t max) {
 
 namespace {
 
-std::string ChangeCase(std::string_view text, char from, char to) {
+// Each single-byte character through `change`; double-byte ones as they are.
+std::string ChangeCase(std::string_view text, char (*change)(char)) {
   std::string out(text);
   for (size_t i = 0; i < out.size(); ++i) {
     if (IsLeadByte(static_cast<uint8_t>(out[i])) && i + 1 < out.size()) {
       ++i;
-    } else if (out[i] >= from && out[i] <= from + 25) {
-      out[i] = static_cast<char>(out[i] - from + to);
+    } else {
+      out[i] = change(out[i]);
     }
   }
   return out;
@@ -224,8 +226,8 @@ std::string ChangeCase(std::string_view text, char from, char to) {
 
 }  // namespace
 
-std::string MakeLower(std::string_view text) { return ChangeCase(text, 'A', 'a'); }
-std::string MakeUpper(std::string_view text) { return ChangeCase(text, 'a', 'A'); }
+std::string MakeLower(std::string_view text) { return ChangeCase(text, ascii::Lower<char>); }
+std::string MakeUpper(std::string_view text) { return ChangeCase(text, ascii::Upper<char>); }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && MakeLower(text.substr(0, prefix.size())) == MakeLower(prefix);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "AsciiText.h"
 #include "Registry.h"
 
 namespace spooler {
@@ -26,17 +27,6 @@ constexpr WORD kSpecVersion = 0x0401;
 constexpr int16_t kPaperA4 = 9;
 constexpr int16_t kMonochrome = 1;
 constexpr int16_t kSimplex = 1;
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool IsLocalName(std::string_view name) {
   return !name.empty() && name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
@@ -112,7 +102,7 @@ std::optional<PrinterEntry> LoadPrinter(std::string_view name) {
   PrinterEntry entry;
   bool found = false;
   for (const std::string& stored : reg::SubKeys(kHive, kPrintersKey))
-    if (EqualNoCase(stored, name)) {
+    if (ascii::EqualNoCase(stored, name)) {
       entry.name = stored;
       found = true;
       break;

@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "AsciiText.h"
 #include "HexDigits.h"
 #include "WinPath.h"
 
@@ -223,7 +223,7 @@ std::string LowerAttributeNames(std::string_view rfc2253) {
   for (char ch : rfc2253) {
     if (ch == '=') in_key = false;
     if (ch == ',') in_key = true;
-    out += in_key ? static_cast<char>(std::tolower(static_cast<unsigned char>(ch))) : ch;
+    out += in_key ? ascii::Lower(ch) : ch;
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "AsciiText.h"
 #include "HostFile.h"
 
 namespace version {
@@ -56,15 +57,6 @@ bool ReadSectionHeader(const Image& image, bool wide, uint64_t at, SectionHeader
   if (!image.U32(at + 0x10, &offset) || !image.U32(at + 0x14, &size)) return false;
   h->offset = offset;
   h->size = size;
-  return true;
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameQuery(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
 }
 
@@ -139,7 +131,7 @@ bool QueryValue(const uint8_t* block, size_t size, std::string_view query, std::
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    if (SameQuery(line.substr(0, eq), query)) {
+    if (ascii::EqualNoCase(line.substr(0, eq), query)) {
       value->assign(line.substr(eq + 1));
       return true;
     }

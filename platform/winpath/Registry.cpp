@@ -11,6 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "AsciiText.h"
 #include "HexDigits.h"
 #include "HostFile.h"
 #include "WinPath.h"
@@ -33,15 +34,6 @@ constexpr HiveNames kHives[] = {
 };
 
 constexpr char kCurrentVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 std::vector<std::string> SplitKey(std::string_view key) {
   std::vector<std::string> parts;
@@ -100,12 +92,6 @@ std::optional<std::string> Unescape(std::string_view text) {
   return out;
 }
 
-std::string LowerCopy(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
 // The keys of a registry, indexed by hive and path with letter case folded,
 // so that finding a key costs the length of its path and not the size of the
 // registry: a registry of long key paths is read in time linear in its size.
@@ -161,7 +147,7 @@ class KeyTable {
  private:
   static std::string IndexKey(Hive hive, std::string_view path) {
     std::string key(1, static_cast<char>('0' + static_cast<int>(hive)));
-    key += LowerCopy(path);
+    key += ascii::LowerText(path);
     return key;
   }
 
@@ -220,7 +206,7 @@ std::optional<KeyTable> ParseTable(std::string_view text) {
     if (!name || !data) return std::nullopt;
     RegValue value{static_cast<uint32_t>(type), std::vector<uint8_t>(data->begin(), data->end())};
     auto& values = table.keys()[current].values;
-    const auto [it, added] = seen.emplace(std::to_string(current) + '\n' + LowerCopy(*name), values.size());
+    const auto [it, added] = seen.emplace(std::to_string(current) + '\n' + ascii::LowerText(*name), values.size());
     if (added) {
       values.emplace_back(*name, std::move(value));
     } else {
@@ -386,7 +372,7 @@ auto Inspect(Read read) -> decltype(read(std::declval<const KeyTable&>())) {
 
 std::optional<Hive> HiveFromName(std::string_view name) {
   for (const HiveNames& h : kHives)
-    if (EqualNoCase(name, h.name) || EqualNoCase(name, h.shorthand)) return h.hive;
+    if (ascii::EqualNoCase(name, h.name) || ascii::EqualNoCase(name, h.shorthand)) return h.hive;
   return std::nullopt;
 }
 
@@ -449,7 +435,7 @@ bool DeleteKey(Hive hive, std::string_view key) {
     if (!t.Find(hive, path)) return Change::kRefused;
     for (const RegistryKeyRecord& k : t.keys())
       if (k.hive == hive && k.path.size() > path.size() && k.path[path.size()] == '\\' &&
-          EqualNoCase(std::string_view(k.path).substr(0, path.size()), path))
+          ascii::EqualNoCase(std::string_view(k.path).substr(0, path.size()), path))
         return Change::kRefused;   // it still has sub-keys
     t.Erase(hive, path);
     return Change::kChanged;
@@ -465,7 +451,7 @@ std::vector<std::string> SubKeys(Hive hive, std::string_view key) {
     for (const RegistryKeyRecord& k : t.keys()) {
       if (k.hive != hive || k.path.size() <= skip) continue;
       if (skip && !(k.path[path.size()] == '\\' &&
-                    EqualNoCase(std::string_view(k.path).substr(0, path.size()), path)))
+                    ascii::EqualNoCase(std::string_view(k.path).substr(0, path.size()), path)))
         continue;
       std::string_view rest = std::string_view(k.path).substr(skip);
       if (rest.find('\\') == std::string_view::npos) out.emplace_back(rest);
@@ -480,7 +466,7 @@ std::optional<RegValue> GetValue(Hive hive, std::string_view key, std::string_vi
     const RegistryKeyRecord* k = t.Find(hive, path);
     if (!k) return std::nullopt;
     for (const auto& [n, v] : k->values)
-      if (EqualNoCase(n, name)) return v;
+      if (ascii::EqualNoCase(n, name)) return v;
     return std::nullopt;
   });
 }
@@ -491,7 +477,7 @@ bool SetValue(Hive hive, std::string_view key, std::string_view name, const RegV
     RegistryKeyRecord* k = t.Find(hive, path);
     if (!k) return Change::kRefused;
     for (auto& [n, v] : k->values)
-      if (EqualNoCase(n, name)) {
+      if (ascii::EqualNoCase(n, name)) {
         if (v.type == value.type && v.data == value.data) return Change::kSame;
         v = value;
         return Change::kChanged;
@@ -507,7 +493,7 @@ bool DeleteValue(Hive hive, std::string_view key, std::string_view name) {
     RegistryKeyRecord* k = t.Find(hive, path);
     if (!k) return Change::kRefused;
     for (auto it = k->values.begin(); it != k->values.end(); ++it)
-      if (EqualNoCase(it->first, name)) {
+      if (ascii::EqualNoCase(it->first, name)) {
         k->values.erase(it);
         return Change::kChanged;
       }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 
+#include "AsciiText.h"
 #include "Cp949.h"
 #include "HostFile.h"
 #include "internal/Lines.h"
@@ -50,17 +51,8 @@ struct View {
   std::string error;
 };
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 std::string StripTrailingSlashes(std::string s) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
@@ -71,7 +63,7 @@ bool HasDriveLetter(std::string_view s) { return s.size() >= 2 && IsLetter(s[0])
 
 // Windows reports drive letters in upper case whatever the setting says.
 void UpperDriveLetter(std::string& path) {
-  if (HasDriveLetter(path)) path[0] = Upper(path[0]);
+  if (HasDriveLetter(path)) path[0] = ascii::Upper(path[0]);
 }
 
 // Says a problem once per process on standard error: a person who finds the
@@ -136,7 +128,7 @@ bool ParseDriveType(std::string_view word, DriveType& type) {
                                 {"remote", DriveType::kRemote}, {"cdrom", DriveType::kCdRom},
                                 {"ramdisk", DriveType::kRamDisk}};
   for (const Name& n : kNames)
-    if (EqualNoCase(word, n.word)) {
+    if (ascii::EqualNoCase(word, n.word)) {
       type = n.type;
       return true;
     }
@@ -215,7 +207,7 @@ View Snapshot() {
   if (g_root.usable && !g_root.drives_made) {
     // The machine has its drives, even in a root that was made empty.
     for (const Drive& d : m.drives)
-      if (d.host_root.empty()) mkdir((m.root + "/" + Lower(d.letter)).c_str(), 0700);
+      if (d.host_root.empty()) mkdir((m.root + "/" + ascii::Lower(d.letter)).c_str(), 0700);
     g_root.drives_made = true;
   }
   v.usable = g_root.usable;
@@ -224,7 +216,7 @@ View Snapshot() {
     RefreshDriveTable(g_root);
     for (const Drive& extra : g_root.table_drives) {
       auto same = std::find_if(m.drives.begin(), m.drives.end(),
-                               [&](const Drive& d) { return Upper(d.letter) == Upper(extra.letter); });
+                               [&](const Drive& d) { return ascii::Upper(d.letter) == ascii::Upper(extra.letter); });
       if (same != m.drives.end()) {
         *same = extra;
       } else {
@@ -233,8 +225,8 @@ View Snapshot() {
     }
   }
   for (Drive& d : m.drives) {
-    d.letter = Upper(d.letter);
-    if (d.host_root.empty()) d.host_root = m.root + "/" + Lower(d.letter);
+    d.letter = ascii::Upper(d.letter);
+    if (d.host_root.empty()) d.host_root = m.root + "/" + ascii::Lower(d.letter);
     d.host_root = StripTrailingSlashes(d.host_root);
   }
   std::sort(m.drives.begin(), m.drives.end(),
@@ -245,12 +237,12 @@ View Snapshot() {
 // The letter of the drive that holds the Windows folder; C when the Windows
 // folder has no drive letter.
 char WindowsDriveLetter(const Machine& m) {
-  return HasDriveLetter(m.windows_dir) ? Upper(m.windows_dir[0]) : 'C';
+  return HasDriveLetter(m.windows_dir) ? ascii::Upper(m.windows_dir[0]) : 'C';
 }
 
 const Drive* FindDrive(const Machine& m, char letter) {
   for (const Drive& d : m.drives)
-    if (d.letter == Upper(letter)) return &d;
+    if (d.letter == ascii::Upper(letter)) return &d;
   return nullptr;
 }
 
@@ -261,7 +253,7 @@ std::string FindNoCase(const std::string& dir, const std::string& name) {
   if (!d) return {};
   std::string found;
   while (dirent* e = readdir(d)) {
-    if (EqualNoCase(e->d_name, name)) {
+    if (ascii::EqualNoCase(e->d_name, name)) {
       found = e->d_name;
       break;
     }
@@ -423,9 +415,9 @@ std::string RootError() { return Snapshot().error; }
 void MapDrive(const Drive& drive) {
   std::lock_guard<std::mutex> lock(g_mutex);
   Drive d = drive;
-  d.letter = Upper(d.letter);
+  d.letter = ascii::Upper(d.letter);
   auto same = std::find_if(g_machine.drives.begin(), g_machine.drives.end(),
-                           [&](const Drive& x) { return Upper(x.letter) == d.letter; });
+                           [&](const Drive& x) { return ascii::Upper(x.letter) == d.letter; });
   if (same != g_machine.drives.end()) {
     *same = d;
   } else {
@@ -508,7 +500,7 @@ std::string ModuleFolder(const void* address_in_module) {
 
 std::vector<Drive> Drives() { return Snapshot().m.drives; }
 
-std::string DriveRoot(char letter) { return std::string(1, Upper(letter)) + ":\\"; }
+std::string DriveRoot(char letter) { return std::string(1, ascii::Upper(letter)) + ":\\"; }
 
 DriveType DriveTypeOf(std::string_view root) {
   const bool shaped = (root.size() == 2 || (root.size() == 3 && (root[2] == '\\' || root[2] == '/'))) &&
@@ -531,7 +523,7 @@ std::string DriveDisplayName(const Drive& drive) {
       default: label = KS("디스크"); break;
     }
   }
-  return label + " (" + Upper(drive.letter) + ":)";
+  return label + " (" + ascii::Upper(drive.letter) + ":)";
 }
 
 std::string LogicalDriveStrings() {
@@ -555,7 +547,7 @@ std::optional<std::vector<Drive>> ParseDriveTable(std::string_view text) {
     // "X:" blanks type blanks folder
     if (line.size() < 3 || !IsLetter(line[0]) || line[1] != ':' || !IsBlank(line[2])) return std::nullopt;
     Drive d;
-    d.letter = Upper(line[0]);
+    d.letter = ascii::Upper(line[0]);
     line.remove_prefix(2);
     while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
     size_t word_end = 0;
@@ -629,7 +621,7 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
   size_t n = 0, p = 0;
   size_t star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || ascii::Lower(pattern[p]) == ascii::Lower(name[n]))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiText.h"
 #include "Base64.h"
 #include "CKestrelProvider.h"
 #include "Cp949.h"
@@ -12,18 +13,12 @@ namespace {
 
 constexpr const char* kStore = "MY";
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 }  // namespace
 
 bool DnMatchesFilter(const char* dn, const char* filter) {
   if (!filter || !*filter) return true;
-  const std::string name = Lower(dn ? dn : "");
-  const std::string words = Lower(filter);
+  const std::string name = ascii::LowerText(dn ? dn : "");
+  const std::string words = ascii::LowerText(filter);
   size_t start = 0;
   while (start <= words.size()) {
     const size_t end = std::min(words.find('$', start), words.size());

@@ -1,9 +1,9 @@
 #include "PCRLDistPointsUtil.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "ASN1Object.h"
+#include "AsciiText.h"
 #include "PGeneralNameUtil.h"
 #include "RCRLDistPointsSyntax.h"
 #include "RDistributionPoint.h"
@@ -184,7 +184,7 @@ int PCRLDistPointsUtil::getURL(int& transport, ByteString& host, int& port, Byte
   if (schemeEnd < 0) return SET_ERROR(kClass, method, "pszTransPort", 1, "Transport is NOT Specified");
   ByteString scheme = address.subString(0, schemeEnd);
   for (int i = 0; i < scheme.getLength(); ++i) {
-    scheme.setAt(i, static_cast<unsigned char>(std::tolower(scheme.getBytes()[i])));
+    scheme.setAt(i, ascii::Lower(scheme.getBytes()[i]));
   }
   int kind = 0;
   if (scheme == "http") kind = 1;
