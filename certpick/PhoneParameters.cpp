@@ -2,16 +2,10 @@
 
 #include <vector>
 
+#include "AsciiText.h"
+
 namespace certpick {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // The side after `key` in the size field: the text after it, trimmed, cut
 // before a "," that follows its first character, read as a whole number
@@ -19,7 +13,7 @@ std::string_view Trim(std::string_view s) {
 bool ReadSide(std::string_view field, std::string_view key, int* side) {
   const size_t at = field.find(key);
   if (at == std::string_view::npos) return false;
-  std::string_view value = Trim(field.substr(at + key.size()));
+  std::string_view value = ascii::Trim(field.substr(at + key.size()), ascii::kBlanks);
   const size_t comma = value.find(',');
   if (comma != std::string_view::npos && comma > 0) value = value.substr(0, comma);
   size_t i = 0;

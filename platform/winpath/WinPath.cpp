@@ -541,20 +541,19 @@ std::optional<std::vector<Drive>> ParseDriveTable(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {
     std::string_view line = NextLine(text, pos);
-    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+    line = ascii::Trim(line, ascii::kBlanks);
     if (line.empty() || line[0] == '#') continue;
     // "X:" blanks type blanks folder
     if (line.size() < 3 || !IsLetter(line[0]) || line[1] != ':' || !IsBlank(line[2])) return std::nullopt;
     Drive d;
     d.letter = ascii::Upper(line[0]);
     line.remove_prefix(2);
-    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    line = ascii::TrimFront(line, ascii::kBlanks);
     size_t word_end = 0;
     while (word_end < line.size() && !IsBlank(line[word_end])) ++word_end;
     if (word_end == line.size() || !ParseDriveType(line.substr(0, word_end), d.type)) return std::nullopt;
     line.remove_prefix(word_end);
-    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    line = ascii::TrimFront(line, ascii::kBlanks);
     if (line.empty() || line[0] != '/' || line.find('\0') != std::string_view::npos) return std::nullopt;
     d.host_root = StripTrailingSlashes(std::string(line));
     auto same = std::find_if(drives.begin(), drives.end(), [&](const Drive& x) { return x.letter == d.letter; });

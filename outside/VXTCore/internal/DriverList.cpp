@@ -1,5 +1,6 @@
 #include "internal/DriverList.h"
 
+#include "AsciiText.h"
 #include "Certificate.h"
 #include "Cp949.h"
 #include "IniText.h"
@@ -15,10 +16,12 @@ constexpr size_t kMaxDrivers = 64;
 constexpr size_t kMaxExtras = 16;
 constexpr size_t kTextField = 259;   // the 260-byte fields less their terminator
 
+// Lines are split at LF, so a CR LF line keeps its CR; it goes with the
+// blanks at the end.
+constexpr std::string_view kBlanksAtEnd = " \t\r";
+
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
+  return ascii::TrimBack(ascii::TrimFront(s, ascii::kBlanks), kBlanksAtEnd);
 }
 
 bool IsSignatureHeader(std::string_view line) {
