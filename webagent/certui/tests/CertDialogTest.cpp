@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "AsciiText.h"
 #include "CDevelopCertDlg.h"
 #include "CEnvelopCertDlg.h"
 #include "CSelectDiskDlg.h"
@@ -74,11 +74,6 @@ std::string LocalEndDate(const std::string& fixture) {
       "t=time.strptime(sys.argv[1].split('=',1)[1],'%b %d %H:%M:%S %Y GMT')\n"
       "print(time.strftime('%Y-%m-%d', time.localtime(calendar.timegm(t))))",
       {end});
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // A message box as the host sees it.
@@ -259,7 +254,7 @@ TEST_F(CertDialogTest, HardDiskListsMediumEntriesThenTheGovernmentFoldersInOrder
     EXPECT_EQ(rows[i].cells[2], LocalEndDate(e.fixture));
     EXPECT_EQ(rows[i].cells[3], e.certPath);
     EXPECT_EQ(rows[i].cells[4], e.keyPath);
-    EXPECT_EQ(Lower(rows[i].cells[5]), Lower(IssuerOf(e.fixture)));
+    EXPECT_EQ(ascii::LowerText(rows[i].cells[5]), ascii::LowerText(IssuerOf(e.fixture)));
     EXPECT_EQ(rows[i].cells[6], SerialOf(e.fixture));
     EXPECT_EQ(rows[i].cells[7], e.valid ? "0" : "1");
     EXPECT_EQ(rows[i].image, e.valid ? 0 : 1);

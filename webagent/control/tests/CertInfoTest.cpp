@@ -3,13 +3,13 @@
 // dispatch interface as a page asks for them.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "AsciiText.h"
 #include "ControlErrors.h"
 #include "Cp949.h"
 #include "GovernmentCert.h"
@@ -31,11 +31,6 @@ std::string Env(const char* name) {
 
 std::string Pki(const std::string& rel) { return Env("PKI_FIXTURES") + "/" + rel; }
 std::string Info(const std::string& rel) { return Env("INFO_FIXTURES") + "/" + rel; }
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 struct Page {
   CWebAgentCtrl* ctl = new CWebAgentCtrl();
@@ -86,8 +81,8 @@ TEST(CertInfo, CertificateFieldsAgreeWithOpensslAndFollowNewData) {
   const std::string serial = Openssl("x509 -inform DER -noout -serial -in " + first);
   EXPECT_EQ("serial=" + p.Field("ExecGetInfoFromCert", 2) + "\n", serial);
   const std::string issuer = p.Field("ExecGetInfoFromCert", 4);
-  EXPECT_EQ("issuer=" + Lower(issuer) + "\n",
-            Lower(Openssl("x509 -inform DER -noout -issuer -nameopt RFC2253 -in " + first)));
+  EXPECT_EQ("issuer=" + ascii::LowerText(issuer) + "\n",
+            ascii::LowerText(Openssl("x509 -inform DER -noout -issuer -nameopt RFC2253 -in " + first)));
   // The parsed record outlives GetData.
   ScopedVariant type, value;
   p.Do("GetData", {Ref(&type.v), Ref(&value.v)});
@@ -97,7 +92,7 @@ TEST(CertInfo, CertificateFieldsAgreeWithOpensslAndFollowNewData) {
   ASSERT_EQ(p.Do("SetCertDataHex", {page::Str(testing_support::ToHex(b, true))}), 0);
   EXPECT_EQ("serial=" + p.Field("ExecGetInfoFromCert", 2) + "\n",
             Openssl("x509 -inform DER -noout -serial -in " + second));
-  EXPECT_NE(Lower(p.Field("ExecGetInfoFromCert", 4)).find("o=government of korea"), std::string::npos);
+  EXPECT_NE(ascii::LowerText(p.Field("ExecGetInfoFromCert", 4)).find("o=government of korea"), std::string::npos);
 }
 
 TEST(CertInfo, SignedDataFieldsAgreeWithOpensslAndPython) {
