@@ -92,9 +92,5 @@ extern "C" int mwxTrace(const char* text) {
 
 extern "C" void bin2hex(const unsigned char* data, int length, char* out) {
   if (length <= 0 || !data || !out) return;
-  for (int i = 0; i < length; ++i) {
-    out[2 * i] = hexdigits::Lower(data[i] >> 4);
-    out[2 * i + 1] = hexdigits::Lower(data[i]);
-  }
-  out[2 * length] = '\0';
+  *hexdigits::Write(data, static_cast<size_t>(length), out, hexdigits::Lower) = '\0';
 }

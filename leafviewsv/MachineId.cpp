@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include "HexDigits.h"
 
 namespace leafviewsv {
 namespace {
@@ -26,10 +26,10 @@ std::string ComputerName() {
 std::string ComputerNameHex(std::string_view name) {
   std::string out;
   for (char c : name) {
-    char digits[12];
-    // The byte widens as a signed value, so high bytes print as a negative int.
-    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(static_cast<int>(static_cast<signed char>(c))));
-    out += digits;
+    // The byte widens as a signed value, so a high byte prints as a negative
+    // int: "FFFFFF" before its own two digits.
+    if (static_cast<uint8_t>(c) >= 0x80) out += "FFFFFF";
+    hexdigits::Append(out, static_cast<uint8_t>(c), hexdigits::Upper);
   }
   return out;
 }

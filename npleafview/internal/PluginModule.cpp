@@ -131,8 +131,7 @@ std::string ScriptStringLiteral(std::string_view utf8) {
     } else if (c < 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '\\' || c == '%' || c == '#' || c == '<' ||
                c == '>') {
       out += "\\x";
-      out.push_back(hexdigits::Upper(c >> 4));
-      out.push_back(hexdigits::Upper(c));
+      hexdigits::Append(out, c, hexdigits::Upper);
     } else {
       out.push_back(static_cast<char>(c));
     }

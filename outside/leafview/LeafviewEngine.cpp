@@ -94,8 +94,7 @@ std::string PercentEncode(const std::string& s) {
       out.push_back(static_cast<char>(c));
     } else {
       out.push_back('%');
-      out.push_back(hexdigits::Upper(c >> 4));
-      out.push_back(hexdigits::Upper(c));
+      hexdigits::Append(out, c, hexdigits::Upper);
     }
   }
   return out;

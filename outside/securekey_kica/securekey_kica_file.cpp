@@ -11,14 +11,7 @@ namespace {
 constexpr const char* kMagic = "KICA-SECUREKEY 1";
 
 bool FromHex(const std::string& text, size_t maxBytes, Bytes* out) {
-  if (text.size() % 2 || text.size() / 2 > maxBytes) return false;
-  out->assign(text.size() / 2, 0);
-  for (size_t i = 0; i < out->size(); ++i) {
-    const int b = hexdigits::ByteValue(text[2 * i], text[2 * i + 1]);
-    if (b < 0) return false;
-    (*out)[i] = static_cast<unsigned char>(b);
-  }
-  return true;
+  return text.size() / 2 <= maxBytes && hexdigits::Decode(text, *out);
 }
 
 std::string Hex(const Bytes& bytes) { return hexdigits::LowerText(bytes.data(), bytes.size()); }

@@ -28,15 +28,8 @@ void PutHex(std::string& out, uint64_t value, int digits) {
 
 // Reads `digits` hex characters at `pos`; false on anything else.
 bool TakeHex(std::string_view text, size_t pos, int digits, uint64_t* value) {
-  if (pos + static_cast<size_t>(digits) > text.size()) return false;
-  uint64_t v = 0;
-  for (int i = 0; i < digits; ++i) {
-    const int d = hexdigits::Value(text[pos + static_cast<size_t>(i)]);
-    if (d < 0) return false;
-    v = v << 4 | static_cast<uint64_t>(d);
-  }
-  *value = v;
-  return true;
+  return pos + static_cast<size_t>(digits) <= text.size() &&
+         hexdigits::Number(text.substr(pos, static_cast<size_t>(digits)), value);
 }
 
 // The BSTR block: a 32-bit byte count, then the characters and a NUL.

@@ -56,12 +56,8 @@ uint16_t GetUserDefaultLangID() {
   const auto text =
       winpath::registry::GetString(winpath::Hive::kCurrentUser, "Control Panel\\International", "Locale");
   if (!text || text->empty() || text->size() > 8) return kKorean;
-  uint32_t v = 0;
-  for (const char c : *text) {
-    const int d = hexdigits::Value(c);
-    if (d < 0) return kKorean;
-    v = v << 4 | static_cast<uint32_t>(d);
-  }
+  uint64_t v = 0;
+  if (!hexdigits::Number(*text, &v)) return kKorean;
   const uint16_t language = static_cast<uint16_t>(v & 0xFFFF);
   return language ? language : kKorean;
 }

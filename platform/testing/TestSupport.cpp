@@ -188,19 +188,8 @@ void WriteFile(const std::string& path, const void* data, size_t size) {
 
 Bytes FromHex(std::string_view hex) {
   Bytes out;
-  int hi = -1;
-  for (char c : hex) {
-    const int v = hexdigits::Value(c);
-    if (v < 0 && (c == ' ' || c == '\n' || c == '\t' || c == ':')) continue;
-    if (v < 0) throw std::invalid_argument("bad hex text");
-    if (hi < 0) {
-      hi = v;
-    } else {
-      out.push_back(static_cast<uint8_t>(hi << 4 | v));
-      hi = -1;
-    }
-  }
-  if (hi >= 0) throw std::invalid_argument("odd hex text");
+  if (!hexdigits::DecodeSeparated(hex, " \n\t:", out))
+    throw std::invalid_argument("bad hex text: a character that is no digit or separator, or an odd digit count");
   return out;
 }
 

@@ -68,8 +68,7 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
     const uint8_t b = static_cast<uint8_t>(c);
     if (NeedsEscape(b)) {
       out += '%';
-      out += hexdigits::Upper(b >> 4);
-      out += hexdigits::Upper(b);
+      hexdigits::Append(out, b, hexdigits::Upper);
     } else {
       out += c;
     }

@@ -48,11 +48,7 @@ int Refuse(const std::string& why) {
 std::optional<std::vector<unsigned char>> ParseKey(const std::string& hex) {
   if (hex.size() != 32) return std::nullopt;
   std::vector<unsigned char> key(16);
-  for (size_t i = 0; i < 16; ++i) {
-    const int value = hexdigits::ByteValue(hex[2 * i], hex[2 * i + 1]);
-    if (value < 0) return std::nullopt;
-    key[i] = static_cast<unsigned char>(value);
-  }
+  if (!hexdigits::Decode(hex.data(), key.size(), key.data())) return std::nullopt;
   return key;
 }
 

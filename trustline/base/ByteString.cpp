@@ -377,10 +377,7 @@ ByteString ByteString::toHex() const {
     m_lastError = kNoMemory;
     return result;
   }
-  for (int i = 0; i < m_length; ++i) {
-    out[2 * static_cast<size_t>(i)] = hexdigits::Lower(m_data[i] >> 4);
-    out[2 * static_cast<size_t>(i) + 1] = hexdigits::Lower(m_data[i]);
-  }
+  hexdigits::Write(m_data.get(), static_cast<size_t>(m_length), reinterpret_cast<char*>(out.get()), hexdigits::Lower);
   result.adopt(std::move(out), 2 * m_length, 2 * m_length);
   return result;
 }

@@ -108,10 +108,11 @@ std::optional<FailureReply> ParseFailureReply(std::string_view reply) {
   if (before_code == std::string_view::npos || before_code <= first) return std::nullopt;
   const std::string_view code = body.substr(before_code + 1);
   if (code.size() != 10 || code[0] != '0' || (code[1] != 'X' && code[1] != 'x')) return std::nullopt;
-  for (char c : code.substr(2))
-    if (hexdigits::Value(c) < 0) return std::nullopt;
+  uint64_t digits = 0;
+  if (!hexdigits::Number(code.substr(2), &digits)) return std::nullopt;
   FailureReply out;
-  out.code = static_cast<int32_t>(std::strtoul(std::string(code.substr(6)).c_str(), nullptr, 16));
+  // The code is the value of the last four digits.
+  out.code = static_cast<int32_t>(digits & 0xFFFF);
   out.text.assign(reply.substr(first + 1, before_code - first - 1));
   return out;
 }

@@ -298,12 +298,7 @@ int32_t CWebAgentCtrl::SetFromHex(Family family, BSTR text) {
   if (length == 0 || length % 2 != 0) return Fail(ctl_err::kBadArgument);
   ControlBuffer bytes;
   freshpages::Resize(bytes, length / 2);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const int hi = hexdigits::UnitValue(text[2 * i]);
-    const int lo = hexdigits::UnitValue(text[2 * i + 1]);
-    if (hi < 0 || lo < 0) return Fail(ctl_err::kBadArgument);
-    bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
-  }
+  if (!hexdigits::Decode(text, bytes.size(), bytes.data())) return Fail(ctl_err::kBadArgument);
   BufferOf(family) = std::move(bytes);
   return 0;
 }

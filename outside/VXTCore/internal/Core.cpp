@@ -83,18 +83,6 @@ constexpr DigestRow kDigests[] = {
     {6, "SHA256"}, {7, "SHA384"}, {8, "SHA512"}, {9, "SHA224"},
 };
 
-bool ParseHex(std::string_view text, pki::Bytes& out) {
-  if (text.size() % 2 != 0) return false;
-  pki::Bytes b;
-  for (size_t i = 0; i < text.size(); i += 2) {
-    const int v = hexdigits::ByteValue(text[i], text[i + 1]);
-    if (v < 0) return false;
-    b.push_back(static_cast<uint8_t>(v));
-  }
-  out.swap(b);
-  return true;
-}
-
 }  // namespace
 
 int Fail(int code, std::string_view detail) {
@@ -175,7 +163,7 @@ int ParseSettings(std::string_view text, Settings& out, std::string& bad_key) {
   for (const HexKey& h : hex_keys) {
     const std::string* v = ini.Find(kSection, h.key);
     if (!v) continue;
-    if (!ParseHex(*v, *h.field) || h.field->size() != 16) {
+    if (!hexdigits::Decode(*v, *h.field) || h.field->size() != 16) {
       bad_key = h.key;
       return QX_ERR_CONFIG;
     }

@@ -18,13 +18,8 @@ namespace {
 bool GapIsContents(const uint8_t* pdf, const DocTimeStamp& s) {
   const uint64_t from = s.range[1], to = s.range[2];
   if (to - from < 2 || pdf[from] != '<' || pdf[to - 1] != '>' || (to - from) % 2 != 0) return false;
-  std::vector<uint8_t> decoded;
-  for (uint64_t i = from + 1; i + 1 < to; i += 2) {
-    const int b = hexdigits::ByteValue(static_cast<char>(pdf[i]), static_cast<char>(pdf[i + 1]));
-    if (b < 0) return false;
-    decoded.push_back(static_cast<uint8_t>(b));
-  }
-  return decoded == s.token;
+  std::vector<uint8_t> decoded((to - from - 2) / 2);
+  return hexdigits::Decode(pdf + from + 1, decoded.size(), decoded.data()) && decoded == s.token;
 }
 
 int CheckForm(const uint8_t* pdf, uint64_t size, const DocTimeStamp& s) {

@@ -218,12 +218,7 @@ bool LoadX917Keys(RandPool& p) {
   std::memcpy(keys, kDefaultX917Keys, sizeof keys);
   bool ok = true;
   if (const char* text = std::getenv(kX917KeysSetting)) {
-    ok = std::strlen(text) == 2 * sizeof keys;
-    for (size_t i = 0; ok && i < sizeof keys; ++i) {
-      const int octet = hexdigits::ByteValue(text[2 * i], text[2 * i + 1]);
-      ok = octet >= 0;
-      if (ok) keys[i] = uint8_t(octet);
-    }
+    ok = std::strlen(text) == 2 * sizeof keys && hexdigits::Decode(text, sizeof keys, keys);
   }
   ok = ok && DES_KeySchedule(&p.x917Key1, keys) == DES_SUCCESS &&
        DES_KeySchedule(&p.x917Key2, keys + 8) == DES_SUCCESS;
