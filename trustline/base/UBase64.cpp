@@ -3,23 +3,18 @@
 #include <climits>
 #include <cstddef>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <vector>
 
+#include "Base64Codec.h"
 #include "SecureWipe.h"
 
 namespace {
 
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// The value of an alphabet character, or -1.
-int Value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
+// Only what the encoder writes: whole groups of four, "=" filling the last,
+// nothing skipped.
+constexpr base64::Rules kRules{false, false, base64::Padding::kRequired};
 
 // A work buffer whose contents (keys travel through here) are zeroed before
 // the memory goes back.
@@ -50,28 +45,11 @@ int UBase64::encode(const ByteString& in, ByteString& out) {
     out.clear();
     return 0;
   }
-  const size_t size = (n + 2) / 3 * 4;
+  const size_t size = base64::EncodedSize(n);
   if (size >= static_cast<size_t>(INT_MAX)) return 1;
   WipedBuffer work;
   if (!work.reserve(size)) return 1;
-  const unsigned char* p = in.getBytes();
-  unsigned char* w = work.data();
-  size_t i = 0;
-  for (; i + 3 <= n; i += 3) {
-    const unsigned v = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
-    *w++ = kAlphabet[(v >> 18) & 63];
-    *w++ = kAlphabet[(v >> 12) & 63];
-    *w++ = kAlphabet[(v >> 6) & 63];
-    *w++ = kAlphabet[v & 63];
-  }
-  if (i < n) {
-    const bool two = i + 1 < n;
-    const unsigned v = (p[i] << 16) | (two ? p[i + 1] << 8 : 0);
-    *w++ = kAlphabet[(v >> 18) & 63];
-    *w++ = kAlphabet[(v >> 12) & 63];
-    *w++ = two ? kAlphabet[(v >> 6) & 63] : '=';
-    *w++ = '=';
-  }
+  base64::EncodeInto(in.getBytes(), n, reinterpret_cast<char*>(work.data()));
   ByteString result(work.data(), static_cast<int>(size));
   if (result.getLastError() != 0) return 1;
   out = result;
@@ -86,31 +64,12 @@ int UBase64::decode(const ByteString& in, ByteString& out) {
     return 0;
   }
   if (n % 4 != 0) return 1;
-  const unsigned char* p = in.getBytes();
-  size_t filler = 0;
-  if (p[n - 1] == '=') filler = (p[n - 2] == '=') ? 2 : 1;
-  const size_t size = n / 4 * 3 - filler;
+  const std::string_view text(reinterpret_cast<const char*>(in.getBytes()), n);
   WipedBuffer work;
-  if (!work.reserve(size + 3)) return 1;
-  unsigned char* w = work.data();
-  for (size_t i = 0; i < n; i += 4) {
-    const bool last = i + 4 == n;
-    unsigned v = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      const size_t at = i + k;
-      int digit;
-      if (last && at >= n - filler) {
-        digit = 0;  // filler
-      } else if ((digit = Value(p[at])) < 0) {
-        return 1;
-      }
-      v = (v << 6) | static_cast<unsigned>(digit);
-    }
-    *w++ = static_cast<unsigned char>(v >> 16);
-    *w++ = static_cast<unsigned char>(v >> 8);
-    *w++ = static_cast<unsigned char>(v);
-  }
-  ByteString result(work.data(), static_cast<int>(size));
+  if (!work.reserve(base64::DecodedBound(n))) return 1;
+  const std::optional<size_t> size = base64::DecodeInto(text, kRules, work.data());
+  if (!size) return 1;
+  ByteString result(work.data(), static_cast<int>(*size));
   if (result.getLastError() != 0) return 1;
   out = result;
   result.wipe();

@@ -1,6 +1,7 @@
-// The library's Base64 codec (the standard alphabet, "=" filler, no line
-// breaks). Every operation returns 0 on success; the output is left as it
-// was on failure.
+// The library's Base64 (the standard alphabet, "=" filler, no line breaks),
+// on the tree's codec (platform/base64) with strict rules. A wrapper of its
+// own for the library's byte strings and answers: every operation returns 0
+// on success, 1 on failure, and leaves the output as it was on failure.
 #pragma once
 
 #include "ByteString.h"
