@@ -1,5 +1,8 @@
 // The control's own Base64 (RFC 4648 alphabet, no line breaks on output;
-// CR, LF and "=" skipped anywhere on input).
+// CR, LF and "=" skipped anywhere on input), on the tree's codec
+// (platform/base64). A wrapper of its own for the control's answers: -1 for
+// any failure, int lengths, a NUL after the text, and a text that may end
+// anywhere.
 #pragma once
 
 // 0 ok; -1 when data or text is null, the length is 0 or below, or the text
