@@ -72,14 +72,14 @@ BUNDLE_EXPORT int QXBase64Encode(const unsigned char* data, int length, char* te
   return Guard([&] {
     if ((!data && length != 0) || length < 0 || !text || !textLength || *textLength < 0)
       return Fail(QX_ERR_ARGUMENT);
-    const size_t size = (static_cast<size_t>(length) + 2) / 3 * 4;
+    const size_t size = base64::EncodedSize(static_cast<size_t>(length));
     if (size > static_cast<size_t>(INT_MAX) - 1) return Fail(QX_ERR_BUFFER_TOO_SMALL);
     // A given capacity must hold the text; the terminator is written only
     // where the capacity is known to have room for it, since callers that
     // pass 0 sized their buffer for the text alone.
     const size_t capacity = static_cast<size_t>(*textLength);
     if (capacity > 0 && capacity < size) return Fail(QX_ERR_BUFFER_TOO_SMALL);
-    Base64EncodeInto(data, static_cast<size_t>(length), text);
+    base64::EncodeInto(data, static_cast<size_t>(length), text);
     if (capacity > size) text[size] = '\0';
     *textLength = static_cast<int>(size);
     return 0;
@@ -92,10 +92,10 @@ BUNDLE_EXPORT int QXBase64Decode(const char* text, int length, unsigned char* da
     // Checked whole first, so that the caller's buffer is written only with
     // a text that decodes, and then decoded straight into it.
     const std::string_view view(text, static_cast<size_t>(length));
-    const auto decoded = Base64DecodedLength(view);
+    const auto decoded = base64::DecodeInto(view, kBase64Rules, nullptr);
     if (!decoded) return Fail(QX_ERR_BASE64);
     if (*dataLength > 0 && static_cast<size_t>(*dataLength) < *decoded) return Fail(QX_ERR_BUFFER_TOO_SMALL);
-    Base64DecodeChecked(view, data);
+    base64::DecodeInto(view, kBase64Rules, data);
     *dataLength = static_cast<int>(*decoded);
     return 0;
   });

@@ -115,7 +115,7 @@ int CipherFile(bool encrypt, int algorithm, int form, const unsigned char* key, 
                       input.size(), sealed))
       return Fail(QX_ERR_CIPHER);
     if (form == 1) {
-      const std::string text = Base64Encode(sealed.data(), sealed.size());
+      const std::string text = base64::Encode(sealed.data(), sealed.size());
       sealed.assign(text.begin(), text.end());
     }
     written = pki::WriteWholeFile(out_path, sealed.data(), sealed.size());
@@ -171,7 +171,7 @@ int CipherDataFile(bool encrypt, int form, const char* password, const char* in_
     output.insert(output.end(), salt, salt + kSaltSize);
     output.insert(output.end(), result.data(), result.data() + result.size());
     if (form == 1) {
-      const std::string text = Base64Encode(output.data(), output.size());
+      const std::string text = base64::Encode(output.data(), output.size());
       output.assign(text.begin(), text.end());
     }
   } else {

@@ -81,7 +81,7 @@ pki::Bytes OneLinePemBody(const std::vector<uint8_t>& data) {
   pki::Bytes der;
   if (begin == std::string_view::npos || end == std::string_view::npos || end < begin + kBegin.size()) return der;
   const size_t body = begin + kBegin.size();
-  if (!Base64Decode(text.substr(body, end - body), der)) der.clear();
+  if (!base64::Decode(text.substr(body, end - body), kBase64Rules, der)) der.clear();
   return der;
 }
 

@@ -150,7 +150,7 @@ int WriteOutput(const char* path, int form, const pki::Bytes& der) {
   if (!path || !*path) return Fail(QX_ERR_ARGUMENT);
   pki::FileStatus written;
   if (form == 1) {
-    const std::string text = Base64Encode(der.data(), der.size());
+    const std::string text = base64::Encode(der.data(), der.size());
     written = pki::WriteWholeFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
   } else {
     written = pki::WriteWholeFile(path, der.data(), der.size());

@@ -197,147 +197,6 @@ int DigestNumber(std::string_view short_name) {
   return -1;
 }
 
-// Large page data comes through here (100 MB and more), so both directions
-// work a group at a time into a buffer sized once, without growing it.
-size_t Base64EncodeInto(const uint8_t* data, size_t size, char* out) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  char* o = out;
-  size_t i = 0;
-  for (; i + 3 <= size; i += 3, o += 4) {
-    const uint32_t v = uint32_t{data[i]} << 16 | uint32_t{data[i + 1]} << 8 | data[i + 2];
-    o[0] = kAlphabet[v >> 18];
-    o[1] = kAlphabet[(v >> 12) & 63];
-    o[2] = kAlphabet[(v >> 6) & 63];
-    o[3] = kAlphabet[v & 63];
-  }
-  if (size - i == 1) {
-    const uint32_t v = uint32_t{data[i]} << 16;
-    o[0] = kAlphabet[v >> 18];
-    o[1] = kAlphabet[(v >> 12) & 63];
-    o[2] = o[3] = '=';
-    o += 4;
-  } else if (size - i == 2) {
-    const uint32_t v = uint32_t{data[i]} << 16 | uint32_t{data[i + 1]} << 8;
-    o[0] = kAlphabet[v >> 18];
-    o[1] = kAlphabet[(v >> 12) & 63];
-    o[2] = kAlphabet[(v >> 6) & 63];
-    o[3] = '=';
-    o += 4;
-  }
-  return static_cast<size_t>(o - out);
-}
-
-std::string Base64Encode(const uint8_t* data, size_t size) {
-  std::string out((size + 2) / 3 * 4, '\0');
-  out.resize(Base64EncodeInto(data, size, out.data()));
-  return out;
-}
-
-namespace {
-
-// The value of each character: 0-63 for the alphabet, kSkip for the blanks
-// that may break the text into lines, kPad for '=', kBad for the rest.
-constexpr uint8_t kSkip = 0xFE, kPad = 0xFD, kBad = 0xFF;
-struct Base64Table {
-  uint8_t value[256];
-  constexpr Base64Table() : value() {
-    for (int c = 0; c < 256; ++c) value[c] = kBad;
-    for (int c = 'A'; c <= 'Z'; ++c) value[c] = static_cast<uint8_t>(c - 'A');
-    for (int c = 'a'; c <= 'z'; ++c) value[c] = static_cast<uint8_t>(c - 'a' + 26);
-    for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<uint8_t>(c - '0' + 52);
-    value[static_cast<uint8_t>('+')] = 62;
-    value[static_cast<uint8_t>('/')] = 63;
-    value[static_cast<uint8_t>('\r')] = value[static_cast<uint8_t>('\n')] = kSkip;
-    value[static_cast<uint8_t>(' ')] = value[static_cast<uint8_t>('\t')] = kSkip;
-    value[static_cast<uint8_t>('=')] = kPad;
-  }
-};
-constexpr Base64Table kBase64Table;
-
-// Decodes into `out` (room for Base64DecodedBound bytes) when `out` is set,
-// else only checks; the decoded length, or nothing for text that is not
-// Base64. Blanks are skipped anywhere; up to two '=' end the text, and only
-// blanks may follow them.
-std::optional<size_t> Base64DecodeInto(std::string_view text, uint8_t* out) {
-  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-  const auto* end = p + text.size();
-  size_t n = 0;
-  // Whole groups of four without blanks or padding, the bulk of any text.
-  while (end - p >= 4) {
-    const uint8_t a = kBase64Table.value[p[0]], b = kBase64Table.value[p[1]];
-    const uint8_t c = kBase64Table.value[p[2]], d = kBase64Table.value[p[3]];
-    if ((a | b | c | d) & 0xC0) {
-      // A blank, a pad or a bad character in this group: the slow way below.
-      break;
-    }
-    if (out) {
-      const uint32_t v = uint32_t{a} << 18 | uint32_t{b} << 12 | uint32_t{c} << 6 | d;
-      out[n] = static_cast<uint8_t>(v >> 16);
-      out[n + 1] = static_cast<uint8_t>(v >> 8);
-      out[n + 2] = static_cast<uint8_t>(v);
-    }
-    n += 3;
-    p += 4;
-  }
-  uint32_t acc = 0;
-  int have = 0;
-  int pads = 0;
-  for (; p < end; ++p) {
-    const uint8_t v = kBase64Table.value[*p];
-    if (v == kSkip) continue;
-    if (v == kPad) {
-      if (++pads > 2) return std::nullopt;
-      continue;
-    }
-    if (v == kBad || pads > 0) return std::nullopt;
-    acc = acc << 6 | v;
-    if (++have == 4) {
-      if (out) {
-        out[n] = static_cast<uint8_t>(acc >> 16);
-        out[n + 1] = static_cast<uint8_t>(acc >> 8);
-        out[n + 2] = static_cast<uint8_t>(acc);
-      }
-      n += 3;
-      acc = 0;
-      have = 0;
-    }
-  }
-  // What is left: 0 symbols (no padding allowed), 2 (one byte, "==" or none),
-  // 3 (two bytes, "=" or none).
-  if (have == 0) {
-    if (pads != 0) return std::nullopt;
-  } else if (have == 2) {
-    if (pads != 0 && pads != 2) return std::nullopt;
-    if (out) out[n] = static_cast<uint8_t>(acc >> 4);
-    n += 1;
-  } else if (have == 3) {
-    if (pads != 0 && pads != 1) return std::nullopt;
-    if (out) {
-      out[n] = static_cast<uint8_t>(acc >> 10);
-      out[n + 1] = static_cast<uint8_t>(acc >> 2);
-    }
-    n += 2;
-  } else {
-    return std::nullopt;
-  }
-  return n;
-}
-
-}  // namespace
-
-std::optional<size_t> Base64DecodedLength(std::string_view text) { return Base64DecodeInto(text, nullptr); }
-
-size_t Base64DecodeChecked(std::string_view text, uint8_t* out) { return Base64DecodeInto(text, out).value_or(0); }
-
-bool Base64Decode(std::string_view text, pki::Bytes& out) {
-  const auto length = Base64DecodedLength(text);
-  if (!length) return false;
-  pki::Bytes result(*length);
-  Base64DecodeChecked(text, result.data());
-  out.swap(result);
-  return true;
-}
-
 int HandOut(const uint8_t* data, size_t size, unsigned char** out, int* out_length) {
   if (!out || !out_length) return Fail(QX_ERR_ARGUMENT);
   if (size > static_cast<size_t>(INT_MAX) - 1) return Fail(QX_ERR_BUFFER_TOO_SMALL);
@@ -352,7 +211,7 @@ int HandOut(const uint8_t* data, size_t size, unsigned char** out, int* out_leng
 
 int HandOutForm(int form, const uint8_t* data, size_t size, unsigned char** out, int* out_length) {
   if (form != 1) return HandOut(data, size, out, out_length);
-  const std::string text = Base64Encode(data, size);
+  const std::string text = base64::Encode(data, size);
   return HandOut(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out, out_length);
 }
 
@@ -362,7 +221,7 @@ int TakeInput(int form, const unsigned char* data, int length, pki::Bytes& out) 
     out.assign(data, data + length);
     return 0;
   }
-  if (!Base64Decode(std::string_view(reinterpret_cast<const char*>(data), static_cast<size_t>(length)), out))
+  if (!base64::Decode(std::string_view(reinterpret_cast<const char*>(data), static_cast<size_t>(length)), kBase64Rules, out))
     return Fail(QX_ERR_BASE64);
   return 0;
 }

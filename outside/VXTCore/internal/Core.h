@@ -2,6 +2,7 @@
 // handing blocks out, Base64 and the guard every export runs in.
 #pragma once
 
+#include "Base64Codec.h"
 #include "Ossl.h"
 #include "VXTCore.h"
 
@@ -51,19 +52,11 @@ const char* DigestName(int algorithm);
 // The QXHash number of an OpenSSL digest short name; -1 when not listed.
 int DigestNumber(std::string_view short_name);
 
-// --- Base64 ---
-std::string Base64Encode(const uint8_t* data, size_t size);
-// Skips CR, LF, blanks and tabs; false for anything else outside the alphabet
-// or misplaced padding.
-bool Base64Decode(std::string_view text, pki::Bytes& out);
-// The two halves of Base64Decode, for a caller that has room of its own: the
-// decoded length (nothing for text that is not Base64), then the decoding of
-// text so checked into `out`.
-std::optional<size_t> Base64DecodedLength(std::string_view text);
-size_t Base64DecodeChecked(std::string_view text, uint8_t* out);
-// Encodes into `out`, which has room for (size + 2) / 3 * 4 characters; the
-// number written.
-size_t Base64EncodeInto(const uint8_t* data, size_t size, char* out);
+// --- Base64 (the tree's codec, base64::) ---
+// The core writes Base64 in one line and reads it with CR, LF, blanks and
+// tabs skipped anywhere; "=" may fill the last group, as many as it lacks,
+// or be left out; anything else outside the alphabet is refused.
+inline constexpr base64::Rules kBase64Rules{true, true, base64::Padding::kOptional};
 
 // --- record fields ---
 // A text into a fixed NUL-terminated field, cut on a character boundary,

@@ -56,7 +56,7 @@ int ParseDriverList(std::string_view file, DriverList& out) {
   if (!body.Parse(file.substr(0, split)) || !tail.Parse(file.substr(split))) return Malformed("not an INI text");
   const std::string* value = tail.Find("Signature", "Value");
   pki::Bytes signature;
-  if (!value || !Base64Decode(*value, signature) || signature.empty()) return Malformed("no signature value");
+  if (!value || !base64::Decode(*value, kBase64Rules, signature) || signature.empty()) return Malformed("no signature value");
 
   const std::string* names = body.Find("PKCS#11.Driver", "Driver");
   if (!names) return Malformed("no driver value");
