@@ -1,6 +1,9 @@
 // INI texts: "[section]" lines and "key=value" lines; ";" and "#" start
-// comment lines. Section and key names are compared without regard to ASCII
-// case; values are kept as written, blanks around them trimmed.
+// comment lines (read by the tree's INI reader with its configuration-file
+// rules, ini::kConfigRules). Section and key names are compared without
+// regard to ASCII case; values are kept as written, blanks around them
+// trimmed. Sections of one name are one section, and a later key of a name
+// replaces an earlier one.
 #pragma once
 
 #include <map>

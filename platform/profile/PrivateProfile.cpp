@@ -4,8 +4,10 @@
 
 #include <cstddef>
 
+#include "AsciiText.h"
 #include "Cp949.h"
 #include "HostFile.h"
+#include "IniReader.h"
 #include "WinPath.h"
 
 namespace profile {
@@ -14,22 +16,10 @@ namespace {
 // Profile files are small; anything larger is not one.
 constexpr size_t kMaxFileSize = size_t{1} << 20;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+std::string_view Trim(std::string_view s) { return ascii::Trim(s, ini::kProfileRules.blanks); }
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string_view Unquote(std::string_view v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    return v.substr(1, v.size() - 2);
-  return v;
 }
 
 std::string Cut(std::string_view text, size_t capacity) {
@@ -44,25 +34,16 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
   const std::string_view wanted_section = Trim(section);
   const std::string_view wanted_key = Trim(key);
   bool in_section = false;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = Trim(text.substr(pos, end - pos));
-    pos = end + 1;
-    if (line.empty() || line.front() == ';') continue;
-    if (line.front() == '[') {
+  ini::Reader reader(text, ini::kProfileRules);
+  ini::Line line;
+  while (reader.Next(&line)) {
+    if (line.kind == ini::LineKind::kSection) {
       // Only the first section of a name is read.
       if (in_section) return std::nullopt;
-      const size_t close = line.find(']');
-      const std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? close : close - 1));
-      in_section = SameName(name, wanted_section);
-      continue;
+      in_section = SameName(line.name, wanted_section);
+    } else if (in_section && line.kind == ini::LineKind::kEntry && SameName(line.name, wanted_key)) {
+      return std::string(line.value);
     }
-    if (!in_section) continue;
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    if (SameName(Trim(line.substr(0, eq)), wanted_key)) return std::string(Unquote(Trim(line.substr(eq + 1))));
   }
   return std::nullopt;
 }
@@ -70,7 +51,7 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
 std::string GetString(std::string_view file, std::string_view section, std::string_view key,
                       std::string_view fallback, size_t capacity) {
   std::string_view def = fallback;
-  while (!def.empty() && IsBlank(def.back())) def.remove_suffix(1);
+  def = ascii::TrimBack(def, ini::kProfileRules.blanks);
   const std::string host = winpath::ToHost(file);
   if (host.empty()) return Cut(def, capacity);
   // Regular files only: a FIFO or device under the name gives the default
@@ -103,33 +84,25 @@ std::optional<std::string> SetValue(std::string_view text, std::string_view sect
   bool in_section = false;
   bool seen_section = false;
   size_t insert_at = std::string_view::npos;  // after the section's last line
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
-    size_t next = end;
-    if (next < text.size() && text[next] == '\r') ++next;
-    if (next < text.size() && text[next] == '\n') ++next;
-    const std::string_view line = Trim(text.substr(pos, end - pos));
-    if (!line.empty() && line.front() == '[') {
+  ini::Reader reader(text, ini::kProfileRules);
+  ini::Line line;
+  while (reader.Next(&line)) {
+    if (line.kind == ini::LineKind::kSection) {
       if (in_section) break;  // only the first section of a name is written
-      const size_t close = line.find(']');
-      in_section = SameName(Trim(line.substr(1, close == std::string_view::npos ? close : close - 1)), wanted_section);
+      in_section = SameName(line.name, wanted_section);
       if (in_section) {
         seen_section = true;
-        insert_at = next;
+        insert_at = line.next;
       }
-    } else if (in_section && !line.empty()) {
-      const size_t eq = line.front() == ';' ? std::string_view::npos : line.find('=');
-      if (eq != std::string_view::npos && SameName(Trim(line.substr(0, eq)), wanted_key)) {
-        std::string out(text.substr(0, pos));
+    } else if (in_section && line.kind != ini::LineKind::kBlank) {
+      if (line.kind == ini::LineKind::kEntry && SameName(line.name, wanted_key)) {
+        std::string out(text.substr(0, line.begin));
         out += line_out;
-        out += text.substr(end);
+        out += text.substr(line.end);
         return out;
       }
-      insert_at = next;
+      insert_at = line.next;
     }
-    pos = next > end ? next : end + 1;
   }
   if (seen_section) {
     std::string out(text.substr(0, insert_at));
