@@ -63,14 +63,9 @@ bool Hash(const char* pin, const uint8_t* salt, uint8_t* out) {
                            kHashSize, out) == 1;
 }
 
+// Exactly two digits a byte: a sign, a blank or "0x" is no digit.
 bool FromHex(const std::string& text, uint8_t* out, size_t size) {
-  if (text.size() != size * 2) return false;
-  for (size_t i = 0; i < size; ++i) {
-    unsigned v = 0;
-    if (std::sscanf(text.c_str() + 2 * i, "%2x", &v) != 1) return false;
-    out[i] = static_cast<uint8_t>(v);
-  }
-  return true;
+  return text.size() == size * 2 && hexdigits::Decode(text.data(), size, out);
 }
 
 bool SavePin(const std::string& card, const PinRecord& r) {

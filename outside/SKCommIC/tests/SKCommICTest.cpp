@@ -142,4 +142,48 @@ TEST(SKCommIC, ThePinCountsDownAndLocks) {
   EXPECT_EQ(f.Run(false, "5678", "map00"), 0);
 }
 
+// The PIN record ("v1 <salt> <hash> <left> <max>") holds its salt and hash
+// as two hex digits a byte. Digits of either case read; anything that only
+// a lenient number reader would take for a digit pair is no card.
+TEST(SKCommIC, ThePinRecordTakesOnlyHexDigits) {
+  Card card;
+  ASSERT_EQ(scard_FormatCard("card-pin", 3), 0);
+  const Bytes written = testing_support::ReadFile(card.Folder() + "/pin");
+  const std::string record(written.begin(), written.end());
+  ASSERT_EQ(record.compare(0, 3, "v1 "), 0);
+  const size_t salt = 3, hash = salt + 32 + 1;
+  struct Case {
+    const char* name;
+    size_t at;         // where two characters of the record are replaced
+    const char* pair;  // by these; null: the record upper-cased
+    int exists;        // scard_CheckCardExist
+    int verify;        // scard_Verify_Pin("card-pin")
+  };
+  const Case cases[] = {
+      {"the record as written", salt, "", 0, 0},
+      {"upper-case digits", salt, nullptr, 0, 0},
+      {"minus sign in the salt", salt, "-1", SCARD_ERR_NO_CARD, SCARD_ERR_NO_CARD},
+      {"plus sign in the salt", salt, "+f", SCARD_ERR_NO_CARD, SCARD_ERR_NO_CARD},
+      {"0x in the salt", salt + 2, "0x", SCARD_ERR_NO_CARD, SCARD_ERR_NO_CARD},
+      {"blank in the salt", salt + 30, " f", SCARD_ERR_NO_CARD, SCARD_ERR_NO_CARD},
+      {"minus sign in the hash", hash + 62, "-1", SCARD_ERR_NO_CARD, SCARD_ERR_NO_CARD},
+      {"plus sign in the hash", hash, "+0", SCARD_ERR_NO_CARD, SCARD_ERR_NO_CARD},
+      {"0X in the hash", hash + 10, "0X", SCARD_ERR_NO_CARD, SCARD_ERR_NO_CARD},
+      {"letter past f in the hash", hash + 4, "0g", SCARD_ERR_NO_CARD, SCARD_ERR_NO_CARD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = record;
+    if (!c.pair) {
+      for (char& ch : text)
+        if (ch >= 'a' && ch <= 'f') ch = static_cast<char>(ch - 'a' + 'A');
+    } else {
+      text.replace(c.at, std::string(c.pair).size(), c.pair);
+    }
+    testing_support::WriteFile(card.Folder() + "/pin", text);
+    EXPECT_EQ(scard_CheckCardExist(), c.exists);
+    EXPECT_EQ(scard_Verify_Pin("card-pin"), c.verify);
+  }
+}
+
 }  // namespace
