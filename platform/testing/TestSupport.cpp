@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +54,21 @@ std::string Python(const std::string& program, const std::vector<std::string>& a
   std::string cmd = OraclePython() + " -c " + ShellQuote(program);
   for (const std::string& a : args) cmd += " " + ShellQuote(a);
   return Shell(cmd);
+}
+
+std::vector<std::string> PythonPerLine(const std::string& program, const std::vector<std::string>& inputs) {
+  std::string lines;
+  for (const std::string& s : inputs) lines += ToHex(reinterpret_cast<const uint8_t*>(s.data()), s.size()) + "\n";
+  const CommandResult r = RunCommand(OraclePython() + " -c " + ShellQuote(program), lines);
+  if (r.exit_code != 0) throw std::runtime_error("python failed");
+  std::vector<std::string> answers;
+  for (size_t at = 0; at < r.output.size();) {
+    const size_t end = std::min(r.output.find('\n', at), r.output.size());
+    answers.push_back(r.output.substr(at, end - at));
+    at = end + 1;
+  }
+  if (answers.size() != inputs.size()) throw std::runtime_error("python gave another number of answers");
+  return answers;
 }
 
 std::string Cp949(std::string_view utf8) {

@@ -34,6 +34,11 @@ std::string OraclePython();
 std::string OraclePythonPath();
 std::string Python(const std::string& program, const std::vector<std::string>& args = {});
 std::string Cp949(std::string_view utf8);
+// Runs a program for the oracles' interpreter over many inputs at once: each
+// input is one line of its standard input, in hex (bytes.fromhex reads it),
+// and each line it prints is one answer. Throws when the program fails or
+// the answers are not as many as the inputs.
+std::vector<std::string> PythonPerLine(const std::string& program, const std::vector<std::string>& inputs);
 
 // A fresh, empty folder for one test, under the suite's scratch folder.
 std::string ScratchDir(const std::string& name);

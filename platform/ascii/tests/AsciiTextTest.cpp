@@ -15,28 +15,15 @@ using testing_support::FromHex;
 using testing_support::ToHex;
 
 // Python's bytes methods are the yardstick: bytes.lower(), bytes.upper() and
-// bytes.strip(set) change ASCII only, whatever the locale. Each input goes as
-// one hex line; each answer comes back as four hex words.
+// bytes.strip(set) change ASCII only, whatever the locale. Each answer is four
+// hex words: lower, upper, stripped of space and tab, stripped of white space.
 std::vector<std::string> PythonAnswers(const std::vector<std::string>& inputs) {
-  std::string lines;
-  for (const std::string& s : inputs) lines += ToHex(reinterpret_cast<const uint8_t*>(s.data()), s.size()) + "\n";
-  const char* program =
+  return testing_support::PythonPerLine(
       "import sys\n"
       "for l in sys.stdin.read().split('\\n')[:-1]:\n"
       "  b = bytes.fromhex(l)\n"
-      "  print('|'.join(x.hex() for x in (b.lower(), b.upper(), b.strip(b' \\t'), b.strip(b' \\t\\n\\v\\f\\r'))))\n";
-  const auto r =
-      testing_support::RunCommand(testing_support::OraclePython() + " -c " + testing_support::ShellQuote(program), lines);
-  EXPECT_EQ(r.exit_code, 0);
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < r.output.size()) {
-    const size_t end = r.output.find('\n', at);
-    out.push_back(r.output.substr(at, end - at));
-    at = end + 1;
-  }
-  EXPECT_EQ(out.size(), inputs.size());
-  return out;
+      "  print('|'.join(x.hex() for x in (b.lower(), b.upper(), b.strip(b' \\t'), b.strip(b' \\t\\n\\v\\f\\r'))))\n",
+      inputs);
 }
 
 std::string Text(std::string_view hex) {

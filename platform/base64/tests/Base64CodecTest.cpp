@@ -26,9 +26,7 @@ std::string Hex(const std::string& s) { return ToHex(reinterpret_cast<const uint
 // whole group ("AAAA="); the codec, like the encoder, takes only as many as
 // the last group lacks, so the oracle refuses any other count first.
 std::vector<std::string> PythonDecodings(const std::vector<std::string>& texts) {
-  std::string lines;
-  for (const std::string& t : texts) lines += Hex(t) + "\n";
-  const char* program =
+  return testing_support::PythonPerLine(
       "import binascii, string, sys\n"
       "ALPHABET = (string.ascii_letters + string.digits + '+/').encode()\n"
       "def strict(b):\n"
@@ -47,18 +45,8 @@ std::vector<std::string> PythonDecodings(const std::vector<std::string>& texts) 
       "  return strict(b + b'=' * (-len(b) % 4))\n"
       "for l in sys.stdin.read().split('\\n')[:-1]:\n"
       "  b = bytes.fromhex(l)\n"
-      "  print(strict(b), optional(b), skipped(b))\n";
-  const auto r =
-      testing_support::RunCommand(testing_support::OraclePython() + " -c " + testing_support::ShellQuote(program), lines);
-  EXPECT_EQ(r.exit_code, 0);
-  std::vector<std::string> out;
-  for (size_t at = 0; at < r.output.size();) {
-    const size_t end = r.output.find('\n', at);
-    out.push_back(r.output.substr(at, end - at));
-    at = end + 1;
-  }
-  EXPECT_EQ(out.size(), texts.size());
-  return out;
+      "  print(strict(b), optional(b), skipped(b))\n",
+      texts);
 }
 
 std::string Decoded(const std::string& text, const base64::Rules& rules) {
@@ -79,31 +67,25 @@ std::string Decoded(const std::string& text, const base64::Rules& rules) {
 TEST(Base64Codec, EncodesAsPython) {
   std::mt19937 rng(4648);
   std::vector<std::string> data;
-  std::string lines;
   for (size_t n = 0; n <= 100; ++n) {
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng());
-    data.push_back(s);
-    lines += Hex(s) + "\n";
+    std::string d(n, '\0');
+    for (char& c : d) c = static_cast<char>(rng());
+    data.push_back(d);
   }
-  const auto r = testing_support::RunCommand(
-      testing_support::OraclePython() + " -c " +
-          testing_support::ShellQuote("import binascii, sys\n"
-                                      "for l in sys.stdin.read().split('\\n')[:-1]:\n"
-                                      "  sys.stdout.write(binascii.b2a_base64(bytes.fromhex(l), newline=False).decode() + '\\n')\n"),
-      lines);
-  ASSERT_EQ(r.exit_code, 0);
-  size_t at = 0;
-  for (const std::string& s : data) {
-    SCOPED_TRACE(s.size());
-    const size_t end = r.output.find('\n', at);
-    const std::string expected = r.output.substr(at, end - at);
-    at = end + 1;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
-    EXPECT_EQ(base64::Encode(bytes, s.size()), expected);
-    EXPECT_EQ(base64::EncodedSize(s.size()), expected.size());
+  const std::vector<std::string> texts = testing_support::PythonPerLine(
+      "import binascii, sys\n"
+      "for l in sys.stdin.read().split('\\n')[:-1]:\n"
+      "  print(binascii.b2a_base64(bytes.fromhex(l), newline=False).decode())\n",
+      data);
+  for (size_t i = 0; i < data.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string& d = data[i];
+    const std::string& expected = texts[i];
+    const auto* bytes = reinterpret_cast<const uint8_t*>(d.data());
+    EXPECT_EQ(base64::Encode(bytes, d.size()), expected);
+    EXPECT_EQ(base64::EncodedSize(d.size()), expected.size());
     std::string into(expected.size() + 1, '#');
-    EXPECT_EQ(base64::EncodeInto(bytes, s.size(), into.data()), expected.size());
+    EXPECT_EQ(base64::EncodeInto(bytes, d.size(), into.data()), expected.size());
     EXPECT_EQ(into, expected + "#") << "nothing written past the text";
   }
 }
@@ -132,7 +114,6 @@ TEST(Base64Codec, DecodesByEachRuleSetAsPythonDoes) {
     texts.push_back(t);
   }
   const std::vector<std::string> answers = PythonDecodings(texts);
-  ASSERT_EQ(answers.size(), texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE(Hex(texts[i]));
     EXPECT_EQ(Decoded(texts[i], kStrict) + " " + Decoded(texts[i], kOptional) + " " + Decoded(texts[i], kSkipped),
