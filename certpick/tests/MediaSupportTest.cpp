@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiText.h"
 #include "BrowserWindow.h"
 #include "CByteBlob.h"
 #include "CSecurityTokenProvider.h"
@@ -255,8 +256,7 @@ TEST_F(Downloads, TheRootCertificateIsPinned) {
       {"a pin in capitals", "root.der", "", std::string(), true},
       {"nothing local, server down", "", "", pin, false},
   };
-  cases[5].pin = pin;
-  for (char& ch : cases[5].pin) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  cases[5].pin = ascii::UpperText(pin);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(root_file);

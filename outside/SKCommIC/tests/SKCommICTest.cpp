@@ -2,6 +2,7 @@
 // and its retry counter.
 #include "SKCommIC.h"
 
+#include "AsciiText.h"
 #include "TestSupport.h"
 #include "WinPath.h"
 
@@ -175,8 +176,7 @@ TEST(SKCommIC, ThePinRecordTakesOnlyHexDigits) {
     SCOPED_TRACE(c.name);
     std::string text = record;
     if (!c.pair) {
-      for (char& ch : text)
-        if (ch >= 'a' && ch <= 'f') ch = static_cast<char>(ch - 'a' + 'A');
+      text.replace(salt, 32 + 1 + 64, ascii::UpperText(record.substr(salt, 32 + 1 + 64)));
     } else {
       text.replace(c.at, std::string(c.pair).size(), c.pair);
     }

@@ -2,6 +2,8 @@
 // what the openssl command line reads from the same fixtures.
 #include "CoreTestSupport.h"
 
+#include "AsciiText.h"
+
 #include "Cp949.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +89,7 @@ TEST(CoreCertInfo, FieldsMatchOpenssl) {
   const Bytes gov = FixtureBytes("gpki/user_sig.cer");
   char* issuer = nullptr;
   ASSERT_EQ(QXGetCertPartialInfoFromCert(1, gov.data(), static_cast<int>(gov.size()), 4, &issuer), 0);
-  std::string lowered = TakeText(issuer);
-  for (char& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string lowered = ascii::LowerText(TakeText(issuer));
   EXPECT_GT(lowered.find("o=government of korea"), 0u);
   EXPECT_NE(lowered.find("o=government of korea"), std::string::npos);
 }

@@ -332,14 +332,7 @@ TEST(CoreEnveloping, RecipientTextAndForeignRecipients) {
     serial = serial.substr(serial.find('=') + 1);
     serial.pop_back();
     // openssl writes attribute names in capitals; the core in lower case.
-    std::string lowered;
-    bool in_key = true;
-    for (char ch : issuer) {
-      if (ch == '=') in_key = false;
-      if (ch == ',') in_key = true;
-      lowered += in_key ? static_cast<char>(std::tolower(static_cast<unsigned char>(ch))) : ch;
-    }
-    expected += lowered + "$" + serial + "|";
+    expected += testing_support::LowerAttributeNames(issuer) + "$" + serial + "|";
   }
   int len = 0;
   const auto* data = reinterpret_cast<const unsigned char*>(two.data());
