@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "AsciiText.h"
 #include "Cp949.h"
 
 namespace leafviewsv {
@@ -16,6 +17,9 @@ constexpr Word kWords[] = {
     {"GETDEV", Command::kGetDev},   {"PRNSET", Command::kPrnSet}, {"ADDCERT", Command::kAddCert},
     {"VERIFY", Command::kVerify},   {"SHOWINFO", Command::kShowInfo},
 };
+
+// What may stand between a command word and its argument.
+constexpr std::string_view kArgumentBlanks = " \t\r\n";
 
 std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
   std::string out;
@@ -57,9 +61,7 @@ Request ParseRequest(std::string_view bytes) {
     if (r.text.compare(0, word.size(), word) != 0) continue;
     r.command = w.command;
     std::string_view rest = std::string_view(r.text).substr(word.size());
-    while (!rest.empty() && (rest[0] == '\r' || rest[0] == '\n' || rest[0] == '\t' || rest[0] == ' '))
-      rest.remove_prefix(1);
-    r.argument = std::string(rest);
+    r.argument = std::string(ascii::TrimFront(rest, kArgumentBlanks));
     break;
   }
   return r;
@@ -68,10 +70,9 @@ Request ParseRequest(std::string_view bytes) {
 Split SplitToken(std::string_view text) {
   const size_t blank = text.find(' ');
   if (blank == std::string_view::npos) return {std::string(text), {}};
-  std::string_view token = text.substr(0, blank), rest = text.substr(blank + 1);
-  while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
-  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  return {std::string(token), std::string(rest)};
+  // Only spaces part a token from the rest.
+  return {std::string(ascii::TrimBack(text.substr(0, blank), " ")),
+          std::string(ascii::TrimFront(text.substr(blank + 1), " "))};
 }
 
 std::string UnescapePrinterName(std::string_view name) {
