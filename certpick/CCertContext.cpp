@@ -1,7 +1,6 @@
 #include "CCertContext.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <ctime>
 #include <new>
 
+#include "AsciiText.h"
 #include "CVXTCryptSvc.h"
 #include "CaMask.h"
 #include "CertpickPaths.h"
@@ -46,12 +46,6 @@ constexpr int64_t kKoreaOffset = 9 * 3600;
 template <size_t N>
 std::string_view Field(const char (&field)[N]) {
   return std::string_view(field, strnlen(field, N));
-}
-
-// ASCII letters without regard to case, as the file-name and key checks
-// compare.
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 bool Exists(const std::string& path) { return winpath::GetAttributes(path).exists; }
@@ -228,7 +222,7 @@ void CCertContext::SetPathsFromFile(const char* path) {
   const std::string_view name = certpick::NameOf(full);
   const auto beside = [&](std::string_view file) { return certpick::JoinPath(folder, file); };
   size_t base;
-  if (SameNoCase(name, kSignCertName)) {
+  if (ascii::EqualNoCase(name, kSignCertName)) {
     paths[kSignCertPath] = std::string(full);
     if (const std::string key = beside(kSignKeyName); Exists(key)) paths[kSignKeyPath] = key;
     paths[kDefaultCert] = kSignCertPath;
@@ -237,7 +231,7 @@ void CCertContext::SetPathsFromFile(const char* path) {
       paths[kKMCertPath] = beside(kKMCertName);
       paths[kKMKeyPath] = km_key;
     }
-  } else if (SameNoCase(name, kKMCertName)) {
+  } else if (ascii::EqualNoCase(name, kKMCertName)) {
     paths[kKMCertPath] = std::string(full);
     if (const std::string key = beside(kKMKeyName); Exists(key)) paths[kKMKeyPath] = key;
     paths[kDefaultCert] = kKMCertPath;
@@ -261,7 +255,7 @@ const char* CCertContext::GetDefaultCertPath() const {
   const std::string* which = Path(kDefaultCert);
   if (!which) return nullptr;
   for (const char* key : {kSignCertPath, kKMCertPath, kCertPath}) {
-    if (!SameNoCase(*which, key)) continue;
+    if (!ascii::EqualNoCase(*which, key)) continue;
     const std::string* value = Path(key);
     return value && !value->empty() ? value->c_str() : nullptr;
   }
@@ -271,8 +265,8 @@ const char* CCertContext::GetDefaultCertPath() const {
 const char* CCertContext::GetDefaultKeyPath() const {
   const std::string* which = Path(kDefaultCert);
   if (!which) return nullptr;
-  const char* key = SameNoCase(*which, kSignCertPath) ? kSignKeyPath
-                    : SameNoCase(*which, kKMCertPath) ? kKMKeyPath
+  const char* key = ascii::EqualNoCase(*which, kSignCertPath) ? kSignKeyPath
+                    : ascii::EqualNoCase(*which, kKMCertPath) ? kKMKeyPath
                                                       : nullptr;
   if (!key) return nullptr;
   const std::string* value = Path(key);
@@ -287,13 +281,13 @@ int CCertContext::LoadPairCert(CCertContext* other) const {
   size_t base;
   if ((own = Path(kSignCertPath))) {
     const std::string_view name = certpick::NameOf(*own);
-    if (SameNoCase(name, kSignCertName))
+    if (ascii::EqualNoCase(name, kSignCertName))
       partner = kKMCertName;
     else if ((base = GpkiBase(name, kGpkiSignCert)) != std::string_view::npos)
       partner = std::string(name.substr(0, base)) + kGpkiKMCert;
   } else if ((own = Path(kKMCertPath))) {
     const std::string_view name = certpick::NameOf(*own);
-    if (SameNoCase(name, kKMCertName))
+    if (ascii::EqualNoCase(name, kKMCertName))
       partner = kSignCertName;
     else if ((base = GpkiBase(name, kGpkiKMCert)) != std::string_view::npos)
       partner = std::string(name.substr(0, base)) + kGpkiSignCert;

@@ -1,10 +1,9 @@
 #include "CDiskStore.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <string_view>
 
+#include "AsciiText.h"
 #include "CertpickPaths.h"
 #include "CoreWrappers.h"
 #include "DnReaders.h"
@@ -34,10 +33,6 @@ constexpr CaFolder kCaFolders[] = {
 };
 
 bool Exists(const std::string& path) { return winpath::GetAttributes(path).exists; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 // A folder name made from a DN, joined under `root`; empty when nothing
 // safe is left or the result would leave the root.
@@ -127,7 +122,7 @@ int CDiskStore::SaveCertAndKey(const CCertKeySet& set, const DiskFileOps* fileOp
   const std::string& npki = GetNpkiRoot();
   const size_t at = npki.find("Program Files");
   const bool hard_disk = at != std::string::npos && at > 0 && isVistaOrLater_;
-  const bool per_user = hard_disk && SameNoCase(context.signatureAlgorithm(), "sha256WithRSAEncryption");
+  const bool per_user = hard_disk && ascii::EqualNoCase(context.signatureAlgorithm(), "sha256WithRSAEncryption");
   const std::string& npki_root = per_user ? GetUserNpkiRoot() : npki;
   const std::string& gpki_root = per_user ? GetUserGpkiRoot() : GetGpkiRoot();
 
@@ -155,7 +150,8 @@ int CDiskStore::SaveCertAndKey(const CCertKeySet& set, const DiskFileOps* fileOp
   }
 
   if (per_user) {
-    if (SameNoCase(context.publicKeySize(), "1024 bits")) certpick::ShowMessage(certpick::MessageId::kLowEndMedia);
+    if (ascii::EqualNoCase(context.publicKeySize(), "1024 bits"))
+      certpick::ShowMessage(certpick::MessageId::kLowEndMedia);
     certpick::ShowMessage(certpick::MessageId::kHardDiskCopy);
   } else if (hard_disk) {
     certpick::ShowMessage(certpick::MessageId::kHardDiskCopy);

@@ -1,7 +1,6 @@
 #include "SelectionRules.h"
 
 #include <cstdlib>
-#include <strings.h>
 
 #include "AsciiText.h"
 #include "CertpickPaths.h"
@@ -133,7 +132,7 @@ std::vector<std::string> ListDriveRoots() {
     if (type != winpath::DriveType::kRemovable && type != winpath::DriveType::kFixed &&
         type != winpath::DriveType::kCdRom)
       continue;
-    if (strcasecmp(root.c_str(), windows_root.c_str()) == 0) continue;
+    if (ascii::EqualNoCase(root, windows_root)) continue;
     roots.push_back(root);
   }
   return roots;

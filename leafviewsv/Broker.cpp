@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <strings.h>
 
+#include "AsciiText.h"
 #include "BrokerActions.h"
 #include "BrokerServer.h"
 #include "BrokerTexts.h"
@@ -22,7 +22,7 @@ constexpr auto kMutexWait = std::chrono::milliseconds(100);
 // Tests shorten the time a client gets; it never grows past the limit.
 constexpr char kClientTimeSetting[] = "LEAFVIEWSV_CLIENT_TIMEOUT_MS";
 
-bool Is(const char* arg, const char* name) { return strcasecmp(arg, name) == 0; }
+bool Is(const char* arg, const char* name) { return ascii::EqualNoCase(arg, name); }
 
 std::chrono::milliseconds ClientTime() {
   const char* v = std::getenv(kClientTimeSetting);

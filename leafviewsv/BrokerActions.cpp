@@ -1,13 +1,12 @@
 #include "BrokerActions.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "AsciiText.h"
 #include "BrokerTexts.h"
 #include "HostFile.h"
 #include "Spooler.h"
@@ -61,7 +60,7 @@ int SetPrinterMode(const std::string& printer, int32_t orientation, int32_t flag
   if (!GetPrinterA(p.handle, 2, bytes, need, &need)) return 0;
   auto* info = reinterpret_cast<PRINTER_INFO_2A*>(bytes);
   if (flag != 0) {
-    if (!info->pDatatype || strcasecmp(info->pDatatype, "RAW") != 0) info->pDatatype = g_raw;
+    if (!info->pDatatype || !ascii::EqualNoCase(info->pDatatype, "RAW")) info->pDatatype = g_raw;
     for (DWORD bit : kQueueBitsCleared) info->Attributes &= ~bit;
     info->Attributes |= PRINTER_ATTRIBUTE_DIRECT;
   } else {

@@ -1,10 +1,9 @@
 #include "PluginInstance.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 #include <cstring>
 
+#include "AsciiText.h"
 #include "Cp949.h"
 #include "internal/PluginModule.h"
 
@@ -30,9 +29,9 @@ nsPluginInstance::nsPluginInstance(NPP instance, int16_t argc, char* argn[], cha
       v.value.stringValue.UTF8Characters = value;
       v.value.stringValue.UTF8Length = static_cast<uint32_t>(std::strlen(value));
       SetProperty(argn[i], v);  // every attribute reaches the engine first
-      if (strcasecmp(argn[i], "name") == 0) name_ = value;
-      else if (strcasecmp(argn[i], "fullname") == 0) fullname_ = value;
-      else if (strcasecmp(argn[i], "delayed") == 0) delayed_ = cp949::AtoL(value) != 0;
+      if (ascii::EqualNoCase(argn[i], "name")) name_ = value;
+      else if (ascii::EqualNoCase(argn[i], "fullname")) fullname_ = value;
+      else if (ascii::EqualNoCase(argn[i], "delayed")) delayed_ = cp949::AtoL(value) != 0;
     }
   } catch (...) {
     // No destructor runs for a half-made instance: its engine goes here.

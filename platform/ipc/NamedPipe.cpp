@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <strings.h>
 
+#include "AsciiText.h"
 #include "ObjectFolder.h"
 
 namespace ipc {
@@ -96,8 +96,7 @@ void BindAddress(const PipeAddress& where, sockaddr_un& address, socklen_t& leng
 }  // namespace
 
 std::string PipeObjectName(std::string_view pipe_name) {
-  if (pipe_name.size() >= kPipePrefix.size() &&
-      strncasecmp(pipe_name.data(), kPipePrefix.data(), kPipePrefix.size()) == 0)
+  if (ascii::EqualNoCase(pipe_name.substr(0, kPipePrefix.size()), kPipePrefix))
     pipe_name.remove_prefix(kPipePrefix.size());
   return std::string(pipe_name);
 }

@@ -1,5 +1,6 @@
 #include "internal/Core.h"
 
+#include "AsciiText.h"
 #include "Cp949.h"
 #include "HexDigits.h"
 #include "IniText.h"
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <strings.h>
 #include <mutex>
 
 namespace vxtcore {
@@ -139,7 +139,7 @@ int ParseSettings(std::string_view text, Settings& out, std::string& bad_key) {
   if (const std::string* v = ini.Find(kSection, "EnvelopCipher")) {
     static const char* const kAllowed[] = {"SEED-CBC", "AES-128-CBC", "AES-256-CBC", "DES-EDE3-CBC"};
     bool ok = false;
-    for (const char* a : kAllowed) ok |= strcasecmp(a, v->c_str()) == 0;
+    for (const char* a : kAllowed) ok |= ascii::EqualNoCase(a, v->c_str());
     if (!ok) {
       bad_key = "EnvelopCipher";
       return QX_ERR_CONFIG;
@@ -193,7 +193,7 @@ const char* DigestName(int algorithm) {
 
 int DigestNumber(std::string_view short_name) {
   for (const DigestRow& r : kDigests)
-    if (strcasecmp(std::string(short_name).c_str(), r.name) == 0) return r.number;
+    if (ascii::EqualNoCase(std::string(short_name).c_str(), r.name)) return r.number;
   return -1;
 }
 

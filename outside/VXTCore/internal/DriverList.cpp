@@ -5,8 +5,6 @@
 #include "Cp949.h"
 #include "IniText.h"
 
-#include <strings.h>
-
 #include <set>
 
 namespace vxtcore {
@@ -26,7 +24,7 @@ std::string_view Trim(std::string_view s) {
 
 bool IsSignatureHeader(std::string_view line) {
   line = Trim(line);
-  return line.size() == 11 && strncasecmp(line.data(), "[Signature]", 11) == 0;
+  return ascii::EqualNoCase(line, "[Signature]");
 }
 
 std::string Cut(const std::string& text, size_t max) { return text.substr(0, cp949::CutOnCharBoundary(text, max)); }
