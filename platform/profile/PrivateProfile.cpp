@@ -1,7 +1,5 @@
 #include "platform/profile/PrivateProfile.h"
 
-#include <strings.h>
-
 #include <cstddef>
 
 #include "AsciiText.h"
@@ -18,8 +16,15 @@ constexpr size_t kMaxFileSize = size_t{1} << 20;
 
 std::string_view Trim(std::string_view s) { return ascii::Trim(s, ini::kProfileRules.blanks); }
 
+// Equal without ASCII case, as strncasecmp in the "C" locale compared them:
+// a NUL at the same place in both ends the comparison there.
 bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii::Lower(a[i]) != ascii::Lower(b[i])) return false;
+    if (a[i] == '\0') break;
+  }
+  return true;
 }
 
 std::string Cut(std::string_view text, size_t capacity) {

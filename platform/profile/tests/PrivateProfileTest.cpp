@@ -53,6 +53,16 @@ TEST(PrivateProfile, FindsValuesAsWindowsReadsThem) {
   }
 }
 
+TEST(PrivateProfile, ComparesNamesByAsciiLettersUpToANul) {
+  using namespace std::string_literals;
+  // A NUL at the same place in both names ends the comparison there.
+  EXPECT_EQ(profile::FindValue("[A\0x]\nk=v\n"s, "a\0y"s, "K"), "v");
+  EXPECT_FALSE(profile::FindValue("[A\0x]\nk=v\n"s, "a\0"s, "k"));
+  // Bytes past ASCII are no letters, in any locale: 0xC0 is not 0xE0.
+  EXPECT_FALSE(profile::FindValue("[\xC0]\nk=v\n", "\xE0", "k"));
+  EXPECT_EQ(profile::FindValue("[\xC0]\nk=v\n", "\xC0", "k"), "v");
+}
+
 TEST(PrivateProfile, ReadsFilesUnderTheMachineRootWithDefaultsAndCuts) {
   const std::string root = testing_support::ScratchDir("profile_file");
   std::filesystem::create_directories(root + "/c/conf");
