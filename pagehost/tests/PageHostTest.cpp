@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "AsciiText.h"
 #include "FileTraps.h"
 #include "TestSupport.h"
 #include "CWebAgentCtrl.h"
@@ -195,9 +195,7 @@ pagehost.writeFile('calls.txt', Object.keys(calledMethods).join('\n') + '\n');
   }
   for (const auto& entry : CWebAgentCtrl::Table().entries()) {
     SCOPED_TRACE(entry.name);
-    std::string lower = entry.name;
-    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    EXPECT_TRUE(called.count(lower)) << "the sample page does not call it";
+    EXPECT_TRUE(called.count(ascii::LowerText(entry.name))) << "the sample page does not call it";
   }
 }
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "AsciiText.h"
 #include "CCertKeySet.h"
 #include "CSmartCardStore.h"
 #include "CVXTCryptSvc.h"
@@ -219,8 +220,7 @@ TEST(SignPage, SignsVerifiesAndReadsFieldsWithThePickerAnsweredByThePage) {
   const std::string cert = Pki("plain/npki_sign.der");
   const std::string serial = RunCommand("openssl x509 -inform DER -noout -serial -in " + ShellQuote(cert)).output;
   const std::string serial_hex = serial.substr(serial.find('=') + 1, serial.size() - serial.find('=') - 2);
-  std::string lower = serial_hex;
-  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string lower = ascii::LowerText(serial_hex);
   EXPECT_NE(fields.find("\"2\":\"" + serial_hex + "\""), std::string::npos) << fields;
   EXPECT_NE(fields.find("\"24\":\"" + lower + "\""), std::string::npos) << fields;
   EXPECT_NE(fields.find("\"25\":\"20"), std::string::npos) << fields;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "AllocationProbe.h"
+#include "AsciiText.h"
 #include "ByteStringTestSupport.h"
 #include "TestSupport.h"
 
@@ -245,8 +246,7 @@ TEST(ByteStringHex, AllByteValuesAgreeWithOdAndPython) {
   EXPECT_EQ(Str(hex), od.output);
   EXPECT_EQ(bytes.getLastError(), 0);
 
-  std::string upper = od.output;
-  for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+  const std::string upper = ascii::UpperText(od.output);
   EXPECT_EQ(Str(bytes.toHexString(0, 0)), upper);
 
   const std::string mixed = od.output.substr(0, 256) + upper.substr(256);

@@ -5,7 +5,6 @@
 // time zone.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiText.h"
 #include "CLCertListProcess.h"
 #include "CLCertificate.h"
 #include "CLItemBuffer.h"
@@ -80,8 +80,8 @@ std::string Blanks(std::string oid) {
 }
 
 // openssl's serial text (upper case, odd lengths unpadded) as our hex.
-std::string EvenHex(std::string hex) {
-  for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+std::string EvenHex(const std::string& text) {
+  const std::string hex = ascii::LowerText(text);
   return hex.size() % 2 ? "0" + hex : hex;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiText.h"
 #include "CVXTCoreProvider.h"
 #include "Dialog.h"
 #include "ProviderTestSupport.h"
@@ -98,7 +99,7 @@ std::vector<std::string> OpensslRows(const std::string& name) {
   if (std::regex_search(serial, m, std::regex(R"(\(0x([0-9a-f]+)\))"))) serial = m[1].str();
   serial.erase(std::remove(serial.begin(), serial.end(), ':'), serial.end());
   if (serial.size() % 2) serial = "0" + serial;
-  for (char& c : serial) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  serial = ascii::UpperText(serial);
 
   std::smatch bits;
   EXPECT_TRUE(std::regex_search(text, bits, std::regex(R"(Public-Key: \((\d+) bit\))")));

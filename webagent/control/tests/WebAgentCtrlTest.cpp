@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "AsciiText.h"
 #include "ControlErrors.h"
 #include "Cp949.h"
 #include "PageDriver.h"
@@ -307,10 +308,7 @@ TEST(WebAgentCtrl, DispatchIdsAreFixed) {
   EXPECT_EQ(CWebAgentCtrl::Table().entries().size(), std::size(cases));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string lower = c.name, upper = c.name;
-    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    for (const std::string& spelling : {std::string(c.name), lower, upper}) {
+    for (const std::string& spelling : {std::string(c.name), ascii::LowerText(c.name), ascii::UpperText(c.name)}) {
       DISPID id = 0;
       EXPECT_EQ(DispatchGetId(p.disp, spelling, &id), S_OK);
       EXPECT_EQ(id, c.id);

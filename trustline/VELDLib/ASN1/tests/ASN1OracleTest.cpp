@@ -1,5 +1,6 @@
 // The codec checked against encoders and decoders we did not write: pyasn1
 // (Debian's python3-pyasn1) and the openssl command line.
+#include "AsciiText.h"
 #include "ASN1BMPString.h"
 #include "ASN1BitString.h"
 #include "ASN1Boolean.h"
@@ -46,10 +47,7 @@ std::vector<std::vector<std::string>> lines(const std::string& output) {
   return out;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(const std::string& s) { return ascii::UpperText(s); }
 
 // pyasn1's DER encoder and ours agree on INTEGER and OBJECT IDENTIFIER, and
 // each decodes what the other wrote.

@@ -2,6 +2,7 @@
 // -gencrl` and by python3-cryptography's builder under a small CA (the
 // fixture script), checked with their issuer and subject certificates, and
 // small hand-made CRLs for the checks no tool writes.
+#include "AsciiText.h"
 #include "PCertListProcess.h"
 #include "RecordTestUtil.h"
 
@@ -37,10 +38,7 @@ std::string line(const std::string& name) {
   return t;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string lower(const std::string& s) { return ascii::LowerText(s); }
 
 // Pieces of hand-made CRLs, in hex; their signatures are never checked.
 const std::string kAlg = "300d06092a864886f70d01010b0500";

@@ -4,13 +4,13 @@
 // the tags into RFC 5652's form; kekri keys through `openssl enc
 // -des3-wrap`); `openssl cms -cmsout -print` reads the structure. Small
 // hand-made messages reach the checks no tool writes.
+#include "AsciiText.h"
 #include "PEnvelopedData.h"
 #include "PEnvelopedDataProcess.h"
 #include "RecordTestUtil.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -638,9 +638,7 @@ TEST(EnvelopedData, ListsTheRecipients) {
   PEnvelopedDataProcess other;
   ASSERT_EQ(other.getRecipientCnt(builtFor("rsa", SUBJECT_KEY_IDENTIFIER, ENVELOP_OPTION_CONTENT_INFO), &count), 0);
   ASSERT_EQ(other.getRecipientInfo_ktri_SubjectKeyID(0, a), 0);
-  std::string lowerSki = ski;
-  for (char& ch : lowerSki) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  EXPECT_EQ(hex(a), "8014" + lowerSki);
+  EXPECT_EQ(hex(a), "8014" + ascii::LowerText(ski));
   EXPECT_EQ(lister.getRecipientInfo_ktri_IssAndSerialNum(1, a, b), 1);
   EXPECT_NE(chain(lister.getErrorMessage()).find("recInfo(9),Use getRecipientInfo_ktri_SubjectKeyID"),
             std::string::npos);
@@ -811,9 +809,9 @@ TEST(EnvelopedData, OriginatorFoundAmongTheCertificates) {
   RCertificate cert;
   ASSERT_EQ(cert.fromASN1Object(fixture("ec_secp160r1.der")), 0);
   const std::string issuerAndSerial = seq(hex(cert.getTBSCertificate().getIssuer().toASN1Object()) + "02022001");
-  std::string ski = testing_support::Shell("openssl x509 -inform DER -in " + fixturePath("ec_secp160r1.der") +
-                                           " -noout -ext subjectKeyIdentifier | tail -1 | tr -d ' :\\n'");
-  for (char& ch : ski) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string ski = ascii::LowerText(testing_support::Shell(
+      "openssl x509 -inform DER -in " + fixturePath("ec_secp160r1.der") +
+      " -noout -ext subjectKeyIdentifier | tail -1 | tr -d ' :\\n'"));
   PPublicKey agreement;
   ByteString wrapped;
   ASSERT_EQ(agreement.encrypt(fixture("ec_secp160r1.pub.der"), fixture("ec_secp160r1.key.der"), ALGID_DES_EDE3,

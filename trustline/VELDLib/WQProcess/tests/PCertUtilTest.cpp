@@ -4,6 +4,7 @@
 // certificates for the edge cases.
 #include "PCertUtil.h"
 
+#include "AsciiText.h"
 #include "CertUtilTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,7 @@ std::string opensslField(const std::string& name, const std::string& option) {
   return eq == std::string::npos ? out : out.substr(eq + 1);
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(const std::string& s) { return ascii::UpperText(s); }
 
 TEST(PCertUtil, FieldsAgreeWithTheOracle) {
   for (const char* name : kFixtures) {

@@ -3,6 +3,7 @@
 // that pyasn1 crafted around openssl's signatures (signed attributes
 // missing messageDigest or contentType, counter-signatures one and two deep),
 // with openssl's own verdict beside each where it has one.
+#include "AsciiText.h"
 #include "PSignedDataProcess.h"
 #include "RecordTestUtil.h"
 #include "WQAlgID.h"
@@ -36,10 +37,7 @@ std::string line(const std::string& name) {
   return t;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(const std::string& s) { return ascii::UpperText(s); }
 
 enum class Supplied { kNothing, kContent, kSha256, kSha1, kOtherContent };
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "AsciiText.h"
 #include "PTimeStampResponseProcess.h"
 #include "RecordTestUtil.h"
 #include "TestSupport.h"
@@ -60,7 +61,7 @@ std::map<std::string, std::string> opensslFields(const std::string& file) {
 
 std::string lowerNoLeadingZeros(std::string s) {
   if (s.rfind("0x", 0) == 0) s = s.substr(2);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  s = ascii::LowerText(s);
   const size_t first = s.find_first_not_of('0');
   return first == std::string::npos ? "" : s.substr(first);
 }
