@@ -3,8 +3,8 @@
 #include "CoreTestSupport.h"
 
 #include "AsciiText.h"
-
 #include "Cp949.h"
+#include "HexDigits.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +143,7 @@ TEST(CoreCertInfo, SignerRecordsOfSignedData) {
     // the ASCII column.
     const std::string bytes = m[1].str().substr(0, m[1].str().find("   "));
     for (char ch : bytes)
-      if ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f')) hex += ch;
+      if (hexdigits::Value(ch) >= 0) hex += ch;
   }
   EXPECT_EQ(rec.signatureLength, 256);
   EXPECT_EQ(testing_support::ToHex(rec.signature, static_cast<size_t>(rec.signatureLength)), hex.substr(0, 512));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "HexDigits.h"
 #include "RandomGenerators.h"
 #include "internal/RandomState.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 bool AllHex(const std::string& s) {
   for (char c : s)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    if (hexdigits::Value(c) < 0) return false;
   return true;
 }
 
