@@ -2,6 +2,7 @@
 #include "Kestrel.h"
 
 #include "AsciiText.h"
+#include "Base64Codec.h"
 #include "Certificate.h"
 #include "Cms.h"
 #include "Cp949.h"
@@ -12,7 +13,6 @@
 #include "WinPath.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <climits>
@@ -138,9 +138,7 @@ bool Hand(int form, const uint8_t* data, size_t size, unsigned char* out, int* o
   if (!out_length) return False(KESTREL_ERR_ARGUMENT, "no length");
   std::string text;
   if (form == 1) {
-    text.resize(4 * ((size + 2) / 3) + 1);
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&text[0]), data, static_cast<int>(size));
-    text.resize(static_cast<size_t>(n));
+    text = base64::Encode(data, size);
     data = reinterpret_cast<const uint8_t*>(text.data());
     size = text.size();
   }
