@@ -2,6 +2,7 @@
 // data fetched by URL and Base64.
 #include "internal/ToolkitContext.h"
 
+#include "Base64Codec.h"
 #include "Certificate.h"
 #include "Cp949.h"
 #include "Files.h"
@@ -9,7 +10,6 @@
 #include "IniText.h"
 
 #include <curl/curl.h>
-#include <openssl/evp.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -77,16 +77,9 @@ struct CurlDeleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
 
-bool IsBase64Text(const char* text, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-                          c == '/' || c == '=';
-    // OpenSSL's decoder would take '-' for the end of the text and drop the rest.
-    if (!alphabet && c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-  }
-  return true;
-}
+// Base64 as the toolkit reads it: blanks and line breaks anywhere, whole
+// groups of four with "=" filling only the last.
+constexpr base64::Rules kBase64Rules{true, true, base64::Padding::kRequired};
 
 }  // namespace
 
@@ -215,17 +208,8 @@ BUNDLE_EXPORT int WQTK_BASE64_Decode(const char* text, int length, BINSTR* out) 
     Trace("WQTK_BASE64_Decode", {text, length, out});
     if (!out || length < 0 || (!text && length > 0)) return Fail(WQTK_ERR_ARGUMENT);
     const size_t n = static_cast<size_t>(length);
-    if (!IsBase64Text(text, n)) return Fail(WQTK_ERR_BASE64);
-    pki::OsslPtr<EVP_ENCODE_CTX, EVP_ENCODE_CTX_free> dec(EVP_ENCODE_CTX_new());
-    if (!dec) return Fail(WQTK_ERR_MEMORY);
-    EVP_DecodeInit(dec.get());
-    pki::Bytes bytes(n + 80);
-    int got = 0, last = 0;
-    if (n > 0 && EVP_DecodeUpdate(dec.get(), bytes.data(), &got, reinterpret_cast<const unsigned char*>(text),
-                                  length) < 0)
-      return Fail(WQTK_ERR_BASE64);
-    if (EVP_DecodeFinal(dec.get(), bytes.data() + got, &last) < 0) return Fail(WQTK_ERR_BASE64);
-    bytes.resize(static_cast<size_t>(got + last));
+    pki::Bytes bytes;
+    if (!base64::Decode(std::string_view(text, n), kBase64Rules, bytes)) return Fail(WQTK_ERR_BASE64);
     return Put(out, bytes.data(), bytes.size());
   });
 }
