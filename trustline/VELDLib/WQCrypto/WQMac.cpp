@@ -43,8 +43,7 @@ int WQMac::GenerateMAC(int algId, const ByteString& key, ByteString& data, ByteS
   const int result = ECSP_GenerateMACIn(m_oneShot.get(), key.getBytes(), key.getLength(), id, mac.bytes, &length,
                                         data.getBytes(), data.getLength());
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "GenerateMAC", "ECSP_GenerateMAC", 3, ECSP_GetErrorMessage(result));
-    return 3;
+    return SET_ERROR(kClass, "GenerateMAC", "ECSP_GenerateMAC", 3, ECSP_GetErrorMessage(result));
   }
   output.setData(mac.bytes, length);
   return 0;
@@ -57,8 +56,7 @@ int WQMac::VerifyMAC(int algId, const ByteString& key, ByteString& data, const B
   const int result = ECSP_VerifyMAC(key.getBytes(), key.getLength(), id, mac.getBytes(), mac.getLength(),
                                     data.getBytes(), data.getLength());
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "VerifyMAC", "ECSP_VerifyMAC", 3, ECSP_GetErrorMessage(result));
-    return 3;
+    return SET_ERROR(kClass, "VerifyMAC", "ECSP_VerifyMAC", 3, ECSP_GetErrorMessage(result));
   }
   return 0;
 }
@@ -94,8 +92,7 @@ int WQMac::GenerateMAC_Final(ByteString& output) {
   int length = sizeof mac.bytes;
   const int result = ECSP_GenerateMACFinal(m_pECSPCtx.get(), mac.bytes, &length);
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "GenerateMAC_Final", "ECSP_GenerateMACFinal", 2, ECSP_GetErrorMessage(result));
-    return 2;
+    return SET_ERROR(kClass, "GenerateMAC_Final", "ECSP_GenerateMACFinal", 2, ECSP_GetErrorMessage(result));
   }
   m_pECSPCtx.reset();
   output.setData(mac.bytes, length);
@@ -106,8 +103,7 @@ int WQMac::VerifyMAC_Final(const ByteString& mac) {
   if (!WQ_HAS_STAGED(kClass, "VerifyMAC_Final", "VerifyMAC_Init", m_pECSPCtx)) return 1;
   const int result = ECSP_VerifyMACFinal(m_pECSPCtx.get(), mac.getBytes(), mac.getLength());
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "VerifyMAC_Final", "ECSP_VerifyMACFinal", 2, ECSP_GetErrorMessage(result));
-    return 2;
+    return SET_ERROR(kClass, "VerifyMAC_Final", "ECSP_VerifyMACFinal", 2, ECSP_GetErrorMessage(result));
   }
   m_pECSPCtx.reset();
   return 0;
