@@ -120,8 +120,7 @@ int WQMac::GenerateKeyedMAC(const ByteString& data, ByteString& output) {
   MacBuffer<128> mac;
   int length = sizeof mac.bytes;
   if (ECSP_GenerateKeyedMAC(m_keyed.get(), mac.bytes, &length, data.getBytes(), data.getLength()) != ECSP_OK) {
-    SET_ERROR(kClass, "GenerateKeyedMAC", "ECSP_GenerateKeyedMAC", 2, ECSP_GetErrorMessage(m_keyed->error));
-    return 2;
+    return SET_ERROR(kClass, "GenerateKeyedMAC", "ECSP_GenerateKeyedMAC", 2, ECSP_GetErrorMessage(m_keyed->error));
   }
   output.setData(mac.bytes, length);
   return 0;
@@ -138,8 +137,7 @@ int WQMac::ChainKeyedMAC(ByteString& chain, ByteString& sum, int rounds) {
     std::memcpy(total.bytes, sum.getBytes(), size_t(length));
   }
   if (ECSP_ChainKeyedMAC(m_keyed.get(), u.bytes, total.bytes, length, rounds) != ECSP_OK) {
-    SET_ERROR(kClass, "ChainKeyedMAC", "ECSP_ChainKeyedMAC", 2, ECSP_GetErrorMessage(m_keyed->error));
-    return 2;
+    return SET_ERROR(kClass, "ChainKeyedMAC", "ECSP_ChainKeyedMAC", 2, ECSP_GetErrorMessage(m_keyed->error));
   }
   chain.setData(u.bytes, length);
   sum.setData(total.bytes, length);
