@@ -38,33 +38,29 @@ int ASN1BitString::joinBitSegments() {
     uint8_t tag = 0;
     in.takeByte(&tag);
     if (tag != ASN1_TAG_BITSTRING) {
-      SET_ERROR(kClass, kMethod, "Value", 1, veld::textf(veld::text::kNotBitString, static_cast<int>(tag)).c_str());
-      return 1;
+      return SET_ERROR(kClass, kMethod, "Value", 1,
+                       veld::textf(veld::text::kNotBitString, static_cast<int>(tag)).c_str());
     }
     trustline_base::BerLength length;
     if (in.takeBerLength(&length) != trustline_base::BerRead::kOk || length.indefinite || length.length < 1 ||
         length.length > in.remaining()) {
-      SET_ERROR(kClass, kMethod, "Value", 2, veld::text::kLengthError);
-      return 2;
+      return SET_ERROR(kClass, kMethod, "Value", 2, veld::text::kLengthError);
     }
     // Only the last segment may leave bits unused at its end.
     if (unused != 0) {
-      SET_ERROR(kClass, kMethod, "Value", 4, veld::text::kFormatError);
-      return 4;
+      return SET_ERROR(kClass, kMethod, "Value", 4, veld::text::kFormatError);
     }
     in.takeByte(&unused);
     bits += ByteString(in.current(), static_cast<int>(length.length - 1));
     if (bits.getLastError() != 0) {
-      SET_ERROR(kClass, kMethod, "Value", 3, veld::text::kNoMemory);
-      return 3;
+      return SET_ERROR(kClass, kMethod, "Value", 3, veld::text::kNoMemory);
     }
     in.skip(length.length - 1);
   }
   ByteString value(&unused, 1);
   value += bits;
   if (value.getLastError() != 0) {
-    SET_ERROR(kClass, kMethod, "Value", 3, veld::text::kNoMemory);
-    return 3;
+    return SET_ERROR(kClass, kMethod, "Value", 3, veld::text::kNoMemory);
   }
   m_bsValue = std::move(value);
   m_ucConstructed = 0;  // the joined value is primitive
@@ -78,8 +74,7 @@ int ASN1BitString::setBitString(const ByteString& bits, int trim) {
   if (trim == 1 && length > 0) {
     while (length > 0 && data[length - 1] == 0) --length;
     if (length == 0) {
-      SET_ERROR(kClass, "setBitString", "nLen", 1, veld::text::kBitStringNull);
-      return 1;
+      return SET_ERROR(kClass, "setBitString", "nLen", 1, veld::text::kBitStringNull);
     }
     for (unsigned char last = data[length - 1]; (last & 1) == 0; last >>= 1) ++unused;
   }
@@ -92,8 +87,7 @@ int ASN1BitString::setBitString(const ByteString& bits, int trim) {
 int ASN1BitString::setBitString(const unsigned char* bits, int length, int trim) {
   const ByteString copy(bits, bits != nullptr && length > 0 ? length : 0);
   if (setBitString(copy, trim) != 0) {
-    SET_ERROR(kClass, "setBitString", "this", 1, m_bsErrorMsg.getString());
-    return 1;
+    return SET_ERROR(kClass, "setBitString", "this", 1, m_bsErrorMsg.getString());
   }
   return 0;
 }

@@ -46,8 +46,7 @@ int ASN1GeneralizedTime::fromASN1Object(const ByteString& der, int flag) {
 
 int ASN1GeneralizedTime::setValue(const void* data, int length) {
   if (checkGMTTime(static_cast<const char*>(data), data != nullptr ? length : 0, 1) != 0) {
-    SET_ERROR(kClass, "setValue", "checkGMTTime", 1, m_bsErrorMsg.getString());
-    return 1;
+    return SET_ERROR(kClass, "setValue", "checkGMTTime", 1, m_bsErrorMsg.getString());
   }
   return ASN1Object::setValue(data, length);
 }
@@ -56,9 +55,8 @@ int ASN1GeneralizedTime::setGMTTime(int64_t seconds, int fraction) {
   UDateTime c;  // fields stay 0 when the value cannot be broken down
   c.setTime(static_cast<time_t>(seconds), 0);
   if (c.getYear() < 1 || c.getYear() > 9999) {
-    SET_ERROR(kClass, "setGMTTime", "m_GMTTime", 1,
-              veld::textf(veld::text::kOutsideGeneralizedYears, static_cast<long long>(seconds)).c_str());
-    return 1;
+    return SET_ERROR(kClass, "setGMTTime", "m_GMTTime", 1,
+                     veld::textf(veld::text::kOutsideGeneralizedYears, static_cast<long long>(seconds)).c_str());
   }
   m_GMTTime = seconds;
   m_nFraction = fraction;
@@ -72,8 +70,7 @@ int ASN1GeneralizedTime::checkGMTTime(const char* text, int length, int flag) {
   static constexpr char kMethod[] = "CheckGMTTime";
   const size_t size = text != nullptr && length > 0 ? static_cast<size_t>(length) : 0;
   if (size < 15) {
-    SET_ERROR(kClass, "checkGMTTime", "length", 1, veld::text::kInvalidGMTFormat);
-    return 1;
+    return SET_ERROR(kClass, "checkGMTTime", "length", 1, veld::text::kInvalidGMTFormat);
   }
   m_nFraction = 0;
   if (text[14] == '.') {
@@ -83,39 +80,32 @@ int ASN1GeneralizedTime::checkGMTTime(const char* text, int length, int flag) {
   }
   const int second = field(text, 12, 2);
   if (second > 59) {
-    SET_ERROR(kClass, kMethod, "nSec", 2, shown(text, size, veld::text::kSecondsError).c_str());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "nSec", 2, shown(text, size, veld::text::kSecondsError).c_str());
   }
   const int minute = field(text, 10, 2);
   if (minute > 59) {
-    SET_ERROR(kClass, kMethod, "nMin", 3, shown(text, size, veld::text::kMinutesError).c_str());
-    return 3;
+    return SET_ERROR(kClass, kMethod, "nMin", 3, shown(text, size, veld::text::kMinutesError).c_str());
   }
   const int hour = field(text, 8, 2);
   if (hour > 23) {
-    SET_ERROR(kClass, kMethod, "nHour", 4, shown(text, size, veld::text::kHourError).c_str());
-    return 4;
+    return SET_ERROR(kClass, kMethod, "nHour", 4, shown(text, size, veld::text::kHourError).c_str());
   }
   const int month = field(text, 4, 2);
   if (month < 1 || month > 12) {
-    SET_ERROR(kClass, kMethod, "nMonth", 5, shown(text, size, veld::text::kMonthError).c_str());
-    return 5;
+    return SET_ERROR(kClass, kMethod, "nMonth", 5, shown(text, size, veld::text::kMonthError).c_str());
   }
   const int year = field(text, 0, 4);
   const int day = field(text, 6, 2);
   if (day < 1 || day > veld::timetext::daysInMonth(year, month)) {
     const int code = month == 2 ? 6 : 7;
-    SET_ERROR(kClass, kMethod, "nDay", code, shown(text, size, veld::text::kDayError).c_str());
-    return code;
+    return SET_ERROR(kClass, kMethod, "nDay", code, shown(text, size, veld::text::kDayError).c_str());
   }
   if (text[size - 1] != 'Z') {
-    SET_ERROR(kClass, kMethod, "data", 8, shown(text, size, veld::text::kInvalidFormat).c_str());
-    return 8;
+    return SET_ERROR(kClass, kMethod, "data", 8, shown(text, size, veld::text::kInvalidFormat).c_str());
   }
   if (year < 1) {
     if (flag != 0) {
-      SET_ERROR(kClass, kMethod, "data", 9, shown(text, size, veld::text::kNotRepresentable).c_str());
-      return 9;
+      return SET_ERROR(kClass, kMethod, "data", 9, shown(text, size, veld::text::kNotRepresentable).c_str());
     }
     m_GMTTime = -1;
     return 0;

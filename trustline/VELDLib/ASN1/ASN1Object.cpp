@@ -37,19 +37,16 @@ int takeContent(ASN1Object& self, ByteCursor& in, ByteCursor& content, const Len
   if (read == BerRead::kOk && length.indefinite) {
     int found = 0;
     if (self.findIndefiniteLengEnd(in.current(), static_cast<int>(in.remaining()), found) != 0) {
-      self.SET_ERROR(kClass, kMethod, "Value Length", codes.noEnd, self.getErrorMessage().getString());
-      return codes.noEnd;
+      return self.SET_ERROR(kClass, kMethod, "Value Length", codes.noEnd, self.getErrorMessage().getString());
     }
     if (!in.takeCursor(static_cast<size_t>(found), &content) || !in.takeEndOfContents()) {
-      self.SET_ERROR(kClass, kMethod, "nValueLen", codes.endPast, veld::text::kLengthError);
-      return codes.endPast;
+      return self.SET_ERROR(kClass, kMethod, "nValueLen", codes.endPast, veld::text::kLengthError);
     }
     return 0;
   }
   if (read != BerRead::kOk || !in.takeCursor(length.length, &content)) {
     const int code = longForm ? codes.longForm : codes.shortForm;
-    self.SET_ERROR(kClass, kMethod, "nValueLen", code, veld::text::kLengthError);
-    return code;
+    return self.SET_ERROR(kClass, kMethod, "nValueLen", code, veld::text::kLengthError);
   }
   return 0;
 }
@@ -109,10 +106,11 @@ void ASN1Object::clearTag() {
   m_nOptionTagNo = -1;
 }
 
-void ASN1Object::setError(const char* file, int line, const char* className, const char* method,
-                          const char* member, int code, const char* detail) {
+int ASN1Object::setError(const char* file, int line, const char* className, const char* method,
+                         const char* member, int code, const char* detail) {
   veld::buildErrorTrace(m_bsErrorMsg, veld::TraceBaseName::AfterLastSeparator, file, line,
                         className, method, member, code, detail);
+  return code;
 }
 
 ByteString& ASN1Object::toASN1Object() {
@@ -187,8 +185,7 @@ int ASN1Object::checkASN1Member(unsigned char octet, unsigned char& primitiveTag
     taggedType = ASN1_UNTAGGED;
     bool known = number <= 12 || (number >= 16 && number <= 28) || number == 30;
     if (!known) {
-      SET_ERROR(kClass, "CheckASN1Member", "tag", 1, veld::textf(veld::text::kNotMember, number).c_str());
-      return 1;
+      return SET_ERROR(kClass, "CheckASN1Member", "tag", 1, veld::textf(veld::text::kNotMember, number).c_str());
     }
     primitiveTag = static_cast<unsigned char>(number);
     return 0;
@@ -229,8 +226,7 @@ int ASN1Object::findIndefiniteLengEnd(const unsigned char* content, int availabl
                                       int depth) {
   static constexpr char kMethod[] = "findIndefiniteLengEnd";
   if (depth >= kASN1MaxDepth) {
-    SET_ERROR(kClass, kMethod, "Value Length", 6, veld::text::kTooDeep);
-    return 6;
+    return SET_ERROR(kClass, kMethod, "Value Length", 6, veld::text::kTooDeep);
   }
   ByteCursor in(content, available > 0 ? static_cast<size_t>(available) : 0);
   while (in.remaining() >= 2) {
@@ -244,16 +240,14 @@ int ASN1Object::findIndefiniteLengEnd(const unsigned char* content, int availabl
     unsigned char prim = 0, tagged = 0, cls = 0;
     int option = -1;
     if (checkASN1Member(first, prim, tagged, option, cls) != 0) {
-      SET_ERROR(kClass, kMethod, "checkASN1Member", 1, m_bsErrorMsg.getString());
-      return 1;
+      return SET_ERROR(kClass, kMethod, "checkASN1Member", 1, m_bsErrorMsg.getString());
     }
     bool explicitTag = tagged == ASN1_EXPLICIT;
     if (tagged == ASN1_HIGHTAG) {
       int number = 0;
       const int n = GetHighTag(in.current(), static_cast<int>(in.remaining()), number, true);
       if (n == 0) {
-        SET_ERROR(kClass, kMethod, "GetHighTag", 2, m_bsErrorMsg.getString());
-        return 2;
+        return SET_ERROR(kClass, kMethod, "GetHighTag", 2, m_bsErrorMsg.getString());
       }
       in.skip(static_cast<size_t>(n));
       explicitTag = first == 0xBF;
@@ -266,16 +260,14 @@ int ASN1Object::findIndefiniteLengEnd(const unsigned char* content, int availabl
       int nested = 0;
       if (findIndefiniteLengEnd(in.current(), static_cast<int>(in.remaining()), nested, depth + 1) != 0) {
         const int code = explicitTag ? 3 : 4;
-        SET_ERROR(kClass, kMethod, "Value Length", code, m_bsErrorMsg.getString());
-        return code;
+        return SET_ERROR(kClass, kMethod, "Value Length", code, m_bsErrorMsg.getString());
       }
       in.skip(static_cast<size_t>(nested) + 2);  // the nested content and its 00 00, found above
     } else if (!in.skip(declared.length)) {
       break;
     }
   }
-  SET_ERROR(kClass, kMethod, "Value Length", 5, veld::text::kIndefiniteEnd);
-  return 5;
+  return SET_ERROR(kClass, kMethod, "Value Length", 5, veld::text::kIndefiniteEnd);
 }
 
 ASN1Object::DecodeTransaction::DecodeTransaction(ASN1Object& object, const ByteString& der)
@@ -326,14 +318,12 @@ int ASN1Object::decodeElement(const ByteString& der, bool& universalRead) {
   universalRead = false;
   ByteCursor in(der);
   if (in.remaining() < 2) {
-    SET_ERROR(kClass, kMethod, "baData", 1, veld::text::kLengthError);
-    return 1;
+    return SET_ERROR(kClass, kMethod, "baData", 1, veld::text::kLengthError);
   }
   uint8_t first = 0;
   in.peekByte(&first);
   if (checkASN1Member(first, m_ucPrimitiveTag, m_ucTaggedType, m_nOptionTagNo, m_ucTagClass) != 0) {
-    SET_ERROR(kClass, kMethod, "checkASN1Member", 2, m_bsErrorMsg.getString());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "checkASN1Member", 2, m_bsErrorMsg.getString());
   }
   if (m_ucTaggedType == ASN1_UNTAGGED) m_nOptionTagNo = -1;
 
@@ -342,8 +332,7 @@ int ASN1Object::decodeElement(const ByteString& der, bool& universalRead) {
     int number = 0;
     const int n = GetHighTag(in.current(), static_cast<int>(in.remaining()), number, true);
     if (n == 0) {
-      SET_ERROR(kClass, kMethod, "GetHighTag", 3, m_bsErrorMsg.getString());
-      return 3;
+      return SET_ERROR(kClass, kMethod, "GetHighTag", 3, m_bsErrorMsg.getString());
     }
     m_nOptionTagNo = number;
     m_ucTaggedType = first == 0xBF ? ASN1_EXPLICIT : ASN1_IMPLICIT;
@@ -371,13 +360,11 @@ int ASN1Object::decodeElement(const ByteString& der, bool& universalRead) {
     unsigned char innerPrimitive = 0, innerTagged = 0, innerClass = 0;
     int innerOption = -1;
     if (checkASN1Member(innerFirst, innerPrimitive, innerTagged, innerOption, innerClass) != 0) {
-      SET_ERROR(kClass, kMethod, "checkASN1Member", 8, m_bsErrorMsg.getString());
-      return 8;
+      return SET_ERROR(kClass, kMethod, "checkASN1Member", 8, m_bsErrorMsg.getString());
     }
     if (innerTagged != ASN1_UNTAGGED) {
       if (m_bsValue.setData(outer.current(), static_cast<int>(outer.remaining())) != ByteString::kOk) {
-        SET_ERROR(kClass, kMethod, "m_bsValue", 13, veld::text::kNoMemory);
-        return 13;
+        return SET_ERROR(kClass, kMethod, "m_bsValue", 13, veld::text::kNoMemory);
       }
       return 0;
     }
@@ -395,8 +382,7 @@ int ASN1Object::decodeElement(const ByteString& der, bool& universalRead) {
   const int code = takeContent(*this, in, content, {9, 10, 11, 12});
   if (code != 0) return code;
   if (m_bsValue.setData(content.current(), static_cast<int>(content.remaining())) != ByteString::kOk) {
-    SET_ERROR(kClass, kMethod, "m_bsValue", 13, veld::text::kNoMemory);
-    return 13;
+    return SET_ERROR(kClass, kMethod, "m_bsValue", 13, veld::text::kNoMemory);
   }
   return 0;
 }
@@ -406,8 +392,7 @@ int ASN1Object::decodeTypedElement(const DecodeTransaction& transaction, const c
   const ByteString& der = transaction.input();
   bool universalRead = false;
   if (decodeElement(der, universalRead) != 0) {
-    SET_ERROR(className, "fromASN1Object", "ASN1Object::fromASN1Object", 1, m_bsErrorMsg.getString());
-    return 1;
+    return SET_ERROR(className, "fromASN1Object", "ASN1Object::fromASN1Object", 1, m_bsErrorMsg.getString());
   }
   const int identifier = der.getBytes()[0];
   // A tag is taken in the context-specific class only, or, where the holder
@@ -423,15 +408,13 @@ int ASN1Object::decodeTypedElement(const DecodeTransaction& transaction, const c
   const bool tagInsideTag =
       m_ucTaggedType == ASN1_EXPLICIT && !universalRead && m_ucPrimitiveTag != ASN1_TAG_NONE;
   if ((tagged && !tagTaken) || tagInsideTag) {
-    SET_ERROR(className, "fromASN1Object", "m_ucPrimitiveTag", 2, veld::textf(wrongTag, identifier).c_str());
-    return 2;
+    return SET_ERROR(className, "fromASN1Object", "m_ucPrimitiveTag", 2, veld::textf(wrongTag, identifier).c_str());
   }
   if (m_ucTaggedType == ASN1_IMPLICIT) {
     m_ucPrimitiveTag = ownTag;
   } else if (m_ucPrimitiveTag != ownTag) {
-    SET_ERROR(className, "fromASN1Object", "m_ucPrimitiveTag", 2,
-              veld::textf(wrongTag, static_cast<int>(m_ucPrimitiveTag)).c_str());
-    return 2;
+    return SET_ERROR(className, "fromASN1Object", "m_ucPrimitiveTag", 2,
+                     veld::textf(wrongTag, static_cast<int>(m_ucPrimitiveTag)).c_str());
   }
   // A constructed INTEGER would otherwise read its nested elements as the
   // number, and a primitive SEQUENCE would split bytes that hold no
@@ -441,8 +424,7 @@ int ASN1Object::decodeTypedElement(const DecodeTransaction& transaction, const c
                                       (form == Form::kConstructed && m_ucConstructed == 0));
   if (wrongForm) {
     const int shown = universalRead ? (ownTag | m_ucConstructed) : identifier;
-    SET_ERROR(className, "fromASN1Object", "m_ucPrimitiveTag", 2, veld::textf(wrongTag, shown).c_str());
-    return 2;
+    return SET_ERROR(className, "fromASN1Object", "m_ucPrimitiveTag", 2, veld::textf(wrongTag, shown).c_str());
   }
   return 0;
 }
@@ -475,18 +457,16 @@ int ASN1Object::joinSegments(const char* className, unsigned char ownTag) {
     uint8_t tag = 0;
     in.takeByte(&tag);
     if (tag != ASN1_TAG_OCTETSTRING && tag != ownTag) {
-      SET_ERROR(className, kMethod, "Value", 1, veld::textf(veld::text::kNotOctetString, static_cast<int>(tag)).c_str());
-      return 1;
+      return SET_ERROR(className, kMethod, "Value", 1,
+                       veld::textf(veld::text::kNotOctetString, static_cast<int>(tag)).c_str());
     }
     BerLength length;
     if (in.takeBerLength(&length) != BerRead::kOk || length.indefinite || length.length > in.remaining()) {
-      SET_ERROR(className, kMethod, "Value", 2, veld::text::kLengthError);
-      return 2;
+      return SET_ERROR(className, kMethod, "Value", 2, veld::text::kLengthError);
     }
     joined += ByteString(in.current(), static_cast<int>(length.length));
     if (joined.getLastError() != 0) {
-      SET_ERROR(className, kMethod, "Value", 3, veld::text::kNoMemory);
-      return 3;
+      return SET_ERROR(className, kMethod, "Value", 3, veld::text::kNoMemory);
     }
     in.skip(length.length);
   }
@@ -494,8 +474,7 @@ int ASN1Object::joinSegments(const char* className, unsigned char ownTag) {
   if (joined.getLength() > 0) {
     m_bsValue = std::move(joined);
   } else if (m_bsValue.setData("", 0) != ByteString::kOk) {
-    SET_ERROR(className, kMethod, "Value", 3, veld::text::kNoMemory);
-    return 3;
+    return SET_ERROR(className, kMethod, "Value", 3, veld::text::kNoMemory);
   }
   // The joined value is primitive: encoding it again must not claim otherwise.
   m_ucConstructed = 0;
@@ -508,9 +487,8 @@ int ASN1Object::setCheckedValue(const void* data, int length, bool (*accept)(uns
   const size_t size = data != nullptr && length > 0 ? static_cast<size_t>(length) : 0;
   for (size_t i = 0; i < size; ++i) {
     if (!accept(bytes[i])) {
-      SET_ERROR(className, "setValue", "data", 1,
-                veld::textf(refused, static_cast<unsigned>(bytes[i])).c_str());
-      return 1;
+      return SET_ERROR(className, "setValue", "data", 1,
+                       veld::textf(refused, static_cast<unsigned>(bytes[i])).c_str());
     }
   }
   return ASN1Object::setValue(data, length);

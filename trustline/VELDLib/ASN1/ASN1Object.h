@@ -106,8 +106,10 @@ class ASN1Object {
   int findIndefiniteLengEnd(const unsigned char* content, int available, int& length,
                             int depth = 0);
 
-  void setError(const char* file, int line, const char* className, const char* method,
-                const char* member, int code, const char* detail);
+  // Replaces the trace and gives `code` back, so that a failing step reads
+  // `return SET_ERROR(...);`.
+  int setError(const char* file, int line, const char* className, const char* method,
+               const char* member, int code, const char* detail);
 
   // For as long as it lives, the object's typed decoder takes a tag only as
   // the object is tagged when the decode begins (mode, class and number)

@@ -83,15 +83,13 @@ int ASN1ObjectIdentifier::setOID(const char* text, int length) {
   }
   if (code != 0) {
     const ByteString shown(text != nullptr ? text : "", static_cast<int>(size));
-    SET_ERROR(kClass, "setOID", "nOID", code, veld::textf(veld::text::kOidText, shown.getString()).c_str());
-    return code;
+    return SET_ERROR(kClass, "setOID", "nOID", code, veld::textf(veld::text::kOidText, shown.getString()).c_str());
   }
   ByteString value;
   appendBase128(value, arcs[0] * 40 + arcs[1]);
   for (size_t i = 2; i < count; ++i) appendBase128(value, arcs[i]);
   if (value.getLastError() != 0) {
-    SET_ERROR(kClass, "setOID", "m_bsValue", 4, veld::text::kNoMemory);
-    return 4;
+    return SET_ERROR(kClass, "setOID", "m_bsValue", 4, veld::text::kNoMemory);
   }
   m_bsValue = std::move(value);
   return 0;

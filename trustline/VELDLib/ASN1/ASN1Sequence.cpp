@@ -55,11 +55,9 @@ int ASN1Sequence::ReallocCompontntInfo() {
   try {
     m_components.reserve(capacity < kGrowth ? kGrowth : 2 * capacity);
   } catch (const std::bad_alloc&) {
-    SET_ERROR(kClass, "ReallocCompontntInfo", "pComponentInfo", 1, veld::text::kNoMemory);
-    return 1;
+    return SET_ERROR(kClass, "ReallocCompontntInfo", "pComponentInfo", 1, veld::text::kNoMemory);
   } catch (const std::length_error&) {
-    SET_ERROR(kClass, "ReallocCompontntInfo", "pComponentInfo", 1, veld::text::kNoMemory);
-    return 1;
+    return SET_ERROR(kClass, "ReallocCompontntInfo", "pComponentInfo", 1, veld::text::kNoMemory);
   }
   return 0;
 }
@@ -76,13 +74,11 @@ int ASN1Sequence::ExtractComponentInfo() {
     int option = -1;
     if (checkASN1Member(first, prim, tagged, option, cls) != 0) {
       m_components.clear();
-      SET_ERROR(kClass, kMethod, "checkASN1Member", 1, m_bsErrorMsg.getString());
-      return 1;
+      return SET_ERROR(kClass, kMethod, "checkASN1Member", 1, m_bsErrorMsg.getString());
     }
     if (m_components.size() == m_components.capacity() && ReallocCompontntInfo() != 0) {
       m_components.clear();
-      SET_ERROR(kClass, kMethod, "ReallocCompontntInfo", 2, m_bsErrorMsg.getString());
-      return 2;
+      return SET_ERROR(kClass, kMethod, "ReallocCompontntInfo", 2, m_bsErrorMsg.getString());
     }
     Component entry{static_cast<int>(offset), 0, 0};
     bool explicitTag = tagged == ASN1_EXPLICIT;
@@ -91,8 +87,7 @@ int ASN1Sequence::ExtractComponentInfo() {
       const int n = GetHighTag(in.current(), static_cast<int>(in.remaining()), number, true);
       if (n == 0) {
         m_components.clear();
-        SET_ERROR(kClass, kMethod, "GetHighTag", 3, m_bsErrorMsg.getString());
-        return 3;
+        return SET_ERROR(kClass, kMethod, "GetHighTag", 3, m_bsErrorMsg.getString());
       }
       entry.tagCode = number;
       in.skip(static_cast<size_t>(n));
@@ -114,15 +109,13 @@ int ASN1Sequence::ExtractComponentInfo() {
       if (findIndefiniteLengEnd(in.current(), static_cast<int>(in.remaining()), found) != 0) {
         const int code = explicitTag ? 4 : 5;
         m_components.clear();
-        SET_ERROR(kClass, kMethod, "findIndefiniteLengEnd", code, m_bsErrorMsg.getString());
-        return code;
+        return SET_ERROR(kClass, kMethod, "findIndefiniteLengEnd", code, m_bsErrorMsg.getString());
       }
       in.skip(static_cast<size_t>(found) + 2);  // the content and its 00 00, found above
     } else if (read != BerRead::kOk || !in.skip(length.length)) {
       // A component that claims more than the content holds is refused.
       m_components.clear();
-      SET_ERROR(kClass, kMethod, "nValueLen", 6, veld::text::kLengthError);
-      return 6;
+      return SET_ERROR(kClass, kMethod, "nValueLen", 6, veld::text::kLengthError);
     }
     entry.length = static_cast<int>(in.position() - offset);
     // Only a context-specific tag is a tag number the records ask for: an
@@ -145,8 +138,7 @@ int ASN1Sequence::addComponent(const ByteString& encoded, int tagCode) {
     return addComponent(copy, tagCode);
   }
   if (m_components.size() == m_components.capacity() && ReallocCompontntInfo() != 0) {
-    SET_ERROR(kClass, "addComponent", "ReallocCompontntInfo", 1, m_bsErrorMsg.getString());
-    return 1;
+    return SET_ERROR(kClass, "addComponent", "ReallocCompontntInfo", 1, m_bsErrorMsg.getString());
   }
   const int offset = m_bsValue.getLength();
   m_bsValue += encoded;
@@ -157,8 +149,7 @@ int ASN1Sequence::addComponent(const ByteString& encoded, int tagCode) {
 }
 
 int ASN1Sequence::failedAppend() {
-  SET_ERROR(kClass, "addComponent", "m_bsValue", 1, veld::text::kNoMemory);
-  return 1;
+  return SET_ERROR(kClass, "addComponent", "m_bsValue", 1, veld::text::kNoMemory);
 }
 
 ByteString& ASN1Sequence::getComponent(int index) {

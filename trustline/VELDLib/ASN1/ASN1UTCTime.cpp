@@ -46,9 +46,8 @@ int ASN1UTCTime::setGMTTime(int64_t seconds) {
   UDateTime c;  // fields stay 0 when the value cannot be broken down
   c.setTime(static_cast<time_t>(seconds), 0);
   if (c.getYear() < 1950 || c.getYear() > 2049) {
-    SET_ERROR(kClass, "setGMTTime", "m_GMTTime", 1,
-              veld::textf(veld::text::kOutsideUTCYears, static_cast<long long>(seconds)).c_str());
-    return 1;
+    return SET_ERROR(kClass, "setGMTTime", "m_GMTTime", 1,
+                     veld::textf(veld::text::kOutsideUTCYears, static_cast<long long>(seconds)).c_str());
   }
   m_GMTTime = seconds;
   const std::string text = veld::textf("%02d%02d%02d%02d%02d%02dZ", c.getYear() % 100,
@@ -61,31 +60,26 @@ int ASN1UTCTime::checkUTCTime(const char* text, int length) {
   static constexpr char kMethod[] = "checkUTCTime";
   const size_t size = text != nullptr && length > 0 ? static_cast<size_t>(length) : 0;
   if (size < 11) {
-    SET_ERROR(kClass, kMethod, "length", 1, veld::text::kInvalidGMTFormat);
-    return 1;
+    return SET_ERROR(kClass, kMethod, "length", 1, veld::text::kInvalidGMTFormat);
   }
   const int minute = field(text, 8, 2);
   if (minute > 59) {
-    SET_ERROR(kClass, kMethod, "nMin", 2, shown(text, size, veld::text::kMinutesError).c_str());
-    return 2;
+    return SET_ERROR(kClass, kMethod, "nMin", 2, shown(text, size, veld::text::kMinutesError).c_str());
   }
   const int hour = field(text, 6, 2);
   if (hour > 23) {
-    SET_ERROR(kClass, kMethod, "nHour", 3, shown(text, size, veld::text::kHourError).c_str());
-    return 3;
+    return SET_ERROR(kClass, kMethod, "nHour", 3, shown(text, size, veld::text::kHourError).c_str());
   }
   const int month = field(text, 2, 2);
   if (month < 1 || month > 12) {
-    SET_ERROR(kClass, kMethod, "nMonth", 4, shown(text, size, veld::text::kMonthError).c_str());
-    return 4;
+    return SET_ERROR(kClass, kMethod, "nMonth", 4, shown(text, size, veld::text::kMonthError).c_str());
   }
   const int twoDigitYear = field(text, 0, 2);
   const int year = twoDigitYear < 50 ? 2000 + twoDigitYear : 1900 + twoDigitYear;
   const int day = field(text, 4, 2);
   if (day < 1 || day > veld::timetext::daysInMonth(year, month)) {
     const int code = month == 2 ? 5 : 6;
-    SET_ERROR(kClass, kMethod, "nDay", code, shown(text, size, veld::text::kDayError).c_str());
-    return code;
+    return SET_ERROR(kClass, kMethod, "nDay", code, shown(text, size, veld::text::kDayError).c_str());
   }
 
   int code = 0;
@@ -124,13 +118,11 @@ int ASN1UTCTime::checkUTCTime(const char* text, int length) {
   if (code == 0 && withSeconds) {
     second = field(text, 10, 2);
     if (second > 59) {
-      SET_ERROR(kClass, kMethod, "length", 9, shown(text, size, veld::text::kSecError).c_str());
-      return 9;
+      return SET_ERROR(kClass, kMethod, "length", 9, shown(text, size, veld::text::kSecError).c_str());
     }
   }
   if (code != 0) {
-    SET_ERROR(kClass, kMethod, "length", code, shown(text, size, veld::text::kUTCFormatError).c_str());
-    return code;
+    return SET_ERROR(kClass, kMethod, "length", code, shown(text, size, veld::text::kUTCFormatError).c_str());
   }
   m_GMTTime = static_cast<int64_t>(UDateTime(year, month, day, hour, minute, second).getGMTTime()) - offset;
   return 0;

@@ -26,5 +26,7 @@ void buildErrorTrace(ByteString& out, TraceBaseName rule, const char* file, int 
 
 // Every object with a setError(file, line, class, method, member, code, detail)
 // member reports through this macro, so file and line are those of the site.
+// Every setError gives `code` back: a step that fails with the code it traces
+// reads `return SET_ERROR(...);`.
 #define SET_ERROR(className, method, member, code, detail) \
   setError(__FILE__, __LINE__, (className), (method), (member), (code), (detail))

@@ -22,6 +22,14 @@ class PObject {
                const char* member, int code, const ByteString& detail);
 
  protected:
+  // A getter that answers with the result buffer fails through here: `code`
+  // becomes the error code and the buffer comes back, so that the getter
+  // reads `return failed(SET_ERROR(...));`.
+  ByteString& failed(int code) {
+    m_nErrorCode = code;
+    return m_bsResult;
+  }
+
   int m_nErrorCode;
   ByteString m_bsResult;
   ByteString m_bsErrorMsg;

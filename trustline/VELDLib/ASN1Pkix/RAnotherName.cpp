@@ -31,14 +31,12 @@ int RAnotherName::setTypeId(const char* oid) { return setTypeId(ByteString(oid))
 int RAnotherName::setValue(const ByteString& der) {
   ASN1Object element;
   if (element.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, "setValue", "asnObject", 1, element.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "setValue", "asnObject", 1, element.getErrorMessage().getString());
   }
   element.setExplicit(0, kContextClass);
   const ByteString& wrapped = element.toASN1Object();
   if (element.getError() != 0) {
-    SET_ERROR(kClass, "setValue", "asnObject", 2, element.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "setValue", "asnObject", 2, element.getErrorMessage().getString());
   }
   m_bsValue = wrapped;
   return 0;

@@ -77,9 +77,8 @@ int RAuthorityKeyIdentifier::setAuthorityCertSerialNumber(int serial) {
 int RAuthorityKeyIdentifier::setAuthorityCertSerialNumber(const ByteString& octets) {
   ASN1Integer value;
   if (value.setBigInteger(octets, 0) != 0) {
-    SET_ERROR(kClass, "setAuthorityCertSerialNumber", "m_authorityCertSerialNumber", 1,
-              value.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "setAuthorityCertSerialNumber", "m_authorityCertSerialNumber", 1,
+                     value.getErrorMessage().getString());
   }
   m_authorityCertSerialNumber.setValue(value.getValue());
   return setPrimitive(*this, layout(), R_SITE, m_authorityCertSerialNumber, 0, &m_ucBitMask);

@@ -54,8 +54,7 @@ void RBasicConstraints::setPathLenConstraint(int length) {
 int RBasicConstraints::setPathLenConstraint(const ByteString& octets) {
   ASN1Integer value;
   if (value.setBigInteger(octets, 0) != 0) {
-    SET_ERROR(kClass, "setPathLenConstraint", "m_pathLenConstraint", 1, value.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "setPathLenConstraint", "m_pathLenConstraint", 1, value.getErrorMessage().getString());
   }
   m_pathLenConstraint = value;
   m_ucBitMask |= kPathLenConstraint;

@@ -45,8 +45,7 @@ int RBuiltInStandardAttributes::readFresh(const ByteString& der) {
   const Layout& l = layout();
   ASN1Sequence seq;
   if (seq.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, "fromASN1Object", "asnSeq", 1, seq.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "fromASN1Object", "asnSeq", 1, seq.getErrorMessage().getString());
   }
   Access::takeTagging(*this, seq);
   const int n = seq.getComponentCount();
@@ -61,15 +60,13 @@ int RBuiltInStandardAttributes::readFresh(const ByteString& der) {
     const Field& f = l.first[k];
     const ByteString component = seq.getComponent(index);
     if (seq.getError() != 0) {
-      SET_ERROR(kClass, "fromASN1Object", "asnSeq", leading[k].takeSite,
-                seq.getErrorMessage().getString());
-      return leading[k].takeSite;
+      return SET_ERROR(kClass, "fromASN1Object", "asnSeq", leading[k].takeSite,
+                       seq.getErrorMessage().getString());
     }
     ASN1Object element;
     if (element.fromASN1Object(component) != 0) {
-      SET_ERROR(kClass, "fromASN1Object", "asnObj", leading[k].takeSite + 1,
-                element.getErrorMessage().getString());
-      return leading[k].takeSite + 1;
+      return SET_ERROR(kClass, "fromASN1Object", "asnObj", leading[k].takeSite + 1,
+                       element.getErrorMessage().getString());
     }
     if (element.getTagClass() != kApplicationClass || element.getTaggedType() == ASN1_UNTAGGED ||
         element.getOptionTagNo() != leading[k].applicationTag) {
@@ -77,8 +74,7 @@ int RBuiltInStandardAttributes::readFresh(const ByteString& der) {
     }
     MemberRef member = f.member(*this);
     if (member.decode(component, Tagging::kNone) != 0) {
-      SET_ERROR(kClass, "fromASN1Object", f.label, leading[k].takeSite + 3, member.errorText());
-      return leading[k].takeSite + 3;
+      return SET_ERROR(kClass, "fromASN1Object", f.label, leading[k].takeSite + 3, member.errorText());
     }
     m_ulBitMask |= bitOf(layout(), f);
     ++index;
@@ -89,8 +85,7 @@ int RBuiltInStandardAttributes::readFresh(const ByteString& der) {
     const ByteString component = seq.getComponent(index);
     const int takeSite = 11 + 2 * expected;
     if (seq.getError() != 0) {
-      SET_ERROR(kClass, "fromASN1Object", "asnSeq", takeSite, seq.getErrorMessage().getString());
-      return takeSite;
+      return SET_ERROR(kClass, "fromASN1Object", "asnSeq", takeSite, seq.getErrorMessage().getString());
     }
     const bool context = seq.getComponentType(index) == -2 && (component.getBytes()[0] & 0xC0) == kContextClass;
     const int number = context ? seq.getOptionNo(index) : -1;
@@ -99,8 +94,7 @@ int RBuiltInStandardAttributes::readFresh(const ByteString& der) {
     const Field& f = l.first[2 + expected];
     MemberRef member = f.member(*this);
     if (member.decode(component, f.tagging(), f.tagNo(), f.tagging() == Tagging::kNone) != 0) {
-      SET_ERROR(kClass, "fromASN1Object", f.label, 12 + 2 * expected, member.errorText());
-      return 12 + 2 * expected;
+      return SET_ERROR(kClass, "fromASN1Object", f.label, 12 + 2 * expected, member.errorText());
     }
     member.tag(f.tagging(), f.tagNo());
     m_ulBitMask |= bitOf(layout(), f);

@@ -40,8 +40,7 @@ RDirectoryString::RDirectoryString() : m_ucBitMask(kNone) {}
 R_CHOICE_RECORD(RDirectoryString);
 
 int RDirectoryString::refused(const char* method, const char* label, ASN1Object& value) {
-  SET_ERROR(kClass, method, label, 1, value.getErrorMessage().getString());
-  return 1;
+  return SET_ERROR(kClass, method, label, 1, value.getErrorMessage().getString());
 }
 
 // The teletex setter reports under the printable setter's name, as callers'

@@ -30,12 +30,10 @@ R_SEQUENCE_RECORD_WITH_BITS(RECPrivateKey);
 
 int RECPrivateKey::setVersion(int version) {
   if (version != kVersion) {
-    SET_ERROR(kClass, "setVersion", "version", 1, kVersionMustBe1);
-    return 1;
+    return SET_ERROR(kClass, "setVersion", "version", 1, kVersionMustBe1);
   }
   if (m_version.setInteger(version) != 0) {
-    SET_ERROR(kClass, "setVersion", "m_version", 2, m_version.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "setVersion", "m_version", 2, m_version.getErrorMessage().getString());
   }
   return 0;
 }

@@ -74,8 +74,7 @@ int REncryptedVID::readFresh(const ByteString& der) {
 int REncryptedVID::setVersion(int version) {
   const Site site = R_SITE;
   if (m_version.setInteger(version) != 0) {
-    setError(site.file, site.line, kClass, site.method, "m_version", 2, m_version.getErrorMessage().getString());
-    return 2;
+    return setError(site.file, site.line, kClass, site.method, "m_version", 2, m_version.getErrorMessage().getString());
   }
   m_version.setExplicit(0, 0x80);
   m_ucBitMask |= kVersion;

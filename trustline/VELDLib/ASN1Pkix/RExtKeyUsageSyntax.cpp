@@ -14,15 +14,13 @@ R_LIST_BASICS(RExtKeyUsageSyntax);
 int RExtKeyUsageSyntax::add(const ByteString& oid) {
   ASN1ObjectIdentifier purpose;
   if (purpose.setOID(oid) != 0) {
-    SET_ERROR(kClass, "add", "data", 1, purpose.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "add", "data", 1, purpose.getErrorMessage().getString());
   }
   const ByteString& der = purpose.toASN1Object();
   if (purpose.getError() != 0 || m_SEQ.addComponent(der, -1) != 0) {
-    SET_ERROR(kClass, "add", "asnKeyPurposeId", 2,
-              purpose.getError() != 0 ? purpose.getErrorMessage().getString()
-                                      : m_SEQ.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "add", "asnKeyPurposeId", 2,
+                     purpose.getError() != 0 ? purpose.getErrorMessage().getString()
+                                             : m_SEQ.getErrorMessage().getString());
   }
   return 0;
 }

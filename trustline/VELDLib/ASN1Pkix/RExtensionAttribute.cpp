@@ -60,9 +60,8 @@ int RExtensionAttribute::setExtension_attribute_type(const ByteString& octets) {
   const int code = m_extension_attribute_type.setBigInteger(octets, 0);
   m_extension_attribute_type.setImplicit(0, kContextClass);
   if (code != 0) {
-    SET_ERROR(kClass, "setExtension_attribute_type", "m_extension_attribute_type", 1,
-              m_extension_attribute_type.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "setExtension_attribute_type", "m_extension_attribute_type", 1,
+                     m_extension_attribute_type.getErrorMessage().getString());
   }
   return 0;
 }
@@ -70,8 +69,7 @@ int RExtensionAttribute::setExtension_attribute_type(const ByteString& octets) {
 int RExtensionAttribute::setExtension_attribute_value(const ByteString& der) {
   const ByteString wrapped = wrapConstructed(kContextClass, 1, der);
   if (wrapped.getLastError() != 0) {
-    SET_ERROR(kClass, "setExtension_attribute_value", "asnObj", 2, "Memory allocation is failed.");
-    return 2;
+    return SET_ERROR(kClass, "setExtension_attribute_value", "asnObj", 2, "Memory allocation is failed.");
   }
   m_bsValue = wrapped;
   return 0;
@@ -85,9 +83,8 @@ int RExtensionAttribute::getExtension_attribute_type(ByteString& octets) {
   // Callers' logs have always shown this getter under its member's name.
   ByteString value;
   if (m_extension_attribute_type.getBigInteger(value, false) < 0) {
-    SET_ERROR(kClass, "m_extension_attribute_type", "m_extension_attribute_type", 1,
-              "The type is negative.");
-    return 1;
+    return SET_ERROR(kClass, "m_extension_attribute_type", "m_extension_attribute_type", 1,
+                     "The type is negative.");
   }
   octets = value;
   return 0;

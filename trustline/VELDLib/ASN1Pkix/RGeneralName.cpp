@@ -49,12 +49,10 @@ int RGeneralName::setOtherName(const ByteString& typeOid, const ByteString& valu
   RAnotherName name;
   const char* label = labelOf(choices(), kOtherName);
   if (name.setTypeId(typeOid) != 0) {
-    SET_ERROR(kClass, "setOtherName", label, 1, name.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "setOtherName", label, 1, name.getErrorMessage().getString());
   }
   if (name.setValue(value) != 0) {
-    SET_ERROR(kClass, "setOtherName", label, 2, name.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "setOtherName", label, 2, name.getErrorMessage().getString());
   }
   return holdRecord(*this, choices(), R_SITE, kOtherName, name, 3, m_bsEncoded, m_ucBitMask);
 }
@@ -109,8 +107,7 @@ int RGeneralName::setDirectoryName(RRDNSequence& name) {
 int RGeneralName::setDirectoryName(const ByteString& dnText) {
   RRDNSequence name;
   if (UDNSettings::Str2RDN(dnText, name, 1) != 0) {
-    SET_ERROR(kClass, "setDirectoryName", "UDNSettings::Str2RDN", 1, nullptr);
-    return 1;
+    return SET_ERROR(kClass, "setDirectoryName", "UDNSettings::Str2RDN", 1, nullptr);
   }
   return holdRecord(*this, choices(), R_SITE, kDirectoryName, name, 2, m_bsEncoded, m_ucBitMask);
 }

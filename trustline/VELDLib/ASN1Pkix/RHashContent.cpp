@@ -36,8 +36,7 @@ int RHashContent::readFresh(const ByteString& der) { return decode(*this, layout
 int RHashContent::setIdn(const ByteString& idn) {
   const Site site = R_SITE;
   if (m_idn.setValue(idn) != 0) {
-    setError(site.file, site.line, kClass, site.method, "m_idn", 1, veld::rtext::kIdnNotPrintable);
-    return 1;
+    return setError(site.file, site.line, kClass, site.method, "m_idn", 1, veld::rtext::kIdnNotPrintable);
   }
   return 0;
 }

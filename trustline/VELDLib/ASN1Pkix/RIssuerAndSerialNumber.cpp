@@ -62,8 +62,7 @@ int RIssuerAndSerialNumber::setIssuer(RRDNSequence& issuer) {
 
 int RIssuerAndSerialNumber::setIssuer(const ByteString& nameDer) {
   if (m_issuer.fromASN1Object(nameDer) != 0) {
-    SET_ERROR(kClass, "setIssuer", "m_issuer", 1, m_issuer.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "setIssuer", "m_issuer", 1, m_issuer.getErrorMessage().getString());
   }
   m_ucBitMask |= kIssuer;
   return 0;

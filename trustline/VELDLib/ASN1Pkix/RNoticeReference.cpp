@@ -33,13 +33,11 @@ int RNoticeReference::readFresh(const ByteString& der) { return decode(*this, la
 int RNoticeReference::setOrganization(RDisplayText& organization) {
   const ByteString der = organization.getValue();
   if (organization.getBitMask() == RDisplayText::kNone) {
-    SET_ERROR(kClass, "setOrganization", "data", 1, veld::rtext::kNotChosen);
-    return 1;
+    return SET_ERROR(kClass, "setOrganization", "data", 1, veld::rtext::kNotChosen);
   }
   RDisplayText probe;
   if (probe.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, "setOrganization", "m_organization", 2, probe.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "setOrganization", "m_organization", 2, probe.getErrorMessage().getString());
   }
   m_organization = probe;
   return 0;
@@ -48,10 +46,9 @@ int RNoticeReference::setOrganization(RDisplayText& organization) {
 int RNoticeReference::appendNumber(const char* method, ASN1Integer& number) {
   const ByteString& der = number.toASN1Object();
   if (number.getError() != 0 || m_noticeNumbers.addComponent(der, -1) != 0) {
-    SET_ERROR(kClass, method, "asnNoticeNumbers", 1,
-              number.getError() != 0 ? number.getErrorMessage().getString()
-                                     : m_noticeNumbers.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, "asnNoticeNumbers", 1,
+                     number.getError() != 0 ? number.getErrorMessage().getString()
+                                            : m_noticeNumbers.getErrorMessage().getString());
   }
   return 0;
 }
@@ -71,12 +68,10 @@ int RNoticeReference::addNoticeNumber(const ByteString& octets) {
 int RNoticeReference::readNumber(const char* method, int index, ASN1Integer& number) {
   const ByteString entry = m_noticeNumbers.getComponent(index);
   if (m_noticeNumbers.getError() != 0) {
-    SET_ERROR(kClass, method, "m_noticeNumbers", 1, m_noticeNumbers.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, "m_noticeNumbers", 1, m_noticeNumbers.getErrorMessage().getString());
   }
   if (number.fromASN1Object(entry) != 0) {
-    SET_ERROR(kClass, method, "asnNoticeNumbers", 2, number.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, method, "asnNoticeNumbers", 2, number.getErrorMessage().getString());
   }
   return 0;
 }
@@ -86,8 +81,7 @@ int RNoticeReference::getNoticeNumber(int index, int* number) {
   if (int code = readNumber("getNoticeNumber", index, value)) return code;
   int n = 0;
   if (!intFromOctets(value.getValue(), n)) {
-    SET_ERROR(kClass, "getNoticeNumber", "asnNoticeNumbers", 2, veld::rtext::kDoesNotFitInt);
-    return 2;
+    return SET_ERROR(kClass, "getNoticeNumber", "asnNoticeNumbers", 2, veld::rtext::kDoesNotFitInt);
   }
   if (number != nullptr) *number = n;
   return 0;

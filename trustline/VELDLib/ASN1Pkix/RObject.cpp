@@ -21,8 +21,9 @@ void RObject::setExplicit(int tagNo, unsigned char classBits) {
 
 void RObject::clearTag() { m_ucTaggedType = ASN1_UNTAGGED; }
 
-void RObject::setError(const char* file, int line, const char* className, const char* method,
-                       const char* member, int code, const char* detail) {
+int RObject::setError(const char* file, int line, const char* className, const char* method,
+                      const char* member, int code, const char* detail) {
   veld::buildErrorTrace(m_bsErrorMsg, veld::TraceBaseName::AfterLastSeparator, file, line,
                         className, method, member, code, detail);
+  return code;
 }

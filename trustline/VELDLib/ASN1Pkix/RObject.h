@@ -77,10 +77,11 @@ class RObject {
   int getOptionTagNo() const { return m_nOptionTagNo; }
   unsigned char getTagClass() const { return m_ucTagClass; }
 
-  // Replaces the trace; leaves the error code alone. `detail` may be this
-  // record's own trace.
-  void setError(const char* file, int line, const char* className, const char* method,
-                const char* member, int code, const char* detail);
+  // Replaces the trace and gives `code` back, so that a failing step reads
+  // `return SET_ERROR(...);`; leaves the error code alone. `detail` may be
+  // this record's own trace.
+  int setError(const char* file, int line, const char* className, const char* method,
+               const char* member, int code, const char* detail);
 
  protected:
   // Records copy and move member by member.

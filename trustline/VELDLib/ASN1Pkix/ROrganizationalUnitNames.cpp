@@ -12,16 +12,14 @@ R_LIST_BASICS(ROrganizationalUnitNames);
 int ROrganizationalUnitNames::addOrganizationalUnitName(const ByteString& text) {
   ASN1PrintableString unit;
   if (unit.setValue(text) != 0) {
-    SET_ERROR(kClass, "addOrganizationalUnitName", "asnPriString", 1,
-              unit.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "addOrganizationalUnitName", "asnPriString", 1,
+                     unit.getErrorMessage().getString());
   }
   const ByteString& der = unit.toASN1Object();
   if (unit.getError() != 0 || m_organizationalUnitNames.addComponent(der, -1) != 0) {
-    SET_ERROR(kClass, "addOrganizationalUnitName", "asnPriString", 2,
-              unit.getError() != 0 ? unit.getErrorMessage().getString()
-                                   : m_organizationalUnitNames.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "addOrganizationalUnitName", "asnPriString", 2,
+                     unit.getError() != 0 ? unit.getErrorMessage().getString()
+                                          : m_organizationalUnitNames.getErrorMessage().getString());
   }
   return 0;
 }

@@ -20,14 +20,12 @@ int RPKIFreeText::add(const ByteString& text, int flag) {
   ASN1UTF8String s;
   const int code = flag == 1 ? (s.setUnicode(text) != 0 ? 1 : 0) : (s.setValue(text) != 0 ? 2 : 0);
   if (code != 0) {
-    setError(site.file, site.line, kClass, site.method, kLabel, code, s.getErrorMessage().getString());
-    return code;
+    return setError(site.file, site.line, kClass, site.method, kLabel, code, s.getErrorMessage().getString());
   }
   const ByteString& der = s.toASN1Object();
   if (s.getError() != 0 || m_SEQ.addComponent(der, -1) != 0) {
-    setError(site.file, site.line, kClass, site.method, kLabel, 3,
-             s.getError() != 0 ? s.getErrorMessage().getString() : m_SEQ.getErrorMessage().getString());
-    return 3;
+    return setError(site.file, site.line, kClass, site.method, kLabel, 3,
+                    s.getError() != 0 ? s.getErrorMessage().getString() : m_SEQ.getErrorMessage().getString());
   }
   return 0;
 }

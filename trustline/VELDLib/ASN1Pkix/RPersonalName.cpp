@@ -28,8 +28,7 @@ int RPersonalName::setPart(const char* method, const char* label, ASN1PrintableS
                            int tagNo, unsigned char bit, const ByteString& text) {
   ASN1PrintableString checked;
   if (checked.setValue(text) != 0) {
-    SET_ERROR(kClass, method, label, 1, checked.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, label, 1, checked.getErrorMessage().getString());
   }
   part.setValue(checked.getValue());
   part.setImplicit(tagNo, kContextClass);
@@ -64,13 +63,11 @@ ByteString& RPersonalName::getGeneration_qualifier() { return text(m_generation_
 int RPersonalName::readFresh(const ByteString& der) {
   ASN1Set set;
   if (set.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, "fromASN1Object", "asnSet", 1, set.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "fromASN1Object", "asnSet", 1, set.getErrorMessage().getString());
   }
   veld::record::Access::takeTagging(*this, set);
   if (set.getComponentCount() == 0) {
-    SET_ERROR(kClass, "fromASN1Object", "asnSet", 2, veld::rtext::kAtLeast1);
-    return 2;
+    return SET_ERROR(kClass, "fromASN1Object", "asnSet", 2, veld::rtext::kAtLeast1);
   }
   struct Part {
     ASN1PrintableString* member;
@@ -86,27 +83,23 @@ int RPersonalName::readFresh(const ByteString& der) {
   for (int i = 0; i < set.getComponentCount(); ++i) {
     const int option = set.getOptionNo(i);
     if (set.getComponentType(i) != -2 || option < 0 || option > 3) {
-      SET_ERROR(kClass, "fromASN1Object", "asnSet", 11, veld::textf(kUnknownOption, option).c_str());
-      return 11;
+      return SET_ERROR(kClass, "fromASN1Object", "asnSet", 11, veld::textf(kUnknownOption, option).c_str());
     }
     const Part& part = parts[option];
     const int takeSite = 3 + 2 * option;
     const ByteString component = set.getComponent(i);
     if (set.getError() != 0) {
-      SET_ERROR(kClass, "fromASN1Object", "asnSet", takeSite, set.getErrorMessage().getString());
-      return takeSite;
+      return SET_ERROR(kClass, "fromASN1Object", "asnSet", takeSite, set.getErrorMessage().getString());
     }
     if (part.member->fromASN1Object(component) != 0) {
-      SET_ERROR(kClass, "fromASN1Object", part.label, takeSite + 1,
-                part.member->getErrorMessage().getString());
-      return takeSite + 1;
+      return SET_ERROR(kClass, "fromASN1Object", part.label, takeSite + 1,
+                       part.member->getErrorMessage().getString());
     }
     m_ucBitMask |= part.bit;
     surname = surname || option == 0;
   }
   if (!surname) {
-    SET_ERROR(kClass, "fromASN1Object", "m_surname", 12, kNoSurname);
-    return 12;
+    return SET_ERROR(kClass, "fromASN1Object", "m_surname", 12, kNoSurname);
   }
   return 0;
 }

@@ -51,8 +51,7 @@ int RPolicyQualifierInfo::readFresh(const ByteString& der) {
 
 int RPolicyQualifierInfo::setPolicyQualifierId(const ByteString& oid) {
   if (!(oid == kCps) && !(oid == kUserNotice)) {
-    SET_ERROR(kClass, "setPolicyQualifierId", "data", 1, kWrongId);
-    return 1;
+    return SET_ERROR(kClass, "setPolicyQualifierId", "data", 1, kWrongId);
   }
   return setPrimitive(*this, layout(), R_SITE, m_policyQualifierId, m_policyQualifierId.setOID(oid));
 }
@@ -60,9 +59,8 @@ int RPolicyQualifierInfo::setPolicyQualifierId(const ByteString& oid) {
 int RPolicyQualifierInfo::setQualifier(const ByteString& der) {
   const ByteString id = m_policyQualifierId.getOID(' ');
   if (m_policyQualifierId.getError() != 0) {
-    SET_ERROR(kClass, "setQualifier", "m_policyQualifierId", 1,
-              m_policyQualifierId.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "setQualifier", "m_policyQualifierId", 1,
+                     m_policyQualifierId.getErrorMessage().getString());
   }
   if (id == kCps) {
     m_bsQualifier = der;
@@ -80,8 +78,7 @@ int RPolicyQualifierInfo::setQualifier(const ByteString& der) {
     m_bsQualifier = der;
     return 0;
   }
-  SET_ERROR(kClass, "setQualifier", "bsPolicyQualifierId", 2, kWrongId);
-  return 2;
+  return SET_ERROR(kClass, "setQualifier", "bsPolicyQualifierId", 2, kWrongId);
 }
 
 ByteString& RPolicyQualifierInfo::getPolicyQualifierId() {

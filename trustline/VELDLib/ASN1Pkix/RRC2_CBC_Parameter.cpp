@@ -35,8 +35,7 @@ void RRC2_CBC_Parameter::setRC2ParameterVersion(int version) {
 int RRC2_CBC_Parameter::setIV(const ByteString& iv) {
   if (iv.getLength() != kIvLength) {
     const Site site = R_SITE;
-    setError(site.file, site.line, kClass, site.method, "data", 1, veld::rtext::kIvLength8);
-    return 1;
+    return setError(site.file, site.line, kClass, site.method, "data", 1, veld::rtext::kIvLength8);
   }
   return setPrimitive(*this, layout(), R_SITE, m_iv, m_iv.setValue(iv), &m_ucBitMask);
 }

@@ -41,8 +41,7 @@ ByteString& RRecipientKeyIdentifier::getSubjectKeyIdentifier() { return getOctet
 int RRecipientKeyIdentifier::getDate(time_t* when) {
   const Site site = R_SITE;
   if (m_date.getError() != 0) {
-    setError(site.file, site.line, kClass, site.method, "m_date", 1, m_date.getErrorMessage().getString());
-    return 1;
+    return setError(site.file, site.line, kClass, site.method, "m_date", 1, m_date.getErrorMessage().getString());
   }
   if (when != nullptr) *when = static_cast<time_t>(m_date.getGMTTime());
   return 0;

@@ -36,9 +36,8 @@ int RSignerIdentifier::setSubjectKeyIdentifier(const ByteString& keyId) {
   const Site site = R_SITE;
   ASN1OctetString value;
   if (value.setValue(keyId) != 0) {
-    setError(site.file, site.line, kClass, site.method, "m_subjectKeyIdentifier", 1,
-             value.getErrorMessage().getString());
-    return 1;
+    return setError(site.file, site.line, kClass, site.method, "m_subjectKeyIdentifier", 1,
+                    value.getErrorMessage().getString());
   }
   value.setExplicit(0, 0x80);
   m_subjectKeyIdentifier = value;

@@ -14,12 +14,10 @@ const ListInfo kInfo = R_LIST_INFO(RSigningCertificate);
 int append(RObject& self, const char* method, const char* label, ASN1Sequence& list, RObject& element) {
   const ByteString& der = element.toASN1Object();
   if (element.getError() != 0) {
-    self.setError(kInfo.file, kInfo.line, kClass, method, "data", 1, element.getErrorMessage().getString());
-    return 1;
+    return self.setError(kInfo.file, kInfo.line, kClass, method, "data", 1, element.getErrorMessage().getString());
   }
   if (list.addComponent(der, -1) != 0) {
-    self.setError(kInfo.file, kInfo.line, kClass, method, label, 2, list.getErrorMessage().getString());
-    return 2;
+    return self.setError(kInfo.file, kInfo.line, kClass, method, label, 2, list.getErrorMessage().getString());
   }
   return 0;
 }

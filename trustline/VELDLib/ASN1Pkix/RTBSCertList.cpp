@@ -33,12 +33,10 @@ R_SEQUENCE_RECORD_WITH_BITS(RTBSCertList);
 
 int RTBSCertList::setVersion(int version) {
   if (version < 0 || version > 2) {
-    SET_ERROR(kClass, "setVersion", "data", 1, veld::rtext::kWrongVersion);
-    return 1;
+    return SET_ERROR(kClass, "setVersion", "data", 1, veld::rtext::kWrongVersion);
   }
   if (m_version.setInteger(version) != 0) {
-    SET_ERROR(kClass, "setVersion", "m_version", 2, m_version.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "setVersion", "m_version", 2, m_version.getErrorMessage().getString());
   }
   m_ucBitMask |= kVersion;
   return 0;
@@ -69,17 +67,15 @@ int RTBSCertList::addRevokedCertificate(RRevokedCertificate& entry) {
   if (entry.getError() != 0) {
     // Reported under the next-update setter's name, as callers' logs have
     // always shown it.
-    SET_ERROR(kClass, "setNextUpdate", "data", 1, entry.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "setNextUpdate", "data", 1, entry.getErrorMessage().getString());
   }
   return addRevokedCertificate(der);
 }
 
 int RTBSCertList::addRevokedCertificate(const ByteString& entryDer) {
   if (m_revokedCertificates.addComponent(entryDer, -1) != 0) {
-    SET_ERROR(kClass, "addRevokedCertificate", "data", 1,
-              m_revokedCertificates.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "addRevokedCertificate", "data", 1,
+                     m_revokedCertificates.getErrorMessage().getString());
   }
   m_ucBitMask |= kRevokedCertificates;
   return 0;

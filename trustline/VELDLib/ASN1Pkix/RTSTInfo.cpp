@@ -92,12 +92,10 @@ int RTSTInfo::readFresh(const ByteString& der) {
 int RTSTInfo::setVersion(int version) {
   const Site site = R_SITE;
   if (version != 1) {
-    setError(site.file, site.line, kClass, site.method, "version", 1, veld::rtext::kVersionNot1);
-    return 1;
+    return setError(site.file, site.line, kClass, site.method, "version", 1, veld::rtext::kVersionNot1);
   }
   if (m_version.setInteger(version) != 0) {
-    setError(site.file, site.line, kClass, site.method, "m_version", 2, m_version.getErrorMessage().getString());
-    return 2;
+    return setError(site.file, site.line, kClass, site.method, "m_version", 2, m_version.getErrorMessage().getString());
   }
   return 0;
 }
@@ -152,8 +150,7 @@ int RTSTInfo::getSerialNumber(ByteString& serial) {
   const ByteString& value = m_serialNumber.getValue();
   if (value.getLength() > 0 && (value.getBytes()[0] & 0x80) != 0) {
     m_nErrorCode = 1;
-    setError(site.file, site.line, kClass, site.method, "m_serialNumber", 1, veld::rtext::kNegativeSerial);
-    return 1;
+    return setError(site.file, site.line, kClass, site.method, "m_serialNumber", 1, veld::rtext::kNegativeSerial);
   }
   m_serialNumber.getBigInteger(serial, false);
   return 0;

@@ -36,8 +36,7 @@ template <class T>
 int RTime::setText(const char* method, const char* label, unsigned char choice, const ByteString& text) {
   T value;
   if (value.setValue(text) != 0) {
-    SET_ERROR(kClass, method, label, 1, value.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, method, label, 1, value.getErrorMessage().getString());
   }
   m_time = value.getGMTTime();
   m_ucBitMask = choice;
@@ -59,15 +58,13 @@ int RTime::readFresh(const ByteString& der) {
   static constexpr char kMethod[] = "fromASN1Object";
   ASN1Object element;
   if (element.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, kMethod, "asnObj", 1, element.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, kMethod, "asnObj", 1, element.getErrorMessage().getString());
   }
   const bool universal = element.getTaggedType() != ASN1_IMPLICIT;
   if (universal && element.getPrimitiveTag() == ASN1_TAG_UTCTIME) {
     ASN1UTCTime utc;
     if (utc.fromASN1Object(der) != 0) {
-      SET_ERROR(kClass, kMethod, "asnUtcTime", 2, utc.getErrorMessage().getString());
-      return 2;
+      return SET_ERROR(kClass, kMethod, "asnUtcTime", 2, utc.getErrorMessage().getString());
     }
     m_time = utc.getGMTTime();
     m_ucBitMask = kUTCTime;
@@ -76,15 +73,13 @@ int RTime::readFresh(const ByteString& der) {
   if (universal && element.getPrimitiveTag() == ASN1_TAG_GENERALIZEDTIME) {
     ASN1GeneralizedTime general;
     if (general.fromASN1Object(der, 1) != 0) {
-      SET_ERROR(kClass, kMethod, "asnGeneralTime", 3, general.getErrorMessage().getString());
-      return 3;
+      return SET_ERROR(kClass, kMethod, "asnGeneralTime", 3, general.getErrorMessage().getString());
     }
     m_time = general.getGMTTime();
     m_ucBitMask = kGeneralizedTime;
     return 0;
   }
-  SET_ERROR(kClass, kMethod, "asnObj", 4, veld::rtext::kUnknownChosen);
-  return 4;
+  return SET_ERROR(kClass, kMethod, "asnObj", 4, veld::rtext::kUnknownChosen);
 }
 
 int RTime::setUTCTime(const ByteString& text) {

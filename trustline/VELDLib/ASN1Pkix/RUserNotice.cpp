@@ -28,8 +28,7 @@ int RUserNotice::setNoticeReference(RNoticeReference& reference) {
 int RUserNotice::setDisplayText(RDisplayText& text) {
   RDisplayText probe;
   if (probe.fromASN1Object(text.getValue()) != 0) {
-    SET_ERROR(kClass, "setDisplayText", "m_explicitText", 2, probe.getErrorMessage().getString());
-    return 2;
+    return SET_ERROR(kClass, "setDisplayText", "m_explicitText", 2, probe.getErrorMessage().getString());
   }
   m_explicitText = probe;
   m_ucBitMask |= kExplicitText;

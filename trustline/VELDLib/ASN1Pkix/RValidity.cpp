@@ -23,8 +23,7 @@ RValidity::RValidity() = default;
 R_SEQUENCE_RECORD(RValidity);
 
 int RValidity::failed(const char* method, const char* label, RTime& member) {
-  SET_ERROR(kClass, method, label, 1, member.getErrorMessage().getString());
-  return 1;
+  return SET_ERROR(kClass, method, label, 1, member.getErrorMessage().getString());
 }
 
 int RValidity::setNotBeforeUTCTime(const ByteString& text) {

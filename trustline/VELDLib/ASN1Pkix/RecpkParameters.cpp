@@ -69,38 +69,33 @@ ByteString& RecpkParameters::toASN1Object() {
 int RecpkParameters::readFresh(const ByteString& der) {
   ASN1Object element;
   if (element.fromASN1Object(der) != 0) {
-    SET_ERROR(kClass, "fromASN1Object", "asnObj", 1, element.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "fromASN1Object", "asnObj", 1, element.getErrorMessage().getString());
   }
   // An IMPLICIT tag hides the universal tag: no alternative can be told.
   const int tag = element.getTaggedType() == ASN1_IMPLICIT ? -1 : element.getPrimitiveTag();
   switch (tag) {
     case ASN1_TAG_OID:
       if (m_namedCurve.fromASN1Object(der) != 0) {
-        SET_ERROR(kClass, "fromASN1Object", "m_namedCurve", 2, m_namedCurve.getErrorMessage().getString());
-        return 2;
+        return SET_ERROR(kClass, "fromASN1Object", "m_namedCurve", 2, m_namedCurve.getErrorMessage().getString());
       }
       m_ucBitMask = kNamedCurve;
       return 0;
     case ASN1_TAG_NULLTAG: {
       ASN1Null null;
       if (null.fromASN1Object(der) != 0) {
-        SET_ERROR(kClass, "fromASN1Object", "asnImplicitlyCA", 3, null.getErrorMessage().getString());
-        return 3;
+        return SET_ERROR(kClass, "fromASN1Object", "asnImplicitlyCA", 3, null.getErrorMessage().getString());
       }
       m_ucBitMask = kImplicitlyCA;
       return 0;
     }
     case ASN1_TAG_SEQUENCE:
       if (m_ecParameters.fromASN1Object(der) != 0) {
-        SET_ERROR(kClass, "fromASN1Object", "m_ecParameters", 4, m_ecParameters.getErrorMessage().getString());
-        return 4;
+        return SET_ERROR(kClass, "fromASN1Object", "m_ecParameters", 4, m_ecParameters.getErrorMessage().getString());
       }
       m_ucBitMask = kECParameters;
       return 0;
     default:
-      SET_ERROR(kClass, "fromASN1Object", "asnObj", 5, veld::rtext::kDoesNotChosen);
-      return 5;
+      return SET_ERROR(kClass, "fromASN1Object", "asnObj", 5, veld::rtext::kDoesNotChosen);
   }
 }
 
@@ -115,8 +110,7 @@ int RecpkParameters::setECParameters(RECParameters& parameters) {
 int RecpkParameters::setNamedCurve(const ByteString& oid) {
   ASN1ObjectIdentifier curve;
   if (curve.setOID(oid) != 0) {
-    SET_ERROR(kClass, "setNamedCurve", "m_namedCurve", 1, curve.getErrorMessage().getString());
-    return 1;
+    return SET_ERROR(kClass, "setNamedCurve", "m_namedCurve", 1, curve.getErrorMessage().getString());
   }
   m_namedCurve = curve;
   m_ucBitMask = kNamedCurve;

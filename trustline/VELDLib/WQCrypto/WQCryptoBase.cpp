@@ -55,10 +55,11 @@ void WQCryptoBase::setErrorCode(int code) {
   m_bsErrorMsg = ECSP_GetErrorMessage(static_cast<unsigned>(code));
 }
 
-void WQCryptoBase::setError(const char* file, int line, const char* className, const char* method,
-                            const char* member, int code, const char* message) {
+int WQCryptoBase::setError(const char* file, int line, const char* className, const char* method,
+                           const char* member, int code, const char* message) {
   veld::buildErrorTrace(m_bsErrorMsg, veld::TraceBaseName::AfterLastSeparator, file, line, className, method,
                         member, code, message);
+  return code;
 }
 
 int WQCryptoBase::toECSPAlgID(int algId) { return Lookup(kAlgIDs, algId); }
@@ -98,8 +99,7 @@ int WQCryptoBase::openStaged(const char* file, int line, const char* className, 
                              int* id) {
   record.reset(ECSP_NewContext());
   if (!record) {
-    setError(file, line, className, method, "malloc", 1, "The memory(m_pECSPCtx) allocation is failed.");
-    return 1;
+    return setError(file, line, className, method, "malloc", 1, "The memory(m_pECSPCtx) allocation is failed.");
   }
   const int mapped = mapAlgID(file, line, className, method, algId, 2);
   if (mapped == -1) {
@@ -109,8 +109,7 @@ int WQCryptoBase::openStaged(const char* file, int line, const char* className, 
   const int result = start(record.get(), mapped);
   if (result != ECSP_OK) {
     record.reset();
-    setError(file, line, className, method, startName, 4, ECSP_GetErrorMessage(result));
-    return 4;
+    return setError(file, line, className, method, startName, 4, ECSP_GetErrorMessage(result));
   }
   if (id != nullptr) *id = mapped;
   return 0;
@@ -131,8 +130,7 @@ int WQCryptoBase::feedStaged(const char* file, int line, const char* className, 
   if (!hasStaged(file, line, className, method, initName, record)) return 1;
   const int result = step(record.get(), data, length);
   if (result != ECSP_OK) {
-    setError(file, line, className, method, stepName, 2, ECSP_GetErrorMessage(result));
-    return 2;
+    return setError(file, line, className, method, stepName, 2, ECSP_GetErrorMessage(result));
   }
   return 0;
 }

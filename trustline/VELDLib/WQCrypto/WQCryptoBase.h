@@ -26,10 +26,11 @@ class WQCryptoBase {
   int getError() const { return m_nErrorCode; }
   // Stores the engine's code and its message text as the trace.
   void setErrorCode(int code);
-  // Replaces the trace (the code stays); `message` may be null, empty, or
-  // this object's own trace.
-  void setError(const char* file, int line, const char* className, const char* method, const char* member,
-                int code, const char* message);
+  // Replaces the trace and gives `code` back, so that a failing step reads
+  // `return SET_ERROR(...);` (the stored code stays); `message` may be null,
+  // empty, or this object's own trace.
+  int setError(const char* file, int line, const char* className, const char* method, const char* member,
+               int code, const char* message);
 
   // The engine's identifier for a public one, or -1 for a value outside the
   // table.

@@ -103,8 +103,7 @@ int WQEncrypt::oneShot(const Direction& d, int algId, int encMode, const ByteStr
   // The IV work area holds 32 bytes; a longer IV is refused, not cut.
   if (iv.getLength() > IV_MAX_LEN) {
     std::snprintf(member, sizeof member, "The IV(%d) is longer than %d bytes.", iv.getLength(), int(IV_MAX_LEN));
-    SET_ERROR(kClass, d.oneShot, member, d.cipherCode, nullptr);
-    return d.cipherCode;
+    return SET_ERROR(kClass, d.oneShot, member, d.cipherCode, nullptr);
   }
   WipedArray<GENKEY_MAX_LEN> context;
   WipedArray<IV_MAX_LEN> chain;
@@ -119,8 +118,7 @@ int WQEncrypt::oneShot(const Direction& d, int algId, int encMode, const ByteStr
   try {
     out = SecretBytes(size_t(input.getLength()) + kOutputSlack);
   } catch (const std::bad_alloc&) {
-    SET_ERROR(kClass, d.oneShot, "Momory allocation is failed.", d.outputAllocCode, nullptr);
-    return d.outputAllocCode;
+    return SET_ERROR(kClass, d.oneShot, "Momory allocation is failed.", d.outputAllocCode, nullptr);
   }
   int length = int(out.size());
   const int result = d.cipher(context.bytes, contextLength, id, o.mode, out.data(), &length, input.getBytes(),
@@ -128,8 +126,7 @@ int WQEncrypt::oneShot(const Direction& d, int algId, int encMode, const ByteStr
   if (result != ECSP_OK) {
     std::snprintf(member, sizeof member, "[%s] nAlgID = %d, nEncMode = %d, nPaddintType = %d", d.ecspName, id,
                   o.mode, o.padding);
-    SET_ERROR(kClass, d.oneShot, member, d.cipherCode, ECSP_GetErrorMessage(result));
-    return d.cipherCode;
+    return SET_ERROR(kClass, d.oneShot, member, d.cipherCode, ECSP_GetErrorMessage(result));
   }
   output.setData(out.data(), length);
   return 0;
@@ -143,8 +140,7 @@ int WQEncrypt::rsaOneShot(const Direction& d, const Opening& o, const ByteString
     blob.Assign(key.getBytes(), size_t(key.getLength()));
     ivCopy.Assign(iv.getBytes(), size_t(iv.getLength()));
   } catch (const std::bad_alloc&) {
-    SET_ERROR(kClass, d.oneShot, "pKey", d.keyAllocCode, "Memory(pKey) allocation is failed.");
-    return d.keyAllocCode;
+    return SET_ERROR(kClass, d.oneShot, "pKey", d.keyAllocCode, "Memory(pKey) allocation is failed.");
   }
   WipedArray<kRsaOutputSize> out;
   int length = out.size();
@@ -154,8 +150,7 @@ int WQEncrypt::rsaOneShot(const Direction& d, const Opening& o, const ByteString
     char member[128];
     std::snprintf(member, sizeof member, "[%s] nAlgID = %d, nEncMode = %d, nPaddintType = %d", d.ecspName, o.id,
                   o.mode, o.padding);
-    SET_ERROR(kClass, d.oneShot, member, d.rsaCode, ECSP_GetErrorMessage(result));
-    return d.rsaCode;
+    return SET_ERROR(kClass, d.oneShot, member, d.rsaCode, ECSP_GetErrorMessage(result));
   }
   output.setData(out.bytes, length);
   return 0;
@@ -180,14 +175,12 @@ int WQEncrypt::expandKey(const Direction& d, const Opening& o, const ByteString&
       working.Assign(key.getBytes(), size_t(key.getLength()));
     }
   } catch (const std::bad_alloc&) {
-    SET_ERROR(kClass, d.oneShot, "pKey", d.keyAllocCode, "Memory(pKey) allocation is failed.");
-    return d.keyAllocCode;
+    return SET_ERROR(kClass, d.oneShot, "pKey", d.keyAllocCode, "Memory(pKey) allocation is failed.");
   }
   if (!IsRsaMode(o.mode)) {
     const int result = ECSP_GenerateKey(context, &contextLength, id, working.data(), int(working.size()));
     if (result != ECSP_OK) {
-      SET_ERROR(kClass, d.oneShot, d.expandMember, d.expandCode, ECSP_GetErrorMessage(result));
-      return d.expandCode;
+      return SET_ERROR(kClass, d.oneShot, d.expandMember, d.expandCode, ECSP_GetErrorMessage(result));
     }
   }
   return 0;
@@ -204,21 +197,18 @@ int WQEncrypt::noGenKey(const Direction& d, int algId, int encMode, ByteString& 
   try {
     out = SecretBytes(size_t(inputLength > 0 ? inputLength : 0) + kOutputSlack);
   } catch (const std::bad_alloc&) {
-    SET_ERROR(kClass, d.noGenKey, "Momory allocation is failed.", 5, nullptr);
-    return 5;
+    return SET_ERROR(kClass, d.noGenKey, "Momory allocation is failed.", 5, nullptr);
   }
   if (iv.getLength() > IV_MAX_LEN) {
     std::snprintf(member, sizeof member, "The IV(%d) is longer than %d bytes.", iv.getLength(), int(IV_MAX_LEN));
-    SET_ERROR(kClass, d.noGenKey, member, 10, nullptr);
-    return 10;
+    return SET_ERROR(kClass, d.noGenKey, member, 10, nullptr);
   }
   WipedArray<IV_MAX_LEN> chain;
   std::memcpy(chain.bytes, iv.getBytes(), size_t(iv.getLength()));
   if (key.getLength() > GENKEY_MAX_LEN) {
     std::snprintf(member, sizeof member, "The key(%d) is longer than GENKEY_MAX_LEN(%d).", key.getLength(),
                   int(GENKEY_MAX_LEN));
-    SET_ERROR(kClass, d.noGenKey, member, 9, nullptr);
-    return 9;
+    return SET_ERROR(kClass, d.noGenKey, member, 9, nullptr);
   }
   WipedArray<GENKEY_MAX_LEN> context;
   std::memcpy(context.bytes, key.getBytes(), size_t(key.getLength()));
@@ -229,8 +219,7 @@ int WQEncrypt::noGenKey(const Direction& d, int algId, int encMode, ByteString& 
   if (result != ECSP_OK) {
     std::snprintf(member, sizeof member, "[%s] nAlgID = %d, nEncMode = %d, nPaddintType = %d", d.ecspName, o.id,
                   o.mode, o.padding);
-    SET_ERROR(kClass, d.noGenKey, member, 10, ECSP_GetErrorMessage(result));
-    return 10;
+    return SET_ERROR(kClass, d.noGenKey, member, 10, ECSP_GetErrorMessage(result));
   }
   output.setData(out.data(), length);
   // The key context as the cipher left it (the advanced state for RC4) and
@@ -257,8 +246,7 @@ int WQEncrypt::stagedUpdate(const Direction& d, const ByteString& input, ByteStr
   if (m_bGenKey == 1) {
     ByteString expanded;
     if (GenerateKey(m_nAlgID, m_bsKey, expanded) != 0) {
-      SET_ERROR(kClass, d.update, "this", 1, m_bsErrorMsg.getString());
-      return 1;
+      return SET_ERROR(kClass, d.update, "this", 1, m_bsErrorMsg.getString());
     }
     m_bsKey = expanded;
     m_bGenKey = 0;
@@ -271,12 +259,10 @@ int WQEncrypt::stagedUpdate(const Direction& d, const ByteString& input, ByteStr
   const int take = held - held % unit - 2 * unit;
   if (take <= 0) return 0;
   if (output == nullptr) {
-    SET_ERROR(kClass, d.update, "pOutput is NULL", 2, nullptr);
-    return 2;
+    return SET_ERROR(kClass, d.update, "pOutput is NULL", 2, nullptr);
   }
   if (noGenKey(d, m_nAlgID, m_nEncMode, m_bsKey, m_bsIV, m_bsBuffer.getBytes(), take, *output, PADDING_NONE) != 0) {
-    SET_ERROR(kClass, d.update, "this", 3, m_bsErrorMsg.getString());
-    return 3;
+    return SET_ERROR(kClass, d.update, "this", 3, m_bsErrorMsg.getString());
   }
   m_bsBuffer = m_bsBuffer.subString(take, held - take);
   return 0;
@@ -285,8 +271,7 @@ int WQEncrypt::stagedUpdate(const Direction& d, const ByteString& input, ByteStr
 int WQEncrypt::stagedFinal(const Direction& d, ByteString& output, int paddingType) {
   if (IsStagedRsaMode(m_nEncMode)) {
     if (oneShot(d, m_nAlgID, m_nEncMode, m_bsKey, m_bsIV, m_bsBuffer, output, paddingType) != 0) {
-      SET_ERROR(kClass, d.final, "this", 1, m_bsErrorMsg.getString());
-      return 1;
+      return SET_ERROR(kClass, d.final, "this", 1, m_bsErrorMsg.getString());
     }
     return 0;
   }
@@ -294,16 +279,14 @@ int WQEncrypt::stagedFinal(const Direction& d, ByteString& output, int paddingTy
   if (m_bGenKey == 1) {
     ByteString expanded;
     if (GenerateKey(m_nAlgID, m_bsKey, expanded) != 0) {
-      SET_ERROR(kClass, d.final, "this", 2, m_bsErrorMsg.getString());
-      return 2;
+      return SET_ERROR(kClass, d.final, "this", 2, m_bsErrorMsg.getString());
     }
     m_bsKey = expanded;
     m_bGenKey = 0;
   }
   if (noGenKey(d, m_nAlgID, m_nEncMode, m_bsKey, m_bsIV, m_bsBuffer.getBytes(), m_bsBuffer.getLength(), output,
                paddingType) != 0) {
-    SET_ERROR(kClass, d.final, "this", 2, m_bsErrorMsg.getString());
-    return 2;
+    return SET_ERROR(kClass, d.final, "this", 2, m_bsErrorMsg.getString());
   }
   return 0;
 }
@@ -325,8 +308,7 @@ int WQEncrypt::GenerateKey(int algId, const ByteString& key, ByteString& expande
   int length = context.size();
   const int result = ECSP_GenerateKey(context.bytes, &length, id, key.getBytes(), key.getLength());
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "GenerateKey", "ECSP_GenerateKey", 3, ECSP_GetErrorMessage(result));
-    return 3;
+    return SET_ERROR(kClass, "GenerateKey", "ECSP_GenerateKey", 3, ECSP_GetErrorMessage(result));
   }
   expandedKey.setData(context.bytes, length);
   return 0;

@@ -28,16 +28,14 @@ int WQHash::DigestData(int algId, const ByteString& input, ByteString& output, i
   int length = kDigestBufferSize;
   int result = ECSP_DigestDataIn(record.get(), id, digest.bytes, &length, input.getBytes(), input.getLength());
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "DigestData", "ECSP_DigestData", 4, ECSP_GetErrorMessage(result));
-    return 4;
+    return SET_ERROR(kClass, "DigestData", "ECSP_DigestData", 4, ECSP_GetErrorMessage(result));
   }
   DigestBuffer again;
   for (int i = 1; i < iterations; ++i) {
     int next = kDigestBufferSize;
     result = ECSP_DigestDataIn(record.get(), id, again.bytes, &next, digest.bytes, length);
     if (result != ECSP_OK) {
-      SET_ERROR(kClass, "DigestData", "ECSP_DigestData", 3, ECSP_GetErrorMessage(result));
-      return 3;
+      return SET_ERROR(kClass, "DigestData", "ECSP_DigestData", 3, ECSP_GetErrorMessage(result));
     }
     std::memcpy(digest.bytes, again.bytes, size_t(next));
     length = next;
@@ -66,8 +64,7 @@ int WQHash::DigestData_Final(ByteString& output) {
   int length = kDigestBufferSize;
   const int result = ECSP_DigestDataFinal(m_pECSPCtx.get(), digest.bytes, &length);
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "DigestData_Final", "ECSP_DigestDataFinal", 2, ECSP_GetErrorMessage(result));
-    return 2;
+    return SET_ERROR(kClass, "DigestData_Final", "ECSP_DigestDataFinal", 2, ECSP_GetErrorMessage(result));
   }
   output.setData(digest.bytes, length);
   return 0;

@@ -28,17 +28,15 @@ int WQKey::GenerateKeyPair(int algId, ByteString& privateKey, ByteString& public
   if (publicKey.getLength() > 0) {
     // The caller's public argument sets the room; it must fit the buffer.
     if (publicKey.getLength() > kBufferSize) {
-      SET_ERROR(kClass, "GenerateKeyPair", "ECSP_GenerateKeyPair", 3,
-                ECSP_GetErrorMessage(ECSP_NOT_ENOUGH_BUFFER));
-      return 3;
+      return SET_ERROR(kClass, "GenerateKeyPair", "ECSP_GenerateKeyPair", 3,
+                       ECSP_GetErrorMessage(ECSP_NOT_ENOUGH_BUFFER));
     }
     std::memcpy(pub.bytes, publicKey.getBytes(), size_t(publicKey.getLength()));
     pubLength = publicKey.getLength();
   }
   const int result = ECSP_GenerateKeyPair(pub.bytes, &pubLength, priv.bytes, &privLength, id, nullptr, 0);
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "GenerateKeyPair", "ECSP_GenerateKeyPair", 3, ECSP_GetErrorMessage(result));
-    return 3;
+    return SET_ERROR(kClass, "GenerateKeyPair", "ECSP_GenerateKeyPair", 3, ECSP_GetErrorMessage(result));
   }
   privateKey.setData(priv.bytes, privLength);
   publicKey.setData(pub.bytes, pubLength);
@@ -54,8 +52,7 @@ int WQKey::GenerateSharedKey(int algId, const ByteString& privateKey, const Byte
   const int result = ECSP_GenerateSharedKey(privateKey.getBytes(), privateKey.getLength(), id, secret.bytes, &length,
                                             peerPublicKey.getBytes(), peerPublicKey.getLength());
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "GenerateSharedKey", "ECSP_GenerateSharedKey", 3, ECSP_GetErrorMessage(result));
-    return 3;
+    return SET_ERROR(kClass, "GenerateSharedKey", "ECSP_GenerateSharedKey", 3, ECSP_GetErrorMessage(result));
   }
   sharedKey.setData(secret.bytes, length);
   return 0;

@@ -43,8 +43,7 @@ int WQMac::GenerateMAC(int algId, const ByteString& key, ByteString& data, ByteS
   const int result = ECSP_GenerateMACIn(m_oneShot.get(), key.getBytes(), key.getLength(), id, mac.bytes, &length,
                                         data.getBytes(), data.getLength());
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "GenerateMAC", "ECSP_GenerateMAC", 3, ECSP_GetErrorMessage(result));
-    return 3;
+    return SET_ERROR(kClass, "GenerateMAC", "ECSP_GenerateMAC", 3, ECSP_GetErrorMessage(result));
   }
   output.setData(mac.bytes, length);
   return 0;
@@ -57,8 +56,7 @@ int WQMac::VerifyMAC(int algId, const ByteString& key, ByteString& data, const B
   const int result = ECSP_VerifyMAC(key.getBytes(), key.getLength(), id, mac.getBytes(), mac.getLength(),
                                     data.getBytes(), data.getLength());
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "VerifyMAC", "ECSP_VerifyMAC", 3, ECSP_GetErrorMessage(result));
-    return 3;
+    return SET_ERROR(kClass, "VerifyMAC", "ECSP_VerifyMAC", 3, ECSP_GetErrorMessage(result));
   }
   return 0;
 }
@@ -94,8 +92,7 @@ int WQMac::GenerateMAC_Final(ByteString& output) {
   int length = sizeof mac.bytes;
   const int result = ECSP_GenerateMACFinal(m_pECSPCtx.get(), mac.bytes, &length);
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "GenerateMAC_Final", "ECSP_GenerateMACFinal", 2, ECSP_GetErrorMessage(result));
-    return 2;
+    return SET_ERROR(kClass, "GenerateMAC_Final", "ECSP_GenerateMACFinal", 2, ECSP_GetErrorMessage(result));
   }
   m_pECSPCtx.reset();
   output.setData(mac.bytes, length);
@@ -106,8 +103,7 @@ int WQMac::VerifyMAC_Final(const ByteString& mac) {
   if (!WQ_HAS_STAGED(kClass, "VerifyMAC_Final", "VerifyMAC_Init", m_pECSPCtx)) return 1;
   const int result = ECSP_VerifyMACFinal(m_pECSPCtx.get(), mac.getBytes(), mac.getLength());
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "VerifyMAC_Final", "ECSP_VerifyMACFinal", 2, ECSP_GetErrorMessage(result));
-    return 2;
+    return SET_ERROR(kClass, "VerifyMAC_Final", "ECSP_VerifyMACFinal", 2, ECSP_GetErrorMessage(result));
   }
   m_pECSPCtx.reset();
   return 0;
@@ -124,8 +120,7 @@ int WQMac::GenerateKeyedMAC(const ByteString& data, ByteString& output) {
   MacBuffer<128> mac;
   int length = sizeof mac.bytes;
   if (ECSP_GenerateKeyedMAC(m_keyed.get(), mac.bytes, &length, data.getBytes(), data.getLength()) != ECSP_OK) {
-    SET_ERROR(kClass, "GenerateKeyedMAC", "ECSP_GenerateKeyedMAC", 2, ECSP_GetErrorMessage(m_keyed->error));
-    return 2;
+    return SET_ERROR(kClass, "GenerateKeyedMAC", "ECSP_GenerateKeyedMAC", 2, ECSP_GetErrorMessage(m_keyed->error));
   }
   output.setData(mac.bytes, length);
   return 0;
@@ -142,8 +137,7 @@ int WQMac::ChainKeyedMAC(ByteString& chain, ByteString& sum, int rounds) {
     std::memcpy(total.bytes, sum.getBytes(), size_t(length));
   }
   if (ECSP_ChainKeyedMAC(m_keyed.get(), u.bytes, total.bytes, length, rounds) != ECSP_OK) {
-    SET_ERROR(kClass, "ChainKeyedMAC", "ECSP_ChainKeyedMAC", 2, ECSP_GetErrorMessage(m_keyed->error));
-    return 2;
+    return SET_ERROR(kClass, "ChainKeyedMAC", "ECSP_ChainKeyedMAC", 2, ECSP_GetErrorMessage(m_keyed->error));
   }
   chain.setData(u.bytes, length);
   sum.setData(total.bytes, length);

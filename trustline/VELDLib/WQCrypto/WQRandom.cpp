@@ -17,18 +17,15 @@ int WQRandom::GenerateRandom(int algId, int length, ByteString& output) {
   try {
     buffer = SecretBytes(size_t(length) + 1);
   } catch (const std::bad_alloc&) {
-    SET_ERROR("WQRandom", "GenerateRandom", "ucRandom", 3, "The ucRandom's memory allocation is failed.");
-    return 3;
+    return SET_ERROR("WQRandom", "GenerateRandom", "ucRandom", 3, "The ucRandom's memory allocation is failed.");
   }
   const uint8_t noSeed = 0;
   const int result = ECSP_GenerateRandom(id, buffer.data(), length, &noSeed, 0);
   if (result != ECSP_OK) {
-    SET_ERROR("WQRandom", "GenerateRandom", "ECSP_GenerateRandom", 4, ECSP_GetErrorMessage(result));
-    return 4;
+    return SET_ERROR("WQRandom", "GenerateRandom", "ECSP_GenerateRandom", 4, ECSP_GetErrorMessage(result));
   }
   if (output.setData(buffer.data(), length) != ByteString::kOk) {
-    SET_ERROR("WQRandom", "GenerateRandom", "ucRandom", 3, "The ucRandom's memory allocation is failed.");
-    return 3;
+    return SET_ERROR("WQRandom", "GenerateRandom", "ucRandom", 3, "The ucRandom's memory allocation is failed.");
   }
   return 0;
 }

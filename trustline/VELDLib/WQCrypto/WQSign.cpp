@@ -29,8 +29,7 @@ int WQSign::SignData(int algId, const ByteString& privateKey, const ByteString& 
   const int result = ECSP_SignData(privateKey.getBytes(), privateKey.getLength(), id, out.bytes, &length,
                                    data.getBytes(), data.getLength());
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "SignData", "ECSP_SignData", 14, ECSP_GetErrorMessage(result));
-    return 14;
+    return SET_ERROR(kClass, "SignData", "ECSP_SignData", 14, ECSP_GetErrorMessage(result));
   }
   signature.setData(out.bytes, length);
   return 0;
@@ -42,8 +41,7 @@ int WQSign::VerifyData(int algId, const ByteString& publicKey, const ByteString&
   const int result = ECSP_VerifyData(publicKey.getBytes(), publicKey.getLength(), id, signature.getBytes(),
                                      signature.getLength(), data.getBytes(), data.getLength());
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "VerifyData", "ECSP_VerifyData", 13, ECSP_GetErrorMessage(result));
-    return 13;
+    return SET_ERROR(kClass, "VerifyData", "ECSP_VerifyData", 13, ECSP_GetErrorMessage(result));
   }
   return 0;
 }
@@ -59,8 +57,7 @@ int WQSign::GenerateKeyPair(int algId, ByteString& privateKey, ByteString& publi
   const int paramsLength = parameters != nullptr ? parameters->getLength() : 0;
   const int result = ECSP_GenerateKeyPair(pub.bytes, &pubLength, priv.bytes, &privLength, id, params, paramsLength);
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "GenerateKeyPair", "ECSP_GenerateKeyPair", 9, ECSP_GetErrorMessage(result));
-    return 9;
+    return SET_ERROR(kClass, "GenerateKeyPair", "ECSP_GenerateKeyPair", 9, ECSP_GetErrorMessage(result));
   }
   privateKey.setData(priv.bytes, privLength);
   publicKey.setData(pub.bytes, pubLength);
@@ -100,8 +97,7 @@ int WQSign::SignData_Final(ByteString& signature) {
   int length = out.size();
   const int result = ECSP_SignDataFinal(m_pECSPCtx.get(), m_bsKey.getBytes(), out.bytes, &length);
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "SignData_Final", "ECSP_SignDataFinal", 2, ECSP_GetErrorMessage(result));
-    return 2;
+    return SET_ERROR(kClass, "SignData_Final", "ECSP_SignDataFinal", 2, ECSP_GetErrorMessage(result));
   }
   release();
   signature.setData(out.bytes, length);
@@ -113,8 +109,7 @@ int WQSign::VerifyData_Final(const ByteString& signature) {
   const int result = ECSP_VerifyDataFinal(m_pECSPCtx.get(), m_bsKey.getBytes(), signature.getBytes(),
                                           signature.getLength());
   if (result != ECSP_OK) {
-    SET_ERROR(kClass, "VerifyData_Final", "ECSP_VerifyDataFinal", 2, ECSP_GetErrorMessage(result));
-    return 2;
+    return SET_ERROR(kClass, "VerifyData_Final", "ECSP_VerifyDataFinal", 2, ECSP_GetErrorMessage(result));
   }
   release();
   return 0;

@@ -213,15 +213,12 @@ bool PCertUtil::parsed(const char* method, const char* member, const char* messa
   return false;
 }
 
-ByteString& PCertUtil::failed(const char* method, const char* member, int code, const char* detail) {
-  m_nErrorCode = SET_ERROR(kClass, method, member, code, detail);
-  return m_bsResult;
-}
-
 ByteString& PCertUtil::answer(const char* method, const char* member, RObject& record, const ByteString& value,
                               int code) {
   m_bsResult = value;
-  if (record.getError() != 0) return failed(method, member, code, record.getErrorMessage().getString());
+  if (record.getError() != 0) {
+    return failed(SET_ERROR(kClass, method, member, code, record.getErrorMessage().getString()));
+  }
   return m_bsResult;
 }
 
@@ -270,12 +267,12 @@ ByteString& PCertUtil::nameText(bool issuer, const char* method) {
       getSubject();
     }
     m_bsResult.clear();
-    return failed(method, "this", 1, m_bsErrorMsg.getString());
+    return failed(SET_ERROR(kClass, method, "this", 1, m_bsErrorMsg.getString()));
   }
   ByteString text;
   if (UDNSettings::RDN2Str(*name, text) > 0) {
     SET_ERROR(kClass, "getDN", "UDNSettings::RDN2Str", 2, kNoDNText);
-    return failed(method, "this", 2, m_bsErrorMsg.getString());
+    return failed(SET_ERROR(kClass, method, "this", 2, m_bsErrorMsg.getString()));
   }
   m_bsResult = text;
   return m_bsResult;
@@ -349,14 +346,14 @@ ByteString& PCertUtil::getIssuerUniqueID() {
   m_nErrorCode = 0;
   if (m_bsIssuerUniqueID.getLength() > 0) return m_bsIssuerUniqueID;
   m_bsResult.clear();
-  return failed("getIssuerUniqueID", "m_bsIssuerUniqueID", POBJECT_ABSENT, kIssuerUniqueIDAbsent);
+  return failed(SET_ERROR(kClass, "getIssuerUniqueID", "m_bsIssuerUniqueID", POBJECT_ABSENT, kIssuerUniqueIDAbsent));
 }
 
 ByteString& PCertUtil::getSubjectUniqueID() {
   m_nErrorCode = 0;
   if (m_bsSubjectUniqueID.getLength() > 0) return m_bsSubjectUniqueID;
   m_bsResult.clear();
-  return failed("getSubjectUniqueID", "m_bsSubjectUniqueID", POBJECT_ABSENT, kSubjectUniqueIDAbsent);
+  return failed(SET_ERROR(kClass, "getSubjectUniqueID", "m_bsSubjectUniqueID", POBJECT_ABSENT, kSubjectUniqueIDAbsent));
 }
 
 ByteString& PCertUtil::getCertSignatureAlgorithmValue(ByteString& name) {
@@ -365,7 +362,7 @@ ByteString& PCertUtil::getCertSignatureAlgorithmValue(ByteString& name) {
   RAlgorithmIdentifier& algorithm = m_pCert->getSignatureAlgorithm();
   m_bsResult = algorithm.getAlgorithm();
   if (algorithm.getError() != 0) {
-    return failed(kMethod, "pAlgorithmId", 1, algorithm.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, kMethod, "pAlgorithmId", 1, algorithm.getErrorMessage().getString()));
   }
   const char* known = lookUp(kSignatureNames, m_bsResult);
   if (known != nullptr) {
@@ -388,7 +385,7 @@ ByteString& PCertUtil::getCertTBSCertificateHash(ByteString& digest, ByteString&
   RAlgorithmIdentifier& algorithm = m_pCert->getSignatureAlgorithm();
   const ByteString oid = algorithm.getAlgorithm();
   if (algorithm.getError() != 0) {
-    return failed(kMethod, "pAlgoritmId", 1, algorithm.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, kMethod, "pAlgoritmId", 1, algorithm.getErrorMessage().getString()));
   }
   const TBSDigest* chosen = nullptr;
   for (const TBSDigest& d : kDigests) {
@@ -397,12 +394,12 @@ ByteString& PCertUtil::getCertTBSCertificateHash(ByteString& digest, ByteString&
       break;
     }
   }
-  if (chosen == nullptr) return failed(kMethod, "bsAlg", 8, kUnknownDigest);
+  if (chosen == nullptr) return failed(SET_ERROR(kClass, kMethod, "bsAlg", 8, kUnknownDigest));
   m_bsResult = chosen->digestOid;
   digestName = chosen->name;
   WQHash hash;
   if (hash.DigestData(chosen->algId, m_bsTBSCert, digest, 1) != 0) {
-    return failed(kMethod, "pHash", 9, hash.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, kMethod, "pHash", 9, hash.getErrorMessage().getString()));
   }
   return m_bsResult;
 }
@@ -411,20 +408,20 @@ ByteString& PCertUtil::getCertTBSCertificateHash(ByteString& digest, ByteString&
 
 ByteString& PCertUtil::getExtensions() {
   m_nErrorCode = 0;
-  if (m_pExtensions == nullptr) return failed("getExtensions", "m_pExtensions", 1, kNoExtensions);
+  if (m_pExtensions == nullptr) return failed(SET_ERROR(kClass, "getExtensions", "m_pExtensions", 1, kNoExtensions));
   m_bsResult = m_pExtensions->toASN1Object();
   if (m_pExtensions->getError() != 0) {
-    return failed("getExtensions", "m_pExtensions", 1, m_pExtensions->getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, "getExtensions", "m_pExtensions", 1, m_pExtensions->getErrorMessage().getString()));
   }
   return m_bsResult;
 }
 
 ByteString& PCertUtil::getExtension(int position) {
   m_nErrorCode = 0;
-  if (m_pExtensions == nullptr) return failed("getExtension", "m_pExtensions", 1, kNoExtensions);
+  if (m_pExtensions == nullptr) return failed(SET_ERROR(kClass, "getExtension", "m_pExtensions", 1, kNoExtensions));
   m_bsResult = m_pExtensions->get(position);
   if (m_pExtensions->getError() != 0) {
-    return failed("getExtension", "m_pExtensions", 1, m_pExtensions->getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, "getExtension", "m_pExtensions", 1, m_pExtensions->getErrorMessage().getString()));
   }
   return m_bsResult;
 }
@@ -456,7 +453,9 @@ ByteString& PCertUtil::getExtensionID(int position) {
   m_nErrorCode = 0;
   RExtension ext;
   ByteString why;
-  if (!extensionAt(m_pExtensions, position, ext, why)) return failed("getExtensionID", "ext", 1, why.getString());
+  if (!extensionAt(m_pExtensions, position, ext, why)) {
+    return failed(SET_ERROR(kClass, "getExtensionID", "ext", 1, why.getString()));
+  }
   m_bsResult = ext.getExtensionID();
   return m_bsResult;
 }
@@ -476,7 +475,9 @@ ByteString& PCertUtil::getExtensionValue(int position) {
   m_nErrorCode = 0;
   RExtension ext;
   ByteString why;
-  if (!extensionAt(m_pExtensions, position, ext, why)) return failed("getExtensionValue", "ext", 1, why.getString());
+  if (!extensionAt(m_pExtensions, position, ext, why)) {
+    return failed(SET_ERROR(kClass, "getExtensionValue", "ext", 1, why.getString()));
+  }
   m_bsResult = ext.getExtnValue();
   return m_bsResult;
 }
@@ -543,7 +544,7 @@ ByteString& PCertUtil::get_SubjectKeyIdentifier_value() {
   if (m_nErrorCode != 0) return m_bsResult;
   ASN1OctetString keyIdentifier;
   if (keyIdentifier.fromASN1Object(m_bsResult) != 0) {
-    return failed(kMethod, "asnKeyIdentifier", 2, keyIdentifier.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, kMethod, "asnKeyIdentifier", 2, keyIdentifier.getErrorMessage().getString()));
   }
   m_bsResult = keyIdentifier.getValue();
   return m_bsResult;
@@ -555,13 +556,13 @@ ByteString& PCertUtil::get_KeyUsage_value(int& unusedBits) {
   if (m_nErrorCode != 0) return m_bsResult;
   ASN1BitString keyUsage;
   if (keyUsage.fromASN1Object(m_bsResult) != 0) {
-    return failed(kMethod, "asnKeyUsage", 2, keyUsage.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, kMethod, "asnKeyUsage", 2, keyUsage.getErrorMessage().getString()));
   }
   int unused = 0;
   const ByteString bits = keyUsage.getBitString(unused);
   if (keyUsage.getError() != 0 || keyUsage.getValueLength() == 0) {
     m_bsResult.clear();
-    return failed(kMethod, "asnKeyUsage", 3, keyUsage.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, kMethod, "asnKeyUsage", 3, keyUsage.getErrorMessage().getString()));
   }
   unusedBits = unused;
   m_bsResult = bits;
@@ -633,19 +634,19 @@ ByteString& PCertUtil::getPolicyIdentifier(int index) {
   if (m_nErrorCode != 0) return m_bsResult;
   RCertificatePolicies policies;
   if (policies.fromASN1Object(m_bsResult) != 0) {
-    return failed(kMethod, "certificatePolicies", 2, policies.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, kMethod, "certificatePolicies", 2, policies.getErrorMessage().getString()));
   }
   const ByteString encoded = policies.getPolicyInformation(index);
   if (policies.getError() != 0) {
-    return failed(kMethod, "certificatePolicies", 3, policies.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, kMethod, "certificatePolicies", 3, policies.getErrorMessage().getString()));
   }
   RPolicyInformation policy;
   if (policy.fromASN1Object(encoded) != 0) {
-    return failed(kMethod, "policyInformation", 4, policy.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, kMethod, "policyInformation", 4, policy.getErrorMessage().getString()));
   }
   m_bsResult = policy.getPolicyIdentifier();
   if (policy.getError() != 0) {
-    return failed(kMethod, "policyInformation", 5, policy.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, kMethod, "policyInformation", 5, policy.getErrorMessage().getString()));
   }
   return m_bsResult;
 }
@@ -673,12 +674,12 @@ int PCertUtil::subjectDirAttribute(const char* method, int index, ByteString& at
   }
   ASN1Sequence attributes;
   if (attributes.fromASN1Object(m_bsResult) != 0) {
-    failed(method, "asnSubjectDirAttributes", 2, attributes.getErrorMessage().getString());
+    failed(SET_ERROR(kClass, method, "asnSubjectDirAttributes", 2, attributes.getErrorMessage().getString()));
     return 2;
   }
   attribute = attributes.getComponent(index);
   if (attributes.getError() != 0) {
-    failed(method, "asnSubjectDirAttributes", 3, attributes.getErrorMessage().getString());
+    failed(SET_ERROR(kClass, method, "asnSubjectDirAttributes", 3, attributes.getErrorMessage().getString()));
     return 3;
   }
   return 0;
@@ -690,10 +691,12 @@ ByteString& PCertUtil::getSubjectDirAttribute_Type(int index) {
   if (subjectDirAttribute(kMethod, index, encoded) != 0) return m_bsResult;
   RAttribute attribute;
   if (attribute.fromASN1Object(encoded) != 0) {
-    return failed(kMethod, "attribute", 4, attribute.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, kMethod, "attribute", 4, attribute.getErrorMessage().getString()));
   }
   m_bsResult = attribute.getAttrType();
-  if (attribute.getError() != 0) return failed(kMethod, "attribute", 5, attribute.getErrorMessage().getString());
+  if (attribute.getError() != 0) {
+    return failed(SET_ERROR(kClass, kMethod, "attribute", 5, attribute.getErrorMessage().getString()));
+  }
   return m_bsResult;
 }
 
@@ -703,10 +706,12 @@ ByteString& PCertUtil::getSubjectDirAttribute_Value(int index) {
   if (subjectDirAttribute(kMethod, index, encoded) != 0) return m_bsResult;
   RAttribute attribute;
   if (attribute.fromASN1Object(encoded) != 0) {
-    return failed(kMethod, "attribute", 4, attribute.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, kMethod, "attribute", 4, attribute.getErrorMessage().getString()));
   }
   m_bsResult = attribute.getAttrValue(0);
-  if (attribute.getError() != 0) return failed(kMethod, "attribute", 5, attribute.getErrorMessage().getString());
+  if (attribute.getError() != 0) {
+    return failed(SET_ERROR(kClass, kMethod, "attribute", 5, attribute.getErrorMessage().getString()));
+  }
   return m_bsResult;
 }
 
@@ -742,7 +747,9 @@ ByteString& PCertUtil::getInhibitAnyPolicy(int* skipCerts) {
   knownValue(kInhibitAnyPolicy, kMethod);
   if (m_nErrorCode != 0 || skipCerts == nullptr) return m_bsResult;
   ASN1Integer skip;
-  if (skip.fromASN1Object(m_bsResult) != 0) return failed(kMethod, "skipCerts", 2, skip.getErrorMessage().getString());
+  if (skip.fromASN1Object(m_bsResult) != 0) {
+    return failed(SET_ERROR(kClass, kMethod, "skipCerts", 2, skip.getErrorMessage().getString()));
+  }
   *skipCerts = skip.getInteger();
   return m_bsResult;
 }

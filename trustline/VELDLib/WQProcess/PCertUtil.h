@@ -163,8 +163,6 @@ class PCertUtil : public PObject {
   void reset();
   // Whether a TBSCertificate is parsed; if not, failure 1 under `member`.
   bool parsed(const char* method, const char* member, const char* message);
-  // A failure of a byte-string getter: code, trace, the result buffer.
-  ByteString& failed(const char* method, const char* member, int code, const char* detail);
   // A member record's answer: `value` in the result buffer, or failure
   // `code` with the record's trace when the record reports an error.
   ByteString& answer(const char* method, const char* member, RObject& record, const ByteString& value, int code);

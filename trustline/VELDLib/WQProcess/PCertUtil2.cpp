@@ -19,11 +19,6 @@ PCertUtil2::PCertUtil2() : m_pTBSCert(nullptr) {}
 
 PCertUtil2::~PCertUtil2() { delete m_pTBSCert; }
 
-ByteString& PCertUtil2::failed(const char* method, const char* member, int code, const char* detail) {
-  m_nErrorCode = SET_ERROR(kClass, method, member, code, detail);
-  return m_bsResult;
-}
-
 int PCertUtil2::setCertificate(const ByteString& der) {
   static const char kMethod[] = "setCertificate";
   RCertificate cert;
@@ -53,7 +48,7 @@ RTBSCertificate* PCertUtil2::fromDer(const ByteString& der, RCertificate& local,
   m_nErrorCode = 0;
   m_bsResult.clear();
   if (local.fromASN1Object(der) != 0) {
-    failed(method, "cert", 1, local.getErrorMessage().getString());
+    failed(SET_ERROR(kClass, method, "cert", 1, local.getErrorMessage().getString()));
     return nullptr;
   }
   return &local.getTBSCertificate();
@@ -63,7 +58,7 @@ RTBSCertificate* PCertUtil2::kept(const char* method) {
   m_nErrorCode = 0;
   if (m_pTBSCert == nullptr) {
     m_bsResult.clear();
-    failed(method, "m_pTBSCert", 1, kNotSet);
+    failed(SET_ERROR(kClass, method, "m_pTBSCert", 1, kNotSet));
   }
   return m_pTBSCert;
 }
@@ -151,7 +146,9 @@ ByteString& PCertUtil2::getSignature(const ByteString& der) {
   RCertificate local;
   if (fromDer(der, local, "getSignature") == nullptr) return m_bsResult;
   m_bsResult = local.getSignature();
-  if (local.getError() != 0) return failed("getSignature", "cert", 2, local.getErrorMessage().getString());
+  if (local.getError() != 0) {
+    return failed(SET_ERROR(kClass, "getSignature", "cert", 2, local.getErrorMessage().getString()));
+  }
   return m_bsResult;
 }
 
@@ -159,7 +156,7 @@ ByteString& PCertUtil2::getSignature() {
   m_nErrorCode = 0;
   if (m_bsSignatureValue.getLength() > 0) return m_bsSignatureValue;
   m_bsResult.clear();
-  return failed("getSignature", "m_pTBSCert", 1, kNotSet);
+  return failed(SET_ERROR(kClass, "getSignature", "m_pTBSCert", 1, kNotSet));
 }
 
 ByteString& PCertUtil2::getExtensionValue(const ByteString& der, const char* oid) {
@@ -181,7 +178,7 @@ ByteString& PCertUtil2::getExtensionValue(const char* oid) {
 ByteString& PCertUtil2::serialNo(RTBSCertificate& tbs, bool isKept, const char* method) {
   const ByteString octets = tbs.getSerialNumberByteString(true);
   if (tbs.getError() != 0) {
-    return failed(method, isKept ? "m_pTBSCert" : "pTBSCert", 2, tbs.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, method, isKept ? "m_pTBSCert" : "pTBSCert", 2, tbs.getErrorMessage().getString()));
   }
   const int n = octets.getLength();
   const unsigned char first = n > 0 ? octets.getBytes()[0] : 0;
@@ -196,7 +193,9 @@ ByteString& PCertUtil2::serialNo(RTBSCertificate& tbs, bool isKept, const char* 
 ByteString& PCertUtil2::signatureAlgorithm(RTBSCertificate& tbs, const char* method) {
   RAlgorithmIdentifier& signature = tbs.getSignature();
   m_bsResult = signature.getAlgorithm();
-  if (signature.getError() != 0) return failed(method, "pSignature", 2, signature.getErrorMessage().getString());
+  if (signature.getError() != 0) {
+    return failed(SET_ERROR(kClass, method, "pSignature", 2, signature.getErrorMessage().getString()));
+  }
   return m_bsResult;
 }
 
@@ -204,13 +203,13 @@ ByteString& PCertUtil2::name(RTBSCertificate& tbs, bool issuer, bool text, const
   RRDNSequence& rdn = issuer ? tbs.getIssuer() : tbs.getSubject();
   if (text) {
     if (UDNSettings::RDN2Str(rdn, m_bsResult) > 0) {
-      return failed(method, "UDNSettings::RDN2Str()", 2, "Wrong RDNSequence form.");
+      return failed(SET_ERROR(kClass, method, "UDNSettings::RDN2Str()", 2, "Wrong RDNSequence form."));
     }
     return m_bsResult;
   }
   m_bsResult = rdn.toASN1Object();
   if (rdn.getError() != 0) {
-    return failed(method, issuer ? "pIssuer" : "pSubject", 2, rdn.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, method, issuer ? "pIssuer" : "pSubject", 2, rdn.getErrorMessage().getString()));
   }
   return m_bsResult;
 }
@@ -222,7 +221,9 @@ ByteString& PCertUtil2::validityText(RTBSCertificate& tbs, bool notAfter, const 
   if (validity.getError() != 0) {
     m_bsResult = notAfter ? validity.getNotAfterGeneralizedTime() : validity.getNotBeforeGeneralizedTime();
   }
-  if (validity.getError() != 0) return failed(method, "pValidity", 2, validity.getErrorMessage().getString());
+  if (validity.getError() != 0) {
+    return failed(SET_ERROR(kClass, method, "pValidity", 2, validity.getErrorMessage().getString()));
+  }
   return m_bsResult;
 }
 
@@ -233,22 +234,24 @@ ByteString& PCertUtil2::publicKeyInfo(RTBSCertificate& tbs, int part, const char
     RAlgorithmIdentifier& algorithm = info.getAlgorithm();
     m_bsResult = algorithm.getAlgorithm();
     if (algorithm.getError() != 0) {
-      return failed(method, "pPublicKeyAlg", 2, algorithm.getErrorMessage().getString());
+      return failed(SET_ERROR(kClass, method, "pPublicKeyAlg", 2, algorithm.getErrorMessage().getString()));
     }
     return m_bsResult;
   }
   m_bsResult = part == 0 ? info.toASN1Object() : info.getSubjectPublicKey();
-  if (info.getError() != 0) return failed(method, "pSubjectPublicKeyInfo", 2, info.getErrorMessage().getString());
+  if (info.getError() != 0) {
+    return failed(SET_ERROR(kClass, method, "pSubjectPublicKeyInfo", 2, info.getErrorMessage().getString()));
+  }
   return m_bsResult;
 }
 
 ByteString& PCertUtil2::keyId(RTBSCertificate& tbs, bool isKept, const char* method) {
   const int base = isKept ? 1 : 0;
   const ByteString bits = publicKeyInfo(tbs, 2, method);
-  if (m_nErrorCode != 0) return failed(method, "this", base + 1, m_bsErrorMsg.getString());
+  if (m_nErrorCode != 0) return failed(SET_ERROR(kClass, method, "this", base + 1, m_bsErrorMsg.getString()));
   WQHash hash;
   if (hash.DigestData(ALGID_SHA1, bits, m_bsResult, 1) != 0) {
-    return failed(method, "this", base + 2, hash.getErrorMessage().getString());
+    return failed(SET_ERROR(kClass, method, "this", base + 2, hash.getErrorMessage().getString()));
   }
   return m_bsResult;
 }
@@ -258,12 +261,16 @@ ByteString& PCertUtil2::extensionValue(RTBSCertificate& tbs, const char* oid, co
   const ByteString wanted(oid != nullptr ? oid : "");
   RExtension ext;
   for (int i = 0; i < list.getCount(); ++i) {
-    if (ext.fromASN1Object(list.get(i)) != 0) return failed(method, "ext", 2, ext.getErrorMessage().getString());
+    if (ext.fromASN1Object(list.get(i)) != 0) {
+      return failed(SET_ERROR(kClass, method, "ext", 2, ext.getErrorMessage().getString()));
+    }
     if (ext.getExtensionID() == wanted) {
       m_bsResult = ext.getExtnValue();
       break;
     }
   }
-  if (m_bsResult.getLength() == 0) return failed(method, "m_pTBSCert", POBJECT_ABSENT, "The extension does not exist.");
+  if (m_bsResult.getLength() == 0) {
+    return failed(SET_ERROR(kClass, method, "m_pTBSCert", POBJECT_ABSENT, "The extension does not exist."));
+  }
   return m_bsResult;
 }

@@ -91,7 +91,6 @@ class PCertUtil2 : public PObject {
   ByteString& publicKeyInfo(RTBSCertificate& tbs, int part, const char* method);
   ByteString& keyId(RTBSCertificate& tbs, bool kept, const char* method);
   ByteString& extensionValue(RTBSCertificate& tbs, const char* oid, const char* method);
-  ByteString& failed(const char* method, const char* member, int code, const char* detail);
 
   RTBSCertificate* m_pTBSCert;
   ByteString m_bsSignatureValue;

@@ -92,8 +92,7 @@ namespace {
 int setChoice(PObject& object, const char* method, const char* memberName, const char* text, int low, int high,
               int choice, int& member) {
   if (choice < low || choice > high) {
-    object.setError(__FILE__, __LINE__, kClass, method, memberName, 1, text);
-    return 1;
+    return object.setError(__FILE__, __LINE__, kClass, method, memberName, 1, text);
   }
   member = choice;
   return 0;
@@ -107,13 +106,11 @@ int issuerAndSerialOf(PObject& object, const char* method, const char* tbsLabel,
                       RIssuerAndSerialNumber& issuerAndSerial) {
   const ByteString serial = tbs.getSerialNumberByteString(true);
   if (tbs.getError() != 0) {
-    object.setError(__FILE__, __LINE__, kClass, method, tbsLabel, code, tbs.getErrorMessage().getString());
-    return code;
+    return object.setError(__FILE__, __LINE__, kClass, method, tbsLabel, code, tbs.getErrorMessage().getString());
   }
   if (issuerAndSerial.setIssuer(tbs.getIssuer()) != 0 || issuerAndSerial.setSerialNumber(serial) != 0) {
-    object.setError(__FILE__, __LINE__, kClass, method, "issuerAndSerialNum", code + 1,
-                    issuerAndSerial.getErrorMessage().getString());
-    return code + 1;
+    return object.setError(__FILE__, __LINE__, kClass, method, "issuerAndSerialNum", code + 1,
+                           issuerAndSerial.getErrorMessage().getString());
   }
   return 0;
 }
@@ -126,15 +123,13 @@ int recipientInfoDer(PObject& object, const char* method, int code, int (RRecipi
                      Record& record, ByteString& recipientInfo) {
   RRecipientInfo recipient;
   if ((recipient.*choose)(record) != 0) {
-    object.setError(__FILE__, __LINE__, kClass, method, "recipientInfo", code,
-                    recipient.getErrorMessage().getString());
-    return code;
+    return object.setError(__FILE__, __LINE__, kClass, method, "recipientInfo", code,
+                           recipient.getErrorMessage().getString());
   }
   const ByteString der = recipient.toASN1Object();
   if (recipient.getError() != 0) {
-    object.setError(__FILE__, __LINE__, kClass, method, "recipientInfo", code + 1,
-                    recipient.getErrorMessage().getString());
-    return code + 1;
+    return object.setError(__FILE__, __LINE__, kClass, method, "recipientInfo", code + 1,
+                           recipient.getErrorMessage().getString());
   }
   recipientInfo = der;
   return 0;

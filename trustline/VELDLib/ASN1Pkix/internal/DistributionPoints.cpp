@@ -55,8 +55,7 @@ int getReasonFlags(RObject& self, const char* cls, Site site, ASN1BitString& rea
   int unused = 0;
   const ByteString bits = reasons.getBitString(unused);
   if (reasons.getValueLength() == 0) {
-    self.setError(site.file, site.line, cls, site.method, "m_reasons", 1, "The BIT STRING is empty.");
-    return 1;
+    return self.setError(site.file, site.line, cls, site.method, "m_reasons", 1, "The BIT STRING is empty.");
   }
   flags = bits;
   if (unusedBits != nullptr) *unusedBits = unused;

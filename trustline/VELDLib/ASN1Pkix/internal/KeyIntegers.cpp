@@ -15,8 +15,7 @@ constexpr const char* kTypeTexts[3] = {"p component is not ASN1_TAG_INTEGER.",
                                        "g component is not ASN1_TAG_INTEGER."};
 
 int fail(RObject& self, const char* cls, Site site, const char* label, int code, const char* detail) {
-  self.setError(site.file, site.line, cls, site.method, label, code, detail);
-  return code;
+  return self.setError(site.file, site.line, cls, site.method, label, code, detail);
 }
 
 }  // namespace

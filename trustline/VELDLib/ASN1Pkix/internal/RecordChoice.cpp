@@ -24,9 +24,10 @@ int alternatives(const ChoiceLayout& layout) { return static_cast<int>(layout.la
 // record reads one.
 int wrapperSites(const ChoiceLayout& layout) { return layout.readsInsideTag ? 1 : 0; }
 
-void failDecode(RObject& self, const ChoiceLayout& layout, int line, const char* label, int site,
-                const char* detail) {
-  self.setError(layout.file, line, layout.cls, kDecodeMethod, label, site, detail);
+// Traces a decoding failure at `site` and gives `site` back.
+int failDecode(RObject& self, const ChoiceLayout& layout, int line, const char* label, int site,
+               const char* detail) {
+  return self.setError(layout.file, line, layout.cls, kDecodeMethod, label, site, detail);
 }
 
 // The text of an unknown tag: a "%d" in the layout's text names the
@@ -86,8 +87,7 @@ const Alternative* readChoice(RObject& self, const ChoiceLayout& layout, const B
 }
 
 int unknownTag(RObject& self, const ChoiceLayout& layout, const ASN1Object& element, int site) {
-  failDecode(self, layout, layout.line, layout.unknownLabel, site, unknownTagText(layout, element).c_str());
-  return site;
+  return failDecode(self, layout, layout.line, layout.unknownLabel, site, unknownTagText(layout, element).c_str());
 }
 
 // The chosen alternative's encoding as the record writes it: alone, or
@@ -195,8 +195,7 @@ int runChoice(RObject& self, uint8_t& choice, ByteString* held, const ChoiceLayo
     const bool tagTested = a->context >= 0 ? a->tagging == Tagging::kNone
                                            : element.getTaggedType() == ASN1_EXPLICIT;
     if (member.decode(alternative, a->tagging, a->context, tagTested, layout.keepsPartialState) != 0) {
-      failDecode(self, layout, a->line, a->label, site, member.errorText());
-      return site;
+      return failDecode(self, layout, a->line, a->label, site, member.errorText());
     }
     return 0;
   }
@@ -247,9 +246,8 @@ int holdRecord(RObject& self, const ChoiceLayout& layout, Site site, uint8_t alt
   MemberRef(record).tag(a->tagging, a->context);
   const ByteString& der = record.toASN1Object();
   if (record.getError() != 0) {
-    self.setError(site.file, site.line, layout.cls, site.method, a->label, failSite,
-                  record.getErrorMessage().getString());
-    return failSite;
+    return self.setError(site.file, site.line, layout.cls, site.method, a->label, failSite,
+                         record.getErrorMessage().getString());
   }
   held = der;
   choice = alternative;
@@ -281,15 +279,13 @@ int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* 
                          const ByteString& der) {
   // The probe is a fresh record: a failure need not put anything back.
   if (Access::readFresh(probe, der) == 0) return 0;
-  failDecode(self, layout, layout.line, label, code, probe.getErrorMessage().getString());
-  return code;
+  return failDecode(self, layout, layout.line, label, code, probe.getErrorMessage().getString());
 }
 
 int probeHeldAlternative(RObject& self, const ChoiceLayout& layout, const char* label, int code, ASN1Object& probe,
                          const ByteString& der) {
   if (probe.fromASN1Object(der) == 0) return 0;
-  failDecode(self, layout, layout.line, label, code, probe.getErrorMessage().getString());
-  return code;
+  return failDecode(self, layout, layout.line, label, code, probe.getErrorMessage().getString());
 }
 
 ByteString& readAlternative(RObject& self, const ChoiceLayout& layout, Site site, uint8_t alternative,

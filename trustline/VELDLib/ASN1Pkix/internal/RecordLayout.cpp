@@ -57,9 +57,9 @@ const char* tagWord(int tag) {
   }
 }
 
-void writeFailure(RObject& self, const char* file, int line, const char* cls, const char* method,
-                  const char* label, int code, const char* detail) {
-  self.setError(file, line, cls, method, label, code, detail);
+int writeFailure(RObject& self, const char* file, int line, const char* cls, const char* method,
+                 const char* label, int code, const char* detail) {
+  return self.setError(file, line, cls, method, label, code, detail);
 }
 
 }  // namespace
@@ -242,8 +242,7 @@ Decoder::Decoder(RObject& self, const Layout& layout, uint32_t* bitMask)
     : m_self(self), m_layout(layout), m_bitMask(bitMask) {}
 
 int Decoder::fail(int code, int line, const char* label, const char* detail) {
-  writeFailure(m_self, m_layout.file, line, m_layout.cls, kDecodeMethod, label, code, detail);
-  return code;
+  return writeFailure(m_self, m_layout.file, line, m_layout.cls, kDecodeMethod, label, code, detail);
 }
 
 int Decoder::run(const ByteString& der) {
@@ -464,17 +463,15 @@ int copyThroughDer(RObject& self, const char* cls, Site site, const char* label,
                    RObject& copy, int firstCode) {
   const ByteString& der = argument.toASN1Object();
   if (argument.getError() != 0) {
-    writeFailure(self, site.file, site.line, cls, site.method, "data", firstCode,
-                 argument.getErrorMessage().getString());
-    return firstCode;
+    return writeFailure(self, site.file, site.line, cls, site.method, "data", firstCode,
+                        argument.getErrorMessage().getString());
   }
   // Through the record's scratch buffer: the argument may be the record's own member.
   ByteString& scratch = Access::result(self);
   scratch = der;
   if (copy.fromASN1Object(scratch) != 0) {
-    writeFailure(self, site.file, site.line, cls, site.method, label, firstCode + 1,
-                 copy.getErrorMessage().getString());
-    return firstCode + 1;
+    return writeFailure(self, site.file, site.line, cls, site.method, label, firstCode + 1,
+                        copy.getErrorMessage().getString());
   }
   return 0;
 }
@@ -497,9 +494,8 @@ int setPrimitiveCore(RObject& self, const Layout& layout, Site site, ASN1Object&
                      uint32_t& bits) {
   const Field* f = layout.find(self, &member);
   if (code != 0) {
-    writeFailure(self, site.file, site.line, layout.cls, site.method, f != nullptr ? f->label : "",
-                 1, member.getErrorMessage().getString());
-    return 1;
+    return writeFailure(self, site.file, site.line, layout.cls, site.method, f != nullptr ? f->label : "",
+                        1, member.getErrorMessage().getString());
   }
   if (f != nullptr) {
     if (isOptional(*f)) bits |= bitOf(layout, *f);
@@ -511,13 +507,11 @@ int setPrimitiveCore(RObject& self, const Layout& layout, Site site, ASN1Object&
 int holdValue(RObject& self, const char* cls, Site site, const char* label, ASN1Object& value, int code,
               ByteString& held) {
   if (code != 0) {
-    writeFailure(self, site.file, site.line, cls, site.method, label, 1, value.getErrorMessage().getString());
-    return 1;
+    return writeFailure(self, site.file, site.line, cls, site.method, label, 1, value.getErrorMessage().getString());
   }
   const ByteString& der = value.toASN1Object();
   if (value.getError() != 0) {
-    writeFailure(self, site.file, site.line, cls, site.method, label, 2, value.getErrorMessage().getString());
-    return 2;
+    return writeFailure(self, site.file, site.line, cls, site.method, label, 2, value.getErrorMessage().getString());
   }
   held = der;
   return 0;
@@ -596,13 +590,11 @@ bool intFromOctets(const ByteString& octets, int& out) {
 int setVersionUpTo4(RObject& self, const char* cls, Site site, const char* label, ASN1Integer& member,
                     int version) {
   if (version < 0 || version > 4) {
-    self.setError(site.file, site.line, cls, site.method, "version", 1, rtext::kDataVersionIncorrect);
-    return 1;
+    return self.setError(site.file, site.line, cls, site.method, "version", 1, rtext::kDataVersionIncorrect);
   }
   if (member.setInteger(version) != 0) {
     const ByteString detail(member.getErrorMessage());
-    self.setError(site.file, site.line, cls, site.method, label, 2, detail.getString());
-    return 2;
+    return self.setError(site.file, site.line, cls, site.method, label, 2, detail.getString());
   }
   return 0;
 }

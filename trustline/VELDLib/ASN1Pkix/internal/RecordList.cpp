@@ -11,14 +11,12 @@ int listAdd(RObject& self, const ListInfo& info, const char* method, ASN1Sequenc
             RObject& element) {
   const ByteString& der = element.toASN1Object();
   if (element.getError() != 0) {
-    self.setError(info.file, info.line, info.cls, method, "data", 1,
-                  element.getErrorMessage().getString());
-    return 1;
+    return self.setError(info.file, info.line, info.cls, method, "data", 1,
+                         element.getErrorMessage().getString());
   }
   if (list.addComponent(der, -1) != 0) {
-    self.setError(info.file, info.line, info.cls, method, "data", 1,
-                  list.getErrorMessage().getString());
-    return 1;
+    return self.setError(info.file, info.line, info.cls, method, "data", 1,
+                         list.getErrorMessage().getString());
   }
   return 0;
 }
@@ -26,8 +24,7 @@ int listAdd(RObject& self, const ListInfo& info, const char* method, ASN1Sequenc
 int addListMember(RObject& self, const ListInfo& info, const char* method, const char* label,
                   ASN1Sequence& list, const ByteString& der, int growCode) {
   if (list.addComponent(der, -1) != 0) {
-    self.setError(info.file, info.line, info.cls, method, label, growCode, list.getErrorMessage().getString());
-    return growCode;
+    return self.setError(info.file, info.line, info.cls, method, label, growCode, list.getErrorMessage().getString());
   }
   return 0;
 }
@@ -36,8 +33,7 @@ int addListMember(RObject& self, const ListInfo& info, const char* method, const
                   ASN1Sequence& list, RObject& element, int growCode) {
   const ByteString& der = element.toASN1Object();
   if (element.getError() != 0) {
-    self.setError(info.file, info.line, info.cls, method, "data", 1, element.getErrorMessage().getString());
-    return 1;
+    return self.setError(info.file, info.line, info.cls, method, "data", 1, element.getErrorMessage().getString());
   }
   return addListMember(self, info, method, label, list, der, growCode);
 }
@@ -75,8 +71,8 @@ ByteString& listEncode(RObject& self, const ListInfo& info, const char* label, A
 int listDecode(RObject& self, const ListInfo& info, const char* label, ASN1Sequence& fresh,
                const ByteString& der) {
   if (fresh.fromASN1Object(der) != 0) {
-    self.setError(info.file, info.line, info.cls, "fromASN1Object", label, 1, fresh.getErrorMessage().getString());
-    return 1;
+    return self.setError(info.file, info.line, info.cls, "fromASN1Object", label, 1,
+                         fresh.getErrorMessage().getString());
   }
   // A list of one universal type: its elements are read only when taken
   // out, but one under another identifier (a tag in place of the type's
@@ -85,9 +81,8 @@ int listDecode(RObject& self, const ListInfo& info, const char* label, ASN1Seque
     unsigned char identifier = 0;
     fresh.getComponent(i).getAt(0, identifier);
     if (identifier != info.elementIdentifier) {
-      self.setError(info.file, info.line, info.cls, "fromASN1Object", label, 1,
-                    veld::textf(info.wrongElement, static_cast<int>(identifier)).c_str());
-      return 1;
+      return self.setError(info.file, info.line, info.cls, "fromASN1Object", label, 1,
+                           veld::textf(info.wrongElement, static_cast<int>(identifier)).c_str());
     }
   }
   Access::takeTagging(self, fresh);

@@ -8,8 +8,7 @@ namespace rsaparams {
 namespace {
 
 int failWith(RObject& self, const Layout& layout, Site site, const char* label, int code, ByteString detail) {
-  self.setError(site.file, site.line, layout.cls, site.method, label, code, detail.getString());
-  return code;
+  return self.setError(site.file, site.line, layout.cls, site.method, label, code, detail.getString());
 }
 
 // The argument's identifier into `oid`; 1 "data" when it does not read.

@@ -16,9 +16,8 @@ constexpr unsigned char kApplicationClass = 0x40;
 int StringChoice::choose(const char* method, const char* label, ASN1Object& member,
                          ASN1Object& checked, const ByteString& text, unsigned char choice) {
   if (checked.setValue(text) != 0) {
-    setError(m_info->file, m_info->line, m_info->cls, method, label, 1,
-             checked.getErrorMessage().getString());
-    return 1;
+    return setError(m_info->file, m_info->line, m_info->cls, method, label, 1,
+                    checked.getErrorMessage().getString());
   }
   member.setValue(checked.getValue());
   if (m_info->applicationTag >= 0) {
@@ -56,9 +55,8 @@ int StringChoice::readFresh(const ByteString& der) {
   const StringChoiceInfo& info = *m_info;
   ASN1Object element;
   if (element.fromASN1Object(der) != 0) {
-    setError(info.file, info.line, info.cls, "fromASN1Object", "asnObj", 1,
-             element.getErrorMessage().getString());
-    return 1;
+    return setError(info.file, info.line, info.cls, "fromASN1Object", "asnObj", 1,
+                    element.getErrorMessage().getString());
   }
   const unsigned char tag =
       element.getTaggedType() == ASN1_IMPLICIT ? static_cast<unsigned char>(ASN1_TAG_NONE)
@@ -73,14 +71,12 @@ int StringChoice::readFresh(const ByteString& der) {
   } else if (tag == ASN1_TAG_PRINTABLESTRING) {
     member = &m_printable, label = info.printableLabel, site = numericSite + 1, choice = kPrintable;
   } else {
-    setError(info.file, info.line, info.cls, "fromASN1Object", "tag", numericSite + 2,
-             veld::textf(kUnknownString, static_cast<int>(element.getPrimitiveTag())).c_str());
-    return numericSite + 2;
+    return setError(info.file, info.line, info.cls, "fromASN1Object", "tag", numericSite + 2,
+                    veld::textf(kUnknownString, static_cast<int>(element.getPrimitiveTag())).c_str());
   }
   if (member->fromASN1Object(der) != 0) {
-    setError(info.file, info.line, info.cls, "fromASN1Object", label, site,
-             member->getErrorMessage().getString());
-    return site;
+    return setError(info.file, info.line, info.cls, "fromASN1Object", label, site,
+                    member->getErrorMessage().getString());
   }
   if (info.recordTagged) {
     // The tag belongs to the record; the member holds the bare string.

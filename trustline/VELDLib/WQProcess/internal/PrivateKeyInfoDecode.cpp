@@ -4,8 +4,8 @@ namespace wqprocess_internal {
 
 int DecodePrivateKeyInfo(const char* className, RPrivateKeyInfo& record, const ByteString& der) {
   if (der.getLength() < 1 || der.getBytes()[0] != 0x30) {
-    record.SET_ERROR(className, "DecodePrivateKeyInfo", "der", 1, "The PrivateKeyInfo is not a universal SEQUENCE.");
-    return 1;
+    return record.SET_ERROR(className, "DecodePrivateKeyInfo", "der", 1,
+                            "The PrivateKeyInfo is not a universal SEQUENCE.");
   }
   return record.fromASN1Object(der);
 }
