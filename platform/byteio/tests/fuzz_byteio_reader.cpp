@@ -16,13 +16,14 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-// Reads `in` to its end or to its first failed take and writes every take
-// that succeeded back to `out`; `choices` picks the takes.
+// Reads `in` to its end, its first failed take or the end of `choices`,
+// which picks the takes, and writes every take that succeeded back to `out`.
 void walk(byteio::Reader in, byteio::Reader& choices, std::vector<uint8_t>& out, int depth) {
   byteio::Writer w(&out);
   while (!in.Empty()) {
+    // Each take costs a choice, so takes of nothing cannot loop for ever.
     uint8_t choice = 0;
-    if (!choices.U8(&choice)) choice = static_cast<uint8_t>(in.Remaining());
+    if (!choices.U8(&choice)) return;
     const byteio::Reader before = in;
     bool ok = false;
     size_t took = 0;
