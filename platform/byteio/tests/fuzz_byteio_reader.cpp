@@ -16,6 +16,16 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
+// One fixed-width take and, when it succeeds, the same number put back
+// (which must succeed: a 24-bit take gives no more than 24 bits).
+template <typename T, typename V>
+bool again(byteio::Reader& in, byteio::Writer& w, bool (byteio::Reader::*take)(T*), bool (byteio::Writer::*put)(V)) {
+  T v = 0;
+  if (!(in.*take)(&v)) return false;
+  check((w.*put)(static_cast<V>(v)));
+  return true;
+}
+
 // Reads `in` to its end, its first failed take or the end of `choices`,
 // which picks the takes, and writes every take that succeeded back to `out`.
 void walk(byteio::Reader in, byteio::Reader& choices, std::vector<uint8_t>& out, int depth) {
@@ -28,36 +38,11 @@ void walk(byteio::Reader in, byteio::Reader& choices, std::vector<uint8_t>& out,
     bool ok = false;
     size_t took = 0;
     switch (choice % 12) {
-      case 0: {
-        uint8_t v;
-        took = 1;
-        if ((ok = in.U8(&v))) check(w.U8(v));
-        break;
-      }
-      case 1: {
-        uint16_t v;
-        took = 2;
-        if ((ok = in.U16(&v))) check(w.U16(v));
-        break;
-      }
-      case 2: {
-        uint32_t v;
-        took = 3;
-        if ((ok = in.U24(&v))) check(v <= 0xFFFFFF && w.U24(v));
-        break;
-      }
-      case 3: {
-        uint32_t v;
-        took = 4;
-        if ((ok = in.U32(&v))) check(w.U32(v));
-        break;
-      }
-      case 4: {
-        uint64_t v;
-        took = 8;
-        if ((ok = in.U64(&v))) check(w.U64(v));
-        break;
-      }
+      case 0: took = 1, ok = again(in, w, &byteio::Reader::U8, &byteio::Writer::U8); break;
+      case 1: took = 2, ok = again(in, w, &byteio::Reader::U16, &byteio::Writer::U16); break;
+      case 2: took = 3, ok = again(in, w, &byteio::Reader::U24, &byteio::Writer::U24); break;
+      case 3: took = 4, ok = again(in, w, &byteio::Reader::U32, &byteio::Writer::U32); break;
+      case 4: took = 8, ok = again(in, w, &byteio::Reader::U64, &byteio::Writer::U64); break;
       case 5: {
         uint64_t v;
         took = choice / 12 % 10;  // nine octets must be refused
