@@ -384,27 +384,39 @@ int PEnvelopedData::recipientInfoIsKEKRI(const ByteString& keyId, const ByteStri
   return recipientInfoDer(*this, kMethod, 12, &RRecipientInfo::setKEKRecipientInfo, kekri, recipientInfo);
 }
 
-int PEnvelopedData::setOriginatorCertset(const ByteString& certSet) {
-  RCertificateSet certificates;
-  if (certificates.fromASN1Object(certSet) != 0) {
-    return SET_ERROR(kClass, "setOriginatorCertset", "certSet", 1, certificates.getErrorMessage().getString());
+namespace {
+
+// One part of the OriginatorInfo read from its DER, reported under `method`:
+// 1 when the DER does not decode (member `label`), 2 when the OriginatorInfo
+// refuses the part.
+template <typename Part>
+int setOriginatorPart(PObject& object, const char* method, const char* label, const ByteString& der,
+                      ROriginatorInfo& info, int (ROriginatorInfo::*set)(Part&)) {
+  Part part;
+  if (part.fromASN1Object(der) != 0) {
+    return object.SET_ERROR(kClass, method, label, 1, part.getErrorMessage().getString());
   }
-  if (m_pOriginatorInfo->setCerts(certificates) != 0) {
-    return SET_ERROR(kClass, "setOriginatorCertset", "m_pOriginatorInfo", 2,
-                     m_pOriginatorInfo->getErrorMessage().getString());
+  if ((info.*set)(part) != 0) {
+    return object.SET_ERROR(kClass, method, "m_pOriginatorInfo", 2, info.getErrorMessage().getString());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int PEnvelopedData::setOriginatorCertset(const ByteString& certSet) {
+  if (const int code = setOriginatorPart(*this, "setOriginatorCertset", "certSet", certSet, *m_pOriginatorInfo,
+                                         &ROriginatorInfo::setCerts)) {
+    return code;
   }
   m_ucVersionFlags |= 0x01;
   return 0;
 }
 
 int PEnvelopedData::setOriginatorCrls(const ByteString& crls) {
-  RCertificateRevocationLists lists;
-  if (lists.fromASN1Object(crls) != 0) {
-    return SET_ERROR(kClass, "setOriginatorCrls", "certificateRevocationLists", 1, lists.getErrorMessage().getString());
-  }
-  if (m_pOriginatorInfo->setCrls(lists) != 0) {
-    return SET_ERROR(kClass, "setOriginatorCrls", "m_pOriginatorInfo", 2,
-                     m_pOriginatorInfo->getErrorMessage().getString());
+  if (const int code = setOriginatorPart(*this, "setOriginatorCrls", "certificateRevocationLists", crls,
+                                         *m_pOriginatorInfo, &ROriginatorInfo::setCrls)) {
+    return code;
   }
   m_ucVersionFlags |= 0x01;
   return 0;
