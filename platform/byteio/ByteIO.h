@@ -26,6 +26,24 @@
 
 namespace byteio {
 
+// Fixed places in a block whose size the caller's own contract guarantees
+// (a cipher block, a digest's words, a header already checked to be there):
+// nothing to bound, so no reader or writer. Byte-wise, so the bytes need no
+// alignment; compilers turn each into one load or store and a byte swap.
+inline uint32_t LoadU32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+inline void StoreU32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
+inline void StoreU64(uint8_t* p, uint64_t v) {
+  StoreU32(p, static_cast<uint32_t>(v >> 32));
+  StoreU32(p + 4, static_cast<uint32_t>(v));
+}
+
 class Reader {
  public:
   Reader() = default;

@@ -1,7 +1,8 @@
 // The big-endian reader and writer: every take at its exact length, one byte
 // short and on nothing; counted fields whose count runs past the end; a
 // bounded writer at its end; and numbers of every width as Python's
-// int.to_bytes and int.from_bytes write and read them.
+// int.to_bytes and int.from_bytes write and read them, through the reader,
+// the writer and the fixed-place loads and stores.
 #include "ByteIO.h"
 
 #include <gtest/gtest.h>
@@ -387,6 +388,20 @@ for width in (1, 2, 3, 4):
     uint64_t read = 0;
     ASSERT_TRUE(any.Uint(width, &read));
     EXPECT_EQ(read, value);
+    // The fixed-place loads and stores: the same bytes, and not one byte
+    // written past their width.
+    if (width == 4 || width == 8) {
+      uint8_t placed[9];
+      std::fill(std::begin(placed), std::end(placed), 0xEE);
+      if (width == 4) {
+        byteio::StoreU32(placed, static_cast<uint32_t>(value));
+        EXPECT_EQ(byteio::LoadU32(bytes.data()), value);
+      } else {
+        byteio::StoreU64(placed, value);
+      }
+      EXPECT_EQ(ToHex(placed, width), hex);
+      EXPECT_EQ(placed[width], 0xEE);
+    }
     ++numbers;
   }
   EXPECT_EQ(numbers, 5 * 49);
