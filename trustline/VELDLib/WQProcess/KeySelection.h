@@ -44,6 +44,9 @@ struct Refusal {
   int code = 0;
   ByteString detail;
   const char* method = nullptr;
+
+  // The method the site names: the refusing step's own, else the caller's.
+  const char* methodOr(const char* caller) const { return method != nullptr ? method : caller; }
 };
 
 // Fills `refusal` and gives its code.

@@ -117,8 +117,7 @@ int PPrivateKey::GetPrivateKeyAlgorithm(int& algId, const ByteString& keyAlgorit
   PrivateKeyForms forms{publicKey};
   Refusal refusal;
   if (SelectKey(forms, keyAlgorithm, privateKey, parameters, hashAlg, algId, keyBlob, refusal) != 0) {
-    const char* method = refusal.method != nullptr ? refusal.method : "GetPrivateKeyAlgorithm";
-    return SET_ERROR(kClass, method, refusal.member, refusal.code, refusal.detail);
+    return SET_ERROR(kClass, refusal.methodOr("GetPrivateKeyAlgorithm"), refusal.member, refusal.code, refusal.detail);
   }
   return 0;
 }

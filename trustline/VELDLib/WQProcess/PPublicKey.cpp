@@ -96,8 +96,7 @@ int PPublicKey::GetPublicKeyAlgorithm(int& algId, const ByteString& keyAlgorithm
   // A public key has always read a missing hash as SHA-1.
   if (SelectKey(forms, keyAlgorithm, publicKey, parameters, hashAlg == 0 ? ALGID_SHA1 : hashAlg, algId, keyBlob,
                 refusal) != 0) {
-    const char* method = refusal.method != nullptr ? refusal.method : "GetPublicKeyAlgorithm";
-    return SET_ERROR(kClass, method, refusal.member, refusal.code, refusal.detail);
+    return SET_ERROR(kClass, refusal.methodOr("GetPublicKeyAlgorithm"), refusal.member, refusal.code, refusal.detail);
   }
   return 0;
 }
