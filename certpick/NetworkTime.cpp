@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "ByteIO.h"
 #include "Registry.h"
 #include "internal/LocalTime.h"
 
@@ -22,12 +23,6 @@ constexpr int64_t kNtpToUnix = 2208988800LL;
 // The Julian day number of 1900-01-01.
 constexpr int64_t kJdn1900 = 2415021;
 constexpr uint16_t kNtpPort = 123;
-
-uint64_t Read64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
-  return v;
-}
 
 class Socket {
  public:
@@ -90,9 +85,11 @@ bool ParseSntpReply(const uint8_t* data, size_t size, uint64_t request_transmit,
   a.version = (data[0] >> 3) & 7;
   a.mode = data[0] & 7;
   a.stratum = data[1];
-  a.originate = Read64(data + 24);
-  a.receive = Read64(data + 32);
-  a.transmit = Read64(data + 40);
+  // The three time stamps end the 48 bytes, each 64 bits.
+  byteio::Reader stamps(data + 24, 24);
+  stamps.U64(&a.originate);
+  stamps.U64(&a.receive);
+  stamps.U64(&a.transmit);
   if (a.mode != 4 || a.leap == 3 || a.stratum < 1 || a.stratum > 15) return false;
   if (a.originate != request_transmit || a.transmit == 0) return false;
   *answer = a;
@@ -110,7 +107,7 @@ int SntpQuery(const char* server, SntpAnswer* answer, int timeout_ms) {
   uint8_t request[kSntpPacketSize] = {};
   request[0] = 0x1B;   // leap indicator 0, version 3, mode 3 (client)
   const uint32_t seconds = NtpSecondsFromUnix(UnixNow());
-  for (int i = 0; i < 4; ++i) request[40 + i] = static_cast<uint8_t>(seconds >> (24 - 8 * i));
+  byteio::Writer(request + 40, 4).U32(seconds);  // the transmit time's whole seconds
   const uint64_t request_transmit = static_cast<uint64_t>(seconds) << 32;
   if (send(sock.fd(), request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) return 0;
 

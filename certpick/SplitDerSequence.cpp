@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "ByteIO.h"
 #include "CoreWrappers.h"
 
 namespace certpick {
@@ -12,20 +13,18 @@ constexpr uint8_t kSequence = 0x30;
 // One SEQUENCE header at `at`: its size and the content length. False for
 // anything else, and for a header or content that does not fit in `left`.
 bool SequenceHeader(const uint8_t* at, size_t left, size_t& header, size_t& content) {
-  if (left < 2 || at[0] != kSequence) return false;
-  const uint8_t first = at[1];
-  if (first < 0x80) {
-    header = 2;
-    content = first;
-  } else {
+  byteio::Reader in(at, left);
+  uint8_t tag = 0, first = 0;
+  if (!in.U8(&tag) || !in.U8(&first) || tag != kSequence) return false;
+  uint64_t length = first;
+  if (first >= 0x80) {
     // 0x80 alone is the indefinite form, which DER never uses.
     const size_t octets = first & 0x7F;
-    if (octets == 0 || octets > 4 || left - 2 < octets) return false;
-    content = 0;
-    for (size_t i = 0; i < octets; ++i) content = content << 8 | at[2 + i];
-    header = 2 + octets;
+    if (octets == 0 || octets > 4 || !in.Uint(octets, &length)) return false;
   }
-  return content <= left - header;
+  header = in.Position();
+  content = static_cast<size_t>(length);
+  return content <= in.Remaining();
 }
 
 }  // namespace

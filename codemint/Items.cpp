@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "ByteIO.h"
 #include "ReplyCode.h"
 
 namespace codemint {
@@ -32,13 +33,14 @@ std::string TextValue(std::string_view text) {
   return v;
 }
 
-}  // namespace
-
-std::string BigEndian32(uint32_t v) {
-  const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                     static_cast<char>(v)};
-  return std::string(b, 4);
+// A number item's value: four octets, most significant first.
+std::string IntValue(int32_t value) {
+  std::string v(4, '\0');
+  byteio::Writer(v.data(), v.size()).U32(static_cast<uint32_t>(value));
+  return v;
 }
+
+}  // namespace
 
 uint32_t mwxItemList::Add(int cls, int tag, std::string_view value) {
   return NoThrow([&] { items_.push_back(mwxItem{cls, tag, std::string(value)}); });
@@ -58,10 +60,10 @@ uint32_t mwxItemList::ReplaceOrAddText(int cls, int tag, std::string_view text) 
   return ReplaceOrAdd(cls, tag, TextValue(text));
 }
 uint32_t mwxItemList::AddInt(int cls, int tag, int32_t value) {
-  return Add(cls, tag, BigEndian32(static_cast<uint32_t>(value)));
+  return Add(cls, tag, IntValue(value));
 }
 uint32_t mwxItemList::ReplaceOrAddInt(int cls, int tag, int32_t value) {
-  return ReplaceOrAdd(cls, tag, BigEndian32(static_cast<uint32_t>(value)));
+  return ReplaceOrAdd(cls, tag, IntValue(value));
 }
 uint32_t mwxItemList::AddOrgName(std::string_view orgname) {
   return orgname.empty() ? 0 : AddText(1, 131, orgname);
@@ -81,9 +83,12 @@ uint32_t mwxItemList::Encode(std::string& out) const {
     std::string bytes;
     bytes.reserve(total + 1);
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
-      bytes.push_back(static_cast<char>(it->cls));
-      bytes.push_back(static_cast<char>(it->tag));
-      bytes += BigEndian32(static_cast<uint32_t>(it->value.size()));
+      char header[kHeader];
+      byteio::Writer h(header, sizeof header);
+      h.U8(static_cast<uint8_t>(it->cls));
+      h.U8(static_cast<uint8_t>(it->tag));
+      h.U32(static_cast<uint32_t>(it->value.size()));
+      bytes.append(header, sizeof header);
       bytes += it->value;
     }
     out.swap(bytes);
@@ -92,18 +97,17 @@ uint32_t mwxItemList::Encode(std::string& out) const {
 
 uint32_t mwxItemList::Decode(std::string_view bytes) {
   std::vector<mwxItem> read;
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    if (bytes.size() - pos < kHeader) return kStagePayload;  // a header cut short
-    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + pos);
-    const size_t length = static_cast<size_t>(p[2]) << 24 | static_cast<size_t>(p[3]) << 16 |
-                          static_cast<size_t>(p[4]) << 8 | p[5];
-    if (bytes.size() - pos - kHeader < length) return kStagePayload;  // a value past the end
+  byteio::Reader in(bytes);
+  while (!in.Empty()) {
+    uint8_t cls = 0, tag = 0;
+    uint32_t length = 0;
+    if (!in.U8(&cls) || !in.U8(&tag) || !in.U32(&length)) return kStagePayload;  // a header cut short
+    const uint8_t* value = nullptr;
+    if (!in.Bytes(length, &value)) return kStagePayload;  // a value past the end
     if (const uint32_t e = NoThrow([&] {
-          read.push_back(mwxItem{p[0], p[1], std::string(bytes.substr(pos + kHeader, length))});
+          read.push_back(mwxItem{cls, tag, std::string(reinterpret_cast<const char*>(value), length)});
         }))
       return e;
-    pos += kHeader + length;
   }
   return NoThrow([&] {
     items_.reserve(items_.size() + read.size());
@@ -129,9 +133,7 @@ uint32_t mwxBlobList::Append(std::string_view bytes) {
   const size_t need = used_ + 4 + bytes.size();
   if (need + 1 > capacity_)
     if (uint32_t e = Reserve(std::max(need, used_ + used_ / 2))) return e;
-  const std::string length = BigEndian32(static_cast<uint32_t>(bytes.size()));
-  std::memcpy(data_ + used_, length.data(), 4);
-  if (!bytes.empty()) std::memcpy(data_ + used_ + 4, bytes.data(), bytes.size());
+  byteio::Writer(data_ + used_, need - used_).U32Prefixed(bytes.data(), bytes.size());
   used_ = need;
   data_[used_] = '\0';
   ++count_;
@@ -159,11 +161,10 @@ extern "C" int CMX_AddFile(const char* reserve, const char* item, const char* ki
   if (reserve_length + item_length + 7 > static_cast<size_t>(INT32_MAX)) return 0;
   auto* buffer = static_cast<unsigned char*>(std::calloc(reserve_length + item_length + 7, 1));
   if (!buffer) return 0;
-  buffer[0] = 0x40;
-  buffer[1] = 0x01;
-  const std::string length = codemint::BigEndian32(static_cast<uint32_t>(item_length));
-  std::memcpy(buffer + 2, length.data(), 4);
-  std::memcpy(buffer + 6, item, item_length);
+  byteio::Writer w(buffer, item_length + 6);
+  w.U8(0x40);
+  w.U8(0x01);
+  w.U32Prefixed(item, item_length);
   *out = buffer;
   return static_cast<int>(reserve_length + item_length + 6);
 }

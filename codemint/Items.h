@@ -78,8 +78,6 @@ class mwxBlobList {
   size_t count_ = 0;
 };
 
-std::string BigEndian32(uint32_t v);
-
 }  // namespace codemint
 
 extern "C" {

@@ -295,8 +295,8 @@ int CSocketClient::Recv() {
              head == Received::kFailed ? SystemText(errno) : "");
     return kRecvFail;
   }
-  const uint32_t length = static_cast<uint32_t>(header[0]) << 24 | static_cast<uint32_t>(header[1]) << 16 |
-                          static_cast<uint32_t>(header[2]) << 8 | header[3];
+  uint32_t length = 0;
+  trustline_base::ByteCursor(header, sizeof header).takeU32(&length);
   if (length > kMaxFrameLength) {
     ByteString detail;
     detail.format(cltext::kDetailFrameTooLong, length, kMaxFrameLength);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Asn1rt.h"
+#include "ByteIO.h"
 
 namespace asn1rt {
 
@@ -166,7 +167,7 @@ void AppendLength(std::vector<uint8_t>& out, size_t length) {
   }
   const size_t count = LengthOctets(length) - 1;
   out.push_back(static_cast<uint8_t>(kLongLengthForm | count));
-  for (size_t i = count; i-- > 0;) out.push_back(static_cast<uint8_t>(length >> (8 * i)));
+  byteio::Writer(&out).Uint(length, count);
 }
 
 void Append(std::vector<uint8_t>& out, ByteView bytes) {

@@ -15,12 +15,16 @@
 //
 // `base/ByteCursor.h` is the one bounds-checked cursor through
 // which the library walks outside bytes: the validation client's big-endian
-// fields and the ASN.1 codec's identifier and length octets.
+// fields and the ASN.1 codec's identifier and length octets. It is the
+// library's face on the platform's big-endian reader (`byteio::Reader`),
+// which does the bounds checks and the fixed-width reads; what it adds is
+// ByteString and the BER header octets.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "ByteIO.h"
 #include "ByteString.h"
 
 namespace trustline_base {
@@ -67,11 +71,11 @@ class ByteCursor {
   // string, which would free what the cursor reads.
   explicit ByteCursor(const ByteString& source);
 
-  size_t remaining() const { return size_ - pos_; }
-  size_t position() const { return pos_; }
-  bool empty() const { return pos_ == size_; }
+  size_t remaining() const { return in_.Remaining(); }
+  size_t position() const { return in_.Position(); }
+  bool empty() const { return in_.Empty(); }
   // The first byte not yet taken (valid for remaining() bytes).
-  const uint8_t* current() const { return data_ + pos_; }
+  const uint8_t* current() const { return in_.Data(); }
 
   bool peekByte(uint8_t* out) const;
   bool takeByte(uint8_t* out);
@@ -103,9 +107,7 @@ class ByteCursor {
   bool takeEndOfContents();
 
  private:
-  const uint8_t* data_ = nullptr;
-  size_t size_ = 0;
-  size_t pos_ = 0;
+  byteio::Reader in_;
   const ByteString* source_ = nullptr;
 };
 

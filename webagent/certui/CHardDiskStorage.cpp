@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "ByteIO.h"
 #include "CVXTCoreProvider.h"
 #include "Cp949.h"
 #include "FileUtil.h"
@@ -147,22 +148,35 @@ int CHardDiskStorage::ScanCaCertFolder(const char* folderText) {
 int CHardDiskStorage::SplitCertPath(const unsigned char* bytes, int length,
                                     unsigned char (&buffers)[2][kCertPathBufferSize], int (&lengths)[2]) {
   if (!bytes || length < 8) return -1;
-  if (bytes[0] != 0x30 || bytes[1] != 0x82 || bytes[4] != 0x30 || bytes[5] != 0x82) return -1;
-  const int contents = (bytes[2] << 8) | bytes[3];
-  const int firstLength = (bytes[6] << 8) | bytes[7];
+  // The eight bytes are there: the SEQUENCE's header and its first
+  // certificate's, each a tag, 0x82 and two bytes of length.
+  byteio::Reader file(bytes, static_cast<size_t>(length));
+  uint8_t tag = 0, form = 0, firstTag = 0, firstForm = 0;
+  uint16_t contents = 0, firstLength = 0;
+  file.U8(&tag);
+  file.U8(&form);
+  file.U16(&contents);
+  byteio::Reader first = file;
+  first.U8(&firstTag);
+  first.U8(&firstForm);
+  first.U16(&firstLength);
+  if (tag != 0x30 || form != 0x82 || firstTag != 0x30 || firstForm != 0x82) return -1;
   // The certificates must lie within the sequence, and the sequence within
   // the file.
-  const int end = 4 + contents;
-  if (end > length) return -1;
+  byteio::Reader sequence;
+  if (!file.Sub(contents, &sequence)) return -1;
   const int count = contents == firstLength + 4 ? 1 : 2;
-  int at = 4;
   for (int k = 0; k < count; ++k) {
-    if (end - at < 4) return -1;
-    const int size = 4 + ((bytes[at + 2] << 8) | bytes[at + 3]);
-    if (size > end - at || size > kCertPathBufferSize) return -1;
-    std::memcpy(buffers[k], bytes + at, static_cast<size_t>(size));
-    lengths[k] = size;
-    at += size;
+    // Each certificate's header: its tag and 0x82 (not checked past the
+    // first), then two bytes of length.
+    byteio::Reader header = sequence;
+    uint16_t certLength = 0;
+    if (!header.Skip(2) || !header.U16(&certLength)) return -1;
+    const size_t size = 4 + size_t{certLength};
+    const uint8_t* certificate = nullptr;
+    if (!sequence.Bytes(size, &certificate) || size > static_cast<size_t>(kCertPathBufferSize)) return -1;
+    std::memcpy(buffers[k], certificate, size);
+    lengths[k] = static_cast<int>(size);
   }
   return count;
 }

@@ -5,9 +5,9 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
+#include "ByteIO.h"
 #include "Codemint.h"
 #include "ControlErrors.h"
 #include "Cp949.h"
@@ -87,14 +87,11 @@ std::vector<uint8_t> BuildPayloadItem(std::string_view doc_type, const std::vect
   else if (cp949::Contains(upper, "STXT%$"))
     kind = 0xA6;
   std::vector<uint8_t> item(data.size() + 7, 0);
-  item[0] = kind;
-  item[1] = kind ? 0x11 : 0;
-  const auto n = static_cast<uint32_t>(data.size());
-  item[2] = static_cast<uint8_t>(n >> 24);
-  item[3] = static_cast<uint8_t>(n >> 16);
-  item[4] = static_cast<uint8_t>(n >> 8);
-  item[5] = static_cast<uint8_t>(n);
-  if (!data.empty()) std::memcpy(item.data() + 6, data.data(), data.size());
+  byteio::Writer w(item.data(), item.size());
+  w.U8(kind);
+  w.U8(kind ? 0x11 : 0);
+  w.U32(static_cast<uint32_t>(data.size()));
+  w.Bytes(data.data(), data.size());
   return item;
 }
 

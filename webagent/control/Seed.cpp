@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "ByteIO.h"
+
 namespace {
 
 // The two S-boxes are defined algebraically over GF(2^8) with the field
@@ -85,16 +87,8 @@ inline uint32_t G(uint32_t x) {
          kTables.ss[3][x >> 24];
 }
 
-inline uint32_t Load(const unsigned char* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-inline void Store(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v >> 24);
-  p[1] = static_cast<unsigned char>(v >> 16);
-  p[2] = static_cast<unsigned char>(v >> 8);
-  p[3] = static_cast<unsigned char>(v);
-}
+using byteio::LoadU32;
+using byteio::StoreU32;
 
 // One round: the right half (r0, r1) through F, mixed into the left half.
 inline void Round(uint32_t& l0, uint32_t& l1, uint32_t r0, uint32_t r1, const uint32_t* k) {
@@ -112,7 +106,7 @@ inline void Round(uint32_t& l0, uint32_t& l1, uint32_t r0, uint32_t r1, const ui
 }
 
 void Crypt(const unsigned char in[16], unsigned char out[16], const uint32_t* rk, bool decrypt) {
-  uint32_t l0 = Load(in), l1 = Load(in + 4), r0 = Load(in + 8), r1 = Load(in + 12);
+  uint32_t l0 = LoadU32(in), l1 = LoadU32(in + 4), r0 = LoadU32(in + 8), r1 = LoadU32(in + 12);
   for (int i = 0; i < 16; i += 2) {
     const int a = decrypt ? 15 - i : i;
     const int b = decrypt ? 14 - i : i + 1;
@@ -120,16 +114,16 @@ void Crypt(const unsigned char in[16], unsigned char out[16], const uint32_t* rk
     Round(r0, r1, l0, l1, rk + 2 * b);
   }
   // The last round does not swap the halves.
-  Store(out, r0);
-  Store(out + 4, r1);
-  Store(out + 8, l0);
-  Store(out + 12, l1);
+  StoreU32(out, r0);
+  StoreU32(out + 4, r1);
+  StoreU32(out + 8, l0);
+  StoreU32(out + 12, l1);
 }
 
 }  // namespace
 
 void SeedKeySchedule(uint32_t round_keys[kSeedRoundKeyWords], const unsigned char key[kSeedKeySize]) {
-  uint32_t k0 = Load(key), k1 = Load(key + 4), k2 = Load(key + 8), k3 = Load(key + 12);
+  uint32_t k0 = LoadU32(key), k1 = LoadU32(key + 4), k2 = LoadU32(key + 8), k3 = LoadU32(key + 12);
   for (int i = 0; i < 16; ++i) {
     round_keys[2 * i] = G(k0 + k2 - kTables.kc[i]);
     round_keys[2 * i + 1] = G(k1 - k3 + kTables.kc[i]);

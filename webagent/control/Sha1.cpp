@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ByteIO.h"
+
 namespace {
 
 inline uint32_t Rotl(uint32_t x, int n) { return x << n | x >> (32 - n); }
 
 void Compress(uint32_t h[5], const unsigned char block[64]) {
   uint32_t w[80];
-  for (int t = 0; t < 16; ++t)
-    w[t] = uint32_t{block[4 * t]} << 24 | uint32_t{block[4 * t + 1]} << 16 |
-           uint32_t{block[4 * t + 2]} << 8 | block[4 * t + 3];
+  for (int t = 0; t < 16; ++t) w[t] = byteio::LoadU32(block + 4 * t);
   for (int t = 16; t < 80; ++t) w[t] = Rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
   uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
   for (int t = 0; t < 80; ++t) {
@@ -57,13 +57,8 @@ void Sha1Digest(unsigned char digest[kSha1DigestSize], const unsigned char* data
   tail[rest] = 0x80;
   const size_t tail_len = rest < 56 ? 64 : 128;
   const uint64_t bits = static_cast<uint64_t>(n) * 8;
-  for (int i = 0; i < 8; ++i) tail[tail_len - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
+  byteio::StoreU64(tail + tail_len - 8, bits);
   Compress(h, tail);
   if (tail_len == 128) Compress(h, tail + 64);
-  for (int i = 0; i < 5; ++i) {
-    digest[4 * i] = static_cast<unsigned char>(h[i] >> 24);
-    digest[4 * i + 1] = static_cast<unsigned char>(h[i] >> 16);
-    digest[4 * i + 2] = static_cast<unsigned char>(h[i] >> 8);
-    digest[4 * i + 3] = static_cast<unsigned char>(h[i]);
-  }
+  for (int i = 0; i < 5; ++i) byteio::StoreU32(digest + 4 * i, h[i]);
 }

@@ -1,27 +1,28 @@
 #include "internal/Der.h"
 
+#include "ByteIO.h"
+
 namespace vxtcore {
 
 bool DerCursor::Next(DerElement& out) {
-  if (left_ < 2) return false;
-  const uint8_t tag = p_[0];
+  byteio::Reader in(p_, left_);
+  uint8_t tag = 0, first = 0;
+  if (!in.U8(&tag) || !in.U8(&first)) return false;
   // High tag numbers never occur in what we edit.
   if ((tag & 0x1F) == 0x1F) return false;
-  size_t header = 2;
-  size_t length = p_[1];
-  if (length & 0x80) {
-    const size_t octets = length & 0x7F;
-    if (octets == 0 || octets > 4 || left_ - 2 < octets) return false;
-    length = 0;
-    for (size_t i = 0; i < octets; ++i) length = length << 8 | p_[2 + i];
-    header += octets;
+  uint64_t length = first;
+  if (first & 0x80) {
+    const size_t octets = first & 0x7F;
+    if (octets == 0 || octets > 4 || !in.Uint(octets, &length)) return false;
   }
-  if (length > left_ - header) return false;
+  const size_t header = in.Position();
+  const uint8_t* content = nullptr;
+  if (!in.Bytes(static_cast<size_t>(length), &content)) return false;
   out.tag = tag;
   out.whole = p_;
-  out.whole_size = header + length;
-  out.content = p_ + header;
-  out.content_size = length;
+  out.whole_size = in.Position();
+  out.content = content;
+  out.content_size = out.whole_size - header;
   p_ += out.whole_size;
   left_ -= out.whole_size;
   return true;
@@ -37,11 +38,11 @@ void AppendDer(uint8_t tag, const uint8_t* content, size_t size, std::vector<uin
   if (size < 0x80) {
     out.push_back(static_cast<uint8_t>(size));
   } else {
-    uint8_t octets[sizeof(size_t)];
     size_t n = 0;
-    for (size_t v = size; v > 0; v >>= 8) octets[n++] = static_cast<uint8_t>(v);
-    out.push_back(static_cast<uint8_t>(0x80 | n));
-    while (n > 0) out.push_back(octets[--n]);
+    for (size_t v = size; v > 0; v >>= 8) ++n;
+    byteio::Writer w(&out);
+    w.U8(static_cast<uint8_t>(0x80 | n));
+    w.Uint(size, n);
   }
   if (size) out.insert(out.end(), content, content + size);
 }

@@ -1,6 +1,7 @@
 #include "ASN1Integer.h"
 
 #include "ASN1Texts.h"
+#include "ByteIO.h"
 
 ASN1Integer::ASN1Integer() { m_ucPrimitiveTag = ASN1_TAG_INTEGER; }
 
@@ -14,8 +15,7 @@ int ASN1Integer::fromASN1Object(const ByteString& der) {
 
 int ASN1Integer::setInteger(int value) {
   unsigned char octets[4];
-  const uint32_t bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) octets[i] = static_cast<unsigned char>(bits >> (24 - 8 * i));
+  byteio::Writer(octets, sizeof octets).U32(static_cast<uint32_t>(value));
   // Drop leading octets that only repeat the sign of the next one.
   int start = 0;
   while (start < 3) {

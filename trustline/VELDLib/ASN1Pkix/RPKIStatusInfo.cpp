@@ -1,5 +1,6 @@
 #include "RPKIStatusInfo.h"
 
+#include "ByteIO.h"
 #include "internal/RecordLayout.h"
 #include "internal/RecordTexts.h"
 
@@ -59,8 +60,8 @@ int RPKIStatusInfo::setPKIFreeText(RPKIFreeText& text) {
 
 int RPKIStatusInfo::setPKIFailureInfo(int failInfo) {
   const uint32_t f = static_cast<uint32_t>(failInfo);
-  const unsigned char octets[4] = {static_cast<unsigned char>(f >> 24), static_cast<unsigned char>(f >> 16),
-                                   static_cast<unsigned char>(f >> 8), static_cast<unsigned char>(f)};
+  unsigned char octets[4];
+  byteio::Writer(octets, sizeof octets).U32(f);
   // No bit set: a BIT STRING without bits (03 01 00), which the trimming
   // setter would refuse.
   return setPrimitive(*this, layout(), R_SITE, m_failInfo, m_failInfo.setBitString(octets, f == 0 ? 0 : 4, 1), &m_ucBitMask);

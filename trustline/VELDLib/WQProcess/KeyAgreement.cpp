@@ -8,6 +8,7 @@
 // buffers hashed) lives in byte strings, which wipe what they release.
 #include <cstdint>
 
+#include "ByteCursor.h"
 #include "KeySelection.h"
 #include "PKEKAlgorithm.h"
 #include "PPrivateKey.h"
@@ -69,12 +70,6 @@ const WrapAlgorithm* FindWrap(int algId) {
   return nullptr;
 }
 
-ByteString BigEndian32(uint32_t value) {
-  const unsigned char octets[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
-                                   static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
-  return ByteString(octets, 4);
-}
-
 // What the wrap and the unwrap share: the names their traces use.
 struct WrapSide {
   bool wrapping;
@@ -123,7 +118,9 @@ int AgreeAndWrap(PObject& self, const char* className, const char* method, const
     if (ukm.getLength() != kUkmOctets) return self.SET_ERROR(className, method, "bsUKM", 14, ByteString(kUkmLength));
     sharedInfo.setEntityUInfo(ukm);
   }
-  sharedInfo.setSuppPubInfo(BigEndian32(static_cast<uint32_t>(wrap->kekOctets) * 8));
+  ByteString kekBits;
+  trustline_base::AppendU32(kekBits, static_cast<uint32_t>(wrap->kekOctets) * 8);
+  sharedInfo.setSuppPubInfo(kekBits);
   const ByteString& encoded = sharedInfo.toASN1Object();
   if (sharedInfo.getError() != 0) {
     return self.SET_ERROR(className, method, "sharedInfo", 15, sharedInfo.getErrorMessage());
@@ -134,7 +131,9 @@ int AgreeAndWrap(PObject& self, const char* className, const char* method, const
   // 2, ..., joined and cut to the KEK's length.
   ByteString kek;
   for (uint32_t counter = 1; kek.getLength() < wrap->kekOctets; ++counter) {
-    ByteString block = z + BigEndian32(counter) + info;
+    ByteString block = z;
+    trustline_base::AppendU32(block, counter);
+    block += info;
     ByteString digest;
     WQHash hash;
     if (hash.DigestData(ALGID_SHA1, block, digest, 1) != 0) {

@@ -115,6 +115,29 @@ int ReadNamedCurve(const ByteString& parameters, ByteString& curve, ByteString& 
   return 0;
 }
 
+int Refuse(Refusal& refusal, const char* member, int code, const ByteString& detail, const char* method) {
+  refusal = Refusal{member, code, detail, method};
+  return code;
+}
+
+int SelectKcdsa(const ByteString& parameters, int hashAlg, const SelectionSites& sites, int& algId,
+                ByteString& dssParms, int& read, ByteString& detail, Refusal& refusal) {
+  int octets = 0;
+  read = ReadKcdsaParameters(parameters, octets, dssParms, detail);
+  if (read == 1) return Refuse(refusal, "kcdsaParams", sites.kcdsaParameters, detail);
+  if (hashAlg != ALGID_SHA1 && hashAlg != ALGID_HAS160) {
+    return Refuse(refusal, sites.ec.hashLabel, sites.kcdsaHash, FormatText(sites.kcdsaHashText, hashAlg));
+  }
+  const int selected = KcdsaAlgID(octets, hashAlg);
+  if (selected == 0) {
+    return hashAlg == ALGID_SHA1
+               ? Refuse(refusal, "nPrivateKey", sites.kcdsaSha1Bits, FormatText(kKcdsaSha1Bits, octets * 8))
+               : Refuse(refusal, "nPrivateKey", sites.kcdsaHas160Bits, FormatText(kKcdsaHas160Bits, octets * 8));
+  }
+  algId = selected;
+  return 0;
+}
+
 ByteString FormatText(const char* format, int value) {
   ByteString text;
   text.format(format, value);
@@ -132,8 +155,7 @@ int SelectCurve(const ByteString& keyAlgorithm, const ByteString& parameters, in
   static const char kAlgorithm[] = "The %s algorithm is not supported.";
   static const char kEcHash[] = "The ECDSA algorithm only support SHA1 and SHA256 algorithm.";
   const auto refuse = [&refusal](const char* member, int code, const ByteString& detail) {
-    refusal = Refusal{member, code, detail};
-    return code;
+    return Refuse(refusal, member, code, detail);
   };
   ByteString curve, detail;
   const int read = ReadNamedCurve(parameters, curve, detail);

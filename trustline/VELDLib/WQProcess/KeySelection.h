@@ -37,12 +37,20 @@ int ReadKcdsaParameters(const ByteString& parameters, int& pOctets, ByteString& 
 int ReadNamedCurve(const ByteString& parameters, ByteString& curve, ByteString& detail);
 
 // A refused selection step, for the caller to write at its own site: the
-// member label, the code and the text or callee trace.
+// member label, the code and the text or callee trace, and the method the
+// site names when it is not the caller's own.
 struct Refusal {
   const char* member = nullptr;
   int code = 0;
   ByteString detail;
+  const char* method = nullptr;
+
+  // The method the site names: the refusing step's own, else the caller's.
+  const char* methodOr(const char* caller) const { return method != nullptr ? method : caller; }
 };
+
+// Fills `refusal` and gives its code.
+int Refuse(Refusal& refusal, const char* member, int code, const ByteString& detail, const char* method = nullptr);
 
 // The codes and labels of the EC selection on one side.
 struct EcSites {
@@ -61,6 +69,78 @@ int SelectCurve(const ByteString& keyAlgorithm, const ByteString& parameters, in
 // A failure text with its number or identifier filled in.
 ByteString FormatText(const char* format, int value);
 ByteString FormatText(const char* format, const ByteString& value);
+
+// The texts of a KCDSA p size that neither side supports.
+constexpr const char kKcdsaSha1Bits[] = "The SHA1 with KCDSA %dbit is not supported.";
+constexpr const char kKcdsaHas160Bits[] = "The HAS160 with KCDSA %dbit is not supported.";
+
+// The sites at which one side (the private- or the public-key class)
+// refuses a key, and the texts it refuses with.
+struct SelectionSites {
+  const char* rsaLabel;     // the RSA key record; it does not decode or its modulus does not read: code 1
+  int rsaBits;              // "nPrivateKey": a modulus size we do not support
+  const char* rsaBitsText;  // "%d": the modulus bits
+  int rsaEncode;            // the RSA key does not encode
+  int kcdsaParameters;      // "kcdsaParams": the KCDSA parameters do not decode
+  int kcdsaHash;            // the hash is neither SHA-1 nor HAS-160 (labelled as ec.hashLabel)
+  const char* kcdsaHashText;  // may name the hash, "%d"
+  int kcdsaSha1Bits, kcdsaHas160Bits;  // "nPrivateKey": a p size we do not support with that hash
+  EcSites ec;
+  const char* unknownLabel;  // a key algorithm of no family we know
+  int unknown;
+  const char* unknownText;   // "%s": the key algorithm
+};
+
+// The KCDSA code of a key: its parameters must decode, the hash be SHA-1 or
+// HAS-160 and p of a size we support. 0, or the failing site's code with the
+// rest of its report in `refusal`. `read` and `detail` are
+// ReadKcdsaParameters' (2: the Dss-Parms do not encode, which each side
+// reports at its own step), `dssParms` its p, q and g.
+int SelectKcdsa(const ByteString& parameters, int hashAlg, const SelectionSites& sites, int& algId,
+                ByteString& dssParms, int& read, ByteString& detail, Refusal& refusal);
+
+// The one key selection of both sides: the AlgID of a key of a family we
+// know and the key as the crypto classes take it, or the refusal of the
+// first step that fails. `Side` gives its RSA key record (`RsaKey`), its
+// sites (`kSites`) and what differs between a private and a public key once
+// the family's checks have passed: `kcdsaKey(key, read, dssParms, detail,
+// blob, refusal)` and `ecKey(key, blob, refusal)`. `algId` and `blob` are
+// written only on success.
+template <class Side>
+int SelectKey(Side& side, const ByteString& keyAlgorithm, const ByteString& key, const ByteString& parameters,
+              int hashAlg, int& algId, ByteString& blob, Refusal& refusal) {
+  const SelectionSites& sites = Side::kSites;
+  int selected = 0;
+  ByteString der;
+  if (keyAlgorithm == kRsaOid) {
+    typename Side::RsaKey rsa;
+    if (rsa.fromASN1Object(key) != 0) return Refuse(refusal, sites.rsaLabel, 1, rsa.getErrorMessage());
+    const int octets = rsa.getModulus().getLength();
+    if (rsa.getError() != 0) return Refuse(refusal, sites.rsaLabel, 1, rsa.getErrorMessage());
+    selected = RsaAlgID(octets);
+    // Both sides have always named the private-key method here.
+    if (selected == 0) {
+      return Refuse(refusal, "nPrivateKey", sites.rsaBits, FormatText(sites.rsaBitsText, octets * 8),
+                    "GetPrivateKeyAlgorithm");
+    }
+    const ByteString& encoded = rsa.toASN1Object();
+    if (rsa.getError() != 0) return Refuse(refusal, sites.rsaLabel, sites.rsaEncode, rsa.getErrorMessage());
+    der = encoded;
+  } else if (IsKcdsa(keyAlgorithm)) {
+    ByteString dssParms, detail;
+    int read = 0;
+    if (SelectKcdsa(parameters, hashAlg, sites, selected, dssParms, read, detail, refusal) != 0) return refusal.code;
+    if (side.kcdsaKey(key, read, dssParms, detail, der, refusal) != 0) return refusal.code;
+  } else if (IsEcFamily(keyAlgorithm)) {
+    if (SelectCurve(keyAlgorithm, parameters, hashAlg, sites.ec, selected, refusal) != 0) return refusal.code;
+    if (side.ecKey(key, der, refusal) != 0) return refusal.code;
+  } else {
+    return Refuse(refusal, sites.unknownLabel, sites.unknown, FormatText(sites.unknownText, keyAlgorithm));
+  }
+  blob = der;
+  algId = selected;
+  return 0;
+}
 
 // The ECDSA code of a named curve, or 0 for a curve we do not support.
 int CurveAlgID(const ByteString& curveOid);

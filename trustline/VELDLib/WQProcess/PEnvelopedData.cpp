@@ -115,6 +115,38 @@ int issuerAndSerialOf(PObject& object, const char* method, const char* tbsLabel,
   return 0;
 }
 
+// Where one kind of recipient reports a key-wrap algorithm it cannot make.
+struct WrapSites {
+  int parameter;            // "asnInt": the RC2 parameter does not encode
+  const char* oidLabel;     // the identifier is refused: tripleDesOid for
+  int tripleDesOid;         // Triple-DES, otherOid for the RC2 ciphers
+  int otherOid;
+  const char* unknownLabel;  // a content cipher that has no key wrap
+  int unknown;
+  const char* unknownText;   // may name the cipher, "%d"
+};
+
+// The key-wrap AlgorithmIdentifier for the content cipher `algId`, reported
+// under `method` at the sites `sites` names. `wrapAlgorithm` holds it on
+// success.
+int wrapAlgorithmOf(PObject& object, const char* method, const WrapSites& sites, int algId,
+                    RAlgorithmIdentifier& wrapAlgorithm) {
+  ByteString trace;
+  switch (env::makeWrapAlgorithm(algId, wrapAlgorithm, trace)) {
+    case env::WrapStep::kOk:
+      return 0;
+    case env::WrapStep::kParameter:
+      return object.SET_ERROR(kClass, method, "asnInt", sites.parameter, trace.getString());
+    case env::WrapStep::kOid: {
+      const int code = algId == ALGID_DES_EDE3 ? sites.tripleDesOid : sites.otherOid;
+      return object.SET_ERROR(kClass, method, sites.oidLabel, code, trace.getString());
+    }
+    default:
+      return object.SET_ERROR(kClass, method, sites.unknownLabel, sites.unknown,
+                              veld::textf(sites.unknownText, algId).c_str());
+  }
+}
+
 // The RecipientInfo DER around one kind's record, reported under `method`:
 // `code` when the choice refuses the record, code + 1 when it does not
 // encode. `recipientInfo` is written only on success.
@@ -322,19 +354,11 @@ int PEnvelopedData::recipientInfoIsKEKRI(const ByteString& keyId, const ByteStri
   kekid.setKeyIdentifier(keyId);
   if (kekri.setKekid(kekid) != 0) return SET_ERROR(kClass, kMethod, "kekri", 1, kekri.getErrorMessage().getString());
   if (m_bsKey.getLength() == 0) return SET_ERROR(kClass, kMethod, "m_bsKey", 2, "Content encryption key does not set.");
+  static constexpr WrapSites kWrapSites = {7, "keyEncAlgId", 3, 5, "nKeyAlgo", 9,
+                                           "Not supported key encrtyption algorithm."};
   RAlgorithmIdentifier wrapAlgorithm;
-  ByteString trace;
-  switch (env::makeWrapAlgorithm(m_nSymmetricAlgorithmId, wrapAlgorithm, trace)) {
-    case env::WrapStep::kOk:
-      break;
-    case env::WrapStep::kParameter:
-      return SET_ERROR(kClass, kMethod, "asnInt", 7, trace.getString());
-    case env::WrapStep::kOid: {
-      const int code = m_nSymmetricAlgorithmId == ALGID_DES_EDE3 ? 3 : 5;
-      return SET_ERROR(kClass, kMethod, "keyEncAlgId", code, trace.getString());
-    }
-    default:
-      return SET_ERROR(kClass, kMethod, "nKeyAlgo", 9, "Not supported key encrtyption algorithm.");
+  if (const int code = wrapAlgorithmOf(*this, kMethod, kWrapSites, m_nSymmetricAlgorithmId, wrapAlgorithm)) {
+    return code;
   }
   PKEKAlgorithm wrap;
   wrap.setKEK(keyEncryptionKey);
@@ -355,27 +379,39 @@ int PEnvelopedData::recipientInfoIsKEKRI(const ByteString& keyId, const ByteStri
   return recipientInfoDer(*this, kMethod, 12, &RRecipientInfo::setKEKRecipientInfo, kekri, recipientInfo);
 }
 
-int PEnvelopedData::setOriginatorCertset(const ByteString& certSet) {
-  RCertificateSet certificates;
-  if (certificates.fromASN1Object(certSet) != 0) {
-    return SET_ERROR(kClass, "setOriginatorCertset", "certSet", 1, certificates.getErrorMessage().getString());
+namespace {
+
+// One part of the OriginatorInfo read from its DER, reported under `method`:
+// 1 when the DER does not decode (member `label`), 2 when the OriginatorInfo
+// refuses the part.
+template <typename Part>
+int setOriginatorPart(PObject& object, const char* method, const char* label, const ByteString& der,
+                      ROriginatorInfo& info, int (ROriginatorInfo::*set)(Part&)) {
+  Part part;
+  if (part.fromASN1Object(der) != 0) {
+    return object.SET_ERROR(kClass, method, label, 1, part.getErrorMessage().getString());
   }
-  if (m_pOriginatorInfo->setCerts(certificates) != 0) {
-    return SET_ERROR(kClass, "setOriginatorCertset", "m_pOriginatorInfo", 2,
-                     m_pOriginatorInfo->getErrorMessage().getString());
+  if ((info.*set)(part) != 0) {
+    return object.SET_ERROR(kClass, method, "m_pOriginatorInfo", 2, info.getErrorMessage().getString());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int PEnvelopedData::setOriginatorCertset(const ByteString& certSet) {
+  if (const int code = setOriginatorPart(*this, "setOriginatorCertset", "certSet", certSet, *m_pOriginatorInfo,
+                                         &ROriginatorInfo::setCerts)) {
+    return code;
   }
   m_ucVersionFlags |= 0x01;
   return 0;
 }
 
 int PEnvelopedData::setOriginatorCrls(const ByteString& crls) {
-  RCertificateRevocationLists lists;
-  if (lists.fromASN1Object(crls) != 0) {
-    return SET_ERROR(kClass, "setOriginatorCrls", "certificateRevocationLists", 1, lists.getErrorMessage().getString());
-  }
-  if (m_pOriginatorInfo->setCrls(lists) != 0) {
-    return SET_ERROR(kClass, "setOriginatorCrls", "m_pOriginatorInfo", 2,
-                     m_pOriginatorInfo->getErrorMessage().getString());
+  if (const int code = setOriginatorPart(*this, "setOriginatorCrls", "certificateRevocationLists", crls,
+                                         *m_pOriginatorInfo, &ROriginatorInfo::setCrls)) {
+    return code;
   }
   m_ucVersionFlags |= 0x01;
   return 0;
@@ -531,20 +567,11 @@ int PEnvelopedData::kariKeyEncryption(RKeyAgreeRecipientInfo& kari, const ByteSt
   if (keyEncryption.setAlgorithm(agreementOid, true) != 0) {
     return SET_ERROR(kClass, kMethod, "keyEncAlgId", oidCode, keyEncryption.getErrorMessage().getString());
   }
+  static constexpr WrapSites kWrapSites = {32, "keyWrapAlgorithm", 29, 30, "keyEncAlgId", 33,
+                                           "m_nSymmetricAlgorithmId(%d) is not supported."};
   RAlgorithmIdentifier wrapAlgorithm;
-  ByteString trace;
-  switch (env::makeWrapAlgorithm(m_nSymmetricAlgorithmId, wrapAlgorithm, trace)) {
-    case env::WrapStep::kOk:
-      break;
-    case env::WrapStep::kParameter:
-      return SET_ERROR(kClass, kMethod, "asnInt", 32, trace.getString());
-    case env::WrapStep::kOid: {
-      const int code = m_nSymmetricAlgorithmId == ALGID_DES_EDE3 ? 29 : 30;
-      return SET_ERROR(kClass, kMethod, "keyWrapAlgorithm", code, trace.getString());
-    }
-    default:
-      return SET_ERROR(kClass, kMethod, "keyEncAlgId", 33,
-                       veld::textf("m_nSymmetricAlgorithmId(%d) is not supported.", m_nSymmetricAlgorithmId).c_str());
+  if (const int code = wrapAlgorithmOf(*this, kMethod, kWrapSites, m_nSymmetricAlgorithmId, wrapAlgorithm)) {
+    return code;
   }
   const ByteString wrapDer = wrapAlgorithm.toASN1Object();
   if (wrapAlgorithm.getError() != 0) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ASN1Object.h"
+#include "ByteCursor.h"
 #include "RBuiltInDomainDefinedAttributes.h"
 #include "RBuiltInStandardAttributes.h"
 #include "REDIPartyName.h"
@@ -62,8 +63,13 @@ bool addressText(const ByteString& octets, ByteString& text) {
     return true;
   }
   if (octets.getLength() != 16) return false;
+  trustline_base::ByteCursor in(octets);
   unsigned groups[8];
-  for (int i = 0; i < 8; ++i) groups[i] = (static_cast<unsigned>(b[2 * i]) << 8) | b[2 * i + 1];
+  for (unsigned& group : groups) {
+    uint16_t word = 0;
+    in.takeU16(&word);
+    group = word;
+  }
   int bestStart = -1, bestLength = 1;
   for (int i = 0; i < 8;) {
     int j = i;

@@ -1,6 +1,7 @@
 // The enciphered forms of the identity-verification data: the EncryptedVID
 // structure and the EVID octets, both to a recipient certificate's RSA key
 // with PKCS#1 v1.5.
+#include "ByteCursor.h"
 #include "KeySelection.h"
 #include "PAlgorithmUtil.h"
 #include "PCertUtil.h"
@@ -233,8 +234,7 @@ int PIdentifyDataUtil::makeWEncryptedVID(const ByteString& certificate, const By
   if (publicKey.encryptWithCert(certificate, plain, enciphered, kNoOaep) != 0) {
     return SET_ERROR(kClass, kMethod, "pubKey", 12, publicKey.getErrorMessage());
   }
-  out += static_cast<char>((enciphered.getLength() >> 8) & 0xff);
-  out += static_cast<char>(enciphered.getLength() & 0xff);
+  trustline_base::AppendU16(out, static_cast<uint16_t>(enciphered.getLength()));
   out += enciphered;
   evid = out;
   return 0;
@@ -243,21 +243,15 @@ int PIdentifyDataUtil::makeWEncryptedVID(const ByteString& certificate, const By
 int PIdentifyDataUtil::parseWEncryptedVID(const ByteString& evid, const ByteString& certificate,
                                           const ByteString& privateKeyInfo, ByteString& wvid, ByteString& randomNum) {
   static const char kMethod[] = "parseWEncryptedVID";
-  const unsigned char* octets = evid.getBytes();
-  int remain = evid.getLength();
-  int at = 0;
-  if (remain == 0) return SET_ERROR(kClass, kMethod, "nRemainLen", 1, kEvidEmpty);
-  if (octets[at] != kVersion0) return SET_ERROR(kClass, kMethod, "ucVersion", 2, kEvidVersion);
-  ++at, --remain;
-  if (remain < 1) return SET_ERROR(kClass, kMethod, "nRemainLen", 3, kEvidFormat);
-  if (octets[at] != kSha1) return SET_ERROR(kClass, kMethod, "ucVersion", 4, kEvidHash);
-  ++at, --remain;
-  if (remain < 1) return SET_ERROR(kClass, kMethod, "nRemainLen", 5, kEvidFormat);
-  if (octets[at] != kRsa) return SET_ERROR(kClass, kMethod, "ucVersion", 6, kEvidCipher);
-  ++at, --remain;
-  if (remain < 1) return SET_ERROR(kClass, kMethod, "nRemainLen", 7, kEvidFormat);
-  const unsigned char type = octets[at];
-  ++at, --remain;
+  trustline_base::ByteCursor in(evid);
+  uint8_t version = 0, hashId = 0, cipherId = 0, type = 0;
+  if (!in.takeByte(&version)) return SET_ERROR(kClass, kMethod, "nRemainLen", 1, kEvidEmpty);
+  if (version != kVersion0) return SET_ERROR(kClass, kMethod, "ucVersion", 2, kEvidVersion);
+  if (!in.takeByte(&hashId)) return SET_ERROR(kClass, kMethod, "nRemainLen", 3, kEvidFormat);
+  if (hashId != kSha1) return SET_ERROR(kClass, kMethod, "ucVersion", 4, kEvidHash);
+  if (!in.takeByte(&cipherId)) return SET_ERROR(kClass, kMethod, "nRemainLen", 5, kEvidFormat);
+  if (cipherId != kRsa) return SET_ERROR(kClass, kMethod, "ucVersion", 6, kEvidCipher);
+  if (!in.takeByte(&type)) return SET_ERROR(kClass, kMethod, "nRemainLen", 7, kEvidFormat);
 
   RCertificate cert;
   if (cert.fromASN1Object(certificate) != 0) return SET_ERROR(kClass, kMethod, "cert", 8, cert.getErrorMessage());
@@ -271,38 +265,36 @@ int PIdentifyDataUtil::parseWEncryptedVID(const ByteString& evid, const ByteStri
     case kX509Name:
       return SET_ERROR(kClass, kMethod, "IdentifierType", 17, kNameType);
     case kKeyHashSha: {
-      if (remain < kSha1Octets) return SET_ERROR(kClass, kMethod, "nRemainLen", 11, kEvidFormat);
-      const ByteString named = evid.subString(at, kSha1Octets);
-      at += kSha1Octets, remain -= kSha1Octets;
-      if (const int code = checkKeyHash(named, cert, certificate)) return code;
+      const int at = static_cast<int>(in.position());
+      if (!in.skip(kSha1Octets)) return SET_ERROR(kClass, kMethod, "nRemainLen", 11, kEvidFormat);
+      if (const int code = checkKeyHash(evid.subString(at, kSha1Octets), cert, certificate)) return code;
       break;
     }
     default:
       return SET_ERROR(kClass, kMethod, "IdentifierType", 18, kUnknownType);
   }
 
-  if (remain < 1) return SET_ERROR(kClass, kMethod, "nRemainLen", 19, kEvidFormat);
-  const int serialLength = octets[at];
-  ++at, --remain;
-  if (remain < serialLength) return SET_ERROR(kClass, kMethod, "nRemainLen", 20, kEvidFormat);
+  uint8_t serialLength = 0;
+  if (!in.takeByte(&serialLength)) return SET_ERROR(kClass, kMethod, "nRemainLen", 19, kEvidFormat);
+  const int serialAt = static_cast<int>(in.position());
+  if (!in.skip(serialLength)) return SET_ERROR(kClass, kMethod, "nRemainLen", 20, kEvidFormat);
   RTBSCertificate& tbs = cert.getTBSCertificate();
   const ByteString certSerial = tbs.getSerialNumberByteString(false);
-  if (tbs.getError() != 0 || evid.subString(at, serialLength) != certSerial) {
+  if (tbs.getError() != 0 || evid.subString(serialAt, serialLength) != certSerial) {
     return SET_ERROR(kClass, kMethod, "bsSerialNum", 21, kEvidSerialDiffers);
   }
-  at += serialLength, remain -= serialLength;
-  if (remain < 2) return SET_ERROR(kClass, kMethod, "nRemainLen", 22, kEvidFormat);
-  const int cipherLength = (octets[at] << 8) | octets[at + 1];
-  at += 2, remain -= 2;
-  if (remain < cipherLength) return SET_ERROR(kClass, kMethod, "nRemainLen", 23, kEvidFormat);
+  uint16_t cipherLength = 0;
+  if (!in.takeU16(&cipherLength)) return SET_ERROR(kClass, kMethod, "nRemainLen", 22, kEvidFormat);
+  const int cipherAt = static_cast<int>(in.position());
+  if (!in.skip(cipherLength)) return SET_ERROR(kClass, kMethod, "nRemainLen", 23, kEvidFormat);
 
   PPrivateKey privateKey;
   ByteString plain;  // wiped when it goes
-  if (privateKey.decrypt(privateKeyInfo, evid.subString(at, cipherLength), plain, kNoOaep) != 0) {
+  if (privateKey.decrypt(privateKeyInfo, evid.subString(cipherAt, cipherLength), plain, kNoOaep) != 0) {
     return SET_ERROR(kClass, kMethod, "priKey", 24, privateKey.getErrorMessage());
   }
   // Octets after the enciphered part are reported only once it opened.
-  if (remain > cipherLength) return SET_ERROR(kClass, kMethod, "bsEncryptedVID", 25, kEvidTrailing);
+  if (!in.empty()) return SET_ERROR(kClass, kMethod, "bsEncryptedVID", 25, kEvidTrailing);
 
   const int length = plain.getLength();
   if (length < 2 || length < plain.getBytes()[1] + 2) {

@@ -1,6 +1,7 @@
 #include "PPKCS8.h"
 
 #include "ASN1OctetString.h"
+#include "ByteCursor.h"
 #include "PPKCS12.h"
 #include "RAlgorithmIdentifier.h"
 #include "REncryptedPrivateKeyInfo.h"
@@ -374,10 +375,8 @@ int PPKCS8::PBKDF2_F(int block, ByteString& out) {
 
 int PPKCS8::PBKDF2_F(WQMac& prf, int block, ByteString& out) {
   const unsigned index = unsigned(block) + 1;
-  const unsigned char counter[4] = {uint8_t(index >> 24), uint8_t(index >> 16), uint8_t(index >> 8),
-                                    uint8_t(index)};
   ByteString message = m_bsSalt;
-  message.append(counter, 4);
+  trustline_base::AppendU32(message, index);
   ByteString u;
   if (prf.GenerateKeyedMAC(message, u) != 0) {
     return SET_ERROR(kClass, "PBKDF2_F", "mac", 1, prf.getErrorMessage().getString());

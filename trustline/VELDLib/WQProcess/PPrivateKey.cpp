@@ -34,8 +34,6 @@ constexpr const char kRandomNumOid[] = "1 2 410 200004 10 1 1 3";
 // The texts callers see, word for word as they have always read them.
 constexpr const char kRsaBits[] = "The RSA %d bit is not supported.";
 constexpr const char kKcdsaHash[] = "Only support sha1WithKCDSA, has160WithKCDSA.";
-constexpr const char kKcdsaSha1Bits[] = "The SHA1 with KCDSA %dbit is not supported.";
-constexpr const char kKcdsaHas160Bits[] = "The HAS160 with KCDSA %dbit is not supported.";
 constexpr const char kNoPublicKey[] = "The pPubKey data is NULL.";
 constexpr const char kCurve[] = "The ECC curve \"%s\" is not supported.";
 constexpr const char kUnknown[] = "bsPrivateKeyAlgorithm(%s) is unknwon algorithm.";
@@ -66,75 +64,62 @@ struct PPrivateKey::OpenedKey {
 PPrivateKey::PPrivateKey() = default;
 PPrivateKey::~PPrivateKey() = default;
 
-int PPrivateKey::GetPrivateKeyAlgorithm(int& algId, const ByteString& keyAlgorithm, const ByteString& privateKey,
-                                        const ByteString& parameters, ByteString& keyBlob, int hashAlg,
-                                        const ByteString* publicKey) {
-  static const char kMethod[] = "GetPrivateKeyAlgorithm";
-  if (keyAlgorithm == kRsaOid) {
-    RRSAPrivateKey rsa;
-    if (rsa.fromASN1Object(privateKey) != 0) {
-      return SET_ERROR(kClass, kMethod, "rsaPrivateKey", 1, rsa.getErrorMessage());
-    }
-    const int octets = rsa.getModulus().getLength();
-    if (rsa.getError() != 0) return SET_ERROR(kClass, kMethod, "rsaPrivateKey", 1, rsa.getErrorMessage());
-    const int selected = RsaAlgID(octets);
-    if (selected == 0) return SET_ERROR(kClass, kMethod, "nPrivateKey", 5, FormatText(kRsaBits, octets * 8));
-    const ByteString& der = rsa.toASN1Object();
-    if (rsa.getError() != 0) return SET_ERROR(kClass, kMethod, "rsaPrivateKey", 6, rsa.getErrorMessage());
-    keyBlob = der;
-    algId = selected;
-    return 0;
-  }
+namespace {
 
-  if (IsKcdsa(keyAlgorithm)) {
-    int octets = 0;
-    ByteString pqg, detail;
-    const int read = ReadKcdsaParameters(parameters, octets, pqg, detail);
-    if (read == 1) return SET_ERROR(kClass, kMethod, "kcdsaParams", 8, detail);
-    if (hashAlg != ALGID_SHA1 && hashAlg != ALGID_HAS160) return SET_ERROR(kClass, kMethod, "nHashAlg", 9, kKcdsaHash);
-    const int selected = KcdsaAlgID(octets, hashAlg);
-    if (selected == 0) {
-      return SET_ERROR(kClass, kMethod, "nPrivateKey", 12,
-                       FormatText(hashAlg == ALGID_SHA1 ? kKcdsaSha1Bits : kKcdsaHas160Bits, octets * 8));
-    }
-    if (publicKey == nullptr) return SET_ERROR(kClass, kMethod, "dsaPrivateKey", 13, kNoPublicKey);
+// What a private key does at the KCDSA and EC steps of the selection; the
+// checks of the families are key_selection::SelectKey's.
+struct PrivateKeyForms {
+  using RsaKey = RRSAPrivateKey;
+  static const SelectionSites kSites;
+  const ByteString* publicKey;  // KCDSA's y, which the key record holds beside x
+
+  int kcdsaKey(const ByteString& key, int read, const ByteString& dssParms, const ByteString& detail, ByteString& der,
+               Refusal& refusal) const {
+    if (publicKey == nullptr) return Refuse(refusal, "dsaPrivateKey", 13, kNoPublicKey);
     RDSAPrivateKey dsa;
-    if (dsa.setKey(privateKey, *publicKey) != 0) {
-      return SET_ERROR(kClass, kMethod, "dsaPrivateKey", 14, dsa.getErrorMessage());
-    }
-    if (read != 0) return SET_ERROR(kClass, kMethod, "dsaPrivateKey", 16, detail);
-    if (dsa.setParam(pqg) != 0) return SET_ERROR(kClass, kMethod, "dsaPrivateKey", 16, dsa.getErrorMessage());
-    const ByteString& der = dsa.toASN1Object();
-    if (dsa.getError() != 0) return SET_ERROR(kClass, kMethod, "dsaPrivateKey", 17, dsa.getErrorMessage());
-    keyBlob = der;
-    algId = selected;
+    if (dsa.setKey(key, *publicKey) != 0) return Refuse(refusal, "dsaPrivateKey", 14, dsa.getErrorMessage());
+    if (read != 0) return Refuse(refusal, "dsaPrivateKey", 16, detail);
+    if (dsa.setParam(dssParms) != 0) return Refuse(refusal, "dsaPrivateKey", 16, dsa.getErrorMessage());
+    const ByteString& encoded = dsa.toASN1Object();
+    if (dsa.getError() != 0) return Refuse(refusal, "dsaPrivateKey", 17, dsa.getErrorMessage());
+    der = encoded;
     return 0;
   }
 
-  if (IsEcFamily(keyAlgorithm)) {
-    static const EcSites kSites = {35, 36, 43, 40, 41, 39, "bsPrivateKeyAlgorithm", "nHashAlg", kCurve};
-    int selected = 0;
-    Refusal refusal;
-    if (SelectCurve(keyAlgorithm, parameters, hashAlg, kSites, selected, refusal) != 0) {
-      return SET_ERROR(kClass, kMethod, refusal.member, refusal.code, refusal.detail);
-    }
+  // The engine takes an EC private key as the OCTET STRING of its scalar.
+  int ecKey(const ByteString& key, ByteString& der, Refusal& refusal) const {
     RECPrivateKey ecKey;
-    if (ecKey.fromASN1Object(privateKey) != 0) {
-      return SET_ERROR(kClass, kMethod, "ecPrivateKey", 44, ecKey.getErrorMessage());
-    }
+    if (ecKey.fromASN1Object(key) != 0) return Refuse(refusal, "ecPrivateKey", 44, ecKey.getErrorMessage());
     ByteString d = ecKey.getPrivateKey();
-    if (ecKey.getError() != 0) return SET_ERROR(kClass, kMethod, "ecPrivateKey", 45, ecKey.getErrorMessage());
+    if (ecKey.getError() != 0) return Refuse(refusal, "ecPrivateKey", 45, ecKey.getErrorMessage());
     ASN1OctetString octets;
     octets.setValue(d);
     d.wipe();
-    const ByteString& der = octets.toASN1Object();
-    if (octets.getError() != 0) return SET_ERROR(kClass, kMethod, "asnOct", 46, octets.getErrorMessage());
-    keyBlob = der;
-    algId = selected;
+    const ByteString& encoded = octets.toASN1Object();
+    if (octets.getError() != 0) return Refuse(refusal, "asnOct", 46, octets.getErrorMessage());
+    der = encoded;
     return 0;
   }
+};
 
-  return SET_ERROR(kClass, kMethod, "bsPrivateKeyAlgorithm", 50, FormatText(kUnknown, keyAlgorithm));
+const SelectionSites PrivateKeyForms::kSites = {
+    "rsaPrivateKey", 5, kRsaBits, 6,  // RSA
+    8, 9, kKcdsaHash, 12, 12,         // KCDSA
+    {35, 36, 43, 40, 41, 39, "bsPrivateKeyAlgorithm", "nHashAlg", kCurve},
+    "bsPrivateKeyAlgorithm", 50, kUnknown,
+};
+
+}  // namespace
+
+int PPrivateKey::GetPrivateKeyAlgorithm(int& algId, const ByteString& keyAlgorithm, const ByteString& privateKey,
+                                        const ByteString& parameters, ByteString& keyBlob, int hashAlg,
+                                        const ByteString* publicKey) {
+  PrivateKeyForms forms{publicKey};
+  Refusal refusal;
+  if (SelectKey(forms, keyAlgorithm, privateKey, parameters, hashAlg, algId, keyBlob, refusal) != 0) {
+    return SET_ERROR(kClass, refusal.methodOr("GetPrivateKeyAlgorithm"), refusal.member, refusal.code, refusal.detail);
+  }
+  return 0;
 }
 
 int PPrivateKey::openKey(const char* method, const ByteString& privateKeyInfo, int decodeCode, int algorithmCode,

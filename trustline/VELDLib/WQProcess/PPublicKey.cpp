@@ -24,8 +24,6 @@ constexpr const char kClass[] = "PPublicKey";
 
 // The texts callers see, word for word as they have always read them.
 constexpr const char kRsaBits[] = "nLen(%d) is not proper RSA public key length.";
-constexpr const char kKcdsaSha1Bits[] = "The SHA1 with KCDSA %dbit is not supported.";
-constexpr const char kKcdsaHas160Bits[] = "The HAS160 with KCDSA %dbit is not supported.";
 constexpr const char kKcdsaHash[] = "The %d with KCDSA is not supported.";
 constexpr const char kCurve[] = "The named curve(%s) is not supported.";
 constexpr const char kUnknown[] = "bsPublicKeyAlgorithm(%s) is unknwon algorithm.";
@@ -51,71 +49,56 @@ struct PPublicKey::OpenedKey {
 PPublicKey::PPublicKey() = default;
 PPublicKey::~PPublicKey() = default;
 
+namespace {
+
+// What a public key does at the KCDSA and EC steps of the selection; the
+// checks of the families are key_selection::SelectKey's.
+struct PublicKeyForms {
+  using RsaKey = RRSAPublicKey;
+  static const SelectionSites kSites;
+
+  int kcdsaKey(const ByteString& key, int read, const ByteString& dssParms, const ByteString& detail, ByteString& der,
+               Refusal& refusal) const {
+    if (read != 0) return Refuse(refusal, "dsaPublicKey", 10, detail);
+    RDSAPublicKey dsa;
+    if (dsa.setParam(dssParms) != 0) return Refuse(refusal, "dsaPublicKey", 10, dsa.getErrorMessage());
+    if (dsa.setKey(key) != 0) return Refuse(refusal, "dsaPublicKey", 11, dsa.getErrorMessage());
+    const ByteString& encoded = dsa.toASN1Object();
+    if (dsa.getError() != 0) return Refuse(refusal, "dsaPublicKey", 12, dsa.getErrorMessage());
+    der = encoded;
+    return 0;
+  }
+
+  // The engine takes an EC public key as the BIT STRING of its point.
+  int ecKey(const ByteString& key, ByteString& der, Refusal& refusal) const {
+    ASN1BitString point;
+    if (point.setBitString(key, 0) != 0) return Refuse(refusal, "asnBitStr", 39, point.getErrorMessage());
+    const ByteString& encoded = point.toASN1Object();
+    if (point.getError() != 0) return Refuse(refusal, "asnBitStr", 40, point.getErrorMessage());
+    der = encoded;
+    return 0;
+  }
+};
+
+const SelectionSites PublicKeyForms::kSites = {
+    "rsaPublicKey", 2, kRsaBits, 3,  // RSA
+    5, 9, kKcdsaHash, 6, 7,          // KCDSA
+    {30, 31, 38, 34, 35, 33, "bsPublicKeyAlgorithm", "nHashAlgorithm", kCurve},
+    "bsPublicKeyAlgorithm", 42, kUnknown,
+};
+
+}  // namespace
+
 int PPublicKey::GetPublicKeyAlgorithm(int& algId, const ByteString& keyAlgorithm, const ByteString& publicKey,
                                       const ByteString& parameters, ByteString& keyBlob, int hashAlg) {
-  static const char kMethod[] = "GetPublicKeyAlgorithm";
-  if (hashAlg == 0) hashAlg = ALGID_SHA1;
-  if (keyAlgorithm == kRsaOid) {
-    RRSAPublicKey rsa;
-    if (rsa.fromASN1Object(publicKey) != 0) return SET_ERROR(kClass, kMethod, "rsaPublicKey", 1, rsa.getErrorMessage());
-    const int octets = rsa.getModulus().getLength();
-    if (rsa.getError() != 0) return SET_ERROR(kClass, kMethod, "rsaPublicKey", 1, rsa.getErrorMessage());
-    const int selected = RsaAlgID(octets);
-    // This one site has always named the private-key method.
-    if (selected == 0) {
-      return SET_ERROR(kClass, "GetPrivateKeyAlgorithm", "nPrivateKey", 2, FormatText(kRsaBits, octets * 8));
-    }
-    const ByteString& der = rsa.toASN1Object();
-    if (rsa.getError() != 0) return SET_ERROR(kClass, kMethod, "rsaPublicKey", 3, rsa.getErrorMessage());
-    keyBlob = der;
-    algId = selected;
-    return 0;
+  PublicKeyForms forms;
+  Refusal refusal;
+  // A public key has always read a missing hash as SHA-1.
+  if (SelectKey(forms, keyAlgorithm, publicKey, parameters, hashAlg == 0 ? ALGID_SHA1 : hashAlg, algId, keyBlob,
+                refusal) != 0) {
+    return SET_ERROR(kClass, refusal.methodOr("GetPublicKeyAlgorithm"), refusal.member, refusal.code, refusal.detail);
   }
-
-  if (IsKcdsa(keyAlgorithm)) {
-    int octets = 0;
-    ByteString pqg, detail;
-    const int read = ReadKcdsaParameters(parameters, octets, pqg, detail);
-    if (read == 1) return SET_ERROR(kClass, kMethod, "kcdsaParams", 5, detail);
-    if (hashAlg != ALGID_SHA1 && hashAlg != ALGID_HAS160) {
-      return SET_ERROR(kClass, kMethod, "nHashAlgorithm", 9, FormatText(kKcdsaHash, hashAlg));
-    }
-    const int selected = KcdsaAlgID(octets, hashAlg);
-    if (selected == 0) {
-      return hashAlg == ALGID_SHA1
-                 ? SET_ERROR(kClass, kMethod, "nPrivateKey", 6, FormatText(kKcdsaSha1Bits, octets * 8))
-                 : SET_ERROR(kClass, kMethod, "nPrivateKey", 7, FormatText(kKcdsaHas160Bits, octets * 8));
-    }
-    if (read != 0) return SET_ERROR(kClass, kMethod, "dsaPublicKey", 10, detail);
-    RDSAPublicKey dsa;
-    if (dsa.setParam(pqg) != 0) return SET_ERROR(kClass, kMethod, "dsaPublicKey", 10, dsa.getErrorMessage());
-    if (dsa.setKey(publicKey) != 0) return SET_ERROR(kClass, kMethod, "dsaPublicKey", 11, dsa.getErrorMessage());
-    const ByteString& der = dsa.toASN1Object();
-    if (dsa.getError() != 0) return SET_ERROR(kClass, kMethod, "dsaPublicKey", 12, dsa.getErrorMessage());
-    keyBlob = der;
-    algId = selected;
-    return 0;
-  }
-
-  if (IsEcFamily(keyAlgorithm)) {
-    static const EcSites kSites = {30, 31, 38, 34, 35, 33, "bsPublicKeyAlgorithm", "nHashAlgorithm", kCurve};
-    int selected = 0;
-    Refusal refusal;
-    if (SelectCurve(keyAlgorithm, parameters, hashAlg, kSites, selected, refusal) != 0) {
-      return SET_ERROR(kClass, kMethod, refusal.member, refusal.code, refusal.detail);
-    }
-    ASN1BitString point;
-    if (point.setBitString(publicKey, 0) != 0) {
-      return SET_ERROR(kClass, kMethod, "asnBitStr", 39, point.getErrorMessage());
-    }
-    const ByteString& der = point.toASN1Object();
-    if (point.getError() != 0) return SET_ERROR(kClass, kMethod, "asnBitStr", 40, point.getErrorMessage());
-    keyBlob = der;
-    algId = selected;
-    return 0;
-  }
-
-  return SET_ERROR(kClass, kMethod, "bsPublicKeyAlgorithm", 42, FormatText(kUnknown, keyAlgorithm));
+  return 0;
 }
 
 // codes: the SubjectPublicKeyInfo does not decode, its algorithm or its

@@ -9,6 +9,7 @@
 #include "internal/KeyBlobSupport.h"
 #include "internal/ModularSupport.h"
 #include "internal/SignatureNonce.h"
+#include "internal/Words.h"
 
 using bigint_modular::IsZero;
 using key_blob_support::IntegerWriter;
@@ -301,7 +302,7 @@ int KCDSA_GenerateParameters(BigInt* seedOut, BigInt* p, BigInt* q, BigInt* J, u
     BigInt twoJ;
     BigInt_ShiftLeft1(&twoJ, J);
     for (uint32_t c = 1; c <= kMaxCount; ++c) {
-      for (int i = 0; i < 4; ++i) seed[seedLength + i] = uint8_t(c >> (24 - 8 * i));
+      primitives_internal::StoreBE32(seed + seedLength, c);
       const int qBytes = has160_expand(u, b, seed, seedLength + 4);
       BigInt_FromBytes(q, u, size_t(qBytes));
       BigInt_SetWord(&top, 1);

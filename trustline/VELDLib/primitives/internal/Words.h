@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ByteIO.h"
 #include "SecureWipe.h"
 
 // Compression functions are built twice on x86-64: for the baseline and for
@@ -27,21 +28,16 @@ inline uint32_t RotateRight(uint32_t x, unsigned n) { return (x >> (n & 31)) | (
 inline uint32_t LoadLE32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-inline uint32_t LoadBE32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
+// The big-endian pair is the platform's (byteio), named here beside the
+// little-endian one.
+inline uint32_t LoadBE32(const uint8_t* p) { return byteio::LoadU32(p); }
 inline void StoreLE32(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
   p[2] = uint8_t(v >> 16);
   p[3] = uint8_t(v >> 24);
 }
-inline void StoreBE32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
+inline void StoreBE32(uint8_t* p, uint32_t v) { byteio::StoreU32(p, v); }
 
 // Key material must not outlive its use; the primitives clear it through
 // the bundle's one wipe under this short name.
