@@ -42,6 +42,7 @@
 
 #include "BigIntModular.h"
 #include "ECDSA.h"
+#include "ECPoint.h"
 #include "FIPS186Random.h"
 #include "KCDSA.h"
 #include "Primes.h"
@@ -281,6 +282,17 @@ WordClasses ClassesBelow(const BigInt& bound) {
   return c;
 }
 
+// Secrets of 32 bits, as a short private key has, against secrets drawn
+// uniformly from [1, bound).
+WordClasses ShortAndRandomBelow(const BigInt& bound) {
+  WordClasses c;
+  for (int i = 0; i < kPool; ++i) {
+    c.v[0][i] = RandomOfBits(32);
+    fips186_range(&c.v[1][i], 1, &bound);
+  }
+  return c;
+}
+
 uint64_t Cycles() {
   _mm_lfence();
   const uint64_t t = __rdtsc();
@@ -386,6 +398,33 @@ void EcdhWords(benchmark::State& state) {
   ECPoint R;
   WordLengthClasses(
       state, [&](int k, int i) { secret = d.v[k][i]; },
+      [&] {
+        if (ECDH_SharedSecret(&c.curve, &secret, &peer, &R) != 1) std::abort();
+      });
+}
+
+// secp160r1's k P by itself and ECDH, with a scalar of 32 bits against a
+// random one below the order.
+void ScalarMulShortWords(benchmark::State& state) {
+  Curve& c = CurveOf(0);
+  const WordClasses d = ShortAndRandomBelow(c.curve.order);
+  ECKey peer;
+  ECDSA_GenerateKey(&c.curve, &peer);
+  BigInt k;
+  ECPoint R;
+  WordLengthClasses(
+      state, [&](int cls, int i) { k = d.v[cls][i]; }, [&] { ECp_ScalarMul(&c.curve, &R, &k, &peer.Q); });
+}
+
+void EcdhShortWords(benchmark::State& state) {
+  Curve& c = CurveOf(0);
+  const WordClasses d = ShortAndRandomBelow(c.curve.order);
+  ECKey peer;
+  ECDSA_GenerateKey(&c.curve, &peer);
+  BigInt secret;
+  ECPoint R;
+  WordLengthClasses(
+      state, [&](int cls, int i) { secret = d.v[cls][i]; },
       [&] {
         if (ECDH_SharedSecret(&c.curve, &secret, &peer, &R) != 1) std::abort();
       });
@@ -553,6 +592,8 @@ BENCHMARK(ModExpSecretExponentWords)->Iterations(100000);
 BENCHMARK(ModInverseSecretWords)->Arg(0)->Iterations(1000000);
 BENCHMARK(ModInverseSecretWords)->Arg(1)->Iterations(100000);
 BENCHMARK(EcdhWords)->Arg(0)->Arg(1)->Arg(2)->Iterations(500000);
+BENCHMARK(ScalarMulShortWords)->Iterations(1000000);
+BENCHMARK(EcdhShortWords)->Iterations(1000000);
 BENCHMARK(EcdsaKeyWords)->Arg(0)->Arg(1)->Arg(2)->Iterations(500000);
 BENCHMARK(EcdsaNonceWords)->Arg(0)->Arg(1)->Arg(2)->Iterations(500000);
 BENCHMARK(KcdsaKeyWords)->Iterations(150000);
