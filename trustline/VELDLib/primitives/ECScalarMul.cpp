@@ -281,7 +281,8 @@ class BinaryComb {
     Gf2Add(&A, &A, &old.Y);
     Gf2Mul(f, &B, &x2, &old.Z);
     Gf2Add(&B, &B, &old.X);
-    if (Gf2IsZero(&B) && !atInfinity && use) {
+    // One test of the three conditions together, as in JAddMasked.
+    if (((0 - uint64_t(Gf2IsZero(&B))) & ~atInfinity & use) != 0) {
       AddAffine(&x2, &y2);
       return;
     }
@@ -466,7 +467,10 @@ void JAddMasked(JPoint* P, const JPoint& Q, uint64_t use) {
   FpSub(&H, &U2, &U1);
   FpSub(&r, &S2, &S1);
   FpAdd(&r, &r, &r);
-  if (FpIsZero(&H) && !atInfinity && use) return JAdd(P, Q);
+  // One test of the three conditions together: taken one by one, the
+  // second would be asked only while P is infinity (H is 0 there), and the
+  // branch's history would show how long the accumulator stayed there.
+  if (((0 - uint64_t(FpIsZero(&H))) & ~atInfinity & use) != 0) return JAdd(P, Q);
   FpAdd(&Zs, &old.Z, &Q.Z);
   FpSqr(&Zs, &Zs);
   FpSub(&Zs, &Zs, &Z1Z1);
