@@ -387,6 +387,15 @@ void ModInverseSecretWords(benchmark::State& state) {
       state, [&](int k, int i) { a = c.v[k][i]; }, [&] { BigInt_ModInverseSecret(&out, &a, &p); });
 }
 
+// The inverse modulo RSA-2048's n by divsteps (the blinding value's).
+void ModInverseOddSecretWords(benchmark::State& state) {
+  const BigInt& n = Rsa().key.n;
+  const WordClasses c = ClassesBelow(n);
+  BigInt a, out;
+  WordLengthClasses(
+      state, [&](int k, int i) { a = c.v[k][i]; }, [&] { BigInt_ModInverseSecretOdd(&out, &a, &n); });
+}
+
 // Agreement with the private scalar of either class (the ladder on the
 // binary curves, the fixed window on the prime curve, and the cofactor).
 void EcdhWords(benchmark::State& state) {
@@ -591,6 +600,7 @@ BENCHMARK(ModExpSecretBaseWords)->Iterations(100000);
 BENCHMARK(ModExpSecretExponentWords)->Iterations(100000);
 BENCHMARK(ModInverseSecretWords)->Arg(0)->Iterations(1000000);
 BENCHMARK(ModInverseSecretWords)->Arg(1)->Iterations(100000);
+BENCHMARK(ModInverseOddSecretWords)->Iterations(100000);
 BENCHMARK(EcdhWords)->Arg(0)->Arg(1)->Arg(2)->Iterations(500000);
 BENCHMARK(ScalarMulShortWords)->Iterations(1000000);
 BENCHMARK(EcdhShortWords)->Iterations(1000000);
