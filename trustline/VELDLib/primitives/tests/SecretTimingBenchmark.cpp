@@ -396,11 +396,9 @@ void ModInverseOddSecretWords(benchmark::State& state) {
       state, [&](int k, int i) { a = c.v[k][i]; }, [&] { BigInt_ModInverseSecretOdd(&out, &a, &n); });
 }
 
-// Agreement with the private scalar of either class (the ladder on the
-// binary curves, the fixed window on the prime curve, and the cofactor).
-void EcdhWords(benchmark::State& state) {
-  Curve& c = CurveOf(int(state.range(0)));
-  const WordClasses d = ClassesBelow(c.curve.order);
+// Agreement with the private scalar of either class of d (the ladder on
+// the binary curves, the window on the prime curve, and the cofactor).
+void EcdhOfClasses(benchmark::State& state, Curve& c, const WordClasses& d) {
   ECKey peer;
   ECDSA_GenerateKey(&c.curve, &peer);
   BigInt secret;
@@ -410,6 +408,11 @@ void EcdhWords(benchmark::State& state) {
       [&] {
         if (ECDH_SharedSecret(&c.curve, &secret, &peer, &R) != 1) std::abort();
       });
+}
+
+void EcdhWords(benchmark::State& state) {
+  Curve& c = CurveOf(int(state.range(0)));
+  EcdhOfClasses(state, c, ClassesBelow(c.curve.order));
 }
 
 // secp160r1's k P by itself and ECDH, with a scalar of 32 bits against a
@@ -427,16 +430,7 @@ void ScalarMulShortWords(benchmark::State& state) {
 
 void EcdhShortWords(benchmark::State& state) {
   Curve& c = CurveOf(0);
-  const WordClasses d = ShortAndRandomBelow(c.curve.order);
-  ECKey peer;
-  ECDSA_GenerateKey(&c.curve, &peer);
-  BigInt secret;
-  ECPoint R;
-  WordLengthClasses(
-      state, [&](int cls, int i) { secret = d.v[cls][i]; },
-      [&] {
-        if (ECDH_SharedSecret(&c.curve, &secret, &peer, &R) != 1) std::abort();
-      });
+  EcdhOfClasses(state, c, ShortAndRandomBelow(c.curve.order));
 }
 
 // Signing with a private key of either class (d r), and with a nonce of
