@@ -47,39 +47,30 @@ struct Transition {
 // All ones when x is negative (no shift of a negative value).
 int64_t SignMask(int64_t x) { return -int64_t(uint64_t(x) >> 63); }
 
-// 62 divsteps from delta on the low bits of f (odd) and g; returns the new
-// delta. u, v, q and r are taken modulo 2^64 for the shifts; they stay
-// within [-2^62, 2^62].
-int64_t DivSteps(int64_t delta, uint64_t f, uint64_t g, Transition* t) {
+// 62 divsteps on the low bits of f (odd) and g, from eta = -delta; returns
+// the new eta. u, v, q and r are taken modulo 2^64 for the shifts; they
+// stay within [-2^62, 2^62]. With c1 the mask of delta > 0 and c2 that of
+// g odd, g gets f added (negated under c1) and, under both, f gets the new
+// g added: f := g and g := g - f, as the step says.
+int64_t DivSteps(int64_t eta, uint64_t f, uint64_t g, Transition* t) {
   uint64_t u = 1, v = 0, q = 0, r = 1;
   for (int i = 0; i < kBatch; ++i) {
-    const uint64_t odd = 0 - (g & 1);
-    const uint64_t swap = uint64_t(SignMask(-delta)) & odd;  // delta > 0 and g odd
-    // Under swap: (delta, f, g, u, v, q, r) := (-delta, g, -f, q, r, -u, -v);
-    // the odd case below then gives 1 - delta, g and (g - f) / 2.
-    delta = (delta ^ int64_t(swap)) - int64_t(swap);
-    uint64_t x = (f ^ g) & swap;
-    f ^= x;
-    g ^= x;
-    g = (g ^ swap) - swap;
-    x = (u ^ q) & swap;
-    u ^= x;
-    q ^= x;
-    q = (q ^ swap) - swap;
-    x = (v ^ r) & swap;
-    v ^= x;
-    r ^= x;
-    r = (r ^ swap) - swap;
-    g += f & odd;
-    q += u & odd;
-    r += v & odd;
+    uint64_t c1 = uint64_t(SignMask(eta));
+    const uint64_t c2 = 0 - (g & 1);
+    g += ((f ^ c1) - c1) & c2;
+    q += ((u ^ c1) - c1) & c2;
+    r += ((v ^ c1) - c1) & c2;
+    c1 &= c2;
+    eta = (eta ^ int64_t(c1)) - int64_t(c1 + 1);
+    f += g & c1;
+    u += q & c1;
+    v += r & c1;
     g >>= 1;
     u <<= 1;
     v <<= 1;
-    delta += 1;
   }
   *t = Transition{int64_t(u), int64_t(v), int64_t(q), int64_t(r)};
-  return delta;
+  return eta;
 }
 
 // (f, g) := (u f + v g, q f + r g) / 2^62, both divisions exact.
@@ -205,10 +196,10 @@ int BigInt_ModInverseSecretOdd(BigInt* out, const BigInt* a, const BigInt* m) {
   uint64_t mInverse = uint64_t(modulus.v[0]);
   for (int i = 0; i < 5; ++i) mInverse *= 2 - uint64_t(modulus.v[0]) * mInverse;
   const int steps = (49 * bits + 80) / 17 + 1;
-  int64_t delta = 1;
+  int64_t eta = -1;  // -delta
   for (int batch = 0; batch < (steps + kBatch - 1) / kBatch; ++batch) {
     Transition t;
-    delta = DivSteps(delta, uint64_t(f.v[0]), uint64_t(g.v[0]), &t);
+    eta = DivSteps(eta, uint64_t(f.v[0]), uint64_t(g.v[0]), &t);
     UpdateFg(&f, &g, t, limbs);
     UpdateDe(&d, &e, t, modulus, mInverse, limbs);
   }
