@@ -327,8 +327,7 @@ TEST(Modular, SecretExponentiationAndInverseMatchGmp) {
 }
 
 // The divsteps inverse gives GMP's inverse modulo odd numbers of every
-// length up to the largest modulus, RSA's composites among them: values
-// from 0 and 1 up to m - 1, values sharing a factor with m (no inverse),
+// length up to the largest modulus: values from 0 and 1 up to m - 1, values sharing a factor with m (no inverse),
 // values at or above m, and values held with zero words above their
 // significant ones; the output may be the input record.
 TEST(Modular, DivstepsInverseMatchesGmp) {
@@ -366,9 +365,30 @@ TEST(Modular, DivstepsInverseMatchesGmp) {
       EXPECT_EQ(OurText(inPlace), OurText(r)) << "in place";
     }
   }
-  // Products of two primes, and values sharing one of them.
+  // Refusals as BigInt_ModInverse's: negative operands and a zero modulus
+  // leave the output alone; an even modulus is Euclid's.
+  BigInt five, zero, eight, r;
+  BigInt_SetWord(&five, 5);
+  BigInt_SetWord(&zero, 0);
+  BigInt_SetWord(&eight, 8);
+  BigInt negative = five;
+  negative.sign = 1;
+  for (const auto& c : {std::pair<const BigInt*, const BigInt*>{&negative, &eight}, {&five, &zero}}) {
+    BigInt_SetWord(&r, 77);
+    EXPECT_EQ(BigInt_ModInverseSecretOdd(&r, c.first, c.second), -1);
+    EXPECT_EQ(ToText(r), "0x4d");
+  }
+  ASSERT_EQ(BigInt_ModInverseSecretOdd(&r, &five, &eight), 1);
+  EXPECT_EQ(ToText(r), "0x5");
+}
+
+// The divsteps inverse modulo products of two primes, as RSA's n is, of
+// a value sharing one of the primes, of a 128-bit one (the blinding
+// value's length) and of full ones, against GMP.
+TEST(Modular, DivstepsInverseModuloProductsOfTwoPrimes) {
+  std::mt19937 gen(1214);
   for (int bits : {64, 1024, 2048}) {
-    Mpz p, q, n, gm;
+    Mpz p, q, n;
     const BigInt seedP = RandomValue(gen, bits / 2, true), seedQ = RandomValue(gen, bits / 2, true);
     ToMpz(p.v, seedP);
     ToMpz(q.v, seedQ);
@@ -396,21 +416,6 @@ TEST(Modular, DivstepsInverseMatchesGmp) {
       EXPECT_EQ(MpzText(got.v), invertible ? MpzText(want.v) : "0x0");
     }
   }
-  // Refusals as BigInt_ModInverse's: negative operands and a zero modulus
-  // leave the output alone; an even modulus is Euclid's.
-  BigInt five, zero, eight, r;
-  BigInt_SetWord(&five, 5);
-  BigInt_SetWord(&zero, 0);
-  BigInt_SetWord(&eight, 8);
-  BigInt negative = five;
-  negative.sign = 1;
-  for (const auto& c : {std::pair<const BigInt*, const BigInt*>{&negative, &eight}, {&five, &zero}}) {
-    BigInt_SetWord(&r, 77);
-    EXPECT_EQ(BigInt_ModInverseSecretOdd(&r, c.first, c.second), -1);
-    EXPECT_EQ(ToText(r), "0x4d");
-  }
-  ASSERT_EQ(BigInt_ModInverseSecretOdd(&r, &five, &eight), 1);
-  EXPECT_EQ(ToText(r), "0x5");
 }
 
 // The sum and product for secret operands give GMP's results for odd moduli
