@@ -32,8 +32,10 @@
 // and for other lengths, the 64-bit rows (MULX or portable C++) serve; the
 // tests run every kernel by name (`internal/MontgomeryKernel.h`).
 // `BigInt_ModInverseSecret` inverts modulo a prime as a^(p - 2) through it
-// (the ECDSA and KCDSA nonces and keys); `BigInt_ModInverse` remains
-// Euclid's, whose steps follow its operands.
+// (the ECDSA and KCDSA nonces and keys), `BigInt_ModInverseSecretOdd`
+// modulo any odd number by divsteps in a number fixed by the modulus's
+// length (RSA's blinding value); `BigInt_ModInverse` remains Euclid's,
+// whose steps follow its operands.
 //
 // `BigInt_ModAddSecret` and `BigInt_ModMulSecret` add and multiply secrets
 // modulo a public modulus (the signing steps' d r, k^-1 (e + d r) and x (k
@@ -134,6 +136,14 @@ int BigInt_ModExpSecretPair(const BigIntSecretPower* first, const BigIntSecretPo
 // not positive and odd or the modulus is refused. The result is wrong for
 // a p that is not prime: callers pass a group order they know to be prime.
 int BigInt_ModInverseSecret(BigInt* out, const BigInt* a, const BigInt* p);
+
+// out := a^-1 mod m for any odd m, with the results and codes of
+// BigInt_ModInverse, by Bernstein and Yang's divsteps: their number and
+// their operations depend on m's length alone, not on a's value or length
+// (RSA's blinding value, inverted modulo the composite n). A value not
+// below m is reduced through division first. An even modulus, or one of
+// more than BIGINT_MODULUS_WORDS words, is handed to BigInt_ModInverse.
+int BigInt_ModInverseSecretOdd(BigInt* out, const BigInt* a, const BigInt* m);
 
 // For secret operands (private keys, nonces) modulo a public modulus:
 // out := a + b mod m and out := a x b mod m, with the same steps and memory

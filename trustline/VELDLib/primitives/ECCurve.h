@@ -33,10 +33,11 @@
 // below the order: the comb adds in every column (a zero column adds an
 // entry and drops the sum by masks) and gathers its entry from the whole
 // table; the binary ladder starts from infinity and runs 164 steps; the
-// prime curve uses fixed windows of four bits over 164 bits with the same
-// whole-table gather. Only a sum of a point with itself or its negative,
-// which scalars below the order meet with a chance near 2^-160, takes a
-// separate path.
+// prime curve writes the scalar (k + n when k is even) in 41 signed odd
+// digits of four bits, none of them zero, so its accumulator never passes
+// through infinity, and gathers each digit's point from the whole table.
+// Only a sum of a point with itself or its negative, which scalars below
+// the order meet with a chance near 2^-160, takes a separate path.
 //
 // On secp160r1 a scalar with bit 160 set runs the same comb as n - k, the
 // choice and the negation of the point made by masks.

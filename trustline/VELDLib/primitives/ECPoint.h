@@ -1,6 +1,6 @@
 // Point arithmetic on the curves of ECCurve.h: addition and doubling,
 // scalar multiplication of any point (a Montgomery ladder on the binary
-// curves, a width-5 sliding window on the prime curve), multiplication of
+// curves, signed fixed windows of width 4 on the prime curve), multiplication of
 // the base point by a fixed-base comb over a precomputed table per curve,
 // and the octet-string encoding of points with decompression.
 //

@@ -1,5 +1,5 @@
 // Scalar multiplication: the Montgomery ladder of the binary curves, the
-// sliding window of the prime curve and the fixed-base combs.
+// signed fixed window of the prime curve and the fixed-base combs.
 //
 // They compute in the fixed-size fields of internal/ECFields.h with
 // projective points (x-only López-Dahab on the ladder, López-Dahab (X, Y, Z)
@@ -281,7 +281,8 @@ class BinaryComb {
     Gf2Add(&A, &A, &old.Y);
     Gf2Mul(f, &B, &x2, &old.Z);
     Gf2Add(&B, &B, &old.X);
-    if (Gf2IsZero(&B) && !atInfinity && use) {
+    // One test of the three conditions together, as in JAddMasked.
+    if (((0 - uint64_t(Gf2IsZero(&B))) & ~atInfinity & use) != 0) {
       AddAffine(&x2, &y2);
       return;
     }
@@ -466,7 +467,10 @@ void JAddMasked(JPoint* P, const JPoint& Q, uint64_t use) {
   FpSub(&H, &U2, &U1);
   FpSub(&r, &S2, &S1);
   FpAdd(&r, &r, &r);
-  if (FpIsZero(&H) && !atInfinity && use) return JAdd(P, Q);
+  // One test of the three conditions together: taken one by one, the
+  // second would be asked only while P is infinity (H is 0 there), and the
+  // branch's history would show how long the accumulator stayed there.
+  if (((0 - uint64_t(FpIsZero(&H))) & ~atInfinity & use) != 0) return JAdd(P, Q);
   FpAdd(&Zs, &old.Z, &Q.Z);
   FpSqr(&Zs, &Zs);
   FpSub(&Zs, &Zs, &Z1Z1);
@@ -538,39 +542,88 @@ void EC2m_ScalarMul(const ECCurve* curve, ECPoint* R, const BigInt* k, const ECP
   }
 }
 
-// Fixed windows of width 4 over 0P, P, ..., 15P, through at least
-// kWindowBits bits (one more than the field's 160, so every scalar below
-// the order n takes the same steps): each window doubles four times and
-// adds the entry it names, gathered from the whole table; a zero window
-// adds P and drops the sum.
-constexpr int kWindowBits = 164;
+namespace {
+
+// Signed odd windows of width 4 (Joye and Tunstall's regular recoding):
+// an odd k' is written as sum d_i 16^i with every digit odd, in [-15, 15],
+// and the top one positive. The digits need no sums and no carries:
+// k_i = (k' >> 4i) | 1 runs through the prefixes of the recoding, and
+// d_i = (k_i mod 32) - 16 = 2 b_i - 15 for the four bits b_i of k' at
+// 4i + 1 .. 4i + 4. An even k is taken as k + n, the same multiple, chosen
+// by a mask.
+//
+// No digit is zero, so the accumulator starts from a table entry and holds
+// k_i P, never infinity: each window doubles four times and adds one of
+// P, 3P, ..., 15P, gathered from the whole table and negated by a mask.
+// Every scalar below 2^161 (n is below it) runs kPrimeDigits digits
+// whatever its length. Its prefixes k_i (i >= 1) are odd and below 2^158,
+// so no addition meets its own operand or its negative before the last
+// one; the last does when k' is 0 or 2 d_0 modulo n, which below n means
+// k = 0 and, with secp160r1's n, k = n - 14. Those take the general
+// addition's branch.
+constexpr int kPrimeDigits = 41;  // 4 x 41 bits cover k + n < 2^162
+constexpr uint32_t kPrimeScalarWords = 7;  // room for k + n, k of six words
+
+// Four bits of the little-endian words w from bit `at` (w one word longer
+// than the bits read).
+uint32_t FourBits(const uint32_t* w, int at) {
+  const uint64_t pair = w[at / 32] | uint64_t(w[at / 32 + 1]) << 32;
+  return uint32_t(pair >> (at % 32)) & 15u;
+}
+
+// entry := the table's entry `index` (0 <= index < 8), every entry read,
+// with Y negated when negate is all ones.
+void GatherOdd(JPoint* entry, const JPoint table[8], uint32_t index, uint64_t negate) {
+  *entry = JInfinity();
+  for (uint32_t e = 0; e < 8; ++e) {
+    const uint64_t mask = 0 - uint64_t((uint64_t(e ^ index) - 1) >> 63);
+    JSelect(entry, table[e], *entry, mask);
+  }
+  const Fp zero{{0, 0, 0}};
+  Fp minusY;
+  FpSub(&minusY, &zero, &entry->Y);
+  for (int i = 0; i < 3; ++i) entry->Y.w[i] = (minusY.w[i] & negate) | (entry->Y.w[i] & ~negate);
+}
+
+}  // namespace
 
 void ECp_ScalarMul(const ECCurve* curve, ECPoint* R, const BigInt* k, const ECPoint* P) {
+  using bigint_modular::WordOrZero;
   if (FastFieldOf(curve) != FastField::kP160) return DoubleAndAdd(curve, R, k, P);
-  const int kBits = BigInt_BitLength(k);
-  if (kBits == 0 || IsInfinity(P)) return SetInfinity(R);
-  const int windows = ((kBits > kWindowBits ? kBits : kWindowBits) + 3) / 4;
-  JPoint table[16];
-  table[1] = JFromAffine(P);
-  table[0] = table[1];
-  for (int i = 2; i < 16; ++i) {
-    table[i] = table[i - 1];
-    JAdd(&table[i], table[1]);
+  if (IsInfinity(P)) return SetInfinity(R);
+  // Every scalar below 2^161 (n is below it) takes the same digits; one
+  // beyond (never a secret: public ones past the order) takes 8 per word.
+  const uint32_t length = k->length < BIGINT_WORDS ? k->length : BIGINT_WORDS;
+  const bool belowBound = length < kPrimeScalarWords && WordOrZero(k, 5) <= 1;
+  const uint32_t words = length < kPrimeScalarWords ? kPrimeScalarWords : length + 1;
+  const int digits = belowBound ? kPrimeDigits : int(8 * words);
+  uint32_t scalar[BIGINT_WORDS + 2] = {0};
+  const uint32_t even = 0u - (~WordOrZero(k, 0) & 1u);
+  uint64_t carry = 0;
+  for (uint32_t i = 0; i < words; ++i) {
+    carry += uint64_t(WordOrZero(k, i)) + (WordOrZero(&curve->order, i) & even);
+    scalar[i] = uint32_t(carry);
+    carry >>= 32;
   }
-  JPoint acc = JInfinity(), entry;
-  for (int window = windows - 1; window >= 0; --window) {
-    uint32_t digit = 0;
-    for (int j = 3; j >= 0; --j) digit = digit << 1 | uint32_t(Bit(k, 4 * window + j));
+  JPoint table[8];  // table[j] = (2j + 1) P
+  JPoint twice = JFromAffine(P);
+  table[0] = twice;
+  JDouble(&twice);
+  for (int j = 1; j < 8; ++j) {
+    table[j] = table[j - 1];
+    JAdd(&table[j], twice);
+  }
+  JPoint acc, entry;
+  GatherOdd(&acc, table, (FourBits(scalar, 4 * (digits - 1)) | 1u) >> 1, 0);
+  for (int i = digits - 2; i >= 0; --i) {
     for (int j = 0; j < 4; ++j) JDouble(&acc);
-    const uint64_t use = 0 - uint64_t(digit != 0);
-    entry = JInfinity();
-    for (uint32_t e = 0; e < 16; ++e) {
-      const uint64_t mask = 0 - uint64_t((uint64_t(e ^ digit) - 1) >> 63);
-      JSelect(&entry, table[e], entry, mask);
-    }
-    JAddMasked(&acc, entry, use);
+    const uint32_t b = FourBits(scalar, 4 * i + 1);
+    const uint32_t negative = (b >> 3) ^ 1u;  // d = 2b - 15 < 0
+    GatherOdd(&entry, table, (b & 7u) ^ (7u * negative), 0 - uint64_t(negative));
+    JAddMasked(&acc, entry, ~uint64_t(0));
   }
   JStore(R, acc);
+  SecureWipe(scalar, sizeof scalar);
 }
 
 // ---- The combs ----

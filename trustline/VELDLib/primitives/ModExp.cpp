@@ -520,22 +520,6 @@ bool ReducedBase(BigInt* out, const BigInt* base, const BigInt* m) {
   return true;
 }
 
-// The base of a secret power, or an operand of the secret products, at m's
-// width: a value of at most m's words (every secret the callers pass) is
-// copied into m's words and compared with m over all of them. One that is
-// negative, longer or not below m is reduced through division first, a
-// branch the callers' secrets never take.
-bool ReducedSecret(BigInt* out, const BigInt* base, const BigInt* m) {
-  const uint32_t words = SignificantWords(m);
-  if (base->sign == 0 && base->length <= words) {
-    CopyWords(out, base, words);
-    uint64_t borrow = 0;
-    for (uint32_t i = 0; i < words; ++i) borrow = (uint64_t(out->magnitude[i]) - m->magnitude[i] - borrow) >> 63;
-    if (borrow != 0) return true;  // below m
-  }
-  return BigInt_Mod(out, base, m) == 1;
-}
-
 // The exponent of a secret power in the words of its `bits` (at least its
 // own length).
 void SecretExponent(BigInt* out, const BigInt* e, int bits) { CopyWords(out, e, uint32_t(bits + 31) / 32); }

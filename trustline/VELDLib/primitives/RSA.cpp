@@ -673,13 +673,14 @@ namespace {
 // random value shares a factor with n with a chance near 2^-500.
 constexpr int kBlindingDraws = 8;
 // Random bytes of u: 128 bits keep c u^e (a full-length value, since u^e
-// far exceeds n) out of an attacker's reach, and Euclid inverts a u that
-// short in a few microseconds where a u as long as n takes hundreds.
+// far exceeds n) out of an attacker's reach.
 constexpr int kBlindingBytes = 16;
 
 // A random u with its inverse: *blind := u^e mod n, *unblind := u^-1 mod n.
 // The private operation then works on c u^e, whose power is m u, so its
-// timing and its intermediate values have nothing to do with c.
+// timing and its intermediate values have nothing to do with c. The
+// inverse runs divsteps in a number fixed by n's length: Euclid's steps
+// would follow u and show it.
 bool DrawBlinding(const RSAKey* key, BigInt* blind, BigInt* unblind) {
   WipedBytes<kBlindingBytes> bytes;
   WipedInt u;
@@ -691,7 +692,7 @@ bool DrawBlinding(const RSAKey* key, BigInt* blind, BigInt* unblind) {
       return false;
     }
     if (BigInt_BitLength(&u) < 2) continue;
-    if (BigInt_ModInverse(unblind, &u, &key->n) == 1) return BigInt_ModExp(blind, &u, &key->e, &key->n) == 1;
+    if (BigInt_ModInverseSecretOdd(unblind, &u, &key->n) == 1) return BigInt_ModExp(blind, &u, &key->e, &key->n) == 1;
   }
   return false;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "BigInt.h"
+#include "BigIntModular.h"
 
 namespace bigint_modular {
 
@@ -47,6 +48,22 @@ inline void CopyWords(BigInt* out, const BigInt* a, uint32_t words) {
   for (uint32_t i = 0; i < words; ++i) out->magnitude[i] = WordOrZero(a, i);
   out->length = words;
   out->sign = 0;
+}
+
+// The base of a secret power, or an operand of the secret products and
+// the secret inverse, at m's width: a value of at most m's words (every
+// secret the callers pass) is copied into m's words and compared with m
+// over all of them. One that is negative, longer or not below m is reduced
+// through division first, a branch the callers' secrets never take.
+inline bool ReducedSecret(BigInt* out, const BigInt* base, const BigInt* m) {
+  const uint32_t words = SignificantWords(m);
+  if (base->sign == 0 && base->length <= words) {
+    CopyWords(out, base, words);
+    uint64_t borrow = 0;
+    for (uint32_t i = 0; i < words; ++i) borrow = (uint64_t(out->magnitude[i]) - m->magnitude[i] - borrow) >> 63;
+    if (borrow != 0) return true;  // below m
+  }
+  return BigInt_Mod(out, base, m) == 1;
 }
 
 // Sets the length of the non-negative value in a's low `words` words to its

@@ -271,6 +271,30 @@ TEST(Points, ScalarsPastTheOrder) {
   }
 }
 
+// The prime curve's signed window adds, in its last window, the point it
+// holds or that point's negative only for a few scalars: 0 and n, and with
+// secp160r1's order n - 14. Every scalar within 32 of 0 and below n, on G
+// and on another point, agrees with the general path.
+TEST(Points, PrimeWindowNearZeroAndBelowTheOrder) {
+  for (const NamedCurve& nc : Curves()) {
+    if (nc.binary) continue;
+    const ECCurve curve = MakeCurve(nc);
+    const ECCurve general = GeneralPathCopy(curve);
+    std::mt19937 gen(15);
+    const std::vector<ECPoint> points = {curve.G, BaseMul(curve, RandomBelow(curve.order, gen))};
+    for (uint32_t j = 0; j <= 32; ++j) {
+      BigInt belowN;
+      BigInt_SubWord(&belowN, &curve.order, j);
+      for (const BigInt& k : {Word(j), belowN}) {
+        for (size_t p = 0; p < points.size(); ++p) {
+          SCOPED_TRACE(std::string(nc.name) + ": point " + std::to_string(p) + ", k = " + ToText(k));
+          EXPECT_EQ(PointText(Mul(curve, k, points[p])), PointText(Mul(general, k, points[p])));
+        }
+      }
+    }
+  }
+}
+
 // The ladder's two steps on their own, driven through a whole ladder here,
 // give k G's abscissa.
 TEST(Points, LadderSteps) {

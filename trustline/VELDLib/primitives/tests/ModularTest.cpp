@@ -4,6 +4,7 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -149,7 +150,7 @@ TEST(Modular, MatchesPythonIntegers) {
     EXPECT_EQ(ToText(r), x[2]) << "modmul";
     ASSERT_EQ(BigInt_ModSquare(&r, &ra, &m), 1);
     EXPECT_EQ(ToText(r), x[3]) << "modsquare";
-    for (auto inverse : {BigInt_ModInverse, BigInt_ModInverseBinary}) {
+    for (auto inverse : {BigInt_ModInverse, BigInt_ModInverseBinary, BigInt_ModInverseSecretOdd}) {
       BigInt_SetWord(&r, 77);
       const int rc = inverse(&r, &a, &m);
       if (a.sign) {
@@ -235,11 +236,13 @@ TEST(Modular, ExponentiationAndInverseMatchGmpAcrossSizes) {
       ToMpz(gb.v, base);
 
       const int invertible = mpz_invert(want.v, gb.v, gm.v);
-      const int rc = BigInt_ModInverse(&r, &base, &m);
-      EXPECT_EQ(rc, invertible ? 1 : -1);
-      if (invertible) {
-        ToMpz(got.v, r);
-        EXPECT_EQ(MpzText(got.v), MpzText(want.v)) << "inverse";
+      for (auto inverse : {BigInt_ModInverse, BigInt_ModInverseSecretOdd}) {
+        const int rc = inverse(&r, &base, &m);
+        EXPECT_EQ(rc, invertible ? 1 : -1);
+        if (invertible) {
+          ToMpz(got.v, r);
+          EXPECT_EQ(MpzText(got.v), MpzText(want.v)) << "inverse";
+        }
       }
     }
   }
@@ -320,6 +323,98 @@ TEST(Modular, SecretExponentiationAndInverseMatchGmp) {
     }
     EXPECT_EQ(BigInt_ModInverseSecret(&r, &n, &n), -1);
     EXPECT_EQ(BigInt_BitLength(&r), 0);
+  }
+}
+
+// The divsteps inverse gives GMP's inverse modulo odd numbers of every
+// length up to the largest modulus: values from 0 and 1 up to m - 1, values sharing a factor with m (no inverse),
+// values at or above m, and values held with zero words above their
+// significant ones; the output may be the input record.
+TEST(Modular, DivstepsInverseMatchesGmp) {
+  std::mt19937 gen(1213);
+  const int sizes[] = {1, 2, 3, 31, 32, 61, 62, 63, 64, 124, 125, 160, 161, 512, 1024, 2047, 2048, 2400};
+  for (int bits : sizes) {
+    for (int round = 0; round < 12; ++round) {
+      SCOPED_TRACE("modulus of " + std::to_string(bits) + " bits, round " + std::to_string(round));
+      BigInt m = RandomValue(gen, bits, true);
+      m.magnitude[0] |= 1;
+      Mpz gm, ga, want, got;
+      ToMpz(gm.v, m);
+      BigInt a;
+      switch (round) {
+        case 0: BigInt_SetWord(&a, 0); break;
+        case 1: BigInt_SetWord(&a, 1); break;
+        case 2: BigInt_SubWord(&a, &m, 1); break;
+        case 3: a = RandomValue(gen, bits + 40); break;  // at or above m
+        case 4: {  // three words more than it needs, zeros on top
+          a = RandomValue(gen, bits);
+          a.length = std::min<uint32_t>(a.length + 3, BIGINT_WORDS);
+          break;
+        }
+        default: a = RandomValue(gen, round % 2 ? bits : int(gen() % uint32_t(bits)) + 1);
+      }
+      ToMpz(ga.v, a);
+      const int invertible = mpz_invert(want.v, ga.v, gm.v);
+      BigInt r;
+      BigInt_SetWord(&r, 77);
+      EXPECT_EQ(BigInt_ModInverseSecretOdd(&r, &a, &m), invertible ? 1 : -1);
+      ToMpz(got.v, r);
+      EXPECT_EQ(MpzText(got.v), invertible ? MpzText(want.v) : "0x0");
+      BigInt inPlace = a;
+      EXPECT_EQ(BigInt_ModInverseSecretOdd(&inPlace, &inPlace, &m), invertible ? 1 : -1);
+      EXPECT_EQ(OurText(inPlace), OurText(r)) << "in place";
+    }
+  }
+  // Refusals as BigInt_ModInverse's: negative operands and a zero modulus
+  // leave the output alone; an even modulus is Euclid's.
+  BigInt five, zero, eight, r;
+  BigInt_SetWord(&five, 5);
+  BigInt_SetWord(&zero, 0);
+  BigInt_SetWord(&eight, 8);
+  BigInt negative = five;
+  negative.sign = 1;
+  for (const auto& c : {std::pair<const BigInt*, const BigInt*>{&negative, &eight}, {&five, &zero}}) {
+    BigInt_SetWord(&r, 77);
+    EXPECT_EQ(BigInt_ModInverseSecretOdd(&r, c.first, c.second), -1);
+    EXPECT_EQ(ToText(r), "0x4d");
+  }
+  ASSERT_EQ(BigInt_ModInverseSecretOdd(&r, &five, &eight), 1);
+  EXPECT_EQ(ToText(r), "0x5");
+}
+
+// The divsteps inverse modulo products of two primes, as RSA's n is, of
+// a value sharing one of the primes, of a 128-bit one (the blinding
+// value's length) and of full ones, against GMP.
+TEST(Modular, DivstepsInverseModuloProductsOfTwoPrimes) {
+  std::mt19937 gen(1214);
+  for (int bits : {64, 1024, 2048}) {
+    Mpz p, q, n;
+    const BigInt seedP = RandomValue(gen, bits / 2, true), seedQ = RandomValue(gen, bits / 2, true);
+    ToMpz(p.v, seedP);
+    ToMpz(q.v, seedQ);
+    mpz_nextprime(p.v, p.v);
+    mpz_nextprime(q.v, q.v);
+    mpz_mul(n.v, p.v, q.v);
+    BigInt m{}, a{}, r;
+    m.length = uint32_t((mpz_sizeinbase(n.v, 2) + 31) / 32);
+    mpz_export(m.magnitude, nullptr, -1, sizeof(uint32_t), 0, 0, n.v);
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE("product of two primes, " + std::to_string(bits) + " bits, round " + std::to_string(round));
+      Mpz ga, want, got;
+      if (round == 0) {
+        mpz_mul_ui(ga.v, p.v, 5);  // shares p
+      } else {
+        const BigInt v = RandomValue(gen, round == 1 ? 128 : bits - 1);
+        ToMpz(ga.v, v);
+      }
+      a = BigInt{};
+      a.length = uint32_t((mpz_sizeinbase(ga.v, 2) + 31) / 32);
+      mpz_export(a.magnitude, nullptr, -1, sizeof(uint32_t), 0, 0, ga.v);
+      const int invertible = mpz_invert(want.v, ga.v, n.v);
+      EXPECT_EQ(BigInt_ModInverseSecretOdd(&r, &a, &m), invertible ? 1 : -1);
+      ToMpz(got.v, r);
+      EXPECT_EQ(MpzText(got.v), invertible ? MpzText(want.v) : "0x0");
+    }
   }
 }
 

@@ -42,6 +42,7 @@
 
 #include "BigIntModular.h"
 #include "ECDSA.h"
+#include "ECPoint.h"
 #include "FIPS186Random.h"
 #include "KCDSA.h"
 #include "Primes.h"
@@ -281,6 +282,17 @@ WordClasses ClassesBelow(const BigInt& bound) {
   return c;
 }
 
+// Secrets of 32 bits, as a short private key has, against secrets drawn
+// uniformly from [1, bound).
+WordClasses ShortAndRandomBelow(const BigInt& bound) {
+  WordClasses c;
+  for (int i = 0; i < kPool; ++i) {
+    c.v[0][i] = RandomOfBits(32);
+    fips186_range(&c.v[1][i], 1, &bound);
+  }
+  return c;
+}
+
 uint64_t Cycles() {
   _mm_lfence();
   const uint64_t t = __rdtsc();
@@ -375,11 +387,18 @@ void ModInverseSecretWords(benchmark::State& state) {
       state, [&](int k, int i) { a = c.v[k][i]; }, [&] { BigInt_ModInverseSecret(&out, &a, &p); });
 }
 
-// Agreement with the private scalar of either class (the ladder on the
-// binary curves, the fixed window on the prime curve, and the cofactor).
-void EcdhWords(benchmark::State& state) {
-  Curve& c = CurveOf(int(state.range(0)));
-  const WordClasses d = ClassesBelow(c.curve.order);
+// The inverse modulo RSA-2048's n by divsteps (the blinding value's).
+void ModInverseOddSecretWords(benchmark::State& state) {
+  const BigInt& n = Rsa().key.n;
+  const WordClasses c = ClassesBelow(n);
+  BigInt a, out;
+  WordLengthClasses(
+      state, [&](int k, int i) { a = c.v[k][i]; }, [&] { BigInt_ModInverseSecretOdd(&out, &a, &n); });
+}
+
+// Agreement with the private scalar of either class of d (the ladder on
+// the binary curves, the window on the prime curve, and the cofactor).
+void EcdhOfClasses(benchmark::State& state, Curve& c, const WordClasses& d) {
   ECKey peer;
   ECDSA_GenerateKey(&c.curve, &peer);
   BigInt secret;
@@ -389,6 +408,29 @@ void EcdhWords(benchmark::State& state) {
       [&] {
         if (ECDH_SharedSecret(&c.curve, &secret, &peer, &R) != 1) std::abort();
       });
+}
+
+void EcdhWords(benchmark::State& state) {
+  Curve& c = CurveOf(int(state.range(0)));
+  EcdhOfClasses(state, c, ClassesBelow(c.curve.order));
+}
+
+// secp160r1's k P by itself and ECDH, with a scalar of 32 bits against a
+// random one below the order.
+void ScalarMulShortWords(benchmark::State& state) {
+  Curve& c = CurveOf(0);
+  const WordClasses d = ShortAndRandomBelow(c.curve.order);
+  ECKey peer;
+  ECDSA_GenerateKey(&c.curve, &peer);
+  BigInt k;
+  ECPoint R;
+  WordLengthClasses(
+      state, [&](int cls, int i) { k = d.v[cls][i]; }, [&] { ECp_ScalarMul(&c.curve, &R, &k, &peer.Q); });
+}
+
+void EcdhShortWords(benchmark::State& state) {
+  Curve& c = CurveOf(0);
+  EcdhOfClasses(state, c, ShortAndRandomBelow(c.curve.order));
 }
 
 // Signing with a private key of either class (d r), and with a nonce of
@@ -552,7 +594,10 @@ BENCHMARK(ModExpSecretBaseWords)->Iterations(100000);
 BENCHMARK(ModExpSecretExponentWords)->Iterations(100000);
 BENCHMARK(ModInverseSecretWords)->Arg(0)->Iterations(1000000);
 BENCHMARK(ModInverseSecretWords)->Arg(1)->Iterations(100000);
+BENCHMARK(ModInverseOddSecretWords)->Iterations(100000);
 BENCHMARK(EcdhWords)->Arg(0)->Arg(1)->Arg(2)->Iterations(500000);
+BENCHMARK(ScalarMulShortWords)->Iterations(1000000);
+BENCHMARK(EcdhShortWords)->Iterations(1000000);
 BENCHMARK(EcdsaKeyWords)->Arg(0)->Arg(1)->Arg(2)->Iterations(500000);
 BENCHMARK(EcdsaNonceWords)->Arg(0)->Arg(1)->Arg(2)->Iterations(500000);
 BENCHMARK(KcdsaKeyWords)->Iterations(150000);

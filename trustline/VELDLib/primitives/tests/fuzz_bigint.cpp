@@ -1,6 +1,7 @@
 // Integers from untrusted bytes (the INTEGER contents of keys and
-// signatures) through BigInt_FromBytes, then every operation on them,
-// checked against GMP. Input: one control byte (signs, shift, which split),
+// signatures) through BigInt_FromBytes, then every operation on them and
+// the divsteps inverse of one modulo the other made odd, checked against
+// GMP. Input: one control byte (signs, shift, which split),
 // then the two operands' big-endian bytes.
 #include <gmp.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "BigInt.h"
+#include "BigIntModular.h"
 
 namespace {
 
@@ -35,6 +37,28 @@ void Check(int ok, const BigInt& ours, const mpz_t expected) {
   Z got;
   ToMpz(got.v, ours);
   if (mpz_cmp(got.v, expected) != 0) abort();
+}
+
+// The divsteps inverse of |a| modulo |b| made odd: GMP's inverse, or -1
+// and zero when there is none.
+void CheckDivstepsInverse(const BigInt& a, const BigInt& b) {
+  BigInt value = a, modulus = b, out;
+  value.sign = modulus.sign = 0;
+  if (modulus.length == 0) modulus.length = 1;
+  modulus.magnitude[0] |= 1;
+  if (modulus.length > BIGINT_MODULUS_WORDS) return;
+  Z mm, mv, r;
+  ToMpz(mm.v, modulus);
+  ToMpz(mv.v, value);
+  const int invertible = mpz_cmp_ui(mm.v, 1) == 0 || mpz_invert(r.v, mv.v, mm.v) != 0;
+  if (mpz_cmp_ui(mm.v, 1) == 0) mpz_set_ui(r.v, 0);
+  const int rc = BigInt_ModInverseSecretOdd(&out, &value, &modulus);
+  if (rc != (invertible ? 1 : -1)) abort();
+  if (invertible) {
+    Check(1, out, r.v);
+  } else if (BigInt_BitLength(&out) != 0) {
+    abort();
+  }
 }
 
 }  // namespace
@@ -108,5 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t d = 2 + (uint32_t(control) * 257) % 65534;
   mpz_abs(r.v, ma.v);
   if (BigInt_ModWord(&a, d) != mpz_fdiv_ui(r.v, d)) abort();
+
+  CheckDivstepsInverse(a, b);
   return 0;
 }

@@ -38,7 +38,8 @@ void DecodeAndReencode(const uint8_t* data, size_t size, bool isPrivate) {
   RSAKey key;
   RSA_ClearKey(&key);
   const int got = isPrivate ? RSA_DecodePrivateKey(&key, data, long(size)) : RSA_DecodePublicKey(&key, data, long(size));
-  Check(got == 1 || got == -1);
+  // 1, -1 for a blob that does not read, or one of the key refusals.
+  Check(got == 1 || (got <= -1 && got >= RSA_KEY_EVEN_MODULUS));
   if (got != 1) return;
   const int blobSize = isPrivate ? RSA_PrivateKeyBlobSize(&key) : RSA_PublicKeyBlobSize(&key);
   std::vector<uint8_t> blob(static_cast<size_t>(blobSize));
