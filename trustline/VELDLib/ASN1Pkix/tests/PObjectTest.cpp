@@ -11,13 +11,11 @@ namespace {
 class PSample : public PObject {
  public:
   int failDirect() {
-    SET_ERROR("PSample", "failDirect", "Password", 1, "The Password does not setted.");
-    return 1;
+    return SET_ERROR("PSample", "failDirect", "Password", 1, "The Password does not setted.");
   }
   int failChained() {
     if (failDirect() != 0) {
-      SET_ERROR("PSample", "failChained", "this", 2, m_bsErrorMsg.getString());
-      return 2;
+      return SET_ERROR("PSample", "failChained", "this", 2, m_bsErrorMsg.getString());
     }
     return 0;
   }
