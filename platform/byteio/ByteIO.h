@@ -173,10 +173,7 @@ class Writer {
   }
 
   bool Prefixed(size_t octets, const void* data, size_t n) {
-    if (!Fits(n, octets)) return false;
-    uint8_t length[4];
-    for (size_t i = 0; i < octets; ++i) length[i] = static_cast<uint8_t>(n >> (8 * (octets - 1 - i)));
-    if (!Room(octets + n) || !Append(length, octets)) return false;
+    if (!Fits(n, octets) || !Room(octets + n) || !Put(n, octets)) return false;
     if (Append(static_cast<const uint8_t*>(data), n)) return true;
     Drop(octets);  // only a growing vector gets here, when the bytes found no memory
     return false;
